@@ -1,0 +1,140 @@
+#include "platform/StringGrid.h"
+
+#include <QHeaderView>
+
+TStringGrid::TStringGrid(QWidget* parent) : QTableWidget(parent)
+{
+    horizontalHeader()->hide();
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setMinimumSectionSize(8);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setWordWrap(false);
+    connect(model(), &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
+        for (int r = first; r <= last; ++r) styleRow(r);
+    });
+    connect(model(), &QAbstractItemModel::columnsInserted, this, [this](const QModelIndex&, int, int) {
+        m_colAlign.resize(columnCount(), Qt::AlignLeft);
+        restyle();
+    });
+}
+
+void TStringGrid::setFixedRows(int n)
+{
+    m_fixedRows = qMax(0, n);
+    restyle();
+}
+
+void TStringGrid::setFixedCols(int n)
+{
+    m_fixedCols = qMax(0, n);
+    restyle();
+}
+
+QTableWidgetItem* TStringGrid::itemAt(int col, int row)
+{
+    QTableWidgetItem* it = item(row, col);
+    if (!it) {
+        it = new QTableWidgetItem;
+        setItem(row, col, it);
+        const bool fixed = row < m_fixedRows || col < m_fixedCols;
+        Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+        if (!fixed && m_editable) f |= Qt::ItemIsEditable;
+        it->setFlags(f);
+        if (fixed) {
+            QFont bold = font();
+            bold.setBold(row < m_fixedRows);
+            it->setFont(bold);
+            it->setBackground(palette().button());
+        }
+        const Qt::Alignment a = col < m_colAlign.size() ? m_colAlign[col] : Qt::AlignLeft;
+        it->setTextAlignment((fixed ? Qt::Alignment(Qt::AlignLeft) : a) | Qt::AlignVCenter);
+    }
+    return it;
+}
+
+QString TStringGrid::cell(int col, int row) const
+{
+    const QTableWidgetItem* it = item(row, col);
+    return it ? it->text() : QString();
+}
+
+void TStringGrid::setCell(int col, int row, const QString& text)
+{
+    if (col < 0 || row < 0 || col >= columnCount() || row >= rowCount()) return;
+    itemAt(col, row)->setText(text);
+}
+
+int TStringGrid::defaultRowHeight() const { return verticalHeader()->defaultSectionSize(); }
+
+void TStringGrid::setDefaultRowHeight(int h) { verticalHeader()->setDefaultSectionSize(h); }
+
+Qt::Alignment TStringGrid::colAlignment(int col) const
+{
+    return col >= 0 && col < m_colAlign.size() ? m_colAlign[col] : Qt::AlignLeft;
+}
+
+void TStringGrid::setColAlignment(int col, Qt::Alignment a)
+{
+    if (col < 0) return;
+    if (m_colAlign.size() <= col) m_colAlign.resize(col + 1, Qt::AlignLeft);
+    m_colAlign[col] = a;
+    for (int r = m_fixedRows; r < rowCount(); ++r)
+        if (QTableWidgetItem* it = item(r, col)) it->setTextAlignment(a | Qt::AlignVCenter);
+}
+
+void TStringGrid::clearRow(int row)
+{
+    for (int c = 0; c < columnCount(); ++c)
+        if (QTableWidgetItem* it = item(row, c)) it->setText(QString());
+}
+
+void TStringGrid::clearCells()
+{
+    for (int r = m_fixedRows; r < rowCount(); ++r) clearRow(r);
+}
+
+void TStringGrid::copyFrom(const TStringGrid& other)
+{
+    clear();
+    setColumnCount(other.colCount());
+    setRowCount(other.rowCount());
+    m_fixedRows = other.m_fixedRows;
+    m_fixedCols = other.m_fixedCols;
+    m_colAlign = other.m_colAlign;
+    setFont(other.font());
+    setDefaultRowHeight(other.defaultRowHeight());
+    for (int c = 0; c < other.colCount(); ++c) setColumnWidth(c, other.colWidth(c));
+    for (int r = 0; r < other.rowCount(); ++r)
+        for (int c = 0; c < other.colCount(); ++c) {
+            const QString t = other.cell(c, r);
+            if (!t.isEmpty()) setCell(c, r, t);
+        }
+}
+
+void TStringGrid::setEditable(bool on)
+{
+    m_editable = on;
+    setEditTriggers(on ? (QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                          | QAbstractItemView::AnyKeyPressed)
+                       : QAbstractItemView::NoEditTriggers);
+    restyle();
+}
+
+void TStringGrid::styleRow(int row)
+{
+    for (int c = 0; c < columnCount(); ++c) {
+        QTableWidgetItem* it = item(row, c);
+        if (!it) continue;
+        const QString text = it->text();
+        delete takeItem(row, c);
+        setCell(c, row, text);
+    }
+}
+
+void TStringGrid::restyle()
+{
+    for (int r = 0; r < rowCount(); ++r) styleRow(r);
+}

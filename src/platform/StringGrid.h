@@ -1,0 +1,63 @@
+#pragma once
+// A string grid in the manner of the classic desktop grids every screen of the program is built on:
+// cells addressed (column, row), rows counted from 0 with the first `fixedRows` rows acting as the
+// caption rows (bold, not editable), column widths in pixels, a current cell.
+// It stands for both the screens' wide-text grids and the report/export grids.
+
+#include <QTableWidget>
+
+class TStringGrid : public QTableWidget {
+    Q_OBJECT
+public:
+    explicit TStringGrid(QWidget* parent = nullptr);
+
+    int colCount() const { return columnCount(); }
+    void setColCount(int n) { setColumnCount(n); }
+    // rowCount()/setRowCount() are QTableWidget's own.
+
+    int fixedRows() const { return m_fixedRows; }
+    void setFixedRows(int n);
+    int fixedCols() const { return m_fixedCols; }
+    void setFixedCols(int n);
+
+    QString cell(int col, int row) const;
+    void setCell(int col, int row, const QString& text);
+
+    int colWidth(int col) const { return columnWidth(col); }
+    void setColWidth(int col, int width) { setColumnWidth(col, width); }
+    int defaultRowHeight() const;
+    void setDefaultRowHeight(int h);
+
+    // Alignment of a whole column's non-fixed cells (left by default).
+    Qt::Alignment colAlignment(int col) const;
+    void setColAlignment(int col, Qt::Alignment a);
+
+    // The current cell.
+    int col() const { return currentColumn(); }
+    int row() const { return currentRow(); }
+    void setCurrent(int col, int row) { setCurrentCell(row, col); }
+
+    // Empties every cell of the row (fixed rows too when asked for).
+    void clearRow(int row);
+    // Empties every non-fixed cell and leaves the row count as it is.
+    void clearCells();
+    void insertRowAt(int row) { insertRow(row); styleRow(row); }
+    void removeRowAt(int row) { removeRow(row); }
+
+    // Copies sizes, fixed rows and columns, column widths, alignments and every cell of another grid.
+    void copyFrom(const TStringGrid& other);
+
+    // Whether cells of non-fixed rows may be edited in place by the user.
+    void setEditable(bool on);
+    bool isEditable() const { return m_editable; }
+
+private:
+    QTableWidgetItem* itemAt(int col, int row);
+    void styleRow(int row);
+    void restyle();
+
+    int m_fixedRows = 1;
+    int m_fixedCols = 0;
+    bool m_editable = false;
+    QVector<Qt::Alignment> m_colAlign;
+};
