@@ -1,0 +1,1 @@
+lumora_test(lumora_chart_text_test SOURCES ChartTextTest.cpp LIBS lumora_ledger_chart)
