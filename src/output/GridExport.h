@@ -1,0 +1,73 @@
+#pragma once
+// Writing a screen's grid to a file: an Excel workbook (.xlsx), comma-separated text (.csv, UTF-8
+// with a byte-order mark, every field quoted), an HTML page (.htm/.html, UTF-8) or a Word document
+// (.doc, an RTF table). The format follows the file name's extension, upper or lower case alike;
+// ".xls" is written as an .xlsx workbook under the name with ".xlsx", and the result names the file
+// really written. Every file is written to a temporary name in the target folder and renamed over
+// the target: when anything fails the old file stays as it was and the result carries the reason.
+//
+// The calling screens keep their own messages (success question, "file exists" question); they show
+// `GridExportResult::error` when `ok` is false.
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <optional>
+
+class TStringGrid;
+
+enum class GridExportFormat { Xlsx, Csv, Html, Doc };
+
+// The rows that an export writes, already laid out: header lines, blank rows, grid rows.
+struct GridExportTable {
+    QVector<QStringList> rows;   // every row has colWidths.size() cells
+    QVector<int> colWidths;      // pixels, one per column
+    int lastTextCol = -1;        // columns after it hold amounts; -1: every column is text
+};
+
+struct GridExportOptions {
+    // Lines written above the grid, one row each, text in the first column; empty lines are left
+    // out, and when at least one was written two empty rows follow.
+    QStringList headers;
+    // Grid columns whose width is at most this many pixels (hidden identity columns) are left out
+    // and the columns after them close up to the left. A negative value keeps every column.
+    int hiddenColWidth = 5;
+    // Columns after this one are amounts (-1: all text). In a workbook, amount cells that read as
+    // numbers are written as numbers, bold, with the format "#,##0.00"; in HTML and DOC they are
+    // right-aligned. The index counts grid columns; it is shifted for left-out columns.
+    int lastTextCol = -1;
+    // Name of the single sheet of a workbook; empty gives "Sheet1".
+    QString sheetName;
+};
+
+struct GridExportResult {
+    bool ok = false;
+    QString path;    // the file written (or that would have been written)
+    QString error;   // why nothing was written; empty when ok
+};
+
+// The format for a file name by its extension (case-insensitive): .xlsx and .xls → Xlsx, .csv → Csv,
+// .htm and .html → Html, .doc and .rtf → Doc; anything else → none.
+std::optional<GridExportFormat> gridExportFormatFor(const QString& path);
+
+// The name the export really writes: ".xls" (any case) becomes ".xlsx"; other names stay as they are.
+QString gridExportTargetPath(const QString& path);
+
+// Lays out the grid as the export writes it (header rows, blank rows, packed columns, shifted
+// lastTextCol). All rows of the grid are taken, its fixed rows included.
+GridExportTable buildGridExportTable(const TStringGrid& grid, const GridExportOptions& options);
+
+// Writes a laid-out table in the given format to exactly `path` (no renaming of the extension).
+GridExportResult writeGridExportTable(const GridExportTable& table, GridExportFormat format,
+                                      const QString& path, const QString& sheetName = QString());
+
+// Lays out the grid and writes it in the format chosen by the name's extension. An unknown
+// extension writes nothing and returns an error.
+GridExportResult exportGrid(const TStringGrid& grid, const QString& path,
+                            const GridExportOptions& options = GridExportOptions());
+
+// Reads the first sheet of a workbook (.xlsx or .xls, told apart by the content) into the grid:
+// the grid gets the sheet's used rows and columns (from A1) and every cell as text. On failure the
+// grid is left unchanged and `error` says why.
+bool loadGridFromWorkbook(const QString& path, TStringGrid& grid, QString* error = nullptr);

@@ -1,0 +1,17 @@
+#pragma once
+// Replacing a file safely: the new content goes to a temporary file in the target's folder, is
+// flushed to disk and then renamed over the target in one step. When anything fails the temporary
+// file is removed, the old target stays exactly as it was, and the error says so.
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+// `write` fills the temporary file named by its first argument (it may truncate or recreate it)
+// and returns false with a reason on failure.
+bool replaceFileAtomically(const QString& path,
+                           const std::function<bool(const QString& tempPath, QString* error)>& write,
+                           QString* error);
+
+bool writeFileAtomically(const QString& path, const QByteArray& data, QString* error);
