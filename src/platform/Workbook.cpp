@@ -1,5 +1,6 @@
 #include "platform/Workbook.h"
 
+#include "platform/XlsReader.h"
 #include "platform/XlsxReader.h"
 #include "platform/XlsxWriter.h"
 
@@ -14,13 +15,53 @@ namespace {
 const QDate kSerialEpoch(1899, 12, 30);
 constexpr qint64 kMsPerDay = 86400000;
 
-// .xls files are read by the BIFF reader when it is part of the build.
+// .xls files through the BIFF reader; its dates and times come as text and become date cells.
 bool readXlsWorkbook(const QString& path, Workbook& out, QString* why)
 {
-    Q_UNUSED(path);
-    Q_UNUSED(out);
-    *why = QStringLiteral(".xls 讀取未能使用");
-    return false;
+    XlsReader reader;
+    if (!reader.open(path, why)) return false;
+    Workbook book;
+    for (int s = 0; s < reader.sheetCount(); ++s) {
+        WorkbookSheet sheet(reader.sheetNames().value(s));
+        for (int r = 0; r < reader.rowCount(s); ++r)
+            for (int c = 0; c < reader.columnCount(s); ++c) {
+                const XlsCell& x = reader.cell(s, r, c);
+                WorkbookCell cell;
+                switch (x.type) {
+                case XlsCell::Empty:
+                    continue;
+                case XlsCell::Integer:
+                case XlsCell::Number:
+                    cell = WorkbookCell::fromNumber(x.number);
+                    break;
+                case XlsCell::Text:
+                    cell = WorkbookCell::fromText(x.text);
+                    break;
+                case XlsCell::Date:
+                    cell = WorkbookCell::fromDate(QDate::fromString(x.text, QStringLiteral("yyyy-MM-dd")).startOfDay(),
+                                                  QStringLiteral("yyyy/mm/dd"));
+                    break;
+                case XlsCell::DateTime:
+                    cell = WorkbookCell::fromDate(QDateTime::fromString(x.text, QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                                                  QStringLiteral("yyyy/mm/dd hh:mm:ss"));
+                    break;
+                case XlsCell::Time: {
+                    const QTime t = QTime::fromString(x.text, QStringLiteral("HH:mm:ss"));
+                    if (t.isValid()) {
+                        cell = WorkbookCell::fromNumber(double(t.msecsSinceStartOfDay()) / double(kMsPerDay),
+                                                        QStringLiteral("hh:mm:ss"));
+                        cell.type = WorkbookCell::Date;
+                    }
+                    break;
+                }
+                }
+                if (cell.isEmpty() && !x.text.isEmpty()) cell = WorkbookCell::fromText(x.text);
+                sheet.setCell(c, r, cell);
+            }
+        book.sheets.append(sheet);
+    }
+    out = std::move(book);
+    return true;
 }
 
 } // namespace
@@ -104,6 +145,8 @@ QString WorkbookCell::toText() const
         const QDateTime dt = toDateTime();
         if (!dt.isValid()) break;
         const QTime t = dt.time();
+        if (number >= 0 && number < 1)   // a time of day alone
+            return t.toString(t.second() == 0 && t.msec() == 0 ? QStringLiteral("HH:mm") : QStringLiteral("HH:mm:ss"));
         if (t.msecsSinceStartOfDay() == 0) return dt.toString(QStringLiteral("yyyy/MM/dd"));
         if (t.second() == 0 && t.msec() == 0) return dt.toString(QStringLiteral("yyyy/MM/dd HH:mm"));
         return dt.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));

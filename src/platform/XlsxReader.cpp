@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QHash>
 
+#include <orcus/exception.hpp>
 #include <orcus/orcus_xlsx.hpp>
 #include <orcus/spreadsheet/import_interface.hpp>
 
@@ -249,6 +250,53 @@ private:
     orcus::spreadsheet::formula_grammar_t m_grammar = orcus::spreadsheet::formula_grammar_t::xlsx;
 };
 
+// Cell references in A1 form ("B7", "$A$1", "Sheet1!A1:G4"), as the sheets and tables name them.
+class ReferenceResolver : public iface::import_reference_resolver {
+public:
+    orcus::spreadsheet::src_address_t resolve_address(std::string_view address) override
+    {
+        std::string_view a = address;
+        const size_t bang = a.rfind('!');
+        if (bang != std::string_view::npos) a = a.substr(bang + 1);
+        orcus::spreadsheet::src_address_t out{0, 0, 0};
+        size_t i = 0;
+        if (i < a.size() && a[i] == '$') ++i;
+        int col = 0;
+        const size_t colStart = i;
+        while (i < a.size() && ((a[i] >= 'A' && a[i] <= 'Z') || (a[i] >= 'a' && a[i] <= 'z'))) {
+            col = col * 26 + ((a[i] | 0x20) - 'a' + 1);
+            if (col > 16384) throw orcus::invalid_arg_error("column out of range");
+            ++i;
+        }
+        if (i == colStart) throw orcus::invalid_arg_error("not a cell reference");
+        if (i < a.size() && a[i] == '$') ++i;
+        long row = 0;
+        const size_t rowStart = i;
+        while (i < a.size() && a[i] >= '0' && a[i] <= '9') {
+            row = row * 10 + (a[i] - '0');
+            if (row > 1048576) throw orcus::invalid_arg_error("row out of range");
+            ++i;
+        }
+        if (i == rowStart || i != a.size() || row < 1) throw orcus::invalid_arg_error("not a cell reference");
+        out.row = row_t(row - 1);
+        out.column = col_t(col - 1);
+        return out;
+    }
+    orcus::spreadsheet::src_range_t resolve_range(std::string_view range) override
+    {
+        const size_t colon = range.find(':');
+        orcus::spreadsheet::src_range_t out;
+        if (colon == std::string_view::npos) {
+            out.first = resolve_address(range);
+            out.last = out.first;
+        } else {
+            out.first = resolve_address(range.substr(0, colon));
+            out.last = resolve_address(range.substr(colon + 1));
+        }
+        return out;
+    }
+};
+
 struct RawCell {
     WorkbookCell cell;
     size_t xf = 0;
@@ -358,11 +406,16 @@ public:
     SharedStrings strings;
     Styles styles;
     GlobalSettings settings;
+    ReferenceResolver resolver;
     std::vector<std::unique_ptr<Sheet>> sheets;
 
     iface::import_global_settings* get_global_settings() override { return &settings; }
     iface::import_shared_strings* get_shared_strings() override { return &strings; }
     iface::import_styles* get_styles() override { return &styles; }
+    iface::import_reference_resolver* get_reference_resolver(orcus::spreadsheet::formula_ref_context_t) override
+    {
+        return &resolver;
+    }
     iface::import_sheet* append_sheet(sheet_t index, std::string_view name) override
     {
         if (index != sheet_t(sheets.size())) return nullptr;

@@ -17,6 +17,6 @@ add_library(lumora_platform_workbook STATIC
   ${CMAKE_CURRENT_LIST_DIR}/XlsxWriter.h ${CMAKE_CURRENT_LIST_DIR}/XlsxWriter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/XlsxReader.h ${CMAKE_CURRENT_LIST_DIR}/XlsxReader.cpp)
 target_include_directories(lumora_platform_workbook PUBLIC ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(lumora_platform_workbook PUBLIC Qt6::Core
+target_link_libraries(lumora_platform_workbook PUBLIC Qt6::Core lumora_platform_xls
   PRIVATE PkgConfig::XLSXWRITER PkgConfig::ORCUS)
 target_link_libraries(lumora_platform INTERFACE lumora_platform_workbook)

@@ -1,0 +1,277 @@
+#include "BiffWriter.h"
+#include "platform/AtomicFile.h"
+#include "platform/Workbook.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// Runs `body` while the process may not write files larger than `bytes`; the write that passes
+// the limit fails with EFBIG, for root as for anybody.
+template <typename F>
+void withFileSizeLimit(rlim_t bytes, F body)
+{
+    struct rlimit old {};
+    getrlimit(RLIMIT_FSIZE, &old);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit lim = old;
+    lim.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &lim);
+    body();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+}
+
+QStringList leftovers(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+class WorkbookTest : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir dir;
+
+    Workbook sample() const
+    {
+        Workbook book = Workbook::withOneSheet(QStringLiteral("客戶"));
+        WorkbookSheet& s = book.sheets[0];
+        s.setCell(0, 0, WorkbookCell::fromText(QStringLiteral("編號")));
+        s.setCell(1, 0, WorkbookCell::fromText(QStringLiteral("名稱 \"A\" & <B>")));
+        s.setCell(0, 1, WorkbookCell::fromText(QStringLiteral("0012")));   // a text that looks like a number
+        s.setCell(1, 1, WorkbookCell::fromNumber(1234567.891));
+        WorkbookCell amount = WorkbookCell::fromNumber(-42.5, QStringLiteral("#,##0.00"));
+        amount.bold = true;
+        s.setCell(2, 1, amount);
+        s.setCell(3, 1, WorkbookCell::fromDate(QDateTime(QDate(2024, 2, 29), QTime(13, 45))));
+        s.setCell(4, 1, WorkbookCell::fromVariant(QDate(1999, 12, 31)));
+        s.setCell(5, 1, WorkbookCell::fromBool(true));
+        s.setCell(6, 3, WorkbookCell::fromText(QStringLiteral("末")));
+        s.setColWidth(1, 120);
+        WorkbookSheet second(QStringLiteral("Second"));
+        second.setCell(0, 0, WorkbookCell::fromNumber(3));
+        book.sheets.append(second);
+        return book;
+    }
+
+private Q_SLOTS:
+    void xlsxRoundTripKeepsTypesFormatsAndSheets()
+    {
+        const QString path = dir.filePath(QStringLiteral("round.xlsx"));
+        QString error;
+        QVERIFY2(sample().save(path, &error), qPrintable(error));
+        QCOMPARE(Workbook::detectFormat(path), Workbook::Format::Xlsx);
+
+        Workbook back;
+        QVERIFY2(back.load(path, &error), qPrintable(error));
+        QCOMPARE(back.sheetNames(), QStringList({QStringLiteral("客戶"), QStringLiteral("Second")}));
+        const WorkbookSheet& s = back.sheets[0];
+        QCOMPARE(s.rowCount(), 4);
+        QCOMPARE(s.colCount(), 7);
+        QCOMPARE(s.cell(1, 0).type, WorkbookCell::Text);
+        QCOMPARE(s.text(1, 0), QStringLiteral("名稱 \"A\" & <B>"));
+        QCOMPARE(s.cell(0, 1).type, WorkbookCell::Text);
+        QCOMPARE(s.text(0, 1), QStringLiteral("0012"));
+        QCOMPARE(s.cell(1, 1).type, WorkbookCell::Number);
+        QCOMPARE(s.cell(1, 1).number, 1234567.891);
+        QCOMPARE(s.text(1, 1), QStringLiteral("1234567.891"));
+        QCOMPARE(s.cell(2, 1).type, WorkbookCell::Number);
+        QCOMPARE(s.cell(2, 1).number, -42.5);
+        QCOMPARE(s.cell(2, 1).numFormat, QStringLiteral("#,##0.00"));
+        QVERIFY(s.cell(2, 1).bold);
+        QVERIFY(!s.cell(1, 1).bold);
+        QCOMPARE(s.cell(3, 1).type, WorkbookCell::Date);
+        QCOMPARE(s.cell(3, 1).toDateTime(), QDateTime(QDate(2024, 2, 29), QTime(13, 45)));
+        QCOMPARE(s.text(3, 1), QStringLiteral("2024/02/29 13:45"));
+        QCOMPARE(s.cell(4, 1).type, WorkbookCell::Date);
+        QCOMPARE(s.text(4, 1), QStringLiteral("1999/12/31"));
+        QCOMPARE(s.cell(5, 1).type, WorkbookCell::Boolean);
+        QCOMPARE(s.cell(5, 1).toVariant(), QVariant(true));
+        QCOMPARE(s.text(6, 3), QStringLiteral("末"));
+        QVERIFY(s.cell(6, 2).isEmpty());
+        QCOMPARE(back.sheets[1].cell(0, 0).number, 3.0);
+    }
+
+    void formatIsChosenByContentNotName()
+    {
+        // An .xlsx under an .xls name, and a BIFF8 file under an .xlsx name.
+        const QString xlsxAsXls = dir.filePath(QStringLiteral("really-xlsx.xls"));
+        QVERIFY(sample().save(xlsxAsXls));
+        BiffWriter w;
+        const int sh = w.addSheet(QStringLiteral("傳票"));
+        w.setRow(sh, 0, {QStringLiteral("日期"), QStringLiteral("備註")});
+        w.setNumber(sh, 1, 4, 1500.25);
+        w.setText(sh, 2, 2, QStringLiteral("1101"));
+        const QString xlsAsXlsx = dir.filePath(QStringLiteral("really-xls.xlsx"));
+        QVERIFY(w.save(xlsAsXlsx));
+
+        Workbook a, b;
+        QString error;
+        QVERIFY2(a.load(xlsxAsXls, &error), qPrintable(error));
+        QCOMPARE(a.sheets[0].text(1, 0), QStringLiteral("名稱 \"A\" & <B>"));
+        QCOMPARE(Workbook::detectFormat(xlsAsXlsx), Workbook::Format::Xls);
+        QVERIFY2(b.load(xlsAsXlsx, &error), qPrintable(error));
+        QCOMPARE(b.sheetNames(), QStringList{QStringLiteral("傳票")});
+        QCOMPARE(b.sheets[0].rowCount(), 3);
+        QCOMPARE(b.sheets[0].colCount(), 5);
+        QCOMPARE(b.sheets[0].text(1, 0), QStringLiteral("備註"));
+        QCOMPARE(b.sheets[0].cell(4, 1).type, WorkbookCell::Number);
+        QCOMPARE(b.sheets[0].cell(4, 1).number, 1500.25);
+        QCOMPARE(b.sheets[0].text(2, 2), QStringLiteral("1101"));
+    }
+
+    void unreadableFilesGiveAnErrorAndLeaveTheWorkbook_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("name");
+        QString path = dir.filePath(QStringLiteral("good.xlsx"));
+        QVERIFY(sample().save(path));
+        const QByteArray xlsx = readAll(path);
+        BiffWriter w;
+        w.setRow(w.addSheet(QStringLiteral("S")), 0, {QStringLiteral("a"), QStringLiteral("b")});
+        const QByteArray xls = w.fileBytes();
+        QTest::newRow("xlsx cut in half") << xlsx.left(xlsx.size() / 2) << "cut.xlsx";
+        QTest::newRow("xlsx cut after the header") << xlsx.left(30) << "head.xlsx";
+        QTest::newRow("xls cut in half") << xls.left(xls.size() / 2) << "cut.xls";
+        QTest::newRow("xls signature only") << xls.left(8) << "sig.xls";
+        QTest::newRow("zip of something else") << QByteArray("PK\x03\x04", 4) + QByteArray(200, 'x') << "zip.xlsx";
+        QTest::newRow("plain text") << QByteArray("編號,名稱\r\n1,2\r\n") << "text.xls";
+        QTest::newRow("empty file") << QByteArray() << "empty.xlsx";
+    }
+    void unreadableFilesGiveAnErrorAndLeaveTheWorkbook()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, name);
+        const QString path = dir.filePath(name);
+        QVERIFY(writeBytes(path, bytes));
+        Workbook book = Workbook::withOneSheet(QStringLiteral("kept"));
+        QString error;
+        QVERIFY(!book.load(path, &error));
+        QVERIFY(error.contains(path));
+        QCOMPARE(book.sheetNames(), QStringList{QStringLiteral("kept")});
+    }
+
+    void missingFileAndFolderAreErrors()
+    {
+        Workbook book;
+        QString error;
+        QVERIFY(!book.load(dir.filePath(QStringLiteral("none.xlsx")), &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(!book.load(dir.path(), &error));
+        QVERIFY(!error.isEmpty());
+    }
+
+    void failedSaveKeepsTheOldFile()
+    {
+        const QString path = dir.filePath(QStringLiteral("keep.xlsx"));
+        const QByteArray old("the old file");
+        QVERIFY(writeBytes(path, old));
+        const QString folder = dir.filePath(QStringLiteral("limited"));
+        QDir().mkpath(folder);
+        const QString inFolder = QDir(folder).filePath(QStringLiteral("keep.xlsx"));
+        QVERIFY(writeBytes(inFolder, old));
+        Workbook big = sample();
+        for (int r = 0; r < 400; ++r) big.sheets[0].setCell(0, 10 + r, WorkbookCell::fromText(QString::number(r * 7919)));
+        bool saved = true;
+        QString error;
+        withFileSizeLimit(1024, [&] { saved = big.save(inFolder, &error); });
+        QVERIFY(!saved);
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(readAll(inFolder), old);
+        QCOMPARE(leftovers(folder), QStringList{QStringLiteral("keep.xlsx")});
+
+        // A folder where the file should go.
+        const QString asDir = dir.filePath(QStringLiteral("taken.xlsx"));
+        QDir().mkpath(asDir);
+        QVERIFY(!sample().save(asDir, &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(QFileInfo(asDir).isDir());
+
+        // And the plain byte writer under the same limit.
+        withFileSizeLimit(16, [&] { saved = writeFileAtomically(inFolder, QByteArray(4096, 'z'), &error); });
+        QVERIFY(!saved);
+        QCOMPARE(readAll(inFolder), old);
+        QCOMPARE(leftovers(folder), QStringList{QStringLiteral("keep.xlsx")});
+        // Without a limit the same write replaces the file.
+        QVERIFY(writeFileAtomically(inFolder, QByteArray("new"), &error));
+        QCOMPARE(readAll(inFolder), QByteArray("new"));
+    }
+
+    void cellTexts_data()
+    {
+        QTest::addColumn<double>("number");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("whole") << 1500.0 << int(WorkbookCell::Number) << "1500";
+        QTest::newRow("negative fraction") << -0.25 << int(WorkbookCell::Number) << "-0.25";
+        QTest::newRow("float noise") << 0.1 + 0.2 << int(WorkbookCell::Number) << "0.3";
+        QTest::newRow("large") << 12345678901.5 << int(WorkbookCell::Number) << "12345678901.5";
+        QTest::newRow("phone-like") << 98765432.0 << int(WorkbookCell::Number) << "98765432";
+        QTest::newRow("date") << 45351.0 << int(WorkbookCell::Date) << "2024/02/29";
+        QTest::newRow("date and time") << 45351.5 << int(WorkbookCell::Date) << "2024/02/29 12:00";
+        QTest::newRow("with seconds") << 45351.0 + 30.0 / 86400.0 << int(WorkbookCell::Date) << "2024/02/29 00:00:30";
+        QTest::newRow("time alone") << 0.75 << int(WorkbookCell::Date) << "18:00";
+    }
+    void cellTexts()
+    {
+        QFETCH(double, number);
+        QFETCH(int, type);
+        QFETCH(QString, text);
+        WorkbookCell c = WorkbookCell::fromNumber(number);
+        c.type = WorkbookCell::Type(type);
+        QCOMPARE(c.toText(), text);
+    }
+
+    void dateFormats_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("date");
+        QTest::newRow("iso") << "yyyy-mm-dd" << true;
+        QTest::newRow("time") << "h:mm AM/PM" << true;
+        QTest::newRow("elapsed") << "[h]:mm:ss" << true;
+        QTest::newRow("amount") << "#,##0.00" << false;
+        QTest::newRow("general") << "General" << false;
+        QTest::newRow("scientific") << "0.00E+00" << false;
+        QTest::newRow("quoted letters") << "0.00\" days\"" << false;
+        QTest::newRow("currency locale") << "[$-404]#,##0" << false;
+        QTest::newRow("red negatives") << "#,##0;[Red]-#,##0" << false;
+        QTest::newRow("text") << "@" << false;
+    }
+    void dateFormats()
+    {
+        QFETCH(QString, code);
+        QFETCH(bool, date);
+        QCOMPARE(isDateNumberFormat(code), date);
+    }
+
+    void serialsAreMillisecondExact()
+    {
+        const QDateTime dt(QDate(2023, 12, 31), QTime(23, 59, 59, 999));
+        QCOMPARE(workbookDateTimeFromSerial(workbookSerialFromDateTime(dt)), dt);
+        QCOMPARE(workbookSerialFromDateTime(QDateTime(QDate(1900, 1, 1), QTime(0, 0))), 2.0);
+        QVERIFY(!workbookDateTimeFromSerial(std::nan("")).isValid());
+    }
+};
+
+QTEST_GUILESS_MAIN(WorkbookTest)
+#include "tst_Workbook.moc"

@@ -1,0 +1,1 @@
+lumora_test(tst_workbook SOURCES tst_Workbook.cpp LIBS lumora_platform_workbook lumora_test_biff)
