@@ -1,0 +1,181 @@
+#pragma once
+// The database object over one SQLite file.
+//
+// - A transaction is always open: commit() = COMMIT + BEGIN, rollback() = ROLLBACK + BEGIN. Nothing is
+//   written to the file before commit(); synchronous=FULL makes a commit survive a crash or power cut.
+// - dbSavepoint undoes only the part of a save that it covers (a save that may be refused half-way).
+// - The file is locked exclusively while open: a second process (or a second database object) that opens
+//   the same file gets userCount() == 2 and must close again.
+// - Query selections that do not parse select no rows (logged with LUMORA_QUERY_LOG=1 in the environment,
+//   counted by dbDatabase::queryFailures()); file errors (I/O, corruption, disk full) raise dbException.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include <QString>
+
+#include "store/Reference.h"
+#include "store/Schema.h"
+#include "store/Types.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+class dbDatabase {
+public:
+    enum dbAccessType { dbReadOnly = 0, dbAllAccess = 1 };
+
+    explicit dbDatabase(dbAccessType type = dbAllAccess, size_t dbInitSize = 0x100000, size_t dbExtensionQuantum = 0x400000,
+                        size_t dbInitIndexSize = 0x80000, int nThreads = 1);
+    virtual ~dbDatabase();
+    dbDatabase(const dbDatabase&) = delete;
+    dbDatabase& operator=(const dbDatabase&) = delete;
+
+    // Opens (creating when missing) the file and every registered table. False when the file cannot be
+    // opened, is not a database, or the folder is refused; raises dbException 17 when a stored table
+    // conflicts with its record type. When another process holds the file the result is true and
+    // userCount() is 2: close and give up.
+    virtual bool open(const QString& name, const QString& fileName = QString(), int waitLockTimeoutMsec = -1, unsigned commitDelaySec = 0);
+    virtual void close();
+    bool isOpen() const { return handle_ != nullptr; }
+
+    void commit();
+    void rollback();
+    void beginTransaction(int lockType = dbSharedLock) { (void)lockType; }   // one is always open
+
+    // Named savepoints (prefer the RAII class dbSavepoint).
+    void savepoint(const QString& name);
+    void releaseSavepoint(const QString& name);
+    void rollbackToSavepoint(const QString& name);   // undoes since the savepoint and releases it
+
+    void setConfirmDeleteColumns(bool on) { confirmDeleteColumns_ = on; }
+    bool confirmDeleteColumns() const { return confirmDeleteColumns_; }
+
+    // 0 when closed, 1 when this object holds the file, 2 when another process holds it.
+    int userCount() const;
+    QString getName() const { return name_; }
+    QString getFileName() const { return fileName_; }
+
+    // Record access by table descriptor (what cursors and insert<T> use).
+    oid_t insertRecord(dbTableDescriptor& table, const void* record);
+    void updateRecord(dbTableDescriptor& table, oid_t oid, const void* record);
+    void removeRecord(dbTableDescriptor& table, oid_t oid);
+    bool fetchRecord(dbTableDescriptor& table, oid_t oid, void* record);   // false: no such record
+    bool exists(dbTableDescriptor& table, oid_t oid);
+    template <class T>
+    dbReference<T> insert(const T& record) { return dbReference<T>(insertRecord(T::dbDescriptor(), &record)); }
+    template <class T>
+    bool isLive(const dbReference<T>& r) { return !r.isNull() && exists(T::dbDescriptor(), r.getOid()); }
+
+    // Selection of oids for a cursor. Returns false (and logs) when the query does not translate or
+    // compile; raises dbException on file errors.
+    bool selectOids(dbTableDescriptor& table, const class dbQuery* query, std::vector<oid_t>& out);
+
+    // Translates a query to SQL (for tests and diagnostics): empty string and the error when it fails.
+    static QString translate(dbTableDescriptor& table, const dbQuery& query, QString* error = nullptr);
+
+    static int queryFailures();          // selections that failed to translate or compile, since start
+    static void resetQueryFailures();
+
+    sqlite3* handle() const { return handle_; }
+    sqlite3_stmt* acquireStatement(const QString& sql);   // cached; raise on failure
+    sqlite3_stmt* tryAcquireStatement(const QString& sql, QString* error);   // null on SQL error, raise on file error
+    void releaseStatement(sqlite3_stmt* st);
+    void exec(const char* sql);        // raise on failure
+    [[noreturn]] void raise(int rc, const QString& context) const;
+    void ensureTable(dbTableDescriptor& table);
+    void checkOpen() const;
+
+protected:
+    bool openFile(const QString& path, int waitLockTimeoutMsec);
+    void writeArrays(dbTableDescriptor& table, oid_t oid, const void* record, bool replace);
+
+    sqlite3* handle_ = nullptr;
+    QString name_;
+    QString fileName_;
+    bool confirmDeleteColumns_ = false;
+    bool lockedByOther_ = false;
+    int savepointSeq_ = 0;
+    std::multimap<QString, sqlite3_stmt*> idle_;     // statements ready for reuse
+    std::map<sqlite3_stmt*, QString> busy_;
+
+    friend class dbSavepoint;
+};
+
+// Undoes everything since its construction unless release() was called; rollback() undoes explicitly.
+class dbSavepoint {
+public:
+    explicit dbSavepoint(dbDatabase& database);
+    dbSavepoint();   // on the global db
+    ~dbSavepoint();
+    dbSavepoint(const dbSavepoint&) = delete;
+    dbSavepoint& operator=(const dbSavepoint&) = delete;
+    void release();
+    void rollback();
+
+private:
+    dbDatabase& db_;
+    QString name_;
+    bool done_ = false;
+};
+
+// A prepared SQL statement with bound parameters for hot paths (reports over years of data):
+//     dbStatement st("SELECT sum(value) FROM Voucher WHERE accCat=?1");
+//     st.bind(1, ref); if (st.next()) total = st.real(0);
+// Raises dbException on SQL and file errors. Parameters are 1-based, columns 0-based.
+class dbStatement {
+public:
+    explicit dbStatement(const QString& sql);
+    dbStatement(dbDatabase& database, const QString& sql);
+    ~dbStatement();
+    dbStatement(const dbStatement&) = delete;
+    dbStatement& operator=(const dbStatement&) = delete;
+
+    dbStatement& bind(int index, qint64 v);
+    dbStatement& bind(int index, int v) { return bind(index, qint64(v)); }
+    dbStatement& bind(int index, double v);
+    dbStatement& bind(int index, const QString& v);
+    dbStatement& bind(int index, const dbAnyReference& r);   // null reference binds NULL
+    dbStatement& bind(int index, const tavixTDateTime& d) { return bind(index, d.stamp); }
+    dbStatement& bindNull(int index);
+    bool next();       // true: a row is ready
+    void reset();      // run again with new bindings
+    qint64 integer(int col) const;
+    double real(int col) const;
+    QString text(int col) const;
+    bool isNull(int col) const;
+    int execute();     // runs to the end; the number of rows changed
+
+private:
+    dbDatabase& db_;
+    sqlite3_stmt* st_ = nullptr;
+};
+
+// A file system check for tavixDatabase::open: refuses folders on network file systems and read-only media.
+enum class tavixFolderKind { Local, Network, ReadOnlyMedia, Missing };
+using tavixFolderProbe = std::function<tavixFolderKind(const QString& folder)>;
+
+class tavixDatabase : public dbDatabase {
+public:
+    using dbDatabase::dbDatabase;
+
+    // name: the database (company) name; fileName: the file, "<name>.tav" in the current directory when
+    // empty. Refuses (false) a folder on a network file system or read-only media, and a file that is not
+    // an SQLite database (left byte-identical). Touches the file's modification time.
+    bool open(const QString& name, const QString& fileName = QString(), int waitLockTimeoutMsec = -1, unsigned commitDelaySec = 0) override;
+    void touchFile();
+    QString rootPath() const { return rootPath_; }
+
+    static tavixFolderKind probeFolder(const QString& folder);   // statfs / statvfs
+    static void setFolderProbe(tavixFolderProbe probe);          // tests inject; empty restores the default
+
+private:
+    QString rootPath_;
+};
+
+extern tavixDatabase db;
+
+template <class T>
+dbReference<T> insert(const T& record) { return db.insert(record); }

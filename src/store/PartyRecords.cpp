@@ -1,0 +1,118 @@
+#include "store/PartyRecords.h"
+
+dbTableDescriptor& CustomerCategory::dbDescriptor() {
+    static dbTableDescriptor d = dbTableDescriptor::make<CustomerCategory>("CustomerCategory", {
+        dbField("name", &CustomerCategory::name),
+        dbField("initString", &CustomerCategory::initString),
+        dbField("count", &CustomerCategory::count),
+    });
+    return d;
+}
+
+dbTableDescriptor& SupplierCategory::dbDescriptor() {
+    static dbTableDescriptor d = dbTableDescriptor::make<SupplierCategory>("SupplierCategory", {
+        dbField("name", &SupplierCategory::name),
+        dbField("initString", &SupplierCategory::initString),
+        dbField("count", &SupplierCategory::count),
+    });
+    return d;
+}
+
+namespace {
+// Customer and Supplier share every field but the last.
+template <class P>
+std::vector<dbFieldDescriptor> partyFields() {
+    return {
+        dbField("id", &P::id, HASHED),
+        dbField("name", &P::name),
+        dbField("address1", &P::address1),
+        dbField("address2", &P::address2),
+        dbField("address3", &P::address3),
+        dbField("person", &P::person),
+        dbField("telephone", &P::telephone),
+        dbField("fax", &P::fax),
+        dbField("email", &P::email),
+        dbField("website", &P::website),
+        dbField("remark", &P::remark),
+        dbField("removed", &P::removed),
+        dbField("category", &P::category),
+        dbField("account", &P::account),
+        dbField("amount", &P::amount),
+    };
+}
+}  // namespace
+
+dbTableDescriptor& Customer::dbDescriptor() {
+    static dbTableDescriptor d = [] {
+        auto f = partyFields<Customer>();
+        f.push_back(dbField("creditAmount", &Customer::creditAmount));
+        return dbTableDescriptor::make<Customer>("Customer", std::move(f));
+    }();
+    return d;
+}
+
+dbTableDescriptor& Supplier::dbDescriptor() {
+    static dbTableDescriptor d = [] {
+        auto f = partyFields<Supplier>();
+        f.push_back(dbField("chequeBack", &Supplier::chequeBack));
+        return dbTableDescriptor::make<Supplier>("Supplier", std::move(f));
+    }();
+    return d;
+}
+
+dbTableDescriptor& Payable::dbDescriptor() {
+    static dbTableDescriptor d = dbTableDescriptor::make<Payable>("Payable", {
+        dbField("supplier", &Payable::supplier),
+        dbField("dueDate", &Payable::dueDate),
+        dbField("amount", &Payable::amount),
+        dbField("gl", &Payable::gl),
+    });
+    return d;
+}
+
+dbTableDescriptor& Receivable::dbDescriptor() {
+    static dbTableDescriptor d = dbTableDescriptor::make<Receivable>("Receivable", {
+        dbField("customer", &Receivable::customer),
+        dbField("dueDate", &Receivable::dueDate),
+        dbField("amount", &Receivable::amount),
+        dbField("gl", &Receivable::gl),
+    });
+    return d;
+}
+
+dbTableDescriptor& Pay::dbDescriptor() {
+    static dbTableDescriptor d = dbTableDescriptor::make<Pay>("Pay", {
+        dbField("supplier", &Pay::supplier),
+        dbField("gl", &Pay::gl),
+        dbField("amount", &Pay::amount),
+        dbField("payable", &Pay::payable),
+        dbField("transDate", &Pay::transDate),
+    });
+    return d;
+}
+
+dbTableDescriptor& Receive::dbDescriptor() {
+    static dbTableDescriptor d = dbTableDescriptor::make<Receive>("Receive", {
+        dbField("customer", &Receive::customer),
+        dbField("gl", &Receive::gl),
+        dbField("amount", &Receive::amount),
+        dbField("receivable", &Receive::receivable),
+        dbField("transDate", &Receive::transDate),
+    });
+    return d;
+}
+
+void registerCustomerTables() {
+    dbRegisterTable<CustomerCategory>();
+    dbRegisterTable<Customer>();
+}
+
+void registerSupplierTables() {
+    dbRegisterTable<SupplierCategory>();
+    dbRegisterTable<Supplier>();
+}
+
+void registerPayableTable() { dbRegisterTable<Payable>(); }
+void registerReceivableTable() { dbRegisterTable<Receivable>(); }
+void registerPayTable() { dbRegisterTable<Pay>(); }
+void registerReceiveTable() { dbRegisterTable<Receive>(); }
