@@ -22,6 +22,7 @@
 // side table "<Table>_<field>" (owner, pos, child). An array of int1 is a BLOB.
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include <QString>
@@ -126,13 +127,15 @@ public:
         d.recordSize = sizeof(T);
         d.fields = std::move(fields);
         d.resetRecord = [](void* p) { *static_cast<T*>(p) = T(); };
+        d.newRecord = [] { return std::shared_ptr<void>(new T(), [](void* p) { delete static_cast<T*>(p); }); };
         return d;
     }
 
     QString name;
     size_t recordSize = 0;
     std::vector<dbFieldDescriptor> fields;
-    std::function<void(void*)> resetRecord;   // default-construct the record in place
+    std::function<void(void*)> resetRecord;   // give the record its default values
+    std::function<std::shared_ptr<void>()> newRecord;   // a default record of this type
 
     const dbFieldDescriptor* find(const QString& fieldName) const;
     QString sideTable(const dbFieldDescriptor& f) const { return name + QLatin1Char('_') + f.name; }

@@ -1,0 +1,108 @@
+#pragma once
+// A small ledger in a temporary database file, shared by the store tests.
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "store/Store.h"
+
+struct StoreFixture {
+    QTemporaryDir dir;
+    QString path() const { return dir.filePath(QStringLiteral("Shop.tav")); }
+    bool open() { return db.open(QStringLiteral("Shop"), path()); }
+    ~StoreFixture() {
+        if (db.isOpen()) db.close();
+    }
+};
+
+// Accounts 1000 > 1100 > {1110 現金 CASH, 1120 銀行 BANK}, 2000 > 2100, 4000 > 4100, 6000 > 6100.
+// Vouchers: 1 on 2023-06-01 10:00 (1110 +100 / 4100 -100), 2 on 2023-06-12 23:59:59.999
+// (1120 +50 / 2100 -50), 3 on 2023-06-13 00:00 (6100 +30 / 1110 -30).
+struct Ledger {
+    std::map<int, dbReference<AccCat>> acc;
+    std::map<int, dbReference<GeneralLedger>> gl;
+    dbReference<Supplier> acme, other;
+    dbReference<Customer> shop;
+    dbReference<CustomerCategory> retail;
+    dbReference<Pay> pay;
+    dbReference<YearEnd> closing;
+
+    dbReference<AccCat> account(int code, const QString& name, const QString& key, std::vector<int> children = {}) {
+        AccCat a;
+        a.type = int1(code / 1000);
+        a.accCode = code;
+        a.chinese = name;
+        a.searchKey = key;
+        for (int c : children) a.childs.append(acc.at(c));
+        return acc[code] = insert(a);
+    }
+    dbReference<GeneralLedger> voucher(int id, const tavixTDateTime& when, const QString& remark, std::vector<std::pair<int, double>> lines) {
+        GeneralLedger h;
+        h.id = id;
+        h.transDate = when;
+        h.remark = remark;
+        const auto ref = insert(h);
+        for (auto [code, value] : lines) {
+            Voucher v;
+            v.accCat = acc.at(code);
+            v.value = value;
+            v.description = QStringLiteral("line %1").arg(code);
+            v.generalLedger = ref;
+            insert(v);
+        }
+        return gl[id] = ref;
+    }
+    void build() {
+        account(1110, QStringLiteral("現金"), QStringLiteral("CASH"));
+        account(1120, QStringLiteral("銀行"), QStringLiteral("BANK"));
+        account(1100, QStringLiteral("流動資產"), QStringLiteral("CA"), {1110, 1120});
+        account(1000, QStringLiteral("資產"), QString(), {1100});
+        account(2100, QStringLiteral("應付帳款"), QStringLiteral("AP"));
+        account(2000, QStringLiteral("負債"), QString(), {2100});
+        account(4100, QStringLiteral("銷售"), QStringLiteral("SALES"));
+        account(4000, QStringLiteral("收入"), QString(), {4100});
+        account(6100, QStringLiteral("費用"), QStringLiteral("EXP"));
+        account(6000, QStringLiteral("支出"), QString(), {6100});
+        voucher(1, tavixTDateTime(2023, 6, 1, 10, 0, 0), QStringLiteral("開帳 50% off"), {{1110, 100}, {4100, -100}});
+        voucher(2, tavixTDateTime(2023, 6, 12, 23, 59, 0), QStringLiteral("O'Brien_x"), {{1120, 50}, {2100, -50}});
+        voucher(3, tavixTDateTime(2023, 6, 13, 0, 0, 0), QStringLiteral("abc"), {{6100, 30}, {1110, -30}});
+
+        CustomerCategory cc;
+        cc.name = QStringLiteral("零售");
+        cc.initString = QStringLiteral("C");
+        cc.count = 12;
+        retail = insert(cc);
+        Customer c;
+        c.id = QStringLiteral("C001");
+        c.name = QStringLiteral("小店");
+        c.category = retail;
+        c.account = acc.at(1110);
+        shop = insert(c);
+        Supplier s;
+        s.id = QStringLiteral("S001");
+        s.name = QStringLiteral("Acme");
+        s.account = acc.at(2100);
+        acme = insert(s);
+        s.id = QStringLiteral("C001");   // ids are unique per table only
+        s.name = QStringLiteral("Other");
+        other = insert(s);
+        Pay p;
+        p.supplier = acme;
+        p.gl = gl.at(2);
+        p.amount = 50;
+        p.payable = true;
+        p.transDate = tavixTDateTime(2023, 6, 12, 23, 59, 0);
+        pay = insert(p);
+
+        YearEnd y;
+        y.transDate = tavixTDateTime(2023, 6, 1, 23, 59, 0);
+        y.profitLost = -100;
+        closing = insert(y);
+        YearEndValue yv;
+        yv.accCat = acc.at(1110);
+        yv.value = 100;
+        yv.yearEnd = closing;
+        insert(yv);
+        db.commit();
+    }
+};

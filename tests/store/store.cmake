@@ -1,0 +1,2 @@
+lumora_test(tst_store_date SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_StoreDate.cpp LIBS lumora_store)
+lumora_test(tst_store_query SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_StoreQuery.cpp ${CMAKE_CURRENT_LIST_DIR}/StoreFixture.h LIBS lumora_store)

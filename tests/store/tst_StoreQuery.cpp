@@ -1,0 +1,211 @@
+// The condition dialect: every shape of condition text the program uses, translated and run against a
+// small ledger; texts that do not parse select nothing; user text never changes a query's meaning.
+#include <functional>
+
+#include <QtTest>
+
+#include "StoreFixture.h"
+
+namespace {
+Ledger* L = nullptr;
+
+template <class T, class K>
+QStringList run(dbQuery& q, K key) {
+    dbCursor<T> c;
+    QStringList out;
+    const int n = c.select(q);
+    for (int i = 0; i < n; ++i, c.next()) out << key(*c.get());
+    return out;
+}
+QString code(const AccCat& a) { return QString::number(a.accCode); }
+QString glId(const GeneralLedger& g) { return QString::number(g.id); }
+QString line(const Voucher& v) {
+    dbCursor<AccCat> a;
+    return QStringLiteral("%1:%2").arg(a.at(v.accCat)->accCode).arg(v.value);
+}
+QStringList acc(dbQuery& q) { return run<AccCat>(q, code); }
+QStringList gls(dbQuery& q) { return run<GeneralLedger>(q, glId); }
+QStringList lines(dbQuery& q) { return run<Voucher>(q, line); }
+
+struct Case {
+    const char* name;
+    std::function<QStringList()> run;
+    QStringList expected;
+};
+
+std::vector<Case> cases() {
+    return {
+        {"code param and leaf", [] { int4 c = 1110; dbQuery q; q = "accCode=", c, "and length(childs)=0"; return acc(q); }, {"1110"}},
+        {"code of a parent is no leaf", [] { int4 c = 1100; dbQuery q; q = "accCode=", c, "and length(childs)=0"; return acc(q); }, {}},
+        {"type param, leaves, order", [] { int4 n = 1; dbQuery q; q = "type=", n, "and length(childs)=0 order by accCode"; return acc(q); }, {"1110", "1120"}},
+        {"literal text", [] { dbQuery q = "type=1 and length(childs)=0 order by accCode"; return acc(q); }, {"1110", "1120"}},
+        {"desc order", [] { dbQuery q = "length(childs)=0 order by accCode desc"; return acc(q); }, {"6100", "4100", "2100", "1120", "1110"}},
+        {"number glued to keyword", [] { dbQuery q = "accCode=1110and length(childs)=0"; return acc(q); }, {"1110"}},
+        {"only order by", [] { dbQuery q = "order by accCode"; return acc(q); },
+         {"1000", "1100", "1110", "1120", "2000", "2100", "4000", "4100", "6000", "6100"}},
+        {"several keys", [] { dbQuery q = "accCode<3000 order by type desc, accCode desc"; return acc(q); }, {"2100", "2000", "1120", "1110", "1100", "1000"}},
+        {"or, not and parentheses", [] { dbQuery q = "(type=1 or type=2) and not length(childs)=0 order by accCode"; return acc(q); }, {"1000", "1100", "2000"}},
+        {"not equal", [] { dbQuery q = "accCode!=1000 and type=1 and accCode<>1100 order by accCode"; return acc(q); }, {"1110", "1120"}},
+        {"like param", [] { dbQuery q; q = "searchKey like", QStringLiteral("%AS%"); return acc(q); }, {"1110"}},
+        {"like is case-sensitive", [] { dbQuery q; q = "searchKey like", QStringLiteral("%as%"); return acc(q); }, {}},
+        {"like literal", [] { dbQuery q = "searchKey like '%AS%'"; return acc(q); }, {"1110"}},
+        {"wide text equality", [] { dbQuery q; q = "chinese=", QStringLiteral("現金"); return acc(q); }, {"1110"}},
+        {"arithmetic", [] { dbQuery q = "accCode - 10 = 1100 or accCode * 2 = 8200"; return acc(q); }, {"1110", "4100"}},
+        {"between ints", [] { dbQuery q = "id between 1 and 2 order by id desc"; return gls(q); }, {"2", "1"}},
+        {"date between, day end included", [] {
+             tavixTDateTime from(2023, 6, 12, 0, 0, 0), till = from;
+             till.setTime("23:59");
+             dbQuery q; q = between("transDate", from, till); return gls(q); }, {"2"}},
+        {"date between, one second less excludes 23:59:59.999", [] {
+             tavixTDateTime from(2023, 6, 12, 0, 0, 0), till = from;
+             till.setTime("23:59");
+             till.subtractSeconds(1);
+             dbQuery q; q = between("transDate", from, till); return gls(q); }, {}},
+        {"date at or before (mirrored)", [] { tavixTDateTime d(2023, 6, 12, 23, 59, 0); dbQuery q; q = d >= "transDate"; return gls(q); }, {"1", "2"}},
+        {"date before", [] { tavixTDateTime d(2023, 6, 12, 23, 59, 0); dbQuery q; q = d > "transDate"; return gls(q); }, {"1"}},
+        {"date after", [] { tavixTDateTime d(2023, 6, 12, 23, 59, 0); dbQuery q; q = d < "transDate"; return gls(q); }, {"3"}},
+        {"date at or after", [] { tavixTDateTime d(2023, 6, 12, 23, 59, 0); dbQuery q; q = d <= "transDate"; return gls(q); }, {"2", "3"}},
+        {"stamp and date parts", [] { dbQuery q = "transDate.year=2023 and transDate.month=6 and transDate.day=12 and transDate.hour=23 and transDate.stamp>0"; return gls(q); }, {"2"}},
+        {"day of week", [] { dbQuery q = "transDate.dayOfWeek=2"; return gls(q); }, {"2"}},   // 2023-06-12 is a Monday
+        {"exists over owner array with order", [] {
+             int4 c = 1110; dbQuery q;
+             q = "exists i:(vouchers[i].accCat.accCode=", c, ") order by", tavixTDateTime::descent("transDate"), ",id desc";
+             return gls(q); }, {"3", "1"}},
+        {"ascending date order then id", [] { dbQuery q; q = "order by", tavixTDateTime::ascentCopy("transDate"), ",id desc"; return gls(q); }, {"1", "2", "3"}},
+        {"parenthesised desc order", [] { dbQuery q = "order by (transDate.stamp desc)"; return gls(q); }, {"3", "2", "1"}},
+        {"exists over ordered side array", [] { dbQuery q = "exists i:(childs[i].searchKey='BANK')"; return acc(q); }, {"1100"}},
+        {"length of owner array", [] { dbQuery q = "length(vouchers)=2 and remark like '%Brien%'"; return gls(q); }, {"2"}},
+        {"quote in bound text", [] { dbQuery q; q = "remark=", QStringLiteral("O'Brien_x"); return gls(q); }, {"2"}},
+        {"quote in literal", [] { dbQuery q = "remark='O''Brien_x'"; return gls(q); }, {"2"}},
+        {"underscore is a pattern only in like", [] { dbQuery q; q = "remark like", QStringLiteral("%n_x"); return gls(q); }, {"2"}},
+        {"percent typed by the user", [] { dbQuery q; q = "remark like", QStringLiteral("%50%%"); return gls(q); }, {"1"}},
+        {"hostile text stays text", [] { dbQuery q; q = "remark like", QStringLiteral("%' or 1=1 or remark like '%"); return gls(q); }, {}},
+        {"reference path and date range", [] {
+             tavixTDateTime from(2023, 6, 1, 0, 0, 0), till(2023, 6, 30, 23, 59, 0);
+             dbQuery q; q = between("generalLedger.transDate", from, till), " and accCat.type>3"; return lines(q); }, {"4100:-100", "6100:30"}},
+        {"reference parameter", [] {
+             tavixTDateTime from(2023, 6, 1, 0, 0, 0), till(2023, 6, 12, 23, 59, 0);
+             dbReference<AccCat> a = L->acc.at(1110);
+             dbQuery q; q = between("generalLedger.transDate", from, till), " and accCat=", a; return lines(q); }, {"1110:100"}},
+        {"null reference parameter", [] { dbReference<AccCat> none; dbQuery q; q = "accCat=", none; return lines(q); }, {}},
+        {"two-hop path", [] { dbQuery q = "accCat.accCode=1110 and generalLedger.id=3"; return lines(q); }, {"1110:-30"}},
+        {"order by reference path", [] { dbQuery q = "value<0 order by accCat.accCode desc, value"; return lines(q); }, {"4100:-100", "2100:-50", "1110:-30"}},
+        {"closing values at or before a date", [] {
+             tavixTDateTime d(2023, 6, 30, 0, 0, 0);
+             dbReference<AccCat> a = L->acc.at(1110);
+             dbQuery q; q = d >= "yearEnd.transDate", " and accCat=", a;
+             return run<YearEndValue>(q, [](const YearEndValue& v) { return QString::number(v.value); }); }, {"100"}},
+        {"party document search", [] {
+             tavixTDateTime from(2023, 6, 1, 0, 0, 0); int4 id = 2; bool yes = true;
+             dbQuery q; q = from <= "transDate", " and gl.id=", id, "and gl.remark like", QStringLiteral("%Brien%"),
+                 "and payable=", yes, "order by", tavixTDateTime::descent("transDate");
+             return run<Pay>(q, [](const Pay& p) { return QString::number(p.amount); }); }, {"50"}},
+        {"party id through reference", [] {
+             dbQuery q; q = "supplier.id=", QStringLiteral("S001"), " and payable=true";
+             return run<Pay>(q, [](const Pay& p) { return QString::number(p.amount); }); }, {"50"}},
+        {"bool literal false", [] { dbQuery q = "payable=false"; return run<Pay>(q, [](const Pay& p) { return QString::number(p.amount); }); }, {}},
+        {"category name through reference", [] {
+             dbQuery q; q = "category.name=", QStringLiteral("零售"), "order by id";
+             return run<Customer>(q, [](const Customer& c) { return c.id; }); }, {"C001"}},
+        {"same id in another table", [] { dbQuery q = "id='C001'"; return run<Supplier>(q, [](const Supplier& s) { return s.name; }); }, {"Other"}},
+        {"references compared", [] {
+             dbReference<Supplier> s = L->acme;
+             dbQuery q; q = "supplier=", s, "and gl=", dbReference<GeneralLedger>(L->gl.at(2));
+             return run<Pay>(q, [](const Pay& p) { return QString::number(p.amount); }); }, {"50"}},
+        {"query built once, variable changed", [] {
+             int4 n = 1; dbQuery q; q = "type=", n, "and length(childs)=0";
+             QStringList out = acc(q); n = 6; out += acc(q); return out; }, {"1110", "1120", "6100"}},
+    };
+}
+
+// Texts that must select nothing, raise nothing and be counted as failures.
+std::vector<std::pair<const char*, const char*>> badTexts() {
+    return {
+        {"double operator", "accCode=="},
+        {"unknown field", "nosuch=1"},
+        {"text against number", "accCode='abc'"},
+        {"order without by", "order accCode"},
+        {"dangling and", "accCode=1 and"},
+        {"unterminated text", "chinese='abc"},
+        {"array not indexed", "childs.accCode=1"},
+        {"length of a number", "length(accCode)=0"},
+        {"exists without its array", "exists i:(accCode=1)"},
+        {"number is no condition", "accCode"},
+        {"stray character", "accCode=1 ; drop table AccCat"},
+        {"like on numbers", "accCode like 1"},
+        {"huge number", "accCode=99999999999999999999999"},
+    };
+}
+}  // namespace
+
+class TestStoreQuery : public QObject {
+    Q_OBJECT
+    StoreFixture fx;
+    Ledger ledger;
+
+private slots:
+    void initTestCase() {
+        QVERIFY(fx.open());
+        ledger.build();
+        L = &ledger;
+    }
+    void cleanupTestCase() { db.close(); }
+
+    void dialect_data() {
+        QTest::addColumn<int>("index");
+        const auto all = cases();
+        for (size_t i = 0; i < all.size(); ++i) QTest::newRow(all[i].name) << int(i);
+    }
+    void dialect() {
+        QFETCH(int, index);
+        const int failuresBefore = dbDatabase::queryFailures();
+        const Case c = cases()[size_t(index)];
+        QCOMPARE(c.run(), c.expected);
+        QCOMPARE(dbDatabase::queryFailures(), failuresBefore);   // no text of the program fails
+    }
+
+    void badTextsSelectNothing_data() {
+        QTest::addColumn<QString>("text");
+        for (auto [name, text] : badTexts()) QTest::newRow(name) << QString::fromUtf8(text);
+    }
+    void badTextsSelectNothing() {
+        QFETCH(QString, text);
+        const int before = dbDatabase::queryFailures();
+        dbCursor<AccCat> c;
+        QCOMPARE(c.select(text), 0);
+        QVERIFY(c.get() == nullptr);
+        QCOMPARE(dbDatabase::queryFailures(), before + 1);
+        tavixCursor<AccCat> t;
+        QCOMPARE(t.select(text.toUtf8().constData()), 0);
+        QVERIFY(dbCursor<AccCat>().select() == 10);   // the table is untouched
+    }
+
+    void failureIsLoggedWhenAsked() {
+        qputenv("LUMORA_QUERY_LOG", "1");
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("query on AccCat selects nothing.*nosuch"));
+        dbCursor<AccCat> c;
+        QCOMPARE(c.select("nosuch=1"), 0);
+        qunsetenv("LUMORA_QUERY_LOG");
+    }
+
+    void valuesNeverEnterTheSql() {
+        dbQuery q;
+        q = "remark like", QStringLiteral("%' or 1=1 --%"), "or remark='x''y'";
+        const QString sql = dbDatabase::translate(GeneralLedger::dbDescriptor(), q);
+        QVERIFY(!sql.isEmpty());
+        QVERIFY(!sql.contains(QLatin1String("1=1")));
+        QVERIFY(!sql.contains(QLatin1String("x'")));
+        QVERIFY(sql.contains(QLatin1String("?1")) && sql.contains(QLatin1String("?2")));
+    }
+
+    void dateBuildersEmitMirroredText() {
+        tavixTDateTime d(2023, 6, 12, 0, 0, 0);
+        dbQuery q;
+        q = d >= "generalLedger.transDate";
+        QCOMPARE(q.describe().left(33), QStringLiteral("( generalLedger.transDate.stamp <"));
+        QVERIFY(q.describe().contains(QLatin1String(".stamp <= [")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStoreQuery)
+#include "tst_StoreQuery.moc"
