@@ -1,4 +1,5 @@
 #include "BiffWriter.h"
+#include "TestFiles.h"
 #include "platform/AtomicFile.h"
 #include "platform/Workbook.h"
 
@@ -7,45 +8,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <csignal>
-#include <sys/resource.h>
 
-namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
-// Runs `body` while the process may not write files larger than `bytes`; the write that passes
-// the limit fails with EFBIG, for root as for anybody.
-template <typename F>
-void withFileSizeLimit(rlim_t bytes, F body)
-{
-    struct rlimit old {};
-    getrlimit(RLIMIT_FSIZE, &old);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit lim = old;
-    lim.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &lim);
-    body();
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
-}
-
-QStringList leftovers(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
-}
-
-} // namespace
 
 class WorkbookTest : public QObject {
     Q_OBJECT
@@ -146,7 +109,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QString path = dir.filePath(QStringLiteral("good.xlsx"));
         QVERIFY(sample().save(path));
-        const QByteArray xlsx = readAll(path);
+        const QByteArray xlsx = readFileBytes(path);
         BiffWriter w;
         w.setRow(w.addSheet(QStringLiteral("S")), 0, {QStringLiteral("a"), QStringLiteral("b")});
         const QByteArray xls = w.fileBytes();
@@ -163,7 +126,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, bytes);
         QFETCH(QString, name);
         const QString path = dir.filePath(name);
-        QVERIFY(writeBytes(path, bytes));
+        QVERIFY(writeFileBytes(path, bytes));
         Workbook book = Workbook::withOneSheet(QStringLiteral("kept"));
         QString error;
         QVERIFY(!book.load(path, &error));
@@ -185,11 +148,11 @@ private Q_SLOTS:
     {
         const QString path = dir.filePath(QStringLiteral("keep.xlsx"));
         const QByteArray old("the old file");
-        QVERIFY(writeBytes(path, old));
+        QVERIFY(writeFileBytes(path, old));
         const QString folder = dir.filePath(QStringLiteral("limited"));
         QDir().mkpath(folder);
         const QString inFolder = QDir(folder).filePath(QStringLiteral("keep.xlsx"));
-        QVERIFY(writeBytes(inFolder, old));
+        QVERIFY(writeFileBytes(inFolder, old));
         Workbook big = sample();
         for (int r = 0; r < 400; ++r) big.sheets[0].setCell(0, 10 + r, WorkbookCell::fromText(QString::number(r * 7919)));
         bool saved = true;
@@ -197,8 +160,8 @@ private Q_SLOTS:
         withFileSizeLimit(1024, [&] { saved = big.save(inFolder, &error); });
         QVERIFY(!saved);
         QVERIFY(!error.isEmpty());
-        QCOMPARE(readAll(inFolder), old);
-        QCOMPARE(leftovers(folder), QStringList{QStringLiteral("keep.xlsx")});
+        QCOMPARE(readFileBytes(inFolder), old);
+        QCOMPARE(filesIn(folder), QStringList{QStringLiteral("keep.xlsx")});
 
         // A folder where the file should go.
         const QString asDir = dir.filePath(QStringLiteral("taken.xlsx"));
@@ -210,11 +173,11 @@ private Q_SLOTS:
         // And the plain byte writer under the same limit.
         withFileSizeLimit(16, [&] { saved = writeFileAtomically(inFolder, QByteArray(4096, 'z'), &error); });
         QVERIFY(!saved);
-        QCOMPARE(readAll(inFolder), old);
-        QCOMPARE(leftovers(folder), QStringList{QStringLiteral("keep.xlsx")});
+        QCOMPARE(readFileBytes(inFolder), old);
+        QCOMPARE(filesIn(folder), QStringList{QStringLiteral("keep.xlsx")});
         // Without a limit the same write replaces the file.
         QVERIFY(writeFileAtomically(inFolder, QByteArray("new"), &error));
-        QCOMPARE(readAll(inFolder), QByteArray("new"));
+        QCOMPARE(readFileBytes(inFolder), QByteArray("new"));
     }
 
     void cellTexts_data()

@@ -1,0 +1,341 @@
+#include "BiffWriter.h"
+#include "TestFiles.h"
+#include "ZipEntry.h"
+#include "output/GridExport.h"
+#include "platform/StringGrid.h"
+#include "platform/Workbook.h"
+
+#include <QDir>
+#include <QHeaderView>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(QVector<int>)
+
+namespace {
+
+// A grid with one caption row; rows are given as lists of cells.
+void fill(TStringGrid& g, const QVector<int>& widths, const QList<QStringList>& rows)
+{
+    // Screens hide their identity column by a width of 1 px; the header must allow it.
+    g.horizontalHeader()->setMinimumSectionSize(0);
+    g.setColCount(int(widths.size()));
+    g.setRowCount(int(rows.size()));
+    g.setFixedRows(1);
+    for (int c = 0; c < widths.size(); ++c) g.setColWidth(c, widths[c]);
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < rows[r].size(); ++c) g.setCell(c, r, rows[r][c]);
+}
+
+// A document-screen grid: hidden identity column, two text columns, two amount columns.
+void documentGrid(TStringGrid& g)
+{
+    fill(g, {1, 80, 160, 90, 90},
+         {{"oid", "帳號", "摘要", "借方", "貸方"},
+          {"17", "1101", "現金 \"零用\", 一月", "1,234.50", ""},
+          {"18", "2101", "<應付>", "", "-3"},
+          {"19", "0012", "說明", "(12.00)", "n/a"}});
+}
+
+} // namespace
+
+class GridExportTest : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir dir;
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+private Q_SLOTS:
+    void layout_data()
+    {
+        QTest::addColumn<QStringList>("headers");
+        QTest::addColumn<QVector<int>>("widths");
+        QTest::addColumn<int>("lastTextCol");
+        QTest::addColumn<int>("gridStartRow");
+        QTest::addColumn<QStringList>("firstGridRow");
+        QTest::addColumn<QVector<int>>("exportedWidths");
+        QTest::addColumn<int>("exportedLastTextCol");
+
+        const QStringList caption{"a", "b", "c", "d"};
+        QTest::newRow("first and third header") << QStringList{"公司", "", "日期"} << QVector<int>{40, 50, 60, 70} << -1
+                                                << 4 << caption << QVector<int>{40, 50, 60, 70} << -1;
+        QTest::newRow("no header") << QStringList{"", "", ""} << QVector<int>{40, 50, 60, 70} << 3 << 0 << caption
+                                   << QVector<int>{40, 50, 60, 70} << 3;
+        QTest::newRow("hidden first column") << QStringList{"T"} << QVector<int>{1, 50, 60, 70} << 2 << 3
+                                             << QStringList{"b", "c", "d", ""} << QVector<int>{50, 60, 70, 64} << 1;
+        QTest::newRow("5 px is hidden, 6 px is not") << QStringList{} << QVector<int>{6, 5, 60, 0} << 2 << 0
+                                                     << QStringList{"a", "c", "", ""} << QVector<int>{6, 60, 64, 64} << 1;
+        QTest::newRow("shift only below lastTextCol") << QStringList{} << QVector<int>{1, 50, 60, 70} << 0 << 0
+                                                      << QStringList{"b", "c", "d", ""} << QVector<int>{50, 60, 70, 64} << 0;
+    }
+    void layout()
+    {
+        QFETCH(QStringList, headers);
+        QFETCH(QVector<int>, widths);
+        QFETCH(int, lastTextCol);
+        QFETCH(int, gridStartRow);
+        QFETCH(QStringList, firstGridRow);
+        QFETCH(QVector<int>, exportedWidths);
+        QFETCH(int, exportedLastTextCol);
+
+        TStringGrid g;
+        fill(g, widths, {{"a", "b", "c", "d"}, {"1", "2", "3", "4"}});
+        GridExportOptions o;
+        o.headers = headers;
+        o.lastTextCol = lastTextCol;
+        const GridExportTable t = buildGridExportTable(g, o);
+        QCOMPARE(t.rows.size(), gridStartRow + 2);
+        int h = 0;
+        for (const QString& line : headers)
+            if (!line.isEmpty()) QCOMPARE(t.rows[h++], (QStringList{line, "", "", ""}));
+        for (int r = h; r < gridStartRow; ++r) QCOMPARE(t.rows[r], (QStringList{"", "", "", ""}));
+        QCOMPARE(t.rows[gridStartRow], firstGridRow);
+        QCOMPARE(t.colWidths, exportedWidths);
+        QCOMPARE(t.lastTextCol, exportedLastTextCol);
+    }
+
+    void xlsxWritesAmountsAsFormattedNumbersUnderTheRealName()
+    {
+        TStringGrid g;
+        documentGrid(g);
+        GridExportOptions o;
+        o.headers = {"公司", "付款單", ""};
+        o.lastTextCol = 2;
+        const QString typed = path("doc.xls");
+        const GridExportResult r = exportGrid(g, typed, o);
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(r.path, path("doc.xlsx"));
+        QVERIFY(!QFileInfo::exists(typed));
+
+        Workbook book;
+        QString error;
+        QVERIFY2(book.load(r.path, &error), qPrintable(error));
+        const WorkbookSheet& s = book.sheets[0];
+        QCOMPARE(s.text(0, 0), QStringLiteral("公司"));
+        QCOMPARE(s.text(0, 1), QStringLiteral("付款單"));
+        QVERIFY(s.cell(0, 2).isEmpty() && s.cell(0, 3).isEmpty());
+        // Grid row 0 is sheet row 4; the identity column is gone.
+        QCOMPARE(s.text(0, 4), QStringLiteral("帳號"));
+        QCOMPARE(s.cell(2, 4).type, WorkbookCell::Text);
+        QVERIFY(s.cell(2, 4).bold);
+        QCOMPARE(s.cell(0, 5).type, WorkbookCell::Text);
+        QCOMPARE(s.text(1, 5), QStringLiteral("現金 \"零用\", 一月"));
+        const struct {
+            int col, row;
+            double value;
+        } numbers[] = {{2, 5, 1234.5}, {3, 6, -3}, {2, 7, -12}};
+        for (const auto& n : numbers) {
+            const WorkbookCell& c = s.cell(n.col, n.row);
+            QCOMPARE(c.type, WorkbookCell::Number);
+            QCOMPARE(c.number, n.value);
+            QCOMPARE(c.numFormat, QStringLiteral("#,##0.00"));
+            QVERIFY(c.bold);
+        }
+        QCOMPARE(s.cell(0, 7).type, WorkbookCell::Text);   // "0012" in a text column stays text
+        QCOMPARE(s.text(0, 7), QStringLiteral("0012"));
+        QCOMPARE(s.cell(3, 7).type, WorkbookCell::Text);   // not a number: kept as text
+        QVERIFY(s.cell(3, 5).isEmpty());
+
+        // The styles part: the format "#,##0.00" and a cell format that applies it with a bold font.
+        const QString styles = QString::fromUtf8(zipEntry(r.path, "xl/styles.xml"));
+        QVERIFY(!styles.isEmpty());
+        const QRegularExpressionMatch fmt =
+            QRegularExpression("<numFmt numFmtId=\"(\\d+)\" formatCode=\"#,##0.00\"/>").match(styles);
+        QVERIFY(fmt.hasMatch());
+        const QRegularExpressionMatch xf =
+            QRegularExpression("<xf numFmtId=\"" + fmt.captured(1) + "\" fontId=\"(\\d+)\"[^>]*applyNumberFormat=\"1\"")
+                .match(styles);
+        QVERIFY(xf.hasMatch());
+        const QStringList fonts = styles.mid(styles.indexOf("<fonts")).section("</fonts>", 0, 0).split("</font>");
+        QVERIFY(xf.captured(1).toInt() < fonts.size());
+        QVERIFY(fonts[xf.captured(1).toInt()].contains("<b/>"));
+        if (unzipInstalled()) QCOMPARE(QString::fromUtf8(zipEntryWithZlib(r.path, "xl/styles.xml")), styles);
+        // Column widths follow the grid's pixels.
+        const QByteArray sheet = zipEntry(r.path, "xl/worksheets/sheet1.xml");
+        QVERIFY(sheet.contains("<col min=\"1\" max=\"1\""));
+    }
+
+    void csvIsUtf8WithMarkAndQuotedFields()
+    {
+        TStringGrid g;
+        documentGrid(g);
+        GridExportOptions o;
+        o.headers = {"公司"};
+        const GridExportResult r = exportGrid(g, path("doc.CSV"), o);
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(r.path, path("doc.CSV"));
+        const QByteArray expected = QByteArray("\xEF\xBB\xBF")
+                                    + QStringLiteral("\"公司\",\"\",\"\",\"\",\"\"\r\n"
+                                                     "\"\",\"\",\"\",\"\",\"\"\r\n"
+                                                     "\"\",\"\",\"\",\"\",\"\"\r\n"
+                                                     "\"帳號\",\"摘要\",\"借方\",\"貸方\",\"\"\r\n"
+                                                     "\"1101\",\"現金 \"\"零用\"\", 一月\",\"1,234.50\",\"\",\"\"\r\n"
+                                                     "\"2101\",\"<應付>\",\"\",\"-3\",\"\"\r\n"
+                                                     "\"0012\",\"說明\",\"(12.00)\",\"n/a\",\"\"\r\n")
+                                          .toUtf8();
+        QCOMPARE(readFileBytes(r.path), expected);
+    }
+
+    void htmlIsUtf8AndEscaped()
+    {
+        TStringGrid g;
+        documentGrid(g);
+        GridExportOptions o;
+        o.headers = {"公司 & 子公司"};
+        o.lastTextCol = 2;
+        const GridExportResult r = exportGrid(g, path("doc.htm"), o);
+        QVERIFY2(r.ok, qPrintable(r.error));
+        const QString html = QString::fromUtf8(readFileBytes(r.path));
+        QVERIFY(html.contains("<meta charset=\"utf-8\">"));
+        QVERIFY(html.contains("<td>公司 &amp; 子公司</td>"));
+        QVERIFY(html.contains("<td>&lt;應付&gt;</td>"));
+        QVERIFY(html.contains("<td align=\"right\">1,234.50</td>"));
+        QVERIFY(!html.contains("oid"));
+        QCOMPARE(html.count("<tr>"), 7);
+        QVERIFY(exportGrid(g, path("doc.html"), o).ok);
+    }
+
+    void docIsAnRtfTableWithUnicodeEscapes()
+    {
+        TStringGrid g;
+        fill(g, {1, 80, 40, 40}, {{"id", "名稱", "額", "金額"}, {"1", "A{b}\\c", "", "5"}, {"2", "𠀀", "", ""}});
+        GridExportOptions o;
+        o.lastTextCol = 2;   // grid column 3 and on: amounts; with the hidden column, exported column 2 and on
+        const GridExportResult r = exportGrid(g, path("doc.doc"), o);
+        QVERIFY2(r.ok, qPrintable(r.error));
+        const QByteArray rtf = readFileBytes(r.path);
+        QVERIFY(rtf.startsWith("{\\rtf1"));
+        QVERIFY(rtf.trimmed().endsWith("}"));
+        // Pure ASCII: every Chinese character is a \uN escape (名 U+540D = 21517; 額 U+984D is
+        // above 32767, so it is written negative).
+        for (char ch : rtf) QVERIFY(uchar(ch) < 0x80);
+        QVERIFY(rtf.contains("\\u21517?\\u31281?\\cell"));
+        QVERIFY(rtf.contains("\\u" + QByteArray::number(int(qint16(0x984D))) + "?"));
+        QVERIFY(rtf.contains("A\\{b\\}\\\\c\\cell"));
+        QVERIFY(rtf.contains("\\u-10176?\\u-9216?"));   // a character outside the BMP as two halves
+        QVERIFY(rtf.contains("\\cellx1200"));         // 80 px in twips
+        QVERIFY(rtf.contains("\\qr 5\\cell"));
+        QCOMPARE(rtf.count("\\row"), 3);
+        int depth = 0;
+        for (int i = 0; i < rtf.size(); ++i) {
+            if (rtf[i] == '\\') ++i;
+            else if (rtf[i] == '{') ++depth;
+            else if (rtf[i] == '}') --depth;
+            QVERIFY(depth >= 0);
+        }
+        QCOMPARE(depth, 0);
+    }
+
+    void extensions_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("written");   // empty: refused
+        QTest::newRow("upper-case XLS") << "A.XLS" << "A.xlsx";
+        QTest::newRow("xlsx") << "B.xlsx" << "B.xlsx";
+        QTest::newRow("upper-case CSV") << "C.CSV" << "C.CSV";
+        QTest::newRow("mixed-case Htm") << "D.Htm" << "D.Htm";
+        QTest::newRow("rtf") << "E.rtf" << "E.rtf";
+        QTest::newRow("text file") << "F.txt" << "";
+        QTest::newRow("no extension") << "G" << "";
+        QTest::newRow("ends in xls without a dot") << "Hxls" << "";
+    }
+    void extensions()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, written);
+        TStringGrid g;
+        fill(g, {50, 50}, {{"a", "b"}, {"1", "2"}});
+        const GridExportResult r = exportGrid(g, path(name));
+        if (written.isEmpty()) {
+            QVERIFY(!r.ok);
+            QVERIFY(r.error.contains(name));
+            QVERIFY(!QFileInfo::exists(path(name)));
+        } else {
+            QVERIFY2(r.ok, qPrintable(r.error));
+            QCOMPARE(r.path, path(written));
+            QVERIFY(QFileInfo(r.path).size() > 0);
+        }
+    }
+
+    void failedExportKeepsTheOldFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("xlsx") << "old.xlsx";
+        QTest::newRow("csv") << "old.csv";
+        QTest::newRow("htm") << "old.htm";
+        QTest::newRow("doc") << "old.doc";
+    }
+    void failedExportKeepsTheOldFile()
+    {
+        QFETCH(QString, name);
+        const QString folder = path("keep-" + name);
+        QDir().mkpath(folder);
+        const QString target = QDir(folder).filePath(name);
+        const QByteArray old("old content that must survive");
+        QVERIFY(writeFileBytes(target, old));
+        TStringGrid g;
+        QList<QStringList> rows{{"a", "b"}};
+        for (int i = 0; i < 300; ++i) rows << QStringList{QString::number(i * 7919), "一二三四五六七八九十"};
+        fill(g, {50, 50}, rows);
+        GridExportResult r;
+        withFileSizeLimit(2048, [&] { r = exportGrid(g, target); });
+        QVERIFY(!r.ok);
+        QVERIFY(r.error.contains(name));
+        QCOMPARE(readFileBytes(target), old);
+        QCOMPARE(filesIn(folder), QStringList{name});
+
+        // A folder standing where the file should go.
+        const QString blocked = QDir(folder).filePath("sub." + QFileInfo(name).suffix());
+        QDir().mkpath(blocked);
+        r = exportGrid(g, blocked);
+        QVERIFY(!r.ok);
+        QVERIFY(!r.error.isEmpty());
+        QVERIFY(QFileInfo(blocked).isDir());
+        QCOMPARE(filesIn(folder), QStringList{name});
+
+        // The same export without the limit replaces the file.
+        r = exportGrid(g, target);
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QVERIFY(readFileBytes(target) != old);
+    }
+
+    void gridLoadsFromXlsxAndXls()
+    {
+        TStringGrid out;
+        fill(out, {60, 60, 60}, {{"帳戶編號", "日期", "支出"}, {"1101", "2024/01/05", "1,500.00"}, {"", "", ""}});
+        const GridExportResult r = exportGrid(out, path("cash.xlsx"), GridExportOptions{{}, -1, -1, {}});
+        QVERIFY2(r.ok, qPrintable(r.error));
+        TStringGrid in;
+        QString error;
+        QVERIFY2(loadGridFromWorkbook(r.path, in, &error), qPrintable(error));
+        QCOMPARE(in.rowCount(), 2);   // the used range: the empty last row is not part of it
+        QCOMPARE(in.colCount(), 3);
+        QCOMPARE(in.cell(2, 1), QStringLiteral("1,500.00"));
+        QCOMPARE(in.cell(0, 0), QStringLiteral("帳戶編號"));
+
+        BiffWriter w;
+        const int s = w.addSheet("Sheet1");
+        w.setRow(s, 0, {"日期", "備註", "帳號"});
+        w.setNumber(s, 1, 4, 250);
+        const QString xls = path("vouchers.xls");
+        QVERIFY(w.save(xls));
+        QVERIFY2(loadGridFromWorkbook(xls, in, &error), qPrintable(error));
+        QCOMPARE(in.rowCount(), 2);
+        QCOMPARE(in.colCount(), 5);
+        QCOMPARE(in.cell(1, 0), QStringLiteral("備註"));
+        QCOMPARE(in.cell(4, 1), QStringLiteral("250"));
+
+        // A damaged file leaves the grid as it was.
+        const QString bad = path("bad.xls");
+        QVERIFY(writeFileBytes(bad, readFileBytes(xls).left(700)));
+        QVERIFY(!loadGridFromWorkbook(bad, in, &error));
+        QVERIFY(error.contains(bad));
+        QCOMPARE(in.rowCount(), 2);
+        QCOMPARE(in.cell(1, 0), QStringLiteral("備註"));
+    }
+};
+
+QTEST_MAIN(GridExportTest)
+#include "tst_GridExport.moc"
