@@ -1,0 +1,108 @@
+#include "output/GridReport.h"
+
+GridReportLayout::HeaderBox GridReportLayout::headerBox(int i)
+{
+    static const HeaderBox boxes[3] = {
+        {0.0, 29.35436, 19, "微軟正黑體"},
+        {31.33859, 22.67718, 16, "新細明體"},
+        {56.01577, 18.0, 13, "新細明體"},
+    };
+    return boxes[qBound(0, i, 2)];
+}
+
+PageDocument GridReportLayout::build(const QString& header1, const QString& header2, const QString& header3,
+                                     const GridSnapshot& grid, int lastTextCol)
+{
+    using PageUnits::pxToMm;
+    PageSetup setup;
+    setup.setPaper(QStringLiteral("A4"));
+    setup.orientation = landscapeFor(grid) ? QPageLayout::Landscape : QPageLayout::Portrait;
+    setup.marginsMm = QMarginsF(marginMm, marginMm, marginMm, marginMm);
+    PageDocument doc(setup);
+    doc.addPage();
+
+    const double left = marginMm;
+    const double top = marginMm;
+    const double width = setup.pageWidthMm() - 2 * marginMm;
+    const QString headers[3] = {header1, header2, header3};
+    for (int i = 0; i < 3; ++i) {
+        const HeaderBox b = headerBox(i);
+        doc.addText(QRectF(left, top + pxToMm(b.top), width, pxToMm(b.height)), headers[i],
+                    PageDocument::pixelFont(QString::fromUtf8(b.family), b.fontPx, true), Qt::AlignCenter);
+    }
+
+    // Columns: their own widths, unscaled, unless the table is wider than the page, when all of
+    // them shrink alike so that no column falls off the paper.
+    PageTable proto;
+    proto.font = PageDocument::pixelFont(QStringLiteral("新細明體"), 13);
+    proto.framed = true;
+    proto.paddingMm = pxToMm(cellGap);
+    QVector<int> shown;   // grid columns that take room on paper
+    double total = 0;
+    for (int c = 0; c < grid.cols; ++c) {
+        const int w = grid.widths.value(c);
+        if (w <= 0) continue;
+        shown.append(c);
+        total += pxToMm(w);
+    }
+    const double fit = total > width ? width / total : 1.0;
+    for (int c : shown) proto.colWidthsMm.append(pxToMm(grid.widths[c]) * fit);
+
+    auto rowOf = [&](int r) {
+        QVector<PageTableCell> cells;
+        cells.reserve(shown.size());
+        for (int c : shown) {
+            PageTableCell cell;
+            cell.text = grid.widths[c] <= 2 ? QString() : grid.cell(c, r);
+            cell.bold = r < grid.fixedRows;
+            cell.align = (lastTextCol >= 0 && c > lastTextCol ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+            cells.append(cell);
+        }
+        return cells;
+    };
+
+    PageTableFlow flow;
+    flow.proto = proto;
+    flow.originMm = QPointF(left, top + pxToMm(titleBandHeight));
+    flow.bottomMm = setup.pageHeightMm() - marginMm - pxToMm(footerHeight);
+    flow.continueTopMm = top;
+    flow.repeatRows = grid.fixedRows;
+    flow.rowCount = grid.rows;
+    flow.rowCells = rowOf;
+    flow.rowHeightMm = [](int) { return PageUnits::pxToMm(cellHeight); };
+    flow.flowInto(doc);
+    return doc;
+}
+
+double GridPrinterTitles::ruleY(const QString& subtitle, const QString& subtitle2)
+{
+    const bool sub = !subtitle.trimmed().isEmpty();
+    const bool sub2 = !subtitle2.trimmed().isEmpty();
+    if (sub && sub2) return 120;
+    if (sub) return 100;
+    return 80;
+}
+
+void GridPrinterTitles::draw(PageCanvas& canvas, const QString& family, const QString& title,
+                             const QString& subtitle, const QString& subtitle2)
+{
+    const PageUnit unit = canvas.unit();
+    const QFont font = canvas.font();
+    canvas.setUnit(PageUnit::Pixels);
+    auto centred = [&](double y, const QString& text, double pt) {
+        QFont f(PageDocument::substituteFamily(family));
+        f.setPointSizeF(pt);
+        canvas.setFont(f);
+        canvas.textOutCentre(y, text);
+    };
+    centred(50, title, 18);
+    if (!subtitle.trimmed().isEmpty()) centred(75, subtitle, 14);
+    if (!subtitle2.trimmed().isEmpty()) centred(100, subtitle2, 12);
+    const double y = ruleY(subtitle, subtitle2);
+    const double right = canvas.pageWidth() - 50;
+    canvas.setColor(Qt::black);
+    canvas.line(50, y, right, y);
+    canvas.line(50, y + 5, right, y + 5);
+    canvas.setFont(font);
+    canvas.setUnit(unit);
+}

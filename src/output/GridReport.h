@@ -1,0 +1,42 @@
+#pragma once
+// The built-in report page of the report preview: a title block with three header lines above a
+// table that reproduces a grid cell by cell, with the grid's column widths, bold fixed rows and
+// right-aligned amount columns, on A4 turned to landscape when the grid is wider than 700 pixels.
+// The table continues over as many pages as it needs, the fixed rows heading every page.
+
+#include "platform/PageCanvas.h"
+#include "platform/PageDocument.h"
+
+struct GridReportLayout {
+    // Measures of the page in report units of 96 per inch.
+    static constexpr double marginMm = 10.0;
+    static constexpr double titleBandHeight = 74.01577;
+    static constexpr double footerHeight = 22.67718;
+    static constexpr double cellHeight = 22.0;
+    static constexpr double cellGap = 3.0;
+    static constexpr int landscapeAbove = 700;   // sum of column widths, pixels
+
+    // Header line i (0..2): top within the title band, height, font size in pixels.
+    struct HeaderBox {
+        double top, height, fontPx;
+        const char* family;
+    };
+    static HeaderBox headerBox(int i);
+
+    static bool landscapeFor(const GridSnapshot& grid) { return grid.totalWidth() > landscapeAbove; }
+
+    // Lays the report out: the headers, then the grid; `lastTextCol` -1 leaves every column left-aligned.
+    static PageDocument build(const QString& header1, const QString& header2, const QString& header3,
+                              const GridSnapshot& grid, int lastTextCol);
+};
+
+// The page-based grid printer's title block, drawn on a canvas in pixels of 96 per inch: each
+// line centred on the page (title 18 pt at y 50, subtitle 14 pt at 75, subtitle2 12 pt at 100, the
+// last two only when not blank), then a double rule from x 50 to the page width less 50 at 80/85,
+// 100/105 or 120/125 by the lines present. The canvas unit and font are left as they were.
+struct GridPrinterTitles {
+    static void draw(PageCanvas& canvas, const QString& family, const QString& title,
+                     const QString& subtitle, const QString& subtitle2);
+    // The y of the first rule line for the lines present.
+    static double ruleY(const QString& subtitle, const QString& subtitle2);
+};

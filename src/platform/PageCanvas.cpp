@@ -1,0 +1,230 @@
+#include "platform/PageCanvas.h"
+
+#include "platform/StringGrid.h"
+
+#include <QHeaderView>
+
+QString GridSnapshot::cell(int col, int row) const
+{
+    if (row < 0 || row >= cells.size()) return {};
+    return cells[row].value(col);
+}
+
+int GridSnapshot::totalWidth() const
+{
+    int w = 0;
+    for (int c : widths) w += c;
+    return w;
+}
+
+GridSnapshot GridSnapshot::of(const TStringGrid& grid)
+{
+    GridSnapshot s;
+    s.cols = grid.colCount();
+    s.rows = grid.rowCount();
+    s.fixedRows = std::min(grid.fixedRows(), s.rows);
+    s.font = grid.font();
+    s.widths.resize(s.cols);
+    for (int c = 0; c < s.cols; ++c) s.widths[c] = grid.isColumnHidden(c) ? 0 : grid.colWidth(c);
+    s.rowHeights.resize(s.rows);
+    s.cells.resize(s.rows);
+    for (int r = 0; r < s.rows; ++r) {
+        s.rowHeights[r] = grid.rowHeight(r) > 0 ? grid.rowHeight(r) : grid.defaultRowHeight();
+        QStringList row;
+        row.reserve(s.cols);
+        for (int c = 0; c < s.cols; ++c) row.append(grid.cell(c, r));
+        s.cells[r] = row;
+    }
+    return s;
+}
+
+PageCanvas::PageCanvas(const PageSetup& setup) : m_doc(setup)
+{
+    m_font = PageDocument::pixelFont(QStringLiteral("新細明體"), 16);
+}
+
+template <class F> auto PageCanvas::keep(F&& f) -> decltype(f())
+{
+    if (!m_replaying) m_calls.append(std::function<void()>([f]() mutable { f(); }));
+    return f();
+}
+
+void PageCanvas::replay()
+{
+    const PageUnit unit = m_unit;
+    const QFont font = m_font;
+    const QColor color = m_color;
+    m_doc.clear();
+    m_replaying = true;
+    for (const auto& call : m_calls) call();
+    m_replaying = false;
+    m_unit = unit;
+    m_font = font;
+    m_color = color;
+}
+
+void PageCanvas::setSetup(const PageSetup& setup)
+{
+    m_doc.setSetup(setup);
+    if (!m_calls.isEmpty()) replay();
+}
+
+void PageCanvas::setOrientation(QPageLayout::Orientation o)
+{
+    PageSetup s = setup();
+    if (s.orientation == o) return;
+    s.orientation = o;
+    setSetup(s);
+}
+
+void PageCanvas::setMarginsMm(const QMarginsF& m)
+{
+    PageSetup s = setup();
+    s.marginsMm = m;
+    setSetup(s);
+}
+
+void PageCanvas::setUnit(PageUnit unit)
+{
+    keep([this, unit] { m_unit = unit; });
+}
+
+void PageCanvas::setFont(const QFont& font)
+{
+    const QFont f = PageDocument::substituteFont(font);
+    keep([this, f] { m_font = f; });
+}
+
+void PageCanvas::setColor(const QColor& color)
+{
+    keep([this, color] { m_color = color; });
+}
+
+double PageCanvas::pageWidth() const { return fromMm(setup().pageWidthMm()); }
+double PageCanvas::pageHeight() const { return fromMm(setup().pageHeightMm()); }
+
+void PageCanvas::newPage()
+{
+    keep([this] {
+        // The first page of an empty canvas is started here too, so a second call gives page two.
+        if (m_doc.pageCount() == 0) m_doc.addPage();
+        m_doc.addPage();
+    });
+}
+
+void PageCanvas::newSection()
+{
+    keep([this] {
+        if (m_doc.pageCount() > 0) m_doc.addPage();
+    });
+}
+
+void PageCanvas::clear()
+{
+    m_calls.clear();
+    m_doc.clear();
+}
+
+void PageCanvas::textOut(double x, double y, const QString& text)
+{
+    keep([=, this] { m_doc.addTextAt(QPointF(toMm(x), toMm(y)), text, m_font, m_color); });
+}
+
+void PageCanvas::textOutCentre(double y, const QString& text)
+{
+    keep([=, this] {
+        const double w = setup().pageWidthMm();
+        m_doc.addText(QRectF(0, toMm(y), w, PageDocument::textHeightMm(m_font)), text, m_font,
+                      Qt::AlignHCenter | Qt::AlignTop, m_color);
+    });
+}
+
+void PageCanvas::textOutRight(double x, double y, const QString& text)
+{
+    keep([=, this] {
+        const double w = PageDocument::textWidthMm(text, m_font) + 1.0;
+        m_doc.addText(QRectF(toMm(x) - w, toMm(y), w, PageDocument::textHeightMm(m_font)), text, m_font,
+                      Qt::AlignRight | Qt::AlignTop, m_color);
+    });
+}
+
+void PageCanvas::textBox(const QRectF& box, const QString& text, Qt::Alignment align, bool wrap)
+{
+    keep([=, this] {
+        m_doc.addText(QRectF(toMm(box.x()), toMm(box.y()), toMm(box.width()), toMm(box.height())), text,
+                      m_font, align, m_color, wrap);
+    });
+}
+
+void PageCanvas::line(double x1, double y1, double x2, double y2, double penWidthMm)
+{
+    keep([=, this] { m_doc.addLine(QLineF(toMm(x1), toMm(y1), toMm(x2), toMm(y2)), penWidthMm, m_color); });
+}
+
+void PageCanvas::rectangle(const QRectF& r, double penWidthMm, const QColor& fill)
+{
+    keep([=, this] {
+        m_doc.addRect(QRectF(toMm(r.x()), toMm(r.y()), toMm(r.width()), toMm(r.height())), penWidthMm,
+                      m_color, fill);
+    });
+}
+
+bool PageCanvas::draw(double x, double y, const QImage& image, double scale)
+{
+    if (image.isNull() || !(scale > 0)) return false;
+    const QSizeF sizeMm(PageUnits::pxToMm(image.width() * scale), PageUnits::pxToMm(image.height() * scale));
+    return keep([=, this] { return m_doc.addImage(QRectF(QPointF(toMm(x), toMm(y)), sizeMm), image); });
+}
+
+bool PageCanvas::drawImage(const QRectF& r, const QImage& image)
+{
+    if (image.isNull()) return false;
+    return keep([=, this] {
+        return m_doc.addImage(QRectF(toMm(r.x()), toMm(r.y()), toMm(r.width()), toMm(r.height())), image);
+    });
+}
+
+double PageCanvas::textWidth(const QString& text) const
+{
+    return fromMm(PageDocument::textWidthMm(text, m_font));
+}
+
+double PageCanvas::textHeight() const
+{
+    return fromMm(PageDocument::textHeightMm(m_font));
+}
+
+double PageCanvas::printGrid(double x, double y, const GridSnapshot& grid, const GridOptions& options)
+{
+    return keep([=, this]() -> double {
+        const int last = options.lastTextCol < 0 ? grid.cols - 1 : options.lastTextCol;
+        PageTable proto;
+        proto.font = grid.font;
+        proto.framed = options.framed;
+        for (int c = 0; c < grid.cols; ++c) {
+            int w = grid.widths.value(c);
+            if (c == 0 && w < 5) w = 0;
+            proto.colWidthsMm.append(PageUnits::pxToMm(std::max(w, 0)));
+        }
+        auto rowOf = [&](int r) {
+            QVector<PageTableCell> cells(grid.cols);
+            for (int c = 0; c < grid.cols; ++c) {
+                PageTableCell& cell = cells[c];
+                cell.text = proto.colWidthsMm[c] > 0 ? grid.cell(c, r) : QString();
+                cell.bold = options.boldFixedRows && r < grid.fixedRows;
+                cell.align = c <= last ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignRight | Qt::AlignVCenter;
+            }
+            return cells;
+        };
+        PageTableFlow flow;
+        flow.proto = proto;
+        flow.originMm = QPointF(toMm(x), toMm(y));
+        flow.bottomMm = setup().pageHeightMm() - options.bottomGapMm;
+        flow.continueTopMm = options.continueTopMm;
+        flow.repeatRows = options.repeatFixedRows ? grid.fixedRows : 0;
+        flow.rowCount = grid.rows;
+        flow.rowCells = rowOf;
+        flow.rowHeightMm = [&](int r) { return PageUnits::pxToMm(std::max(grid.rowHeights.value(r, 24), 1)); };
+        return fromMm(flow.flowInto(m_doc));
+    });
+}

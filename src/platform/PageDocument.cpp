@@ -1,0 +1,250 @@
+#include "platform/PageDocument.h"
+
+#include <QFontMetricsF>
+#include <QHash>
+#include <algorithm>
+
+QSizeF PageSetup::pageSizeMm() const
+{
+    const QSizeF p = paperMm;
+    const double shortSide = std::min(p.width(), p.height());
+    const double longSide = std::max(p.width(), p.height());
+    if (orientation == QPageLayout::Landscape) return {longSide, shortSide};
+    return {shortSide, longSide};
+}
+
+bool PageSetup::setPaper(const QString& name)
+{
+    static const QHash<QString, QPageSize::PageSizeId> ids = {
+        {"A3", QPageSize::A3}, {"A4", QPageSize::A4}, {"A5", QPageSize::A5}, {"A6", QPageSize::A6},
+        {"B5", QPageSize::B5}, {"C5", QPageSize::C5E}, {"Letter", QPageSize::Letter},
+        {"Legal", QPageSize::Legal}};
+    const auto it = ids.find(name);
+    if (it == ids.end()) return false;
+    paperMm = QPageSize::size(it.value(), QPageSize::Millimeter);
+    return true;
+}
+
+bool PageSetup::validCustomSize(double widthMm, double heightMm)
+{
+    auto ok = [](double v) { return v >= 10.0 && v <= 2000.0; };   // also false for NaN
+    return ok(widthMm) && ok(heightMm);
+}
+
+double PageTable::widthMm() const
+{
+    double w = 0;
+    for (double c : colWidthsMm) w += c;
+    return w;
+}
+
+double PageTable::heightMm() const
+{
+    double h = 0;
+    for (double r : rowHeightsMm) h += r;
+    return h;
+}
+
+QRectF PageTable::cellRectMm(int col, int row) const
+{
+    double x = originMm.x(), y = originMm.y();
+    for (int c = 0; c < col; ++c) x += colWidthsMm.value(c);
+    for (int r = 0; r < row; ++r) y += rowHeightsMm.value(r);
+    return {x, y, colWidthsMm.value(col), rowHeightsMm.value(row)};
+}
+
+QVector<const PageItem*> Page::itemsOf(PageItem::Kind kind) const
+{
+    QVector<const PageItem*> out;
+    for (const PageItem& it : items)
+        if (it.kind == kind) out.append(&it);
+    return out;
+}
+
+PageDocument::PageDocument(const PageSetup& setup) : m_setup(setup) {}
+
+int PageDocument::addPage()
+{
+    m_pages.append(Page());
+    return m_pages.size() - 1;
+}
+
+Page& PageDocument::current()
+{
+    if (m_pages.isEmpty()) addPage();
+    return m_pages.last();
+}
+
+void PageDocument::addText(const QRectF& boxMm, const QString& text, const QFont& font,
+                           Qt::Alignment align, const QColor& color, bool wrap)
+{
+    PageItem it;
+    it.kind = PageItem::Text;
+    it.rectMm = boxMm;
+    it.text = text;
+    it.font = substituteFont(font);
+    it.align = align;
+    it.color = color;
+    it.wrap = wrap;
+    current().items.append(it);
+}
+
+void PageDocument::addTextAt(const QPointF& topLeftMm, const QString& text, const QFont& font,
+                             const QColor& color)
+{
+    // A little room on the right so that rounding on a device never clips the last glyph.
+    const QSizeF size(textWidthMm(text, font) + 1.0, textHeightMm(font));
+    addText(QRectF(topLeftMm, size), text, font, Qt::AlignLeft | Qt::AlignTop, color);
+}
+
+void PageDocument::addLine(const QLineF& lineMm, double penWidthMm, const QColor& color)
+{
+    PageItem it;
+    it.kind = PageItem::Line;
+    it.lineMm = lineMm;
+    it.penWidthMm = penWidthMm;
+    it.color = color;
+    current().items.append(it);
+}
+
+void PageDocument::addRect(const QRectF& rectMm, double penWidthMm, const QColor& color, const QColor& fill)
+{
+    PageItem it;
+    it.kind = PageItem::Rect;
+    it.rectMm = rectMm;
+    it.penWidthMm = penWidthMm;
+    it.color = color;
+    it.fill = fill;
+    current().items.append(it);
+}
+
+bool PageDocument::addImage(const QRectF& rectMm, const QImage& image)
+{
+    if (image.isNull() || image.width() <= 0 || image.height() <= 0) return false;
+    if (!(rectMm.width() > 0) || !(rectMm.height() > 0)) return false;
+    const QSizeF page = m_setup.pageSizeMm();
+    QRectF r = rectMm;
+    const QRectF pageRect(QPointF(0, 0), page);
+    if (!pageRect.contains(r.topLeft()) || r.left() >= page.width() || r.top() >= page.height()) {
+        const QMarginsF m = m_setup.marginsMm;
+        r.moveTopLeft(QPointF(std::min(m.left(), page.width() / 4), std::min(m.top(), page.height() / 4)));
+    }
+    const double roomW = page.width() - r.left();
+    const double roomH = page.height() - r.top();
+    if (r.width() > roomW || r.height() > roomH) {
+        const double scale = std::min(roomW / r.width(), roomH / r.height());
+        r.setSize(r.size() * scale);
+    }
+    PageItem it;
+    it.kind = PageItem::Image;
+    it.rectMm = r;
+    it.image = image;
+    current().items.append(it);
+    return true;
+}
+
+void PageDocument::addTable(const PageTable& table)
+{
+    PageItem it;
+    it.kind = PageItem::Table;
+    it.table = table;
+    it.table.font = substituteFont(table.font);
+    current().items.append(it);
+}
+
+namespace {
+// Measuring happens at a fixed, fine resolution so results do not depend on the screen.
+constexpr double measureDpi = 1200.0;
+
+const QImage& measureDevice()
+{
+    static const QImage img = [] {
+        QImage i(4, 4, QImage::Format_RGB32);
+        const int dpm = qRound(measureDpi / PageUnits::mmPerInch * 1000.0);
+        i.setDotsPerMeterX(dpm);
+        i.setDotsPerMeterY(dpm);
+        return i;
+    }();
+    return img;
+}
+}
+
+double PageDocument::textWidthMm(const QString& text, const QFont& font)
+{
+    QFont f = substituteFont(font);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    QFontMetricsF fm(f, &measureDevice());
+    return fm.horizontalAdvance(text) * PageUnits::mmPerInch / measureDpi;
+}
+
+double PageDocument::textHeightMm(const QFont& font)
+{
+    QFont f = substituteFont(font);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    QFontMetricsF fm(f, &measureDevice());
+    return fm.height() * PageUnits::mmPerInch / measureDpi;
+}
+
+QString PageDocument::substituteFamily(const QString& family)
+{
+    static const QHash<QString, QString> table = {
+        {QStringLiteral("細明體"), QStringLiteral("AR PL UMing TW")},
+        {QStringLiteral("新細明體"), QStringLiteral("AR PL UMing TW")},
+        {QStringLiteral("MingLiU"), QStringLiteral("AR PL UMing TW")},
+        {QStringLiteral("PMingLiU"), QStringLiteral("AR PL UMing TW")},
+        {QStringLiteral("微軟正黑體"), QStringLiteral("Noto Sans CJK TC")},
+        {QStringLiteral("Microsoft JhengHei"), QStringLiteral("Noto Sans CJK TC")},
+    };
+    return table.value(family.trimmed(), family);
+}
+
+QFont PageDocument::substituteFont(const QFont& font)
+{
+    QFont f = font;
+    const QString fam = substituteFamily(font.family());
+    if (fam != font.family()) f.setFamily(fam);
+    if (f.pointSizeF() <= 0 && f.pixelSize() > 0) f.setPointSizeF(f.pixelSize() * 72.0 / 96.0);
+    return f;
+}
+
+QFont PageDocument::pixelFont(const QString& family, double px, bool bold)
+{
+    QFont f(substituteFamily(family));
+    f.setPointSizeF(px * 72.0 / 96.0);
+    f.setBold(bold);
+    return f;
+}
+
+double PageTableFlow::flowInto(PageDocument& doc) const
+{
+    if (doc.pageCount() == 0) doc.addPage();
+    PageTable table = proto;
+    table.rows.clear();
+    table.rowHeightsMm.clear();
+    table.originMm = originMm;
+    double cursor = originMm.y();
+    int ownRows = 0;   // rows of this block that are not repeated heading rows
+    auto append = [&](int r) {
+        const double h = rowHeightMm(r);
+        table.rows.append(rowCells(r));
+        table.rowHeightsMm.append(h);
+        cursor += h;
+    };
+    for (int r = 0; r < rowCount; ++r) {
+        if (ownRows > 0 && cursor + rowHeightMm(r) > bottomMm) {
+            doc.addTable(table);
+            doc.addPage();
+            table.rows.clear();
+            table.rowHeightsMm.clear();
+            table.originMm = QPointF(originMm.x(), continueTopMm);
+            cursor = continueTopMm;
+            ownRows = 0;
+            if (r >= repeatRows)
+                for (int f = 0; f < repeatRows; ++f) append(f);
+        }
+        append(r);
+        ++ownRows;
+    }
+    if (!table.rows.isEmpty()) doc.addTable(table);
+    return cursor;
+}

@@ -1,0 +1,160 @@
+#pragma once
+// The page document every print road draws into: pages of text, line, rectangle, image and table
+// items placed in millimetres from the paper's top-left corner. It knows nothing about devices;
+// PageRenderer paints it to a preview, a printer or a PDF file.
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QLineF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <functional>
+
+// Conversions between the units callers use and the document's millimetres.
+namespace PageUnits {
+constexpr double mmPerInch = 25.4;
+// Screen pixels of 96 per inch: the unit the screens' grids and layouts are measured in.
+inline double pxToMm(double px) { return px * mmPerInch / 96.0; }
+inline double mmToPx(double mm) { return mm * 96.0 / mmPerInch; }
+inline double ptToMm(double pt) { return pt * mmPerInch / 72.0; }
+}
+
+// The paper: a size in millimetres (portrait sense), an orientation and margins (informational
+// for callers that place items themselves; the grid layouts honour them).
+struct PageSetup {
+    QSizeF paperMm{210.0, 297.0};
+    QPageLayout::Orientation orientation = QPageLayout::Portrait;
+    QMarginsF marginsMm{10, 10, 10, 10};
+
+    // The page as it lies: width and height swapped for landscape.
+    QSizeF pageSizeMm() const;
+    double pageWidthMm() const { return pageSizeMm().width(); }
+    double pageHeightMm() const { return pageSizeMm().height(); }
+    // A named paper ("A3", "A4", "A5", "A6", "B5", "C5", "Letter", "Legal"); false for any other name.
+    bool setPaper(const QString& name);
+    // Whether a custom size is one a printer can take (each side between 10 mm and 2000 mm).
+    static bool validCustomSize(double widthMm, double heightMm);
+};
+
+struct PageTableCell {
+    QString text;
+    bool bold = false;
+    Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
+};
+
+// A block of cells laid out on one page: the rows that fall on that page, columns of fixed widths.
+struct PageTable {
+    QPointF originMm;
+    QVector<double> colWidthsMm;
+    QVector<double> rowHeightsMm;
+    QVector<QVector<PageTableCell>> rows;   // rows[r][c]
+    QFont font;
+    bool framed = false;                     // a thin black frame around every cell
+    double paddingMm = 0.8;                  // gap between a cell's edge and its text
+    QColor textColor = Qt::black;
+
+    double widthMm() const;
+    double heightMm() const;
+    QRectF cellRectMm(int col, int row) const;
+};
+
+struct PageItem {
+    enum Kind { Text, Line, Rect, Image, Table };
+    Kind kind = Text;
+    QRectF rectMm;                 // Text, Rect, Image: the box
+    QLineF lineMm;                 // Line
+    QString text;                  // Text
+    QFont font;                    // Text
+    QColor color = Qt::black;      // Text colour, Line and Rect pen
+    Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop;   // Text inside its box
+    bool wrap = false;             // Text: break lines at the box width
+    double penWidthMm = 0.2;       // Line, Rect
+    QColor fill;                   // Rect: invalid means not filled
+    QImage image;                  // Image
+    PageTable table;               // Table
+};
+
+struct Page {
+    QVector<PageItem> items;
+    // Items of one kind, in drawing order (tests and layouts look through them).
+    QVector<const PageItem*> itemsOf(PageItem::Kind kind) const;
+};
+
+class PageDocument;
+
+// Rows of a table flowing down the pages: the first block starts at `originMm` on the current
+// page; a row that would pass `bottomMm` starts a new page, where the block continues at
+// `continueTopMm` headed again by the first `repeatRows` rows. A page always takes at least one
+// row of its own, so a row taller than the page cannot stall the flow.
+struct PageTableFlow {
+    PageTable proto;          // columns, font, frame; its rows are ignored
+    QPointF originMm;
+    double bottomMm = 0;
+    double continueTopMm = 0;
+    int repeatRows = 0;
+    int rowCount = 0;
+    std::function<QVector<PageTableCell>(int row)> rowCells;
+    std::function<double(int row)> rowHeightMm;
+
+    // Adds the blocks to the document; returns the bottom of the last row.
+    double flowInto(PageDocument& doc) const;
+};
+
+class PageDocument {
+public:
+    explicit PageDocument(const PageSetup& setup = PageSetup());
+
+    const PageSetup& setup() const { return m_setup; }
+    // Changes the paper for pages to come and those drawn; items keep their positions.
+    void setSetup(const PageSetup& s) { m_setup = s; }
+
+    int pageCount() const { return m_pages.size(); }
+    const Page& page(int index) const { return m_pages.at(index); }
+    Page& page(int index) { return m_pages[index]; }
+    // Starts a new page and makes it the current one; returns its index.
+    int addPage();
+    // The page items are added to; a document without pages gets its first one on the first add.
+    int currentPage() const { return m_pages.size() - 1; }
+    void clear() { m_pages.clear(); }
+
+    // Items on the current page. Text boxes are positioned by their top-left corner unless an
+    // alignment inside a wider box is asked for.
+    void addText(const QRectF& boxMm, const QString& text, const QFont& font,
+                 Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop, const QColor& color = Qt::black,
+                 bool wrap = false);
+    // A text whose box is its own measured size at (x, y).
+    void addTextAt(const QPointF& topLeftMm, const QString& text, const QFont& font,
+                   const QColor& color = Qt::black);
+    void addLine(const QLineF& lineMm, double penWidthMm = 0.2, const QColor& color = Qt::black);
+    void addRect(const QRectF& rectMm, double penWidthMm = 0.2, const QColor& color = Qt::black,
+                 const QColor& fill = QColor());
+    // A picture: an empty image adds nothing (false); one that runs past the page is scaled down,
+    // keeping its shape, to fit within the page from its position (or from the margins when its
+    // position itself is off the page).
+    bool addImage(const QRectF& rectMm, const QImage& image);
+    void addTable(const PageTable& table);
+
+    // Text measuring in millimetres, independent of any screen or printer resolution.
+    static double textWidthMm(const QString& text, const QFont& font);
+    static double textHeightMm(const QFont& font);   // the line height
+
+    // Font families of the original platform mapped to installed ones (細明體/新細明體 ->
+    // "AR PL UMing TW", 微軟正黑體 -> "Noto Sans CJK TC"); other families stay as they are.
+    static QString substituteFamily(const QString& family);
+    static QFont substituteFont(const QFont& font);
+    // A font of the given family at a size in screen pixels (96 per inch), as the screens specify them.
+    static QFont pixelFont(const QString& family, double px, bool bold = false);
+
+private:
+    Page& current();
+
+    PageSetup m_setup;
+    QVector<Page> m_pages;
+};

@@ -1,0 +1,210 @@
+#include "platform/PageRenderer.h"
+
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+
+namespace {
+
+// The painter works in units of the device's logical pixels at actual size (so that point sizes
+// of fonts come out right) scaled to the target rectangle.
+struct PageSpace {
+    double unitsPerMm;
+};
+
+QPen penFor(const QColor& color, double widthMm, const PageSpace& sp)
+{
+    QPen pen(color);
+    pen.setWidthF(std::max(widthMm, 0.05) * sp.unitsPerMm);
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    return pen;
+}
+
+QRectF toUnits(const QRectF& mm, const PageSpace& sp)
+{
+    return {mm.x() * sp.unitsPerMm, mm.y() * sp.unitsPerMm, mm.width() * sp.unitsPerMm,
+            mm.height() * sp.unitsPerMm};
+}
+
+QFont deviceFont(const QFont& f)
+{
+    QFont df = PageDocument::substituteFont(f);
+    df.setHintingPreference(QFont::PreferNoHinting);
+    return df;
+}
+
+void paintTable(QPainter& p, const PageTable& t, const PageSpace& sp)
+{
+    QFont normal = deviceFont(t.font);
+    QFont bold = normal;
+    bold.setBold(true);
+    const QPen framePen = penFor(Qt::black, 0.2, sp);
+    const double pad = t.paddingMm * sp.unitsPerMm;
+    double y = t.originMm.y();
+    for (int r = 0; r < t.rows.size(); ++r) {
+        const double h = t.rowHeightsMm.value(r);
+        double x = t.originMm.x();
+        for (int c = 0; c < t.colWidthsMm.size(); ++c) {
+            const double w = t.colWidthsMm[c];
+            if (w <= 0) continue;
+            const QRectF cell = toUnits(QRectF(x, y, w, h), sp);
+            x += w;
+            if (t.framed) {
+                p.setPen(framePen);
+                p.setBrush(Qt::NoBrush);
+                p.drawRect(cell);
+            }
+            const PageTableCell cellData = t.rows[r].value(c);
+            if (cellData.text.isEmpty()) continue;
+            p.save();
+            p.setClipRect(cell, Qt::IntersectClip);
+            p.setFont(cellData.bold ? bold : normal);
+            p.setPen(t.textColor);
+            p.drawText(cell.adjusted(pad, 0, -pad, 0), int(cellData.align) | Qt::TextSingleLine,
+                       cellData.text);
+            p.restore();
+        }
+        y += h;
+    }
+}
+
+void paintItem(QPainter& p, const PageItem& it, const PageSpace& sp)
+{
+    switch (it.kind) {
+    case PageItem::Text: {
+        if (it.text.isEmpty()) return;
+        p.setFont(deviceFont(it.font));
+        p.setPen(it.color);
+        int flags = int(it.align);
+        if (it.wrap) flags |= Qt::TextWrapAnywhere;
+        p.drawText(toUnits(it.rectMm, sp), flags, it.text);
+        return;
+    }
+    case PageItem::Line:
+        p.setPen(penFor(it.color, it.penWidthMm, sp));
+        p.drawLine(QLineF(it.lineMm.p1() * sp.unitsPerMm, it.lineMm.p2() * sp.unitsPerMm));
+        return;
+    case PageItem::Rect:
+        p.setPen(it.penWidthMm > 0 ? penFor(it.color, it.penWidthMm, sp) : QPen(Qt::NoPen));
+        p.setBrush(it.fill.isValid() ? QBrush(it.fill) : QBrush(Qt::NoBrush));
+        p.drawRect(toUnits(it.rectMm, sp));
+        p.setBrush(Qt::NoBrush);
+        return;
+    case PageItem::Image:
+        if (it.image.isNull()) return;   // nothing to draw
+        p.drawImage(toUnits(it.rectMm, sp), it.image);
+        return;
+    case PageItem::Table:
+        paintTable(p, it.table, sp);
+        return;
+    }
+}
+
+} // namespace
+
+void PageRenderer::paintPage(QPainter& painter, const PageDocument& doc, int index, const QRectF& targetRect)
+{
+    if (index < 0 || index >= doc.pageCount()) return;
+    const QSizeF pageMm = doc.setup().pageSizeMm();
+    if (pageMm.width() <= 0 || targetRect.width() <= 0) return;
+    const double dpi = painter.device() ? painter.device()->logicalDpiX() : 96.0;
+    PageSpace sp{dpi / PageUnits::mmPerInch};
+    const double devicePerMm = targetRect.width() / pageMm.width();
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.translate(targetRect.topLeft());
+    const double s = devicePerMm / sp.unitsPerMm;
+    painter.scale(s, s);
+    painter.setClipRect(QRectF(0, 0, pageMm.width() * sp.unitsPerMm, pageMm.height() * sp.unitsPerMm),
+                        Qt::IntersectClip);
+    for (const PageItem& it : doc.page(index).items) paintItem(painter, it, sp);
+    painter.restore();
+}
+
+QImage PageRenderer::renderPage(const PageDocument& doc, int index, double dpi)
+{
+    const QSizeF pageMm = doc.setup().pageSizeMm();
+    const QSize px(qMax(1, qRound(pageMm.width() / PageUnits::mmPerInch * dpi)),
+                   qMax(1, qRound(pageMm.height() / PageUnits::mmPerInch * dpi)));
+    QImage img(px, QImage::Format_ARGB32_Premultiplied);
+    const int dpm = qRound(dpi / PageUnits::mmPerInch * 1000.0);
+    img.setDotsPerMeterX(dpm);
+    img.setDotsPerMeterY(dpm);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    paintPage(p, doc, index, QRectF(QPointF(0, 0), QSizeF(px)));
+    p.end();
+    return img;
+}
+
+static QPageLayout layoutFor(const PageSetup& s)
+{
+    const QSizeF paper = s.paperMm;
+    const QSizeF portrait(std::min(paper.width(), paper.height()), std::max(paper.width(), paper.height()));
+    return QPageLayout(QPageSize(portrait, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch),
+                       s.orientation, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+}
+
+bool PageRenderer::paintPages(QPagedPaintDevice& device, const PageDocument& doc, int first, int last,
+                              QString* error)
+{
+    device.setPageLayout(layoutFor(doc.setup()));
+    QPainter p;
+    if (!p.begin(&device)) {
+        if (error) *error = QStringLiteral("cannot start printing on the device");
+        return false;
+    }
+    const QSizeF pageMm = doc.setup().pageSizeMm();
+    const double dpmm = device.logicalDpiX() / PageUnits::mmPerInch;
+    const QRectF target(0, 0, pageMm.width() * dpmm, pageMm.height() * dpmm);
+    for (int i = first; i <= last; ++i) {
+        if (i > first && !device.newPage()) {
+            if (error) *error = QStringLiteral("the device refused a new page");
+            p.end();
+            return false;
+        }
+        paintPage(p, doc, i - 1, target);
+    }
+    return p.end();
+}
+
+bool PageRenderer::writePdf(const PageDocument& doc, const QString& path, QString* error, int first, int last)
+{
+    if (doc.pageCount() == 0) {
+        if (error) *error = QStringLiteral("the document has no pages");
+        return false;
+    }
+    if (last <= 0 || last > doc.pageCount()) last = doc.pageCount();
+    if (first < 1 || first > last) {
+        if (error) *error = QStringLiteral("page range outside the document");
+        return false;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error) *error = file.errorString();
+        return false;
+    }
+    {
+        QPdfWriter writer(&file);
+        writer.setResolution(600);
+        writer.setCreator(QStringLiteral("Lumora"));
+        writer.setTitle(QFileInfo(path).completeBaseName());
+        QString why;
+        if (!paintPages(writer, doc, first, last, &why)) {
+            file.cancelWriting();
+            if (error) *error = why;
+            return false;
+        }
+    }
+    if (!file.commit()) {
+        if (error) *error = file.errorString();
+        return false;
+    }
+    return true;
+}

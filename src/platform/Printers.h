@@ -1,0 +1,77 @@
+#pragma once
+// Printers are reached through this small interface so that screens print to a named printer
+// without a dialog and tests can put a fake in its place.
+
+#include "platform/PageDocument.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+enum class PrintStatus {
+    Ok,
+    NoPrinter,       // no printer installed or none chosen
+    UnknownPrinter,  // the named printer is not (or no longer) there
+    BadRange,        // the page range does not fit the document
+    EmptyDocument,   // nothing to print
+    Failed           // the printer refused the job
+};
+
+struct PrintOutcome {
+    PrintStatus status = PrintStatus::Ok;
+    int firstPage = 0;   // 1-based pages really sent
+    int lastPage = 0;
+    QString detail;      // the device's reason, when it gave one
+    bool ok() const { return status == PrintStatus::Ok; }
+};
+
+// Resolves a page range typed by the user against a document of `pageCount` pages: `from` must lie
+// within the document; a `to` above the page count prints to the last page; `to` below `from` is
+// refused. The outcome carries the pages to send.
+PrintOutcome resolvePageRange(int from, int to, int pageCount);
+
+class PrinterService {
+public:
+    virtual ~PrinterService() = default;
+    virtual QStringList printerNames() const = 0;
+    // The system's default printer, or an empty text when there is none.
+    virtual QString defaultPrinter() const = 0;
+    // Prints pages from..to (1-based) of the document on the named printer, without a dialog.
+    virtual PrintOutcome print(const PageDocument& doc, const QString& printerName, int from, int to) = 0;
+};
+
+// The printers of the system (CUPS through Qt).
+class SystemPrinters : public PrinterService {
+public:
+    QStringList printerNames() const override;
+    QString defaultPrinter() const override;
+    PrintOutcome print(const PageDocument& doc, const QString& printerName, int from, int to) override;
+};
+
+// A stand-in that keeps every job instead of printing it; for tests of the print roads.
+class RecordingPrinters : public PrinterService {
+public:
+    struct Job {
+        QString printer;
+        int firstPage = 0;
+        int lastPage = 0;
+        PageSetup setup;
+        QVector<Page> pages;   // the pages sent, in order
+    };
+    explicit RecordingPrinters(QStringList names = {}, QString defaultName = {})
+        : m_names(std::move(names)), m_default(std::move(defaultName)) {}
+    QStringList printerNames() const override { return m_names; }
+    QString defaultPrinter() const override { return m_default; }
+    PrintOutcome print(const PageDocument& doc, const QString& printerName, int from, int to) override;
+
+    QVector<Job> jobs;
+
+private:
+    QStringList m_names;
+    QString m_default;
+};
+
+// The printer service every screen uses; the system's unless a test installed another.
+PrinterService& printers();
+// Installs a service (not owned; nullptr goes back to the system's).
+void setPrinters(PrinterService* service);

@@ -1,0 +1,218 @@
+// The built-in grid report page and the grid printer's title block, checked on the page document.
+
+#include "output/GridReport.h"
+#include "platform/PageRenderer.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+GridSnapshot grid(QVector<int> widths, int rows, int fixedRows = 1)
+{
+    GridSnapshot g;
+    g.cols = widths.size();
+    g.rows = rows;
+    g.fixedRows = fixedRows;
+    g.widths = widths;
+    g.rowHeights = QVector<int>(rows, 24);
+    for (int r = 0; r < rows; ++r) {
+        QStringList row;
+        for (int c = 0; c < g.cols; ++c) row << (r == 0 ? QString("欄%1").arg(c) : QString("%1.%2").arg(r).arg(c));
+        g.cells.append(row);
+    }
+    return g;
+}
+
+const PageTable& tableOn(const PageDocument& doc, int page)
+{
+    return doc.page(page).itemsOf(PageItem::Table).at(0)->table;
+}
+
+QString pdfText(const QString& path)
+{
+    QProcess p;
+    p.start("pdftotext", {"-layout", path, "-"});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+} // namespace
+
+class GridReportTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void orientation_data();
+    void orientation();
+    void alignmentAndBoldRows();
+    void narrowColumns();
+    void headersKeepTheirPlaces();
+    void pagesRepeatFixedRows();
+    void widerThanPaperIsFitted();
+    void pdfOfGridReport();
+    void titleBlockPositions_data();
+    void titleBlockPositions();
+};
+
+void GridReportTest::orientation_data()
+{
+    QTest::addColumn<QVector<int>>("widths");
+    QTest::addColumn<bool>("landscape");
+    QTest::newRow("700") << QVector<int>{300, 200, 200} << false;
+    QTest::newRow("701") << QVector<int>{300, 200, 201} << true;
+    QTest::newRow("layout A") << QVector<int>{80, 120, 300, 100, 100} << false;
+    QTest::newRow("layout B") << QVector<int>{80, 40, 250, 80, 120, 250, 100, 100} << true;
+}
+
+void GridReportTest::orientation()
+{
+    QFETCH(QVector<int>, widths);
+    QFETCH(bool, landscape);
+    const PageDocument doc = GridReportLayout::build("公司", "傳票列表", "", grid(widths, 3), -1);
+    QCOMPARE(doc.setup().orientation == QPageLayout::Landscape, landscape);
+    QCOMPARE(doc.setup().pageWidthMm(), landscape ? 297.0 : 210.0);
+}
+
+void GridReportTest::alignmentAndBoldRows()
+{
+    // lastTextCol 2: columns 3 and later right-aligned; -1: every column left.
+    for (int last : {2, -1}) {
+        const PageDocument doc = GridReportLayout::build("a", "b", "c", grid({80, 120, 200, 100, 100}, 4), last);
+        const PageTable& t = tableOn(doc, 0);
+        for (int c = 0; c < 5; ++c) {
+            const bool right = last == 2 && c > 2;
+            QCOMPARE(bool(t.rows[1][c].align & Qt::AlignRight), right);
+            QVERIFY(t.rows[1][c].align & Qt::AlignVCenter);
+        }
+        QVERIFY(t.framed);
+        QCOMPARE(t.font.family(), QString("AR PL UMing TW"));
+    }
+    // One fixed row: row 0 bold, the others not; no fixed row: nothing bold.
+    for (int fixed : {1, 0}) {
+        const PageDocument doc = GridReportLayout::build("", "", "", grid({100, 100}, 3, fixed), -1);
+        const PageTable& t = tableOn(doc, 0);
+        QCOMPARE(t.rows[0][0].bold, fixed == 1);
+        QVERIFY(!t.rows[1][0].bold && !t.rows[2][1].bold);
+    }
+}
+
+void GridReportTest::narrowColumns()
+{
+    // A column of 0 px takes no room; 2 px prints empty cells; 3 px prints its texts.
+    const PageDocument doc = GridReportLayout::build("", "", "", grid({0, 2, 3, 100}, 3), -1);
+    const PageTable& t = tableOn(doc, 0);
+    QCOMPARE(t.colWidthsMm.size(), 3);
+    QCOMPARE(t.colWidthsMm[0], PageUnits::pxToMm(2));
+    QVERIFY(t.rows[1][0].text.isEmpty());
+    QCOMPARE(t.rows[1][1].text, QString("1.2"));
+    QCOMPARE(t.rows[1][2].text, QString("1.3"));
+}
+
+void GridReportTest::headersKeepTheirPlaces()
+{
+    const PageDocument doc = GridReportLayout::build("公司", "", "由 2024/01/01 至 2024/12/31", grid({100}, 2), -1);
+    const QVector<const PageItem*> texts = doc.page(0).itemsOf(PageItem::Text);
+    QCOMPARE(texts.size(), 3);
+    const double top = GridReportLayout::marginMm;
+    QCOMPARE(texts[0]->text, QString("公司"));
+    QVERIFY(texts[0]->font.bold());
+    QCOMPARE(texts[0]->font.family(), QString("Noto Sans CJK TC"));
+    QCOMPARE(texts[0]->align, Qt::AlignCenter);
+    QCOMPARE(texts[0]->rectMm.width(), 190.0);
+    // The third line stays at its own place although the second is empty.
+    QCOMPARE(texts[2]->rectMm.top(), top + PageUnits::pxToMm(56.01577));
+    QCOMPARE(tableOn(doc, 0).originMm.y(), top + PageUnits::pxToMm(GridReportLayout::titleBandHeight));
+    QCOMPARE(tableOn(doc, 0).originMm.x(), 10.0);
+}
+
+void GridReportTest::pagesRepeatFixedRows()
+{
+    const int rows = 120;
+    const PageDocument doc = GridReportLayout::build("公司", "報表", "", grid({100, 100}, rows), 0);
+    QVERIFY(doc.pageCount() >= 3);
+    const double bottom = 297.0 - 10.0 - PageUnits::pxToMm(GridReportLayout::footerHeight);
+    QStringList seen;
+    for (int p = 0; p < doc.pageCount(); ++p) {
+        const PageTable& t = tableOn(doc, p);
+        QCOMPARE(t.rows[0][0].text, QString("欄0"));
+        QVERIFY(t.rows[0][0].bold);
+        QVERIFY(t.originMm.y() + t.heightMm() <= bottom + 1e-9);
+        if (p > 0) {
+            QCOMPARE(t.originMm.y(), 10.0);
+            QVERIFY(doc.page(p).itemsOf(PageItem::Text).isEmpty());   // the title block is on page 1 only
+        }
+        for (int r = 1; r < t.rows.size(); ++r) seen << t.rows[r][0].text;
+    }
+    QCOMPARE(seen.size(), rows - 1);
+    QCOMPARE(seen.first(), QString("1.0"));
+    QCOMPARE(seen.last(), QString("%1.0").arg(rows - 1));
+}
+
+void GridReportTest::widerThanPaperIsFitted()
+{
+    const PageDocument doc = GridReportLayout::build("", "", "", grid({600, 600, 600}, 2), -1);
+    const PageTable& t = tableOn(doc, 0);
+    QCOMPARE(doc.setup().orientation, QPageLayout::Landscape);
+    QVERIFY(qAbs(t.widthMm() - 277.0) < 1e-6);
+    QVERIFY(qAbs(t.colWidthsMm[0] - t.colWidthsMm[2]) < 1e-9);
+}
+
+void GridReportTest::pdfOfGridReport()
+{
+    QTemporaryDir dir;
+    GridSnapshot g = grid({60, 200, 100}, 70);
+    g.cells[1][1] = "應收帳款";
+    g.cells[1][2] = "12,345.67";
+    const PageDocument doc = GridReportLayout::build("興業有限公司", "總帳報表", "", g, 1);
+    const QString path = dir.filePath("report.pdf");
+    QVERIFY(PageRenderer::writePdf(doc, path));
+    const QString text = pdfText(path);
+    QVERIFY2(text.contains("興業有限公司"), qPrintable(text.left(400)));
+    QVERIFY(text.contains("應收帳款"));
+    QVERIFY(text.contains("12,345.67"));
+    QCOMPARE(text.count("欄1"), doc.pageCount());   // caption row on every page
+    QCOMPARE(text.count('\f'), doc.pageCount());
+}
+
+void GridReportTest::titleBlockPositions_data()
+{
+    QTest::addColumn<QString>("subtitle");
+    QTest::addColumn<QString>("subtitle2");
+    QTest::addColumn<int>("texts");
+    QTest::addColumn<double>("rule");
+    QTest::newRow("all three") << "應付帳" << "第三行" << 3 << 120.0;
+    QTest::newRow("subtitle only") << "應付帳" << "" << 2 << 100.0;
+    QTest::newRow("title only") << "" << "" << 1 << 80.0;
+    QTest::newRow("blank subtitle") << "   " << "" << 1 << 80.0;
+    QTest::newRow("subtitle2 only") << "" << "第三行" << 2 << 80.0;
+}
+
+void GridReportTest::titleBlockPositions()
+{
+    QFETCH(QString, subtitle);
+    QFETCH(QString, subtitle2);
+    QFETCH(int, texts);
+    QFETCH(double, rule);
+    PageCanvas canvas;
+    canvas.setUnit(PageUnit::Millimetres);
+    GridPrinterTitles::draw(canvas, "新細明體", "示範公司", subtitle, subtitle2);
+    QCOMPARE(canvas.unit(), PageUnit::Millimetres);   // left as it was
+    const Page& page = canvas.document().page(0);
+    const QVector<const PageItem*> t = page.itemsOf(PageItem::Text);
+    QCOMPARE(t.size(), texts);
+    QCOMPARE(t[0]->rectMm.top(), PageUnits::pxToMm(50));
+    QCOMPARE(t[0]->align & Qt::AlignHCenter, Qt::AlignHCenter);
+    QCOMPARE(t[0]->rectMm.width(), 210.0);
+    QCOMPARE(t[0]->font.pointSizeF(), 18.0);
+    if (texts > 1) QCOMPARE(t[1]->rectMm.top(), PageUnits::pxToMm(subtitle.trimmed().isEmpty() ? 100 : 75));
+    const QVector<const PageItem*> lines = page.itemsOf(PageItem::Line);
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0]->lineMm.y1(), PageUnits::pxToMm(rule));
+    QCOMPARE(lines[1]->lineMm.y1(), PageUnits::pxToMm(rule + 5));
+    QCOMPARE(lines[0]->lineMm.x1(), PageUnits::pxToMm(50));
+    QVERIFY(qAbs(lines[0]->lineMm.x2() - (210.0 - PageUnits::pxToMm(50))) < 1e-9);
+}
+
+QTEST_MAIN(GridReportTest)
+#include "GridReportTest.moc"
