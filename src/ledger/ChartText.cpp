@@ -121,6 +121,7 @@ ChartText::LoadResult ChartText::load(const QString &text) {
       ++depth;
     ChartNode node;
     node.text = line.mid(depth);
+    node.line = i + 1;
     if (path.empty()) {
       roots.push_back(std::move(node));
       path = {int(roots.size()) - 1};
@@ -166,6 +167,7 @@ bool ChartText::parseAccount(const QString &nodeText, ChartAccountLine *out) {
       return false;
   if (out) {
     out->code = code.toInt();
+    out->type = code.at(0).digitValue();
     out->name = nodeText.mid(blank + 1);
   }
   return true;

@@ -16,6 +16,7 @@ struct ChartNode {
   int code = 0;
   QString text;
   std::vector<ChartNode> children;
+  int line = 0; // the 1-based line it was read from (0 when not read)
 
   // The text after the first blank (the account name); empty without a blank.
   QString name() const;
@@ -30,6 +31,7 @@ using ChartTrees = std::array<ChartForest, 8>;
 // One line of a chart text after the tree is built: the account it names.
 struct ChartAccountLine {
   int code = 0;
+  int type = 0; // the first digit of the code as written
   QString name;
 };
 
