@@ -1,0 +1,234 @@
+#include "shell/Amounts.h"
+
+#include <QRegularExpression>
+#include <climits>
+#include <cmath>
+
+int decimalPlaces = -1;
+
+ConversionError::ConversionError(const QString& text)
+    : std::runtime_error(QStringLiteral("'%1' is not a valid number").arg(text).toStdString())
+    , m_text(text)
+{
+}
+
+namespace {
+
+// Whether a formatted magnitude shows only zeros (so its sign must not be shown).
+bool showsZero(const QString& s)
+{
+    for (QChar c : s)
+        if (c != u'0' && c != u'.' && c != u',')
+            return false;
+    return true;
+}
+
+QString negated(const QString& magnitude)
+{
+    return showsZero(magnitude) ? magnitude : QStringLiteral("-") + magnitude;
+}
+
+QString num(qint64 v) { return QString::number(v); }
+QString padded(qint64 v, int width) { return QStringLiteral("%1").arg(v, width, 10, QLatin1Char('0')); }
+
+// The fraction's thousandths (or finer units), with the small allowance that keeps 1.005 at 5.
+qint64 units(double x, double g, double allowance, double scale)
+{
+    return static_cast<qint64>(std::trunc((x - g + allowance) * scale));
+}
+
+} // namespace
+
+QString wholeNumberText(double g)
+{
+    if (std::fabs(g) < 1e15)
+        return num(static_cast<qint64>(g));
+    QString s = QString::number(g, 'g', 15).toUpper();
+    s.replace(QStringLiteral("E+"), QStringLiteral("E"));
+    return s;
+}
+
+QString groupThousands(const QString& s)
+{
+    if (s.size() < 4)
+        return s;
+    return groupThousands(s.left(s.size() - 3)) + QLatin1Char(',') + s.right(3);
+}
+
+QString formatTwoDecimals(double x)
+{
+    if (x > -0.0001 && x < 0.0001)
+        return QStringLiteral("0");
+    if (!std::isfinite(x))
+        return QStringLiteral("Nan");
+    if (x < 0)
+        return negated(formatTwoDecimals(-x));
+    const double g = std::floor(x);
+    const qint64 t = units(x, g, 0.0001, 1000) + 5;
+    if (t < 10)
+        return wholeNumberText(g);
+    if (t < 100)
+        return wholeNumberText(g) + QStringLiteral(".0") + num(t / 10);
+    if (t < 1000)
+        return wholeNumberText(g) + QLatin1Char('.') + num(t / 10);
+    return wholeNumberText(g + 1);
+}
+
+QString formatDecimals(double x, int d)
+{
+    if (x > -0.000001 && x < 0.000001)
+        return QStringLiteral("0");
+    if (!std::isfinite(x))
+        return QStringLiteral("Nan");
+    if (x < 0)
+        return negated(formatDecimals(-x, d));
+    if (d == -1) {
+        d = decimalPlaces;
+        if (d == -1)
+            d = 2;
+    }
+    const double g = std::floor(x);
+    const QString whole = wholeNumberText(g);
+    const qint64 h = units(x, g, 0.0001, 1000);
+    switch (d) {
+    case 0:
+        return h + 500 < 1000 ? whole : wholeNumberText(g + 1);
+    case 1: {
+        const qint64 k = h + 50;
+        if (k < 100)
+            return whole + QStringLiteral(".0");
+        if (k < 1000)
+            return whole + QLatin1Char('.') + num(k / 100);
+        return wholeNumberText(g + 1) + QStringLiteral(".0");
+    }
+    case 2: {
+        const qint64 k = h + 5;
+        if (k < 10)
+            return whole + QStringLiteral(".00");
+        if (k < 1000)
+            return whole + QLatin1Char('.') + padded(k / 10, 2);
+        return wholeNumberText(g + 1) + QStringLiteral(".00");
+    }
+    case 3:
+        if (h < 1)
+            return whole;
+        if (h < 1000)
+            return whole + QLatin1Char('.') + padded(h, 3);
+        return wholeNumberText(g + 1);
+    case 4: {
+        const qint64 t = units(x, g, 0.00001, 10000);
+        if (t < 1)
+            return whole;
+        if (t < 10000)
+            return whole + QLatin1Char('.') + padded(t, 4);
+        return wholeNumberText(g + 1);
+    }
+    case 6: {
+        const qint64 t = units(x, g, 0.0000001, 1000000);
+        if (t < 1)
+            return whole;
+        if (t < 1000000)
+            return whole + QLatin1Char('.') + padded(t, 6);
+        return wholeNumberText(g + 1);
+    }
+    default:
+        return QStringLiteral("0");
+    }
+}
+
+std::optional<double> tryTextToFloat(const QString& s)
+{
+    static const QRegularExpression number(
+        QStringLiteral("\\A *[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)? *\\z"));
+    if (!number.match(s).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const double v = s.trimmed().toDouble(&ok);   // QString::toDouble is locale-free
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+double textToFloat(const QString& s)
+{
+    if (auto v = tryTextToFloat(s))
+        return *v;
+    throw ConversionError(s);
+}
+
+std::optional<int> tryTextToInt(const QString& s)
+{
+    static const QRegularExpression whole(QStringLiteral("\\A *[+-]?[0-9]+ *\\z"));
+    if (!whole.match(s).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const qlonglong v = s.trimmed().toLongLong(&ok);
+    if (!ok || v < INT_MIN || v > INT_MAX)
+        return std::nullopt;
+    return int(v);
+}
+
+int textToInt(const QString& s)
+{
+    if (auto v = tryTextToInt(s))
+        return *v;
+    throw ConversionError(s);
+}
+
+std::optional<double> tryAmountTextToNumber(const QString& s)
+{
+    if (s.isEmpty())
+        return 0.0;
+    return tryTextToFloat(QString(s).remove(QLatin1Char(',')));
+}
+
+double amountTextToNumber(const QString& s)
+{
+    if (auto v = tryAmountTextToNumber(s))
+        return *v;
+    throw ConversionError(s);
+}
+
+QString reformatAmountText(const QString& s)
+{
+    return formatDecimals(textToFloat(QString(s).remove(QLatin1Char(','))), -1);
+}
+
+QString groupThousandsText(const QString& s)
+{
+    if (s.size() > 1 && s.startsWith(QLatin1Char('-')))
+        return negated(groupThousandsText(s.mid(1)));
+    const QString r = reformatAmountText(s);
+    const int dot = r.indexOf(QLatin1Char('.'));
+    if (dot >= 0)
+        return groupThousands(r.left(dot)) + r.mid(dot);
+    return groupThousands(r);
+}
+
+QString formatAmount(double x, bool twoDecimals, int d)
+{
+    if (x > -0.0001 && x < 0.0001)
+        return QStringLiteral("0");
+    if (!(x <= 1e14 && x >= -1e14))   // also true for a value that is not a number
+        return QStringLiteral("NAN");
+    if (x < 0)
+        return negated(formatAmount(-x, twoDecimals, d));
+    if (twoDecimals) {
+        const QString s = formatTwoDecimals(x);
+        if (!s.contains(QLatin1Char('.')))
+            return groupThousands(s);
+        return groupThousandsText(s);
+    }
+    const QString s = formatDecimals(x, d);
+    const int dot = s.indexOf(QLatin1Char('.'));
+    if (dot >= 0)
+        return groupThousands(s.left(dot)) + s.mid(dot);
+    return groupThousands(s);
+}
+
+bool amountsEqual(double a, double b)
+{
+    if (decimalPlaces > 2)
+        return b - 0.0001 < a && a < b + 0.0001;
+    return b - 0.0000001 < a && a < b + 0.000001;
+}

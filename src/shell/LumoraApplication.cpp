@@ -1,0 +1,39 @@
+#include "shell/LumoraApplication.h"
+
+#include "shell/Dialogs.h"
+
+#include <cstdio>
+#include <exception>
+
+LumoraApplication::LumoraApplication(int& argc, char** argv)
+    : QApplication(argc, argv)
+{
+}
+
+bool LumoraApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        report(QString::fromUtf8(e.what()));
+    } catch (...) {
+        report(QStringLiteral("發生未知錯誤"));
+    }
+    return false;
+}
+
+void LumoraApplication::report(const QString& text)
+{
+    ++m_caught;
+    m_lastText = text;
+    std::fprintf(stderr, "lumora: unhandled error: %s\n", text.toLocal8Bit().constData());
+    // A failure while the message itself is shown is only logged: no dialog storm.
+    if (m_reporting)
+        return;
+    m_reporting = true;
+    try {
+        showInfo(text, activeWindow());
+    } catch (...) {
+    }
+    m_reporting = false;
+}

@@ -1,0 +1,45 @@
+#include "shell/ScreenFactory.h"
+
+#include <algorithm>
+
+namespace lumora {
+
+ScreenFactory &ScreenFactory::instance() {
+  static ScreenFactory factory;
+  return factory;
+}
+
+void ScreenFactory::registerScreen(const QString &name, Opener opener) {
+  if (opener)
+    openers_.insert(name, std::move(opener));
+  else
+    openers_.remove(name);
+}
+
+void ScreenFactory::unregisterScreen(const QString &name) { openers_.remove(name); }
+
+void ScreenFactory::clear() { openers_.clear(); }
+
+bool ScreenFactory::has(const QString &name) const { return openers_.contains(name); }
+
+bool ScreenFactory::open(const QString &name, QWidget *owner) const {
+  const auto it = openers_.constFind(name);
+  if (it == openers_.constEnd())
+    return false;
+  // Copy: an opener may re-register screens while it runs.
+  const Opener opener = it.value();
+  opener(owner);
+  return true;
+}
+
+QStringList ScreenFactory::names() const {
+  QStringList list = openers_.keys();
+  std::sort(list.begin(), list.end());
+  return list;
+}
+
+ScreenRegistration::ScreenRegistration(const char *name, ScreenFactory::Opener opener) {
+  ScreenFactory::instance().registerScreen(QString::fromUtf8(name), std::move(opener));
+}
+
+} // namespace lumora

@@ -1,0 +1,92 @@
+#include "shell/Services.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+
+namespace {
+
+QString g_dataFolder;
+QString g_companyName;
+
+class SystemClock : public Clock {
+public:
+    QDateTime now() const override { return QDateTime::currentDateTime(); }
+};
+
+class SystemDesktop : public DesktopService {
+public:
+    bool openUrl(const QUrl& url) override { return QDesktopServices::openUrl(url); }
+};
+
+class DialogFileChooser : public FileChooser {
+public:
+    QString openFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) override
+    {
+        return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+    }
+    QString saveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) override
+    {
+        return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+    }
+    QString folder(QWidget* parent, const QString& caption, const QString& dir) override
+    {
+        return QFileDialog::getExistingDirectory(parent, caption, dir);
+    }
+};
+
+SystemClock g_systemClock;
+Clock* g_clock = &g_systemClock;
+SystemDesktop g_systemDesktop;
+DesktopService* g_desktop = &g_systemDesktop;
+DialogFileChooser g_dialogChooser;
+FileChooser* g_chooser = &g_dialogChooser;
+
+template <class T, class D>
+T* swapIn(T*& slot, T* next, D* fallback)
+{
+    T* previous = slot;
+    slot = next ? next : fallback;
+    return previous;
+}
+
+} // namespace
+
+QString dataFolder()
+{
+    if (g_dataFolder.isEmpty())
+        return QDir::current().absoluteFilePath(QStringLiteral("db"));
+    return g_dataFolder;
+}
+
+void setDataFolder(const QString& folder)
+{
+    QString f = QDir::cleanPath(folder);
+    g_dataFolder = f;
+}
+
+QString dataFolderPath(const QString& relative)
+{
+    return QDir::cleanPath(dataFolder() + QLatin1Char('/') + QString(relative).replace(QLatin1Char('\\'), QLatin1Char('/')));
+}
+
+QString companyNameText() { return g_companyName; }
+void setCompanyNameText(const QString& name) { g_companyName = name; }
+
+Clock& Clock::current() { return *g_clock; }
+Clock* Clock::install(Clock* clock) { return swapIn<Clock>(g_clock, clock, &g_systemClock); }
+
+DesktopService& DesktopService::current() { return *g_desktop; }
+DesktopService* DesktopService::install(DesktopService* s) { return swapIn<DesktopService>(g_desktop, s, &g_systemDesktop); }
+
+QStringList RecordingDesktop::openedFiles() const
+{
+    QStringList files;
+    for (const QUrl& u : opened)
+        if (u.isLocalFile())
+            files << u.toLocalFile();
+    return files;
+}
+
+FileChooser& FileChooser::current() { return *g_chooser; }
+FileChooser* FileChooser::install(FileChooser* c) { return swapIn<FileChooser>(g_chooser, c, &g_dialogChooser); }

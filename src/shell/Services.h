@@ -1,0 +1,143 @@
+#pragma once
+// What the screens reach outside themselves, behind small interfaces that tests replace:
+// the clock, "open with the desktop" and the file choosers. Each has a process-wide current
+// instance (the real one by default); install() swaps it and returns the one it replaced, and
+// ScopedService puts the old one back at the end of a scope:
+//
+//     FixedClock clock(QDateTime(QDate(2024, 3, 31), QTime(23, 59)));
+//     ScopedService<Clock> useClock(&clock);
+//
+// Also here: the data folder (the working directory's "db") and the company name.
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+class QWidget;
+
+// The data folder: "<working dir>/db", no trailing separator. Help pages, report templates and
+// voucher pictures are looked up under it. Set by start-up; until then the current directory's "db".
+QString dataFolder();
+void setDataFolder(const QString& folder);
+// The data folder followed by a relative path ("help/journal.htm").
+QString dataFolderPath(const QString& relative);
+
+// The company name shown in the main window and printed as every report's first header line.
+QString companyNameText();
+void setCompanyNameText(const QString& name);
+
+// ---- clock --------------------------------------------------------------------------------
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual QDateTime now() const = 0;
+    QDate today() const { return now().date(); }
+
+    static Clock& current();
+    static Clock* install(Clock* clock);   // nullptr: the system clock
+};
+
+// A clock that stands still until told otherwise.
+class FixedClock : public Clock {
+public:
+    explicit FixedClock(const QDateTime& at) : m_now(at) {}
+    QDateTime now() const override { return m_now; }
+    void set(const QDateTime& at) { m_now = at; }
+    void advanceSeconds(qint64 s) { m_now = m_now.addSecs(s); }
+    void advanceDays(qint64 d) { m_now = m_now.addDays(d); }
+
+private:
+    QDateTime m_now;
+};
+
+// ---- open with the desktop -----------------------------------------------------------------
+class DesktopService {
+public:
+    virtual ~DesktopService() = default;
+    // Opens a web or mail address, or a local file (QUrl::fromLocalFile), with the program the
+    // desktop chooses. False when nothing could open it.
+    virtual bool openUrl(const QUrl& url) = 0;
+    bool openFile(const QString& path) { return openUrl(QUrl::fromLocalFile(path)); }
+
+    static DesktopService& current();
+    static DesktopService* install(DesktopService* service);   // nullptr: QDesktopServices
+};
+
+// Records what was opened instead of opening it.
+class RecordingDesktop : public DesktopService {
+public:
+    bool openUrl(const QUrl& url) override
+    {
+        opened << url;
+        return result;
+    }
+    QList<QUrl> opened;
+    bool result = true;
+    // The local paths among the opened addresses.
+    QStringList openedFiles() const;
+};
+
+// ---- file choosers -------------------------------------------------------------------------
+class FileChooser {
+public:
+    virtual ~FileChooser() = default;
+    // Each returns the chosen path, or an empty text when the user cancelled.
+    virtual QString openFileName(QWidget* parent, const QString& caption, const QString& dir,
+                                 const QString& filter) = 0;
+    virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& dir,
+                                 const QString& filter) = 0;
+    virtual QString folder(QWidget* parent, const QString& caption, const QString& dir) = 0;
+
+    static FileChooser& current();
+    static FileChooser* install(FileChooser* chooser);   // nullptr: the QFileDialog choosers
+};
+
+// Answers from a queue (an empty text when it runs dry, as a cancelled chooser) and records
+// every question ("open", "save" or "folder", with caption, dir and filter).
+class ScriptedFileChooser : public FileChooser {
+public:
+    struct Question {
+        QString kind;
+        QString caption;
+        QString dir;
+        QString filter;
+    };
+    QStringList answers;
+    QList<Question> asked;
+
+    QString openFileName(QWidget*, const QString& caption, const QString& dir, const QString& filter) override
+    {
+        return next({QStringLiteral("open"), caption, dir, filter});
+    }
+    QString saveFileName(QWidget*, const QString& caption, const QString& dir, const QString& filter) override
+    {
+        return next({QStringLiteral("save"), caption, dir, filter});
+    }
+    QString folder(QWidget*, const QString& caption, const QString& dir) override
+    {
+        return next({QStringLiteral("folder"), caption, dir, QString()});
+    }
+
+private:
+    QString next(const Question& q)
+    {
+        asked << q;
+        return answers.isEmpty() ? QString() : answers.takeFirst();
+    }
+};
+
+// Installs a service for the length of a scope.
+template <class Service>
+class ScopedService {
+public:
+    explicit ScopedService(Service* s) : m_previous(Service::install(s)) {}
+    ~ScopedService() { Service::install(m_previous); }
+    ScopedService(const ScopedService&) = delete;
+    ScopedService& operator=(const ScopedService&) = delete;
+
+private:
+    Service* m_previous;
+};

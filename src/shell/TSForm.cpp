@@ -1,0 +1,137 @@
+#include "shell/TSForm.h"
+
+#include "shell/Dialogs.h"
+#include "shell/Fonts.h"
+#include "shell/Services.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTextEdit>
+
+TSForm::TSForm(QWidget* owner)
+    : QDialog(owner)
+{
+    setWindowTitle(QStringLiteral("SForm"));
+    setFont(defaultFormFont());
+    m_table.append({QStringLiteral("Component"), QStringLiteral("Name"), QStringLiteral("Caption"),
+                    QStringLiteral("Unicode Caption")});
+    QAction* lang = addKeyAction(QStringLiteral("Action1L"), QString(),
+                                 QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_L));
+    connect(lang, &QAction::triggered, this, [this] { Action1LExecute(); });
+}
+
+TSForm::~TSForm() = default;
+
+QString TSForm::MessageText(const QString& key, const QString& defaultText)
+{
+    bool known = false;
+    for (const auto& m : m_messages)
+        if (m.first == key) {
+            known = true;
+            break;
+        }
+    if (!known)
+        m_messages.append({key, defaultText});
+    return defaultText;
+}
+
+bool TSForm::openDataFolderPage(const QString& relative)
+{
+    const QString path = dataFolderPath(relative);
+    if (!QFileInfo(path).isFile())
+        return false;
+    return DesktopService::current().openFile(path);
+}
+
+bool TSForm::openHelp(const QString& topic)
+{
+    return openDataFolderPage(QStringLiteral("help/") + topic + QStringLiteral(".htm"));
+}
+
+QAction* TSForm::addKeyAction(const QString& name, const QString& text, const QKeySequence& key)
+{
+    auto* a = new QAction(text, this);
+    a->setObjectName(name);
+    if (!key.isEmpty())
+        a->setShortcut(key);
+    a->setShortcutContext(Qt::WindowShortcut);
+    addAction(a);
+    return a;
+}
+
+void TSForm::connectAction(QAction* a, std::function<void()> handler)
+{
+    connect(a, &QAction::triggered, this, [h = std::move(handler)] { h(); });
+}
+
+QAction* TSForm::addHelpAction(const QString& topic)
+{
+    return addKeyAction(QStringLiteral("helpAction"), QStringLiteral("說明 F1"), QKeySequence(Qt::Key_F1),
+                        [topic] { openHelp(topic); });
+}
+
+void TSForm::bindButton(QAbstractButton* button, QAction* action, bool keepOwnText)
+{
+    auto sync = [button, action, keepOwnText] {
+        if (!keepOwnText)
+            button->setText(action->text());
+        button->setEnabled(action->isEnabled());
+    };
+    sync();
+    QObject::connect(action, &QAction::changed, button, sync);
+    QObject::connect(button, &QAbstractButton::clicked, action, [action] {
+        if (action->isEnabled())
+            action->trigger();
+    });
+}
+
+void TSForm::ApplyLanguageFont(const QFont& font)
+{
+    const QList<QWidget*> widgets = findChildren<QWidget*>();
+    for (QWidget* w : widgets) {
+        if (!(qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w) || qobject_cast<QGroupBox*>(w)
+              || qobject_cast<QTextEdit*>(w) || qobject_cast<QPlainTextEdit*>(w)))
+            continue;
+        QFont f = w->font();
+        f.setFamily(mapFontFamily(font.family()));
+        w->setFont(f);
+    }
+}
+
+void TSForm::keyPressEvent(QKeyEvent* e)
+{
+    // A screen closes on Esc only through its own close action.
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        e->accept();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+void TSForm::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (m_centred && !m_placed) {
+        m_placed = true;
+        QScreen* s = screen();
+        if (s) {
+            QRect frame = frameGeometry();
+            frame.moveCenter(s->availableGeometry().center());
+            move(frame.topLeft());
+        }
+    }
+}
+
+void TSForm::Action1LExecute()
+{
+    showInfo(m_translationPath, this);
+}

@@ -1,0 +1,85 @@
+#pragma once
+// TSForm: the base of every screen. A screen derives from it, builds its controls in its
+// constructor (each control's objectName is its name), registers its messages there through
+// MessageText, and is created, shown modally (exec) and freed by whoever opens it.
+//
+// What every screen inherits:
+//   - the message table: MessageText(key, default) returns the default text (no language is ever
+//     set in this program); the first registration of each key is kept in registeredMessages();
+//   - help: openHelp(topic) opens "<data folder>/help/<topic>.htm" with the desktop when the file
+//     exists and does nothing otherwise; addHelpAction(topic) makes the usual F1 action for it;
+//   - actions bound to keys (addKeyAction) and buttons bound to actions (bindButton);
+//   - the screens' font (新細明體 16 px, mapped to an installed font) and caption "SForm" until the
+//     screen sets its own; the screen opens centred on the screen unless setCentred(false);
+//   - Esc does nothing unless the screen binds it (as its close action);
+//   - the hidden action Ctrl+Alt+L that shows the path of the screen's translation table.
+
+#include <QDialog>
+#include <QKeySequence>
+#include <QList>
+#include <QPair>
+#include <QStringList>
+#include <functional>
+
+class QAbstractButton;
+class QAction;
+
+class TSForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TSForm(QWidget* owner = nullptr);
+    ~TSForm() override;
+
+    // The text of the screen's message under key. Called once per key in the constructor
+    // (registration, result ignored) and again each time the message is shown.
+    QString MessageText(const QString& key, const QString& defaultText);
+    // (key, default) of every key registered so far, in first-registration order.
+    const QList<QPair<QString, QString>>& registeredMessages() const { return m_messages; }
+
+    // The translation table path ("" for TSForm screens: the program sets no language).
+    QString translationPath() const { return m_translationPath; }
+    // The working translation table: rows of Component, Name, Caption, Unicode Caption.
+    const QList<QStringList>& translationTable() const { return m_table; }
+
+    // Opens "<data folder>/<relative>" with the desktop when it exists; false when it does not
+    // (or nothing could open it).
+    static bool openDataFolderPage(const QString& relative);
+    // Opens "<data folder>/help/<topic>.htm" when it exists.
+    static bool openHelp(const QString& topic);
+
+    // An action of this screen with its key (WindowShortcut: active while the screen is).
+    QAction* addKeyAction(const QString& name, const QString& text, const QKeySequence& key = QKeySequence());
+    template <class Handler>
+    QAction* addKeyAction(const QString& name, const QString& text, const QKeySequence& key, Handler&& handler)
+    {
+        QAction* a = addKeyAction(name, text, key);
+        connectAction(a, std::function<void()>(std::forward<Handler>(handler)));
+        return a;
+    }
+    // "helpAction" "說明 F1" on F1, opening the topic's help page.
+    QAction* addHelpAction(const QString& topic);
+    // The button shows the action's text (unless keepOwnText), triggers it when clicked, and
+    // follows its enabled state. Hide the button, never the action: a hidden action's key is dead.
+    static void bindButton(QAbstractButton* button, QAction* action, bool keepOwnText = false);
+
+    bool isCentred() const { return m_centred; }
+    void setCentred(bool on) { m_centred = on; }
+
+    // Gives a language font's face to the screen's text controls, keeping their size and style.
+    void ApplyLanguageFont(const QFont& font);
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    virtual void Action1LExecute();
+
+    QString m_translationPath;
+    QString m_languageFolder;
+    QList<QStringList> m_table;
+
+private:
+    void connectAction(QAction* a, std::function<void()> handler);
+    QList<QPair<QString, QString>> m_messages;
+    bool m_centred = true;
+    bool m_placed = false;
+};

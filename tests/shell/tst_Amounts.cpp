@@ -1,0 +1,215 @@
+#include "shell/Amounts.h"
+
+#include <QtTest>
+#include <cmath>
+#include <limits>
+
+namespace {
+const double kNan = std::numeric_limits<double>::quiet_NaN();
+const double kInf = std::numeric_limits<double>::infinity();
+}
+
+class AmountsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void cleanup() { decimalPlaces = -1; }
+
+    void formatting_data()
+    {
+        QTest::addColumn<QString>("function");
+        QTest::addColumn<double>("x");
+        QTest::addColumn<int>("arg");        // d, or for formatAmount the twoDecimals flag
+        QTest::addColumn<int>("places");     // decimalPlaces while formatting
+        QTest::addColumn<QString>("expected");
+        auto row = [](const char* name, const char* f, double x, int arg, int places, const char* expected) {
+            QTest::newRow(name) << QString::fromLatin1(f) << x << arg << places << QString::fromLatin1(expected);
+        };
+        // formatAmount (x, twoDecimals, -1)
+        row("amount 2 places", "amount", 1234567.891, 0, 2, "1,234,567.89");
+        row("amount 0 places", "amount", 1234567.891, 0, 0, "1,234,568");
+        row("amount 1 place", "amount", 1234567.891, 0, 1, "1,234,567.9");
+        row("amount 3 places cut", "amount", 1234.5678, 0, 3, "1,234.567");
+        row("amount unset places", "amount", 1234.5, 0, -1, "1,234.50");
+        row("amount negative", "amount", -1234.5, 0, 2, "-1,234.50");
+        row("amount zero band", "amount", 0.00009, 0, 2, "0");
+        row("amount zero band negative", "amount", -0.00009, 0, 2, "0");
+        row("amount band edge", "amount", 0.0001, 0, 2, "0.00");
+        row("amount tiny negative no minus", "amount", -0.001, 0, 2, "0.00");
+        row("amount band edge negative no minus", "amount", -0.0001, 0, 2, "0.00");
+        row("amount half up", "amount", 1.005, 0, 2, "1.01");
+        row("amount carry", "amount", 999.999, 0, 2, "1,000.00");
+        row("amount 1e14", "amount", 1e14, 0, 2, "100,000,000,000,000.00");
+        row("amount above 1e14", "amount", 100000000000000.5, 0, 2, "NAN");
+        row("amount below -1e14", "amount", -100000000000000.5, 0, 2, "NAN");
+        row("amount nan", "amount", kNan, 0, 2, "NAN");
+        row("amount inf", "amount", kInf, 0, 2, "NAN");
+        row("amount -inf", "amount", -kInf, 0, 2, "NAN");
+        row("amount two decimals", "amount", 1234.5, 1, 2, "1,234.50");
+        row("amount two decimals whole", "amount", 1234, 1, 2, "1,234");
+        row("amount two decimals 0 places", "amount", 1234.5, 1, 0, "1,235");
+        // formatDecimals (x, d)
+        row("decimals below band", "decimals", 0.0000005, 2, 2, "0");
+        row("decimals 5 unsupported", "decimals", 2.5, 5, 2, "0");
+        row("decimals 12 d2", "decimals", 12, 2, 2, "12.00");
+        row("decimals 12 d3", "decimals", 12, 3, 2, "12");
+        row("decimals cut d3", "decimals", 1.2346, 3, 2, "1.234");
+        row("decimals d3 small", "decimals", 1.007, 3, 2, "1.007");
+        row("decimals carry d2", "decimals", 9.996, 2, 2, "10.00");
+        row("decimals carry d1", "decimals", 0.96, 1, 2, "1.0");
+        row("decimals d1 plain", "decimals", 3.14, 1, 2, "3.1");
+        row("decimals d0 down", "decimals", 2.49, 0, 2, "2");
+        row("decimals d0 up", "decimals", 2.5, 0, 2, "3");
+        row("decimals d4", "decimals", 1.23456, 4, 2, "1.2345");
+        row("decimals d4 small", "decimals", 1.0012, 4, 2, "1.0012");
+        row("decimals d6", "decimals", 1.5, 6, 2, "1.500000");
+        row("decimals -1 setting", "decimals", 7.25, -1, 1, "7.3");
+        row("decimals -1 unset", "decimals", 7.25, -1, -1, "7.25");
+        row("decimals negative", "decimals", -7.25, 2, 2, "-7.25");
+        row("decimals rounds to zero, no minus", "decimals", -0.004, 2, 2, "0.00");
+        row("decimals nan", "decimals", kNan, 2, 2, "Nan");
+        row("decimals inf", "decimals", kInf, 2, 2, "Nan");
+        row("decimals huge", "decimals", 1e20, 2, 2, "1E20.00");
+        // formatTwoDecimals (x)
+        row("two 3.999", "two", 3.999, 0, 2, "4");
+        row("two 3.1", "two", 3.1, 0, 2, "3.10");
+        row("two 12.004", "two", 12.004, 0, 2, "12");
+        row("two 1.005", "two", 1.005, 0, 2, "1.01");
+        row("two 2.5", "two", 2.5, 0, 2, "2.50");
+        row("two 0.07", "two", 0.07, 0, 2, "0.07");
+        row("two negative", "two", -3.1, 0, 2, "-3.10");
+        row("two rounds to zero, no minus", "two", -0.001, 0, 2, "0");
+        row("two nan", "two", kNan, 0, 2, "Nan");
+        row("two -inf", "two", -kInf, 0, 2, "Nan");
+    }
+
+    void formatting()
+    {
+        QFETCH(QString, function);
+        QFETCH(double, x);
+        QFETCH(int, arg);
+        QFETCH(int, places);
+        QFETCH(QString, expected);
+        decimalPlaces = places;
+        QString got;
+        if (function == QLatin1String("amount"))
+            got = formatAmount(x, arg != 0, -1);
+        else if (function == QLatin1String("decimals"))
+            got = formatDecimals(x, arg);
+        else
+            got = formatTwoDecimals(x);
+        QCOMPARE(got, expected);
+    }
+
+    void grouping()
+    {
+        QCOMPARE(groupThousands(QStringLiteral("1234567")), QStringLiteral("1,234,567"));
+        QCOMPARE(groupThousands(QStringLiteral("123")), QStringLiteral("123"));
+        QCOMPARE(groupThousands(QStringLiteral("1234")), QStringLiteral("1,234"));
+        QCOMPARE(groupThousands(QString()), QString());
+        decimalPlaces = 2;
+        QCOMPARE(groupThousandsText(QStringLiteral("-1234567.5")), QStringLiteral("-1,234,567.50"));
+        QCOMPARE(groupThousandsText(QStringLiteral("1,234")), QStringLiteral("1,234.00"));
+        QCOMPARE(groupThousandsText(QStringLiteral("-0.001")), QStringLiteral("0.00"));
+        QCOMPARE(reformatAmountText(QStringLiteral("1,234.5")), QStringLiteral("1234.50"));
+        decimalPlaces = 0;
+        QCOMPARE(reformatAmountText(QStringLiteral("1,234.5")), QStringLiteral("1235"));
+        QVERIFY_THROWS_EXCEPTION(ConversionError, reformatAmountText(QString()));
+        QVERIFY_THROWS_EXCEPTION(ConversionError, groupThousandsText(QStringLiteral("12x")));
+    }
+
+    void parsing_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<double>("value");
+        QTest::newRow("empty is zero") << QString() << true << 0.0;
+        QTest::newRow("separators") << QStringLiteral("1,234.5") << true << 1234.5;
+        QTest::newRow("negative") << QStringLiteral("-1,234,567.25") << true << -1234567.25;
+        QTest::newRow("plus sign") << QStringLiteral("+5") << true << 5.0;
+        QTest::newRow("blanks around") << QStringLiteral("  12 ") << true << 12.0;
+        QTest::newRow("leading dot") << QStringLiteral(".5") << true << 0.5;
+        QTest::newRow("trailing dot") << QStringLiteral("5.") << true << 5.0;
+        QTest::newRow("exponent") << QStringLiteral("-3.5e2") << true << -350.0;
+        QTest::newRow("inf") << QStringLiteral("inf") << false << 0.0;
+        QTest::newRow("Infinity") << QStringLiteral("Infinity") << false << 0.0;
+        QTest::newRow("nan") << QStringLiteral("nan") << false << 0.0;
+        QTest::newRow("NaN") << QStringLiteral("NaN") << false << 0.0;
+        QTest::newRow("hex") << QStringLiteral("0x1F") << false << 0.0;
+        QTest::newRow("two dots") << QStringLiteral("1.2.3") << false << 0.0;
+        QTest::newRow("trailing junk") << QStringLiteral("12abc") << false << 0.0;
+        QTest::newRow("double sign") << QStringLiteral("--1") << false << 0.0;
+        QTest::newRow("overflow") << QStringLiteral("1e400") << false << 0.0;
+        QTest::newRow("currency") << QStringLiteral("$12") << false << 0.0;
+        QTest::newRow("inner blank") << QStringLiteral("1 2") << false << 0.0;
+        QTest::newRow("full-width digits") << QStringLiteral("１２") << false << 0.0;
+        QTest::newRow("comma decimal") << QStringLiteral("1;5") << false << 0.0;
+        QTest::newRow("only separators") << QStringLiteral(",") << false << 0.0;
+        QTest::newRow("sign alone") << QStringLiteral("-") << false << 0.0;
+        QTest::newRow("line break") << QStringLiteral("12\n") << false << 0.0;
+    }
+
+    void parsing()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        QFETCH(double, value);
+        const std::optional<double> got = tryAmountTextToNumber(text);
+        QCOMPARE(got.has_value(), valid);
+        if (valid) {
+            QCOMPARE(*got, value);
+            QCOMPARE(amountTextToNumber(text), value);
+        } else {
+            try {
+                amountTextToNumber(text);
+                QFAIL("no conversion error");
+            } catch (const ConversionError& e) {
+                QCOMPARE(e.text(), text);
+            }
+        }
+    }
+
+    void integers()
+    {
+        QCOMPARE(textToInt(QStringLiteral(" 42 ")), 42);
+        QCOMPARE(textToInt(QStringLiteral("-2147483648")), INT_MIN);
+        QCOMPARE(textToInt(QStringLiteral("2147483646")), 2147483646);
+        QVERIFY(!tryTextToInt(QStringLiteral("2147483648")).has_value());
+        QVERIFY(!tryTextToInt(QStringLiteral("99999999999999999999")).has_value());
+        QVERIFY(!tryTextToInt(QStringLiteral("0x10")).has_value());
+        QVERIFY(!tryTextToInt(QStringLiteral("1.0")).has_value());
+        QVERIFY(!tryTextToInt(QString()).has_value());
+        QVERIFY_THROWS_EXCEPTION(ConversionError, textToInt(QStringLiteral("abc")));
+    }
+
+    void equality_data()
+    {
+        QTest::addColumn<int>("places");
+        QTest::addColumn<double>("a");
+        QTest::addColumn<double>("b");
+        QTest::addColumn<bool>("equal");
+        QTest::newRow("2: 5e-7 above") << 2 << 1.0000005 << 1.0 << true;
+        QTest::newRow("2: 5e-7 below") << 2 << 0.9999995 << 1.0 << false;
+        QTest::newRow("2: 5e-8 below") << 2 << 0.99999995 << 1.0 << true;
+        QTest::newRow("2: 2e-6 above") << 2 << 1.000002 << 1.0 << false;
+        QTest::newRow("unset like 2") << -1 << 1.0000005 << 1.0 << true;
+        QTest::newRow("0 places") << 0 << 0.9999995 << 1.0 << false;
+        QTest::newRow("3: 5e-5 above") << 3 << 1.00005 << 1.0 << true;
+        QTest::newRow("3: 5e-5 below") << 3 << 0.99995 << 1.0 << true;
+        QTest::newRow("3: 2e-4 above") << 3 << 1.0002 << 1.0 << false;
+        QTest::newRow("balance at zero") << 2 << 1e-8 << 0.0 << true;
+        QTest::newRow("nan never equal") << 2 << kNan << 0.0 << false;
+    }
+
+    void equality()
+    {
+        QFETCH(int, places);
+        QFETCH(double, a);
+        QFETCH(double, b);
+        QFETCH(bool, equal);
+        decimalPlaces = places;
+        QCOMPARE(amountsEqual(a, b), equal);
+    }
+};
+
+QTEST_GUILESS_MAIN(AmountsTest)
+#include "tst_Amounts.moc"
