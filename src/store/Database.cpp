@@ -1,6 +1,8 @@
 #include "store/Database.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <set>
 
 #include <fcntl.h>
@@ -24,14 +26,45 @@ tavixDatabase db(dbDatabase::dbAllAccess, 0x100000, 0x400000, 0x80000, 1);
 namespace {
 int queryFailureCount = 0;
 
+// Kept for the whole process (never destroyed), since the global db may close at exit after them.
 std::vector<dbTableDescriptor*>& registry() {
-    static std::vector<dbTableDescriptor*> r;
-    return r;
+    static auto* r = new std::vector<dbTableDescriptor*>;
+    return *r;
+}
+
+// SQLite's own file layer refuses full paths longer than 512 bytes. This layer accepts longer ones and,
+// when the full path is too long, keeps a path relative to the current directory as the file's name.
+sqlite3_vfs* baseVfs = nullptr;
+sqlite3_vfs longPathVfs;
+
+int longFullPathname(sqlite3_vfs*, const char* name, int nOut, char* out) {
+    const int baseOut = std::min(nOut, baseVfs->mxPathname + 1);
+    const int rc = baseVfs->xFullPathname(baseVfs, name, baseOut, out);
+    if (rc == SQLITE_OK) return rc;
+    const size_t len = std::strlen(name);
+    if (name[0] != '/' && len + 1 < size_t(nOut)) {
+        std::memcpy(out, name, len + 1);
+        return SQLITE_OK;
+    }
+    return rc;
+}
+
+const char* vfsName() {
+    if (!baseVfs) {
+        baseVfs = sqlite3_vfs_find(nullptr);
+        longPathVfs = *baseVfs;
+        longPathVfs.zName = "lumora";
+        longPathVfs.mxPathname = 4096;
+        longPathVfs.xFullPathname = longFullPathname;
+        longPathVfs.pNext = nullptr;
+        sqlite3_vfs_register(&longPathVfs, 0);
+    }
+    return "lumora";
 }
 
 std::set<dbDatabase*>& openDatabases() {
-    static std::set<dbDatabase*> s;
-    return s;
+    static auto* s = new std::set<dbDatabase*>;
+    return *s;
 }
 
 QString q(const QString& ident) { return QLatin1Char('"') + ident + QLatin1Char('"'); }
@@ -130,7 +163,7 @@ struct TableSql {
 };
 
 const TableSql& tableSql(dbTableDescriptor& t) {
-    static std::map<dbTableDescriptor*, TableSql> cache;
+    static auto& cache = *new std::map<dbTableDescriptor*, TableSql>;
     auto it = cache.find(&t);
     if (it != cache.end()) return it->second;
     QStringList cols, params, sets;
@@ -260,11 +293,16 @@ bool dbDatabase::open(const QString& name, const QString& fileName, int waitLock
 bool dbDatabase::openFile(const QString& path, int waitLockTimeoutMsec) {
     if (handle_) close();
     registerStoreTables();
-    fileName_ = path;
+    fileName_ = QFileInfo(path).absoluteFilePath();
     lockedByOther_ = false;
     sqlite3* h = nullptr;
-    const QByteArray p = QFile::encodeName(path);
-    int rc = sqlite3_open_v2(p.constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    QByteArray p = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    if (p.size() > 500) {
+        // Too long for SQLite's file layer: name it relative to the current directory when that is short.
+        const QByteArray rel = QFile::encodeName(QDir::current().relativeFilePath(path));
+        if (rel.size() < p.size()) p = rel;
+    }
+    int rc = sqlite3_open_v2(p.constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, vfsName());
     if (rc != SQLITE_OK) {
         std::fprintf(stderr, "%s\n", "Database open error");
         sqlite3_close_v2(h);
@@ -272,20 +310,20 @@ bool dbDatabase::openFile(const QString& path, int waitLockTimeoutMsec) {
     }
     handle_ = h;
     sqlite3_extended_result_codes(h, 1);
+    sqlite3_busy_timeout(h, 0);
     try {
-        exec("PRAGMA locking_mode=EXCLUSIVE");
-        exec("PRAGMA foreign_keys=ON");
-        exec("PRAGMA case_sensitive_like=ON");
-        exec("PRAGMA synchronous=FULL");
-        sqlite3_busy_timeout(h, 0);
         // Take the file for this object at once: a second process finds it locked.
-        rc = sqlite3_exec(h, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+        const int rc = sqlite3_exec(h,
+                                    "PRAGMA locking_mode=EXCLUSIVE; PRAGMA foreign_keys=ON; PRAGMA case_sensitive_like=ON; "
+                                    "PRAGMA synchronous=FULL; BEGIN EXCLUSIVE",
+                                    nullptr, nullptr, nullptr);
         if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) {
+            if (!sqlite3_get_autocommit(h)) sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
             lockedByOther_ = true;
             openDatabases().insert(this);
             return true;
         }
-        if (rc != SQLITE_OK) raise(rc, QStringLiteral("BEGIN EXCLUSIVE"));
+        if (rc != SQLITE_OK) raise(rc, QStringLiteral("open"));
         exec("COMMIT");   // the exclusive lock stays with this connection
         exec("PRAGMA journal_mode=DELETE");
         exec("BEGIN");
@@ -294,8 +332,7 @@ bool dbDatabase::openFile(const QString& path, int waitLockTimeoutMsec) {
         exec("BEGIN");
         if (waitLockTimeoutMsec > 0) sqlite3_busy_timeout(h, waitLockTimeoutMsec);
     } catch (const dbException& e) {
-        sqlite3_close_v2(handle_);
-        handle_ = nullptr;
+        close();
         if (e.code() == dbIncompatibleSchemaChange) throw;
         std::fprintf(stderr, "%s\n", "Database open error");
         return false;

@@ -1,0 +1,737 @@
+// The database object, cursors and every record type over a real SQLite file: round trips, cascades,
+// transactions and savepoints, crash safety, the one-user lock, the open rules and file errors.
+#include <csignal>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QProcess>
+#include <QtTest>
+
+#include <sqlite3.h>
+
+#include "StoreFixture.h"
+
+namespace {
+// ------------------------------------------------------------ generic records through their descriptors
+
+struct Parents {
+    std::map<QString, oid_t> owner;                 // table name -> an owner record
+    std::map<QString, std::vector<oid_t>> children; // table name -> two element records
+};
+
+void fill(const dbTableDescriptor& t, void* rec, int seed, const Parents& p) {
+    for (const auto& f : t.fields) {
+        void* a = f.address(rec);
+        switch (f.kind) {
+        case dbFieldKind::Bool: *static_cast<bool*>(a) = seed % 2 == 1; break;
+        case dbFieldKind::Int1: *static_cast<int1*>(a) = int1(seed); break;
+        case dbFieldKind::Int2: *static_cast<int2*>(a) = int2(seed * 100); break;
+        case dbFieldKind::Int4: *static_cast<int4*>(a) = seed * 100000; break;
+        case dbFieldKind::Int8: *static_cast<int8*>(a) = seed * 10000000000LL; break;
+        case dbFieldKind::Real4: *static_cast<real4*>(a) = real4(seed) + 0.25f; break;
+        case dbFieldKind::Real8: *static_cast<real8*>(a) = seed + 0.125; break;
+        case dbFieldKind::String: *static_cast<QString*>(a) = QStringLiteral("名稱 '%_ %1 ").arg(seed) + f.name; break;
+        case dbFieldKind::Date: *static_cast<tavixTDateTime*>(a) = tavixTDateTime(2023, 6, seed, 23, 59, 0); break;
+        case dbFieldKind::Reference:
+            *static_cast<dbAnyReference*>(a) = dbAnyReference(f.inverse.isEmpty() ? 1000 + seed : p.owner.at(f.refTable().name));
+            break;
+        case dbFieldKind::RefArray: {
+            auto kids = p.children.at(f.refTable().name);
+            if (seed % 2) std::reverse(kids.begin(), kids.end());
+            f.writeRefs(rec, kids);
+            break;
+        }
+        case dbFieldKind::ByteArray: {
+            const int1 bytes[] = {int1(seed), 0, -1};
+            static_cast<dbArray<int1>*>(a)->assign(bytes, 3);
+            break;
+        }
+        case dbFieldKind::OwnerArray: break;
+        }
+    }
+}
+
+// The differences between two records, field by field ("" when equal).
+QString differences(const dbTableDescriptor& t, void* x, void* y) {
+    QStringList out;
+    for (const auto& f : t.fields) {
+        const void* a = f.address(x);
+        const void* b = f.address(y);
+        bool same = true;
+        switch (f.kind) {
+        case dbFieldKind::Bool: same = *static_cast<const bool*>(a) == *static_cast<const bool*>(b); break;
+        case dbFieldKind::Int1: same = *static_cast<const int1*>(a) == *static_cast<const int1*>(b); break;
+        case dbFieldKind::Int2: same = *static_cast<const int2*>(a) == *static_cast<const int2*>(b); break;
+        case dbFieldKind::Int4: same = *static_cast<const int4*>(a) == *static_cast<const int4*>(b); break;
+        case dbFieldKind::Int8: same = *static_cast<const int8*>(a) == *static_cast<const int8*>(b); break;
+        case dbFieldKind::Real4: same = *static_cast<const real4*>(a) == *static_cast<const real4*>(b); break;
+        case dbFieldKind::Real8: same = *static_cast<const real8*>(a) == *static_cast<const real8*>(b); break;
+        case dbFieldKind::String: same = *static_cast<const QString*>(a) == *static_cast<const QString*>(b); break;
+        case dbFieldKind::Date: same = static_cast<const tavixTDateTime*>(a)->stamp == static_cast<const tavixTDateTime*>(b)->stamp; break;
+        case dbFieldKind::Reference: same = *static_cast<const dbAnyReference*>(a) == *static_cast<const dbAnyReference*>(b); break;
+        case dbFieldKind::RefArray: same = f.readRefs(x) == f.readRefs(y); break;
+        case dbFieldKind::ByteArray: same = *static_cast<const dbArray<int1>*>(a) == *static_cast<const dbArray<int1>*>(b); break;
+        case dbFieldKind::OwnerArray: break;
+        }
+        if (!same) out << f.name;
+    }
+    return out.join(QLatin1Char(','));
+}
+
+// "<first field>=" with the record's value of that field as a parameter.
+dbQuery byFirstField(const dbTableDescriptor& t, void* rec) {
+    const dbFieldDescriptor& f = t.fields.front();
+    const void* a = f.address(rec);
+    dbQuery q;
+    switch (f.kind) {
+    case dbFieldKind::String: q.append(f.name + QStringLiteral("=")).bindString(*static_cast<const QString*>(a)); break;
+    case dbFieldKind::Date: q.append(f.name + QStringLiteral(".stamp=")).bindRealValue(static_cast<const tavixTDateTime*>(a)->stamp); break;
+    case dbFieldKind::Reference:
+        q.append(f.name + QStringLiteral("=")).bindReferenceValue(static_cast<const dbAnyReference*>(a)->getOid(), f.refTable);
+        break;
+    case dbFieldKind::Real8: q.append(f.name + QStringLiteral("=")).bindRealValue(*static_cast<const real8*>(a)); break;
+    case dbFieldKind::Int1: q.append(f.name + QStringLiteral("=")).bindIntValue(*static_cast<const int1*>(a)); break;
+    case dbFieldKind::Int4: q.append(f.name + QStringLiteral("=")).bindIntValue(*static_cast<const int4*>(a)); break;
+    default: break;
+    }
+    return q;
+}
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// --------------------------------------------------------------------------- child-process roles
+
+int childMain(const QString& role, const QString& path) {
+    if (role == QLatin1String("--hold-open")) {
+        // Reports how many users it sees, then exits.
+        const bool ok = db.open(QStringLiteral("Shop"), path);
+        return ok ? 10 + db.userCount() : 1;
+    }
+    if (role == QLatin1String("--crash-mid-transaction")) {
+        if (!db.open(QStringLiteral("Shop"), path)) return 1;
+        GeneralLedger g;
+        g.id = 1;
+        insert(g);
+        db.commit();
+        g.id = 2;
+        const auto ref = insert(g);
+        Voucher v;
+        v.generalLedger = ref;
+        v.value = 5;
+        insert(v);
+        AccCat a;
+        a.accCode = 9999;
+        insert(a);
+        dbCursor<GeneralLedger> c(dbCursorForUpdate);
+        c.select("id=1");
+        c->remark = QStringLiteral("changed, never committed");
+        c.update();
+        ::raise(SIGKILL);
+    }
+    return 2;
+}
+}  // namespace
+
+class TestStoreDatabase : public QObject {
+    Q_OBJECT
+    std::unique_ptr<StoreFixture> fx;
+
+private slots:
+    void init() {
+        tavixDatabase::setFolderProbe({});
+        dbDatabase::resetQueryFailures();
+        fx = std::make_unique<StoreFixture>();
+        QVERIFY(fx->open());
+    }
+    void cleanup() {
+        db.close();
+        db.setConfirmDeleteColumns(false);
+        fx.reset();
+    }
+
+    // Every record type: insert, select, update, commit, rollback, remove.
+    void everyRecordType_data() {
+        QTest::addColumn<QString>("table");
+        registerStoreTables();
+        for (dbTableDescriptor* t : dbRegisteredTables()) QTest::newRow(t->name.toUtf8().constData()) << t->name;
+        QVERIFY(dbRegisteredTables().size() >= 21);
+    }
+    void everyRecordType() {
+        QFETCH(QString, table);
+        dbTableDescriptor* t = nullptr;
+        for (dbTableDescriptor* d : dbRegisteredTables())
+            if (d->name == table) t = d;
+        QVERIFY(t);
+        Parents p;
+        for (const auto& f : t->fields) {
+            if (f.kind == dbFieldKind::Reference && !f.inverse.isEmpty())
+                p.owner[f.refTable().name] = db.insertRecord(f.refTable(), f.refTable().newRecord().get());
+            if (f.kind == dbFieldKind::RefArray)
+                for (int i = 0; i < 2; ++i) p.children[f.refTable().name].push_back(db.insertRecord(f.refTable(), f.refTable().newRecord().get()));
+        }
+        db.commit();
+
+        auto r7 = t->newRecord(), r8 = t->newRecord(), r9 = t->newRecord(), buf = t->newRecord();
+        fill(*t, r7.get(), 7, p);
+        fill(*t, r8.get(), 8, p);
+        fill(*t, r9.get(), 9, p);
+        const oid_t oid = db.insertRecord(*t, r7.get());
+
+        dbAnyCursor c(*t, dbCursorForUpdate, buf.get());
+        dbQuery q7 = byFirstField(*t, r7.get());
+        QCOMPARE(c.select(q7), 1);
+        QCOMPARE(c.currentOid(), oid);
+        QCOMPARE(differences(*t, buf.get(), r7.get()), QString());
+
+        fill(*t, buf.get(), 8, p);
+        c.update();
+        db.commit();
+        fill(*t, buf.get(), 9, p);
+        c.update();
+        QVERIFY(db.fetchRecord(*t, oid, buf.get()));
+        QCOMPARE(differences(*t, buf.get(), r9.get()), QString());
+        db.rollback();
+        QVERIFY(db.fetchRecord(*t, oid, buf.get()));
+        QCOMPARE(differences(*t, buf.get(), r8.get()), QString());
+
+        dbQuery q8 = byFirstField(*t, r8.get());
+        QCOMPARE(c.select(q8), 1);
+        c.remove();
+        QVERIFY(!c.hasCurrent());
+        db.commit();
+        QCOMPARE(c.select(q8), 0);
+        QVERIFY(!db.exists(*t, oid));
+        QCOMPARE(dbDatabase::queryFailures(), 0);
+    }
+
+    void defaultsOfNewRecords() {
+        Voucher v;
+        QVERIFY(v.accCat.isNull() && v.generalLedger.isNull());
+        AccValue a;
+        QCOMPARE(a.generalLedger, 1);
+        QCOMPARE(a.yearEnd.stamp, 0.0);
+        QCOMPARE(a.signature, true);
+        QVERIFY(a.closeCat.isNull() && a.purchaseTax.isNull() && a.saleTax.isNull());
+        QCOMPARE(int(a.dec_len), 2);
+        QCOMPARE(int(a.orderMethod), 0);
+        QCOMPARE(int(a.pageHeight), 297);
+        QCOMPARE(a.day, 0);
+        QCOMPARE(a.showTime, true);
+        // An empty wide text reads back empty, a long one whole.
+        GeneralLedger g;
+        tavixWBuffer w;
+        g.remark = QString::fromUtf16(w.add(QString()));
+        const auto r1 = insert(g);
+        g.remark = QString(100000, QChar(0x5E33));
+        const auto r2 = insert(g);
+        dbCursor<GeneralLedger> c;
+        QCOMPARE(c.at(r1)->remark, QString());
+        QCOMPARE(c.at(r2)->remark, g.remark);
+    }
+
+    void ownerArraysCascadeAndKeepOrder() {
+        Ledger l;
+        l.build();
+        dbCursor<GeneralLedger> g(dbCursorForUpdate);
+        QCOMPARE(g.select("id=1"), 1);
+        QCOMPARE(int(g->vouchers.length()), 2);
+        dbCursor<Voucher> v;
+        QCOMPARE(v.at(g->vouchers[0])->value, 100.0);   // oid order: as inserted
+        QCOMPARE(v.at(g->vouchers[1])->value, -100.0);
+        QVERIFY_THROWS_EXCEPTION(dbException, g->vouchers[2]);
+        const auto first = g->vouchers[0];
+        g.remove();
+        QCOMPARE(v.select("generalLedger.id=1"), 0);
+        QCOMPARE(v.select(), 4);
+        try {
+            v.at(first);
+            QFAIL("a deleted line was fetched");
+        } catch (const dbException& e) {
+            QCOMPARE(e.getErrCode(), 14);
+            QCOMPARE(QString::fromUtf8(e.getMsg()), QStringLiteral("Access to deleted object"));
+        }
+
+        // Samples and closings own their lines the same way.
+        GLSample s;
+        s.name = QStringLiteral("租金");
+        const auto sr = insert(s);
+        for (int i = 0; i < 3; ++i) {
+            VoucherSample vs;
+            vs.glSample = sr;
+            vs.value = i;
+            insert(vs);
+        }
+        dbCursor<GLSample> sc(dbCursorForUpdate);
+        QCOMPARE(sc.select(), 1);
+        QCOMPARE(int(sc->voucherSamples.length()), 3);
+        sc.removeAllSelected();
+        QCOMPARE(dbCursor<VoucherSample>().select(), 0);
+        dbCursor<YearEnd> yc(dbCursorForUpdate);
+        QCOMPARE(yc.select(), 1);
+        yc.remove();
+        QCOMPARE(dbCursor<YearEndValue>().select(), 0);
+
+        // A party document's voucher goes, the link stays and its reference is safe.
+        dbCursor<Pay> pc;
+        QCOMPARE(pc.select(), 1);
+        dbCursor<GeneralLedger> g2(dbCursorForUpdate);
+        g2.at(pc->gl);
+        g2.remove();
+        tavixCursor<GeneralLedger> tg;
+        QVERIFY(tg.at(pc->gl) == nullptr);
+        QVERIFY_THROWS_EXCEPTION(dbException, dbCursor<GeneralLedger>().at(pc->gl));
+        QCOMPARE(dbCursor<Voucher>().select("generalLedger.id=2"), 0);
+    }
+
+    void childsKeepTheirOrder() {
+        Ledger l;
+        l.build();
+        dbCursor<AccCat> c(dbCursorForUpdate);
+        QCOMPARE(c.select("accCode=1100"), 1);
+        AccCat extra;
+        extra.accCode = 1105;
+        const auto e = insert(extra);
+        c->childs.insert(e, 0);
+        c.update();
+        db.commit();
+        c.select("accCode=1100");
+        QStringList codes;
+        dbCursor<AccCat> k;
+        for (const auto& r : c->childs) codes << QString::number(k.at(r)->accCode);
+        QCOMPARE(codes, QStringList({"1105", "1110", "1120"}));
+        // A removed child leaves its parent's list.
+        k.select("accCode=1105");
+        dbCursor<AccCat> kr(dbCursorForUpdate);
+        kr.at(k.currentId());
+        kr.remove();
+        c.select("accCode=1100");
+        QCOMPARE(int(c->childs.length()), 2);
+    }
+
+    void oidsAreNeverReused() {
+        GLDescription d;
+        const auto a = insert(d);
+        dbCursor<GLDescription> c(dbCursorForUpdate);
+        c.at(a);
+        c.remove();
+        db.commit();
+        const auto b = insert(d);
+        QVERIFY(b.getOid() > a.getOid());
+    }
+
+    void cursorEdges() {
+        tavixCursor<AccCat> t;
+        QCOMPARE(t.select("accCode=1"), 0);
+        QVERIFY(t.atPosition(0) == nullptr);
+        try {
+            t->accCode = 1;
+            QFAIL("no exception");
+        } catch (const dbException& e) {
+            QCOMPARE(e.getErrCode(), 0);
+            QVERIFY(e.getMsg() == nullptr);
+        }
+        dbCursor<AccCat> d;
+        d.select("accCode=1");
+        try {
+            d->accCode = 1;
+            QFAIL("no exception");
+        } catch (const dbException& e) {
+            QCOMPARE(e.getErrCode(), 15);
+        }
+
+        for (int i = 0; i < 3000; ++i) {
+            AccCat a;
+            a.accCode = 10000 + i;
+            a.type = 1;
+            insert(a);
+        }
+        AccCat outside;
+        outside.type = 2;
+        const auto outsideRef = insert(outside);
+        // A query selection.
+        QCOMPARE(t.select("type=1 order by accCode"), 3000);
+        QCOMPARE(t.atPosition(2500)->accCode, 12500);
+        QCOMPARE(t.getPosition(), 2500u);
+        QCOMPARE(t.next()->accCode, 12501);
+        QCOMPARE(t.getPosition(), 2501u);
+        QVERIFY(t.atPosition(3000) == nullptr);
+        QCOMPARE(t.getPosition(), 2501u);   // unchanged
+        QVERIFY(t.find(outsideRef) == nullptr);
+        QCOMPARE(t.getPosition(), 2999u);   // left on the last row
+        QVERIFY(t.next() == nullptr);
+        QCOMPARE(t.getPosition(), 2999u);
+        const auto ref = t.atPosition(17) ? t.currentId() : dbReference<AccCat>();
+        t.gotoFirst();
+        QCOMPARE(t.find(ref)->accCode, 10017);
+        QCOMPARE(t.getPosition(), 17u);
+        // An all-record selection.
+        QCOMPARE(t.select(), 3001);
+        QCOMPARE(t.getPosition(), 0u);
+        QCOMPARE(t.atPosition(2999)->accCode, 12999);
+        QCOMPARE(t.atPosition(5)->accCode, 10005);
+        QVERIFY(t.atPosition(3001) == nullptr);
+        QVERIFY(t.at(outsideRef) != nullptr);
+        QCOMPARE(t.getNumberOfRecords(), 1);
+
+        // Moves at the ends; read-only and missing records.
+        dbCursor<AccCat> c;
+        QCOMPARE(c.select("accCode<10003 and type=1"), 3);
+        QVERIFY(c.prev() == nullptr);
+        QCOMPARE(c.last()->accCode, 10002);
+        QVERIFY(c.next() == nullptr);
+        QCOMPARE(c->accCode, 10002);
+        QCOMPARE(c.first()->accCode, 10000);
+        QVERIFY_THROWS_EXCEPTION(dbException, c.update());
+        try {
+            c.remove();
+            QFAIL("no exception");
+        } catch (const dbException& e) {
+            QCOMPARE(e.getErrCode(), 16);
+            QCOMPARE(QString::fromUtf8(e.getMsg()), QStringLiteral("Cursor is read-only"));
+        }
+        try {
+            c.at(dbReference<AccCat>());
+            QFAIL("no exception");
+        } catch (const dbException& e) {
+            QCOMPARE(e.getErrCode(), 8);
+        }
+
+        dbCursor<AccCat> u(dbCursorForUpdate);
+        QCOMPARE(u.select("accCode<10003 and type=1"), 3);
+        u.remove();   // the next becomes current
+        QCOMPARE(u->accCode, 10001);
+        u.last();
+        u.remove();   // at the end: the previous
+        QCOMPARE(u->accCode, 10001);
+        u.remove();
+        QVERIFY(u.get() == nullptr);
+        try {
+            u.remove();
+            QFAIL("no exception");
+        } catch (const dbException& e) {
+            QCOMPARE(e.getErrCode(), 15);
+            QCOMPARE(QString::fromUtf8(e.getMsg()), QStringLiteral("Attempt to remove unexisted record"));
+        }
+        QVERIFY_THROWS_EXCEPTION(dbException, u.update());
+        QCOMPARE(u.select("type=1"), 2997);
+        u.removeAllSelected();
+        QCOMPARE(u.select("type=1"), 0);
+        // A record deleted behind a cursor's back cannot be fetched.
+        QCOMPARE(c.select("type=2"), 1);
+        u.at(outsideRef);
+        u.remove();
+        QVERIFY_THROWS_EXCEPTION(dbException, c.fetch());
+    }
+
+    void rollbackAcrossTables() {
+        Ledger l;
+        l.build();
+        AccCat a;
+        a.accCode = 7777;
+        insert(a);
+        dbCursor<Customer> c(dbCursorForUpdate);
+        c.select();
+        c->amount = 999;
+        c.update();
+        dbCursor<GeneralLedger> g(dbCursorForUpdate);
+        g.select("id=3");
+        g.remove();
+        db.rollback();
+        QCOMPARE(dbCursor<AccCat>().select("accCode=7777"), 0);
+        QCOMPARE(dbCursor<Customer>().select("amount=0"), 1);
+        QCOMPARE(dbCursor<GeneralLedger>().select(), 3);
+        QCOMPARE(dbCursor<Voucher>().select(), 6);
+    }
+
+    void savepointsUndoOnlyThemselves() {
+        GLDescription d;
+        d.position = 1;
+        insert(d);
+        {
+            dbSavepoint sp;
+            d.position = 2;
+            insert(d);
+        }   // refused half-way: undone
+        {
+            dbSavepoint sp;
+            d.position = 3;
+            insert(d);
+            sp.release();
+        }
+        {
+            dbSavepoint outer;
+            d.position = 4;
+            insert(d);
+            dbSavepoint inner;
+            d.position = 5;
+            insert(d);
+            inner.rollback();
+            outer.release();
+        }
+        db.commit();
+        dbCursor<GLDescription> c;
+        QStringList got;
+        for (int n = c.select("order by position"), i = 0; i < n; ++i, c.next()) got << QString::number(c->position);
+        QCOMPARE(got, QStringList({"1", "3", "4"}));
+        // A savepoint still alive across a commit does no harm.
+        {
+            dbSavepoint sp;
+            d.position = 6;
+            insert(d);
+            db.commit();
+        }
+        QCOMPARE(c.select("position=6"), 1);
+    }
+
+    void reopenShowsTheLastCommit() {
+        Ledger l;
+        l.build();
+        AccCat a;
+        a.accCode = 5555;
+        insert(a);   // never committed
+        db.close();
+        QVERIFY(!db.isOpen());
+        QVERIFY(fx->open());
+        QCOMPARE(dbCursor<GeneralLedger>().select(), 3);
+        QCOMPARE(dbCursor<AccCat>().select("accCode=5555"), 0);
+        dbCursor<AccCat> c;
+        QCOMPARE(c.select("accCode=1100"), 1);
+        QCOMPARE(int(c->childs.length()), 2);
+    }
+
+    void killedMidTransactionKeepsTheLastCommit() {
+        db.close();
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--crash-mid-transaction"), fx->path()});
+        QVERIFY(child.waitForFinished(30000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        QVERIFY(fx->open());
+        dbCursor<GeneralLedger> g;
+        QCOMPARE(g.select(), 1);
+        QCOMPARE(g->id, 1);
+        QCOMPARE(g->remark, QString());
+        QCOMPARE(dbCursor<Voucher>().select(), 0);
+        QCOMPARE(dbCursor<AccCat>().select(), 0);
+        dbStatement check(QStringLiteral("PRAGMA integrity_check"));
+        QVERIFY(check.next());
+        QCOMPARE(check.text(0), QStringLiteral("ok"));
+    }
+
+    void secondUserIsRefused() {
+        QCOMPARE(db.userCount(), 1);
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold-open"), fx->path()});
+        QVERIFY(child.waitForFinished(30000));
+        QCOMPARE(child.exitCode(), 12);   // opened, saw two users
+        // A second database object in this process is refused the same way.
+        tavixDatabase other;
+        QVERIFY(other.open(QStringLiteral("Shop"), fx->path()));
+        QCOMPARE(other.userCount(), 2);
+        QVERIFY_THROWS_EXCEPTION(dbException, other.commit());
+        other.close();
+        // Once the holder closes, the file is free again.
+        db.close();
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold-open"), fx->path()});
+        QVERIFY(child.waitForFinished(30000));
+        QCOMPARE(child.exitCode(), 11);
+    }
+
+    void notADatabaseIsLeftUntouched() {
+        db.close();
+        const QString path = fx->dir.filePath(QStringLiteral("notes.tav"));
+        QByteArray content = "These are not the pages of a database.\n";
+        content += QByteArray(5000, 'x');
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        const QDateTime old(QDate(2001, 2, 3), QTime(4, 5, 6));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(old, QFileDevice::FileModificationTime));
+        }
+        QVERIFY(!db.open(QStringLiteral("notes"), path));
+        QVERIFY(!db.isOpen());
+        QCOMPARE(readAll(path), content);
+        QCOMPARE(QFileInfo(path).lastModified(), old);
+        QVERIFY(!QFile::exists(path + QStringLiteral("-journal")));
+    }
+
+    void openTouchesTheFileAndNamesIt() {
+        db.close();
+        const QDateTime old(QDate(2001, 2, 3), QTime(4, 5, 6));
+        {
+            QFile f(fx->path());
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(old, QFileDevice::FileModificationTime));
+        }
+        QVERIFY(fx->open());
+        QVERIFY(QFileInfo(fx->path()).lastModified().secsTo(QDateTime::currentDateTime()) < 60);
+        db.close();
+        // Without a file name: "<name>.tav" in the current directory.
+        const QString cwd = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(fx->dir.path()));
+        const bool ok = db.open(QStringLiteral("公司甲"));
+        QDir::setCurrent(cwd);
+        QVERIFY(ok);
+        QVERIFY(QFile::exists(fx->dir.filePath(QStringLiteral("公司甲.tav"))));
+        QCOMPARE(db.getName(), QStringLiteral("公司甲"));
+    }
+
+    void networkAndReadOnlyFoldersAreRefused() {
+        db.close();
+        QCOMPARE(tavixDatabase::probeFolder(fx->dir.path()), tavixFolderKind::Local);
+        QCOMPARE(tavixDatabase::probeFolder(fx->dir.filePath(QStringLiteral("missing"))), tavixFolderKind::Missing);
+        QStringList asked;
+        tavixFolderKind answer = tavixFolderKind::Network;
+        tavixDatabase::setFolderProbe([&](const QString& folder) {
+            asked << folder;
+            return answer;
+        });
+        const QString fresh = fx->dir.filePath(QStringLiteral("new.tav"));
+        QVERIFY(!db.open(QStringLiteral("new"), fresh));
+        answer = tavixFolderKind::ReadOnlyMedia;
+        QVERIFY(!db.open(QStringLiteral("new"), fresh));   // every open tests the folder again
+        QVERIFY(!QFile::exists(fresh));
+        answer = tavixFolderKind::Local;
+        QVERIFY(db.open(QStringLiteral("new"), fresh));
+        QCOMPARE(asked.size(), 3);
+        QCOMPARE(asked.first(), fx->dir.path());
+        QVERIFY(!db.open(QStringLiteral("x"), fx->dir.filePath(QStringLiteral("no/such/folder/x.tav"))));
+    }
+
+    void longPathsAndNames() {
+        db.close();
+        QString folder = fx->dir.path();
+        for (int i = 0; i < 5; ++i) folder += QLatin1Char('/') + QString(60, QChar(0x516C + i));
+        QVERIFY(QDir().mkpath(folder));
+        const QString name = QString(80, QChar(0x5E97));   // 240 bytes, near the longest file name
+        const QString file = folder + QLatin1Char('/') + name + QStringLiteral(".tav");
+        QVERIFY(QFile::encodeName(file).size() > 1000);
+        // The program runs in its company folder; a data file below it opens whatever the full path's length.
+        const QString cwd = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(folder));
+        const bool opened = db.open(name, file);
+        if (opened) {
+            QCOMPARE(db.getFileName(), file);
+            Config c;
+            c.companyName = name;
+            insert(c);
+            db.commit();
+            db.close();
+            QVERIFY(db.open(name, file));
+            dbCursor<Config> cc;
+            QCOMPARE(cc.select(), 1);
+            QCOMPARE(cc->companyName, name);
+            db.close();
+        }
+        QDir::setCurrent(cwd);
+        QVERIFY(opened);
+        QVERIFY(QFile::exists(file));
+    }
+
+    void droppedColumnsNeedConfirmation() {
+        db.close();
+        const QString path = fx->dir.filePath(QStringLiteral("old.tav"));
+        sqlite3* h = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &h), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(h,
+                              "CREATE TABLE \"GLDescription\" (oid INTEGER PRIMARY KEY AUTOINCREMENT, \"position\" INTEGER NOT NULL DEFAULT 0, "
+                              "\"oldField\" TEXT); CREATE INDEX ix_old ON \"GLDescription\"(\"oldField\"); "
+                              "INSERT INTO \"GLDescription\" (\"position\", \"oldField\") VALUES (4, 'x');",
+                              nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        sqlite3_close(h);
+        try {
+            db.open(QStringLiteral("old"), path);
+            QFAIL("no exception");
+        } catch (const dbException& e) {
+            QCOMPARE(e.getErrCode(), 17);
+            QCOMPARE(QString::fromUtf8(e.getMsg()), QStringLiteral("Incompatible schema change"));
+        }
+        QVERIFY(!db.isOpen());
+        db.setConfirmDeleteColumns(true);
+        QVERIFY(db.open(QStringLiteral("old"), path));
+        dbCursor<GLDescription> c;
+        QCOMPARE(c.select("position=4"), 1);
+        QCOMPARE(c->description, QString());   // the new column, added with its default
+    }
+
+    void fileErrorsRaise() {
+        for (int i = 0; i < 20000; ++i) {
+            Voucher v;
+            v.value = i;
+            v.description = QStringLiteral("line %1").arg(i);
+            insert(v);
+        }
+        db.commit();
+        db.close();
+        QVERIFY(fx->open());
+        QVERIFY(::truncate(QFile::encodeName(fx->path()).constData(), QFileInfo(fx->path()).size() / 2) == 0);
+        try {
+            dbCursor<Voucher> c;
+            const int n = c.select("value>=0");
+            for (int i = 0; i < n; ++i) c.next();
+            QFAIL("a damaged file read as rows");
+        } catch (const dbException& e) {
+            QCOMPARE(e.getErrCode(), int(dbFileError));
+        }
+        QCOMPARE(dbDatabase::queryFailures(), 0);
+    }
+
+    void aggregatesThroughStatements() {
+        Ledger l;
+        l.build();
+        tavixTDateTime from(2023, 6, 1, 0, 0, 0), till(2023, 6, 30, 23, 59, 0);
+        dbStatement sum(QStringLiteral("SELECT total(v.value) FROM Voucher v JOIN GeneralLedger g ON g.oid = v.generalLedger "
+                                       "WHERE v.accCat = ?1 AND g.transDate BETWEEN ?2 AND ?3"));
+        sum.bind(1, l.acc.at(1110)).bind(2, from).bind(3, till);
+        QVERIFY(sum.next());
+        double viaCursor = 0;
+        dbCursor<Voucher> c;
+        dbReference<AccCat> a = l.acc.at(1110);
+        dbQuery q;
+        q = between("generalLedger.transDate", from, till), "and accCat=", a;
+        for (int n = c.select(q), i = 0; i < n; ++i, c.next()) viaCursor += c->value;
+        QCOMPARE(sum.real(0), viaCursor);
+        QCOMPARE(viaCursor, 70.0);
+        // A text parameter is bound, whatever it holds.
+        dbStatement find(QStringLiteral("SELECT count(*) FROM GeneralLedger WHERE remark = ?1"));
+        find.bind(1, QStringLiteral("O'Brien_x"));
+        QVERIFY(find.next());
+        QCOMPARE(find.integer(0), 1);
+        QVERIFY_THROWS_EXCEPTION(dbException, dbStatement(QStringLiteral("SELECT nosuch FROM Voucher")));
+        // The per-account read uses an index, not a scan of the lines.
+        dbStatement plan(QStringLiteral("EXPLAIN QUERY PLAN SELECT total(v.value) FROM Voucher v JOIN GeneralLedger g ON g.oid = v.generalLedger "
+                                        "WHERE v.accCat = ?1 AND g.transDate BETWEEN ?2 AND ?3"));
+        QString steps;
+        while (plan.next()) steps += plan.text(3) + QLatin1Char('\n');
+        QVERIFY2(!steps.contains(QLatin1String("SCAN v")), qPrintable(steps));
+    }
+
+    void closedDatabaseRaises() {
+        db.close();
+        QVERIFY(!db.isOpen());
+        QCOMPARE(db.userCount(), 0);
+        try {
+            db.commit();
+            QFAIL("no exception");
+        } catch (const dbException& e) {
+            QCOMPARE(e.getErrCode(), int(dbNotOpen));
+        }
+    }
+};
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (argc == 3 && QByteArray(argv[1]).startsWith("--")) return childMain(QString::fromUtf8(argv[1]), QString::fromUtf8(argv[2]));
+    TestStoreDatabase t;
+    return QTest::qExec(&t, argc, argv);
+}
+#include "tst_StoreDatabase.moc"
