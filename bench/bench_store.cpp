@@ -1,0 +1,149 @@
+// The store over a generated ledger: 100,000 vouchers with 250,000 lines (LUMORA_BENCH_VOUCHERS scales it).
+// Times the inserts, the commit, a one-month date-range select, per-account sums over a year (through the
+// condition dialect and through aggregate SQL) and an account enquiry with exists.
+#include <benchmark/benchmark.h>
+
+#include <QTemporaryDir>
+
+#include "store/Store.h"
+
+namespace {
+QTemporaryDir* dir = nullptr;
+std::vector<dbReference<AccCat>> leaves;
+int voucherCount = 100000;
+
+void openLedger() {
+    if (dir) return;
+    if (const char* n = std::getenv("LUMORA_BENCH_VOUCHERS")) voucherCount = std::atoi(n);
+    dir = new QTemporaryDir;
+    if (!db.open(QStringLiteral("Bench"), dir->filePath(QStringLiteral("Bench.tav")))) std::abort();
+    for (int type = 1; type <= 8; ++type) {
+        AccCat top;
+        top.type = int1(type);
+        top.accCode = type * 1000;
+        for (int i = 1; i <= 6; ++i) {
+            AccCat leaf;
+            leaf.type = int1(type);
+            leaf.accCode = type * 1000 + 100 + i * 10;
+            leaf.chinese = QStringLiteral("科目 %1").arg(leaf.accCode);
+            leaves.push_back(insert(leaf));
+            top.childs.append(leaves.back());
+        }
+        insert(top);
+    }
+    db.commit();
+}
+
+void BM_InsertVouchers(benchmark::State& state) {
+    openLedger();
+    int lines = 0;
+    for (auto _ : state) {
+        const tavixTDateTime start(2021, 1, 1, 9, 0, 0);
+        for (int id = 1; id <= voucherCount; ++id) {
+            GeneralLedger g;
+            g.id = id;
+            g.transDate = tavixTDateTime(start.stamp + (id * 1095.0) / voucherCount);
+            g.remark = QStringLiteral("傳票 %1").arg(id);
+            const auto ref = insert(g);
+            const int n = id % 2 ? 2 : 3;   // 250,000 lines for 100,000 vouchers
+            double rest = 0;
+            for (int k = 0; k < n; ++k) {
+                Voucher v;
+                v.accCat = leaves[size_t((id * 7 + k * 13) % int(leaves.size()))];
+                v.description = QStringLiteral("摘要");
+                v.value = k + 1 < n ? double((id % 997) + k + 1) : -rest;
+                rest += v.value;
+                v.generalLedger = ref;
+                insert(v);
+                ++lines;
+            }
+        }
+    }
+    state.counters["vouchers"] = voucherCount;
+    state.counters["lines"] = lines;
+    state.counters["lines/s"] = benchmark::Counter(lines, benchmark::Counter::kIsRate);
+}
+
+void BM_Commit(benchmark::State& state) {
+    for (auto _ : state) db.commit();
+}
+
+void BM_DateRangeSelectOneMonth(benchmark::State& state) {
+    tavixTDateTime from(2022, 6, 1, 0, 0, 0), till(2022, 6, 30, 23, 59, 0);
+    int rows = 0;
+    for (auto _ : state) {
+        dbCursor<GeneralLedger> c;
+        dbQuery q;
+        q = between("transDate", from, till), "order by", tavixTDateTime::ascent("transDate");
+        rows = c.select(q);
+        double sum = 0;
+        for (int i = 0; i < rows; ++i, c.next()) sum += c->id;
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["rows"] = rows;
+}
+
+void BM_AccountSumOneYearCursor(benchmark::State& state) {
+    tavixTDateTime from(2022, 1, 1, 0, 0, 0), till(2022, 12, 31, 23, 59, 0);
+    dbReference<AccCat> account = leaves[3];
+    int rows = 0;
+    for (auto _ : state) {
+        dbCursor<Voucher> c;
+        dbQuery q;
+        q = between("generalLedger.transDate", from, till), "and accCat=", account;
+        rows = c.select(q);
+        double sum = 0;
+        for (int i = 0; i < rows; ++i, c.next()) sum += c->value;
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["rows"] = rows;
+}
+
+void BM_AccountSumOneYearSql(benchmark::State& state) {
+    tavixTDateTime from(2022, 1, 1, 0, 0, 0), till(2022, 12, 31, 23, 59, 0);
+    for (auto _ : state) {
+        dbStatement st(QStringLiteral("SELECT total(v.value), count(*) FROM Voucher v JOIN GeneralLedger g ON g.oid = v.generalLedger "
+                                      "WHERE v.accCat = ?1 AND g.transDate BETWEEN ?2 AND ?3"));
+        st.bind(1, leaves[3]).bind(2, from).bind(3, till);
+        st.next();
+        benchmark::DoNotOptimize(st.real(0));
+        state.counters["rows"] = double(st.integer(1));
+    }
+}
+
+void BM_AllAccountBalancesSql(benchmark::State& state) {
+    tavixTDateTime till(2023, 12, 31, 23, 59, 0);
+    for (auto _ : state) {
+        dbStatement st(QStringLiteral("SELECT v.accCat, total(v.value) FROM Voucher v JOIN GeneralLedger g ON g.oid = v.generalLedger "
+                                      "WHERE g.transDate <= ?1 GROUP BY v.accCat"));
+        st.bind(1, till);
+        int n = 0;
+        while (st.next()) ++n;
+        state.counters["accounts"] = n;
+    }
+}
+
+void BM_EnquiryExistsOneMonth(benchmark::State& state) {
+    tavixTDateTime from(2022, 6, 1, 0, 0, 0), till(2022, 6, 30, 23, 59, 0);
+    int4 code = 1120;
+    int rows = 0;
+    for (auto _ : state) {
+        dbCursor<GeneralLedger> c;
+        dbQuery q;
+        q = between("transDate", from, till), " and exists i:(vouchers[i].accCat.accCode=", code, ") order by",
+            tavixTDateTime::ascent("transDate"), ",id desc";
+        rows = c.select(q);
+        benchmark::DoNotOptimize(rows);
+    }
+    state.counters["rows"] = rows;
+}
+}  // namespace
+
+BENCHMARK(BM_InsertVouchers)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Commit)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DateRangeSelectOneMonth)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AccountSumOneYearCursor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AccountSumOneYearSql)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AllAccountBalancesSql)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EnquiryExistsOneMonth)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();
