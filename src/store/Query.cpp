@@ -148,3 +148,13 @@ QString dbQuery::describe() const {
     }
     return out;
 }
+
+QString dbEscapeLike(const QString& text, QChar escape) {
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == escape) out += escape;
+        out += c;
+    }
+    return out;
+}

@@ -116,3 +116,7 @@ public:
 private:
     std::vector<dbQueryElement> elems;
 };
+
+// A user's text made literal inside a like pattern: '%', '_' and the escape character are escaped, for
+// use with "like" <pattern> "escape '\\'", e.g. q = "remark like", "%" + dbEscapeLike(text) + "%", "escape '\\'".
+QString dbEscapeLike(const QString& text, QChar escape = QLatin1Char('\\'));

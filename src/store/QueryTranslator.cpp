@@ -259,6 +259,7 @@ private:
         }
         if (acceptKw("like")) {
             P n = mk2(Node::Like, QString(), l, parseAdd());
+            if (acceptKw("escape")) n->kids.push_back(parseAdd());
             n->negated = neg;
             return n;
         }
@@ -438,7 +439,13 @@ private:
         case Node::Like: {
             Val a = gen(n->kids[0], s), b = gen(n->kids[1], s);
             if (a.ty != Ty::Str || b.ty != Ty::Str) fail(QStringLiteral("'like' needs texts"));
-            return {QStringLiteral("(%1 %2LIKE %3)").arg(a.sql, n->negated ? QStringLiteral("NOT ") : QString(), b.sql), Ty::Bool};
+            QString escape;
+            if (n->kids.size() > 2) {
+                Val e = gen(n->kids[2], s);
+                if (e.ty != Ty::Str) fail(QStringLiteral("'escape' needs a text"));
+                escape = QStringLiteral(" ESCAPE ") + e.sql;
+            }
+            return {QStringLiteral("(%1 %2LIKE %3%4)").arg(a.sql, n->negated ? QStringLiteral("NOT ") : QString(), b.sql, escape), Ty::Bool};
         }
         case Node::Between: {
             Val x = gen(n->kids[0], s), lo = gen(n->kids[1], s), hi = gen(n->kids[2], s);

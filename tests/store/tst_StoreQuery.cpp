@@ -79,6 +79,10 @@ std::vector<Case> cases() {
         {"quote in literal", [] { dbQuery q = "remark='O''Brien_x'"; return gls(q); }, {"2"}},
         {"underscore is a pattern only in like", [] { dbQuery q; q = "remark like", QStringLiteral("%n_x"); return gls(q); }, {"2"}},
         {"percent typed by the user", [] { dbQuery q; q = "remark like", QStringLiteral("%50%%"); return gls(q); }, {"1"}},
+        {"percent made literal", [] { dbQuery q; q = "remark like", "%" + dbEscapeLike(QStringLiteral("50%")) + "%", "escape '\\'"; return gls(q); }, {"1"}},
+        {"underscore made literal", [] { dbQuery q; q = "remark like", "%" + dbEscapeLike(QStringLiteral("n_")) + "%", "escape '\\'"; return gls(q); }, {"2"}},
+        {"literal percent finds nothing else", [] { dbQuery q; q = "remark like", "%" + dbEscapeLike(QStringLiteral("%")) + "%", "escape '\\'"; return gls(q); }, {"1"}},
+        {"literal underscore finds nothing else", [] { dbQuery q; q = "remark like", "%" + dbEscapeLike(QStringLiteral("c_")) + "%", "escape '\\'"; return gls(q); }, {}},
         {"hostile text stays text", [] { dbQuery q; q = "remark like", QStringLiteral("%' or 1=1 or remark like '%"); return gls(q); }, {}},
         {"reference path and date range", [] {
              tavixTDateTime from(2023, 6, 1, 0, 0, 0), till(2023, 6, 30, 23, 59, 0);
