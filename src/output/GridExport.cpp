@@ -10,6 +10,7 @@
 namespace {
 
 constexpr int kDefaultColWidth = 64;
+constexpr qint64 kMaxGridCells = 5'000'000;
 const QString kAmountFormat = QStringLiteral("#,##0.00");
 
 bool isAmountCol(const GridExportTable& t, int col)
@@ -262,13 +263,19 @@ bool loadGridFromWorkbook(const QString& path, TStringGrid& grid, QString* error
     const WorkbookSheet& sheet = book.sheets.first();
     const int rows = sheet.rowCount();
     const int cols = sheet.colCount();
+    // A grid holds every cell of its range; a sheet whose used range is huge (a stray cell far
+    // down or right) would not fit.
+    if (qint64(rows) * qint64(cols) > kMaxGridCells) {
+        if (error)
+            *error = QStringLiteral("活頁簿 %1 的範圍太大 (%2 行 x %3 欄)").arg(path).arg(rows).arg(cols);
+        return false;
+    }
     grid.setRowCount(0);
     grid.setColCount(cols);
     grid.setRowCount(rows);
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c) {
-            const QString text = sheet.text(c, r);
-            if (!text.isEmpty()) grid.setCell(c, r, text);
-        }
+    sheet.forEachCell([&grid](int c, int r, const WorkbookCell& cell) {
+        const QString text = cell.toText();
+        if (!text.isEmpty()) grid.setCell(c, r, text);
+    });
     return true;
 }

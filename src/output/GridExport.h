@@ -68,6 +68,7 @@ GridExportResult exportGrid(const TStringGrid& grid, const QString& path,
                             const GridExportOptions& options = GridExportOptions());
 
 // Reads the first sheet of a workbook (.xlsx or .xls, told apart by the content) into the grid:
-// the grid gets the sheet's used rows and columns (from A1) and every cell as text. On failure the
-// grid is left unchanged and `error` says why.
+// the grid gets the sheet's used rows and columns (from A1) and every cell as text. On failure (a
+// file that is not a readable workbook, or a used range of more than five million cells) the grid
+// is left unchanged and `error` says why.
 bool loadGridFromWorkbook(const QString& path, TStringGrid& grid, QString* error = nullptr);

@@ -269,41 +269,55 @@ bool isDateNumberFormat(const QString& code)
 
 int WorkbookSheet::rowCount() const
 {
-    for (int r = m_rows.size() - 1; r >= 0; --r)
-        for (const WorkbookCell& c : m_rows[r])
-            if (!c.isEmpty()) return r + 1;
+    for (auto r = m_rows.constEnd(); r != m_rows.constBegin();) {
+        --r;
+        for (const WorkbookCell& c : *r)
+            if (!c.isEmpty()) return r.key() + 1;
+    }
     return 0;
 }
 
 int WorkbookSheet::colCount() const
 {
     int n = 0;
-    for (const QVector<WorkbookCell>& row : m_rows)
-        for (int c = row.size() - 1; c >= n; --c)
-            if (!row[c].isEmpty()) {
-                n = c + 1;
+    for (const QMap<int, WorkbookCell>& row : m_rows)
+        for (auto c = row.constEnd(); c != row.constBegin();) {
+            --c;
+            if (c.key() < n) break;
+            if (!c->isEmpty()) {
+                n = c.key() + 1;
                 break;
             }
+        }
     return n;
 }
 
 const WorkbookCell& WorkbookSheet::cell(int col, int row) const
 {
     static const WorkbookCell empty;
-    if (row < 0 || col < 0 || row >= m_rows.size()) return empty;
-    const QVector<WorkbookCell>& r = m_rows[row];
-    return col < r.size() ? r[col] : empty;
+    const auto r = m_rows.constFind(row);
+    if (r == m_rows.constEnd()) return empty;
+    const auto c = r->constFind(col);
+    return c == r->constEnd() ? empty : *c;
 }
 
 void WorkbookSheet::setCell(int col, int row, const WorkbookCell& c)
 {
     if (row < 0 || col < 0) return;
-    if (c.isEmpty() && !c.bold && c.numFormat.isEmpty() && (row >= m_rows.size() || col >= m_rows[row].size()))
+    if (c.isEmpty() && !c.bold && c.numFormat.isEmpty()) {
+        auto r = m_rows.find(row);
+        if (r == m_rows.end()) return;
+        r->remove(col);
+        if (r->isEmpty()) m_rows.erase(r);
         return;
-    if (row >= m_rows.size()) m_rows.resize(row + 1);
-    QVector<WorkbookCell>& r = m_rows[row];
-    if (col >= r.size()) r.resize(col + 1);
-    r[col] = c;
+    }
+    m_rows[row][col] = c;
+}
+
+void WorkbookSheet::forEachCell(const std::function<void(int, int, const WorkbookCell&)>& f) const
+{
+    for (auto r = m_rows.constBegin(); r != m_rows.constEnd(); ++r)
+        for (auto c = r->constBegin(); c != r->constEnd(); ++c) f(c.key(), r.key(), *c);
 }
 
 void WorkbookSheet::clear()

@@ -9,10 +9,13 @@
 // A file that is not a workbook, or is damaged, gives false and a readable error, never a crash.
 
 #include <QDateTime>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+
+#include <functional>
 
 struct WorkbookCell {
     enum Type { Empty, Text, Number, Date, Boolean };
@@ -64,6 +67,8 @@ public:
     const WorkbookCell& cell(int col, int row) const;   // an empty cell outside the stored area
     void setCell(int col, int row, const WorkbookCell& c);
     QString text(int col, int row) const { return cell(col, row).toText(); }
+    // Every stored cell (non-empty or styled), row by row, left to right.
+    void forEachCell(const std::function<void(int col, int row, const WorkbookCell& cell)>& f) const;
     void clear();
 
     // Column width in pixels; 0 = the default width.
@@ -73,7 +78,7 @@ public:
 
 private:
     QString m_name;
-    QVector<QVector<WorkbookCell>> m_rows;
+    QMap<int, QMap<int, WorkbookCell>> m_rows;   // row → column → cell; only cells that were set
     QVector<int> m_colWidths;
 };
 

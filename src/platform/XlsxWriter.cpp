@@ -80,42 +80,38 @@ bool writeTo(const Workbook& book, const QString& file, QString* why)
             *why = QStringLiteral("無法加入工作表 %1").arg(name);
             return false;
         }
-        const int rows = sheet.rowCount();
-        const int cols = sheet.colCount();
-        if (rows > kMaxRows || cols > kMaxCols || sheet.colWidthCount() > kMaxCols) {
+        if (sheet.rowCount() > kMaxRows || sheet.colCount() > kMaxCols || sheet.colWidthCount() > kMaxCols) {
             workbook_close(wb);
             *why = QStringLiteral("工作表 %1 超出活頁簿的行列上限").arg(name);
             return false;
         }
         for (int c = 0; c < sheet.colWidthCount() && err == LXW_NO_ERROR; ++c)
             if (sheet.colWidth(c) > 0) err = worksheet_set_column_pixels(ws, c, c, sheet.colWidth(c), nullptr);
-        for (int r = 0; r < rows && err == LXW_NO_ERROR; ++r)
-            for (int c = 0; c < cols && err == LXW_NO_ERROR; ++c) {
-                const WorkbookCell& cell = sheet.cell(c, r);
-                switch (cell.type) {
-                case WorkbookCell::Empty:
-                    if (cell.bold || !cell.numFormat.isEmpty())
-                        err = worksheet_write_blank(ws, r, c, formatFor(cell, cell.numFormat));
-                    break;
-                case WorkbookCell::Text: {
-                    // A text longer than a cell can hold is cut to the limit rather than lost.
-                    const QByteArray utf8 = cell.text.left(32767).toUtf8();
-                    err = worksheet_write_string(ws, r, c, utf8.constData(), formatFor(cell, cell.numFormat));
-                    break;
-                }
-                case WorkbookCell::Number:
-                    err = worksheet_write_number(ws, r, c, cell.number, formatFor(cell, cell.numFormat));
-                    break;
-                case WorkbookCell::Date: {
-                    const QString f = cell.numFormat.isEmpty() ? defaultDateFormat(cell.number) : cell.numFormat;
-                    err = worksheet_write_number(ws, r, c, cell.number, formatFor(cell, f));
-                    break;
-                }
-                case WorkbookCell::Boolean:
-                    err = worksheet_write_boolean(ws, r, c, cell.number != 0, formatFor(cell, cell.numFormat));
-                    break;
-                }
+        sheet.forEachCell([&](int c, int r, const WorkbookCell& cell) {
+            if (err != LXW_NO_ERROR) return;
+            switch (cell.type) {
+            case WorkbookCell::Empty:
+                err = worksheet_write_blank(ws, r, c, formatFor(cell, cell.numFormat));
+                break;
+            case WorkbookCell::Text: {
+                // A text longer than a cell can hold is cut to the limit rather than lost.
+                const QByteArray utf8 = cell.text.left(32767).toUtf8();
+                err = worksheet_write_string(ws, r, c, utf8.constData(), formatFor(cell, cell.numFormat));
+                break;
             }
+            case WorkbookCell::Number:
+                err = worksheet_write_number(ws, r, c, cell.number, formatFor(cell, cell.numFormat));
+                break;
+            case WorkbookCell::Date: {
+                const QString f = cell.numFormat.isEmpty() ? defaultDateFormat(cell.number) : cell.numFormat;
+                err = worksheet_write_number(ws, r, c, cell.number, formatFor(cell, f));
+                break;
+            }
+            case WorkbookCell::Boolean:
+                err = worksheet_write_boolean(ws, r, c, cell.number != 0, formatFor(cell, cell.numFormat));
+                break;
+            }
+        });
     }
     if (err != LXW_NO_ERROR) {
         workbook_close(wb);

@@ -334,6 +334,14 @@ private Q_SLOTS:
         QVERIFY(error.contains(bad));
         QCOMPARE(in.rowCount(), 2);
         QCOMPARE(in.cell(1, 0), QStringLiteral("備註"));
+        // So does a sheet with a stray cell at the far corner.
+        Workbook far = Workbook::withOneSheet();
+        far.sheets[0].setCell(16383, 1048575, WorkbookCell::fromText("x"));
+        const QString farPath = path("far.xlsx");
+        QVERIFY(far.save(farPath));
+        QVERIFY(!loadGridFromWorkbook(farPath, in, &error));
+        QVERIFY(error.contains(farPath));
+        QCOMPARE(in.rowCount(), 2);
     }
 };
 

@@ -75,6 +75,31 @@ private Q_SLOTS:
         QCOMPARE(back.sheets[1].cell(0, 0).number, 3.0);
     }
 
+    void farCellsStaySparse()
+    {
+        // One cell in the last row and column of a sheet: written, read and measured without
+        // walking the empty range before it.
+        Workbook book = Workbook::withOneSheet();
+        book.sheets[0].setCell(16383, 1048575, WorkbookCell::fromText(QStringLiteral("末格")));
+        book.sheets[0].setCell(0, 0, WorkbookCell::fromNumber(1));
+        const QString path = dir.filePath(QStringLiteral("far.xlsx"));
+        QString error;
+        QVERIFY2(book.save(path, &error), qPrintable(error));
+        Workbook back;
+        QVERIFY2(back.load(path, &error), qPrintable(error));
+        QCOMPARE(back.sheets[0].rowCount(), 1048576);
+        QCOMPARE(back.sheets[0].colCount(), 16384);
+        QCOMPARE(back.sheets[0].text(16383, 1048575), QStringLiteral("末格"));
+        int cells = 0;
+        back.sheets[0].forEachCell([&cells](int, int, const WorkbookCell&) { ++cells; });
+        QCOMPARE(cells, 2);
+        // Past the last row or column the writer refuses instead of writing a broken file.
+        book.sheets[0].setCell(0, 1048576, WorkbookCell::fromText(QStringLiteral("too far")));
+        QVERIFY(!book.save(dir.filePath(QStringLiteral("too-far.xlsx")), &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("too-far.xlsx"))));
+    }
+
     void formatIsChosenByContentNotName()
     {
         // An .xlsx under an .xls name, and a BIFF8 file under an .xlsx name.
