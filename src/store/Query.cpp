@@ -5,6 +5,14 @@
 qint64 dbQueryElement::intNow() const {
     if (!ptr) return intValue;
     if (kind == Bool) return *static_cast<const bool*>(ptr) ? 1 : 0;
+    if (isUnsigned) {
+        switch (width) {
+        case 1: return *static_cast<const quint8*>(ptr);
+        case 2: return *static_cast<const quint16*>(ptr);
+        case 8: return qint64(*static_cast<const quint64*>(ptr));
+        default: return *static_cast<const quint32*>(ptr);
+        }
+    }
     switch (width) {
     case 1: return *static_cast<const int1*>(ptr);
     case 2: return *static_cast<const int2*>(ptr);
@@ -81,8 +89,9 @@ dbQueryElement element(dbQueryElement::Kind kind, const void* ptr = nullptr, int
 }
 }  // namespace
 
-dbQuery& dbQuery::bindInt(const void* p, int width) {
+dbQuery& dbQuery::bindInt(const void* p, int width, bool isUnsigned) {
     elems.push_back(element(dbQueryElement::Int, p, width));
+    elems.back().isUnsigned = isUnsigned;
     return *this;
 }
 

@@ -6,6 +6,7 @@
 // the select runs (so a query built once can be run again after the variable changes); texts are copied
 // when they are added. Temporaries (literals, expressions) are copied as values.
 
+#include <type_traits>
 #include <vector>
 
 #include <QString>
@@ -21,6 +22,7 @@ struct dbQueryElement {
     QString text;                 // Text: the query text; String: the bound text
     const void* ptr = nullptr;    // Int/Real/Bool/Reference bound by address (null: use the copied value)
     int width = 4;                // Int: size of the bound integer in bytes; Real: 4 or 8
+    bool isUnsigned = false;      // Int: an unsigned integer
     qint64 intValue = 0;          // copied values
     double realValue = 0;
     dbTableDescriptor& (*refTable)() = nullptr;  // Reference: the referenced table
@@ -64,23 +66,28 @@ public:
     dbQuery& add(const dbQueryExpression& e);
     dbQuery& operator,(const dbQueryExpression& e) { return add(e); }
 
-    // Numbers: a variable is bound by address, a temporary by value.
-    dbQuery& operator,(const int1& v) { return bindInt(&v, 1); }
-    dbQuery& operator,(const int2& v) { return bindInt(&v, 2); }
-    dbQuery& operator,(const int4& v) { return bindInt(&v, 4); }
-    dbQuery& operator,(const int8& v) { return bindInt(&v, 8); }
-    dbQuery& operator,(const real4& v) { return bindReal(&v, 4); }
-    dbQuery& operator,(const real8& v) { return bindReal(&v, 8); }
+    // Numbers: a variable is bound by address (read when the select runs), a temporary by value.
+    template <class I>
+        requires(std::is_integral_v<I> && !std::is_same_v<I, bool>)
+    dbQuery& operator,(const I& v) { return bindInt(&v, int(sizeof(I)), std::is_unsigned_v<I>); }
+    template <class I>
+        requires(std::is_integral_v<I> && !std::is_same_v<I, bool>)
+    dbQuery& operator,(I&& v) { return bindIntValue(qint64(v)); }
+    template <class F>
+        requires std::is_floating_point_v<F>
+    dbQuery& operator,(const F& v) {
+        if constexpr (sizeof(F) == sizeof(real4)) return bindReal(&v, 4);
+        else if constexpr (sizeof(F) == sizeof(real8)) return bindReal(&v, 8);
+        else return bindRealValue(double(v));
+    }
+    template <class F>
+        requires std::is_floating_point_v<F>
+    dbQuery& operator,(F&& v) { return bindRealValue(double(v)); }
     dbQuery& operator,(const bool& v) { return bindBool(&v); }
-    dbQuery& operator,(int1&& v) { return bindIntValue(v); }
-    dbQuery& operator,(int2&& v) { return bindIntValue(v); }
-    dbQuery& operator,(int4&& v) { return bindIntValue(v); }
-    dbQuery& operator,(int8&& v) { return bindIntValue(v); }
-    dbQuery& operator,(real4&& v) { return bindRealValue(v); }
-    dbQuery& operator,(real8&& v) { return bindRealValue(v); }
     dbQuery& operator,(bool&& v) { return bindBoolValue(v); }
-    dbQuery& add(const int4& v) { return bindInt(&v, 4); }
-    dbQuery& add(int4&& v) { return bindIntValue(v); }
+    template <class I>
+        requires(std::is_integral_v<I> && !std::is_same_v<I, bool>)
+    dbQuery& add(const I& v) { return bindInt(&v, int(sizeof(I)), std::is_unsigned_v<I>); }
 
     // Texts (narrow or wide alike): always a bound parameter, copied now.
     dbQuery& operator,(const QString& v) { return bindString(v); }
@@ -99,7 +106,7 @@ public:
     template <class T>
     dbQuery& add(const dbReference<T>& r) { return bindReference(&r, &dbTableOf<T>); }
 
-    dbQuery& bindInt(const void* p, int width);
+    dbQuery& bindInt(const void* p, int width, bool isUnsigned = false);
     dbQuery& bindIntValue(qint64 v);
     dbQuery& bindReal(const void* p, int width);
     dbQuery& bindRealValue(double v);

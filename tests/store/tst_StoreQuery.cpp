@@ -116,6 +116,14 @@ std::vector<Case> cases() {
              dbReference<Supplier> s = L->acme;
              dbQuery q; q = "supplier=", s, "and gl=", dbReference<GeneralLedger>(L->gl.at(2));
              return run<Pay>(q, [](const Pay& p) { return QString::number(p.amount); }); }, {"50"}},
+        {"integers of every width", [] {
+             qint64 big = 1110; unsigned short small = 1120; long code = 4100;
+             dbQuery q; q = "accCode=", big, "or accCode=", small, "or accCode=", code, "or accCode=", 6000 + 100, "order by accCode";
+             return acc(q); }, {"1110", "1120", "4100", "6100"}},
+        {"reals by address and by value", [] {
+             double v = 50; float f = 30.0f;
+             dbQuery q; q = "value=", v, "or value=", f, "or value=", 2.0 * 50, "order by value";
+             return lines(q); }, {"6100:30", "1120:50", "1110:100"}},
         {"query built once, variable changed", [] {
              int4 n = 1; dbQuery q; q = "type=", n, "and length(childs)=0";
              QStringList out = acc(q); n = 6; out += acc(q); return out; }, {"1110", "1120", "6100"}},
