@@ -15,7 +15,7 @@ DatabaseLocation Startup::locateDatabase(const QString &workingDir) {
   loc.workingDir = QDir::cleanPath(workingDir);
   loc.isRoot = QDir(loc.workingDir).isRoot();
   loc.name = companyNameFromDir(loc.workingDir);
-  const QDir work(loc.workingDir);
+  QDir work(loc.workingDir);
   const QString fileName = loc.name + QStringLiteral(".tav");
 
   if (!loc.isRoot && !work.exists(fileName) && work.exists(QStringLiteral("Lumora.tav")))

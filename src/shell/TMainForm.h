@@ -6,12 +6,14 @@
 // ScreenFactory; an action whose screen is not registered is disabled.
 
 #include <QDir>
+#include <exception>
 #include <QList>
 #include <QString>
 
 #include "shell/ScreenFactory.h"
 #include "shell/Startup.h"
 #include "shell/TSForm.h"
+#include "store/Store.h"
 
 #ifndef LUMORA_EDITION
 #define LUMORA_EDITION 2
@@ -26,7 +28,6 @@ class QPlainTextEdit;
 class QPushButton;
 class QTimer;
 class QWidget;
-class Config;
 
 struct TMainFormOptions {
   QString workingDir = QDir::currentPath(); // the company's folder
@@ -140,6 +141,7 @@ private:
   bool runLogin(tavixCursor<Config> &config);
   void showCompanyName(const QString &name);
   void runHook(const char *name);
+  void showFailure(const QString &key, const std::exception &e);
   void openScreen(const char *name);
   void openPartyScreen(const char *name);
 

@@ -1,0 +1,27 @@
+# The program's own window: start-up, data-version steps, login, main window
+# and the registry through which it reaches the screens of the other layers.
+add_library(lumora_app STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/ScreenFactory.h ${CMAKE_CURRENT_LIST_DIR}/ScreenFactory.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PasswordHash.h ${CMAKE_CURRENT_LIST_DIR}/PasswordHash.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DataUpgrade.h ${CMAKE_CURRENT_LIST_DIR}/DataUpgrade.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Startup.h ${CMAKE_CURRENT_LIST_DIR}/Startup.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LedgerReset.h ${CMAKE_CURRENT_LIST_DIR}/LedgerReset.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TLoginForm.h ${CMAKE_CURRENT_LIST_DIR}/TLoginForm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TPasswordForm.h ${CMAKE_CURRENT_LIST_DIR}/TPasswordForm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TMainForm.h ${CMAKE_CURRENT_LIST_DIR}/TMainForm.cpp)
+target_include_directories(lumora_app PUBLIC ${PROJECT_SOURCE_DIR}/src)
+target_link_libraries(lumora_app PUBLIC lumora_shell lumora_store lumora_ledger_chart
+  lumora_platform_instance Qt6::Widgets)
+
+# A layer whose screens the main window opens calls, after defining its library:
+#   lumora_register_screens(<library> <registration sources...>)
+# The sources (units holding lumora::ScreenRegistration objects) are compiled
+# into the program itself, so their registrations always run, and the library
+# is linked to it.
+function(lumora_register_screens library)
+  set_property(GLOBAL APPEND PROPERTY LUMORA_SCREEN_LIBRARIES ${library})
+  foreach(source ${ARGN})
+    get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_LIST_DIR})
+    set_property(GLOBAL APPEND PROPERTY LUMORA_SCREEN_SOURCES ${path})
+  endforeach()
+endfunction()
