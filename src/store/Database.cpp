@@ -295,6 +295,7 @@ bool dbDatabase::openFile(const QString& path, int waitLockTimeoutMsec) {
     registerStoreTables();
     fileName_ = QFileInfo(path).absoluteFilePath();
     lockedByOther_ = false;
+    createdNew_ = !QFileInfo::exists(path) || QFileInfo(path).size() == 0;
     sqlite3* h = nullptr;
     QByteArray p = QFile::encodeName(QFileInfo(path).absoluteFilePath());
     if (p.size() > 500) {
@@ -425,6 +426,32 @@ void dbDatabase::close() {
     handle_ = nullptr;
     lockedByOther_ = false;
     openDatabases().erase(this);
+}
+
+bool dbDatabase::snapshotTo(const QString& path, QString* error) {
+    checkOpen();
+    if (sqlite3_txn_state(handle_, "main") == SQLITE_TXN_WRITE) {
+        if (error) *error = QStringLiteral("uncommitted changes");
+        return false;
+    }
+    sqlite3* dest = nullptr;
+    QFile::remove(path);
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &dest, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, vfsName());
+    if (rc == SQLITE_OK) {
+        sqlite3_backup* b = sqlite3_backup_init(dest, "main", handle_, "main");
+        if (b) {
+            rc = sqlite3_backup_step(b, -1);
+            if (rc == SQLITE_DONE) rc = SQLITE_OK;
+            const int fin = sqlite3_backup_finish(b);
+            if (rc == SQLITE_OK) rc = fin;
+        } else {
+            rc = sqlite3_errcode(dest);
+        }
+    }
+    if (rc != SQLITE_OK && error) *error = QString::fromUtf8(sqlite3_errstr(rc));
+    if (sqlite3_close(dest) != SQLITE_OK && rc == SQLITE_OK) rc = SQLITE_IOERR;
+    if (rc != SQLITE_OK) QFile::remove(path);
+    return rc == SQLITE_OK;
 }
 
 int dbDatabase::userCount() const {

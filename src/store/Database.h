@@ -55,6 +55,11 @@ public:
 
     // 0 when closed, 1 when this object holds the file, 2 when another process holds it.
     int userCount() const;
+    // True when the last open created the file (or found it empty): a new database.
+    bool createdNew() const { return createdNew_; }
+    // Writes a consistent copy of the committed database to `path` (replacing it). Refused (false, with
+    // the reason) while the open transaction holds uncommitted changes: commit first.
+    bool snapshotTo(const QString& path, QString* error = nullptr);
     QString getName() const { return name_; }
     QString getFileName() const { return fileName_; }
 
@@ -97,6 +102,7 @@ protected:
     QString fileName_;
     bool confirmDeleteColumns_ = false;
     bool lockedByOther_ = false;
+    bool createdNew_ = false;
     int savepointSeq_ = 0;
     std::multimap<QString, sqlite3_stmt*> idle_;     // statements ready for reuse
     std::map<sqlite3_stmt*, QString> busy_;

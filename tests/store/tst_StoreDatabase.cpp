@@ -487,6 +487,26 @@ private slots:
         QCOMPARE(c.select("position=6"), 1);
     }
 
+    void snapshotHoldsTheCommittedState() {
+        QVERIFY(db.createdNew());
+        Ledger l;
+        l.build();
+        const QString copy = fx->dir.filePath(QStringLiteral("copy.tav"));
+        AccCat a;
+        a.accCode = 5555;
+        insert(a);
+        QString why;
+        QVERIFY(!db.snapshotTo(copy, &why));   // not with uncommitted changes
+        QCOMPARE(why, QStringLiteral("uncommitted changes"));
+        db.rollback();
+        QVERIFY(db.snapshotTo(copy));
+        db.close();
+        QVERIFY(db.open(QStringLiteral("copy"), copy));
+        QVERIFY(!db.createdNew());
+        QCOMPARE(dbCursor<GeneralLedger>().select(), 3);
+        QCOMPARE(dbCursor<AccCat>().select("accCode=5555"), 0);
+    }
+
     void reopenShowsTheLastCommit() {
         Ledger l;
         l.build();
