@@ -213,6 +213,7 @@ TumIPEdit::TumIPEdit(QWidget* parent)
     : QWidget(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
+    m_updating = true;   // the fields are not all there yet
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(2, 2, 2, 2);
     row->setSpacing(0);
@@ -223,6 +224,7 @@ TumIPEdit::TumIPEdit(QWidget* parent)
         if (i < 3)
             row->addWidget(new QLabel(QStringLiteral("."), this));
     }
+    m_updating = false;
     resize(96, 21);
 }
 

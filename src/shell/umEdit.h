@@ -118,6 +118,6 @@ private:
     void rebuild();
     int m_ip[4] = {0, 0, 0, 0};
     QString m_text = QStringLiteral("0.0.0.0");
-    TumIPMaskEdit* m_fields[4];
+    TumIPMaskEdit* m_fields[4] = {nullptr, nullptr, nullptr, nullptr};
     bool m_updating = false;
 };

@@ -1,1 +1,6 @@
 lumora_test(tst_amounts SOURCES tst_Amounts.cpp LIBS lumora_shell)
+lumora_test(tst_dialogs SOURCES tst_Dialogs.cpp DialogDriver.h LIBS lumora_shell)
+lumora_test(tst_aledit SOURCES tst_ALEdit.cpp LIBS lumora_shell)
+lumora_test(tst_forms SOURCES tst_Forms.cpp LIBS lumora_shell lumora_test_biff)
+lumora_test(tst_application SOURCES tst_Application.cpp LIBS lumora_shell)
+lumora_test(tst_sparecontrols SOURCES tst_SpareControls.cpp LIBS lumora_shell)
