@@ -6,11 +6,8 @@
 
 QSizeF PageSetup::pageSizeMm() const
 {
-    const QSizeF p = paperMm;
-    const double shortSide = std::min(p.width(), p.height());
-    const double longSide = std::max(p.width(), p.height());
-    if (orientation == QPageLayout::Landscape) return {longSide, shortSide};
-    return {shortSide, longSide};
+    if (orientation == QPageLayout::Landscape) return paperMm.transposed();
+    return paperMm;
 }
 
 bool PageSetup::setPaper(const QString& name)

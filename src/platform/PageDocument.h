@@ -26,8 +26,8 @@ inline double mmToPx(double mm) { return mm * 96.0 / mmPerInch; }
 inline double ptToMm(double pt) { return pt * mmPerInch / 72.0; }
 }
 
-// The paper: a size in millimetres (portrait sense), an orientation and margins (informational
-// for callers that place items themselves; the grid layouts honour them).
+// The paper: its width and height in millimetres as it stands upright, an orientation (landscape
+// lays it on its side) and margins (informational for callers that place items themselves).
 struct PageSetup {
     QSizeF paperMm{210.0, 297.0};
     QPageLayout::Orientation orientation = QPageLayout::Portrait;

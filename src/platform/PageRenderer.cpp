@@ -145,10 +145,13 @@ QImage PageRenderer::renderPage(const PageDocument& doc, int index, double dpi)
 
 static QPageLayout layoutFor(const PageSetup& s)
 {
-    const QSizeF paper = s.paperMm;
-    const QSizeF portrait(std::min(paper.width(), paper.height()), std::max(paper.width(), paper.height()));
-    return QPageLayout(QPageSize(portrait, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch),
-                       s.orientation, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    // Devices know papers taller than wide; a wide custom paper is a tall one on its side.
+    const QSizeF page = s.pageSizeMm();
+    const bool wide = page.width() > page.height();
+    const QSizeF upright = wide ? page.transposed() : page;
+    return QPageLayout(QPageSize(upright, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch),
+                       wide ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                       QPageLayout::Millimeter);
 }
 
 bool PageRenderer::paintPages(QPagedPaintDevice& device, const PageDocument& doc, int first, int last,

@@ -1,0 +1,118 @@
+#include "output/PrintRoads.h"
+
+#include "output/GridExport.h"
+#include "platform/PageRenderer.h"
+#include "platform/StringGrid.h"
+#include "platform/Printers.h"
+#include "shell/Amounts.h"
+#include "shell/Dialogs.h"
+#include "shell/Services.h"
+#include "shell/TSForm.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFileInfo>
+
+namespace PrintRoads {
+
+namespace {
+const char* const noPrinterText = "沒有可用的印表機, 請選擇印表機或輸出PDF.";
+const char* const rangeText = "列印頁數不正確.";
+const char* const failText = "列印失敗: ";
+const char* const pdfFailText = "PDF 輸出失敗: ";
+}
+
+void registerMessages(TSForm& form)
+{
+    form.MessageText(QStringLiteral("NO_PRINTER"), QString::fromUtf8(noPrinterText));
+    form.MessageText(QStringLiteral("PAGE_RANGE"), QString::fromUtf8(rangeText));
+    form.MessageText(QStringLiteral("PRINT_FAIL"), QString::fromUtf8(failText));
+    form.MessageText(QStringLiteral("PDF_FAIL"), QString::fromUtf8(pdfFailText));
+}
+
+void fillPrinters(QComboBox& list, bool firstWhenNoDefault)
+{
+    list.clear();
+    PrinterService& service = printers();
+    list.addItems(service.printerNames());
+    const int i = list.findText(service.defaultPrinter());
+    if (i >= 0)
+        list.setCurrentIndex(i);
+    else
+        list.setCurrentIndex(firstWhenNoDefault && list.count() > 0 ? 0 : -1);
+}
+
+bool print(TSForm& form, const PageDocument& doc, const QString& printer, const QString& fromText,
+           const QString& toText)
+{
+    auto say = [&](const char* key, const char* text, const QString& more = QString()) {
+        showInfo(form.MessageText(QString::fromLatin1(key), QString::fromUtf8(text)) + more, &form);
+        return false;
+    };
+    if (printer.isEmpty()) return say("NO_PRINTER", noPrinterText);
+    const std::optional<int> from = tryTextToInt(fromText.trimmed());
+    const std::optional<int> to = tryTextToInt(toText.trimmed());
+    if (!from || !to) return say("PAGE_RANGE", rangeText);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const PrintOutcome out = printers().print(doc, printer, *from, *to);
+    QApplication::restoreOverrideCursor();
+    switch (out.status) {
+    case PrintStatus::Ok:
+        return true;
+    case PrintStatus::NoPrinter:
+    case PrintStatus::UnknownPrinter:
+        return say("NO_PRINTER", noPrinterText);
+    case PrintStatus::BadRange:
+    case PrintStatus::EmptyDocument:
+        return say("PAGE_RANGE", rangeText);
+    case PrintStatus::Failed:
+        break;
+    }
+    return say("PRINT_FAIL", failText, out.detail);
+}
+
+bool savePdf(TSForm& form, const PageDocument& doc, const QString& fileExistsKey, const QString& fileExistsText)
+{
+    QString path = FileChooser::current().saveFileName(&form, form.windowTitle(), dataFolder(),
+                                                       QStringLiteral("PDF (*.pdf)"));
+    if (path.isEmpty()) return false;
+    if (QFileInfo(path).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) != 0)
+        path += QStringLiteral(".pdf");
+    if (QFileInfo::exists(path) && !askYesNo(form.MessageText(fileExistsKey, fileExistsText), &form))
+        return false;
+    QString error;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool ok = PageRenderer::writePdf(doc, path, &error);
+    QApplication::restoreOverrideCursor();
+    if (!ok) {
+        showInfo(form.MessageText(QStringLiteral("PDF_FAIL"), QString::fromUtf8(pdfFailText)) + error, &form);
+        return false;
+    }
+    DesktopService::current().openFile(path);
+    return true;
+}
+
+bool exportGrid(TSForm& form, const TStringGrid& grid, const GridExportRoad& road)
+{
+    const QString chosen = FileChooser::current().saveFileName(&form, form.windowTitle(), dataFolder(), road.filter);
+    if (chosen.isEmpty()) return false;
+    if (QFileInfo::exists(gridExportTargetPath(chosen)) &&
+        !askYesNo(form.MessageText(road.fileExistsKey, road.fileExistsText), &form))
+        return false;
+    GridExportOptions options;
+    options.headers = road.headers;
+    options.hiddenColWidth = 5;
+    options.lastTextCol = road.lastTextCol;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const GridExportResult result = ::exportGrid(grid, chosen, options);
+    QApplication::restoreOverrideCursor();
+    if (!result.ok) {
+        showInfo(result.error, &form);
+        return false;
+    }
+    if (askYesNo(road.question(grid.rowCount() - 1, result.path), &form))
+        DesktopService::current().openFile(result.path);
+    return true;
+}
+
+} // namespace PrintRoads

@@ -1,0 +1,50 @@
+#pragma once
+// What the two preview screens share: their printer list, printing a prepared document on the
+// chosen printer with the typed page range, and writing it as a PDF file. Every failure becomes a
+// message of the screen, never a crash; PDF works without any printer.
+
+#include <QString>
+
+#include <QStringList>
+
+#include <functional>
+
+class PageDocument;
+class QComboBox;
+class TSForm;
+class TStringGrid;
+
+namespace PrintRoads {
+
+// Registers the screen's messages for printer, range and PDF failures.
+void registerMessages(TSForm& form);
+
+// Fills the list with the printers and selects the default one (or the first when there is no
+// default and `firstWhenNoDefault`).
+void fillPrinters(QComboBox& list, bool firstWhenNoDefault);
+
+// Prints pages fromText..toText (typed numbers) of the document on the named printer. A `to`
+// above the page count prints to the last page. Shows the screen's message and returns false when
+// there is no printer, the range is not valid or the printer refused the job.
+bool print(TSForm& form, const PageDocument& doc, const QString& printer, const QString& fromText,
+           const QString& toText);
+
+// Asks for a file name and writes the document as a PDF file, asking before replacing a file;
+// opens the written file with the desktop. False when cancelled or failed (with the message).
+bool savePdf(TSForm& form, const PageDocument& doc, const QString& fileExistsKey,
+             const QString& fileExistsText);
+
+// Exporting a grid under its header lines to a file the user names (workbook, CSV, HTML or DOC
+// by the extension): asks before replacing a file, shows the reason when nothing could be
+// written, and on success asks the screen's question and opens the file on Yes.
+struct GridExportRoad {
+    QString filter;                 // the file chooser's filter
+    QString fileExistsKey, fileExistsText;
+    QStringList headers;
+    int lastTextCol = -1;           // -1: every column exported as text
+    // The success question from the number of data rows and the file written.
+    std::function<QString(int rows, const QString& path)> question;
+};
+bool exportGrid(TSForm& form, const TStringGrid& grid, const GridExportRoad& road);
+
+} // namespace PrintRoads

@@ -1,0 +1,223 @@
+#include "output/TPrintPreviewUForm.h"
+
+#include "output/GridReport.h"
+#include "output/PrintRoads.h"
+#include "platform/PagePreviewWidget.h"
+#include "platform/StringGrid.h"
+#include "shell/ALEdit.h"
+#include "shell/Dialogs.h"
+#include "shell/Fonts.h"
+#include "shell/Services.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TPrintPreviewUForm::TPrintPreviewUForm(QWidget* owner) : TSForm(owner)
+{
+    setObjectName(QStringLiteral("PrintPreviewUForm"));
+    setWindowTitle(QStringLiteral("列印報表"));
+    setFont(screenFont(QStringLiteral("細明體"), 16));
+    setWindowState(windowState() | Qt::WindowMaximized);
+
+    MessageText(QStringLiteral("CANNOT_USE"), QStringLiteral("無法使用這功能."));
+    MessageText(QStringLiteral("FILE_EIST"), QStringLiteral("檔案存在, 取代它嗎?"));
+    MessageText(QStringLiteral("EXPORT"), QStringLiteral("資料已成功輸出到, 開啟嗎?"));
+    PrintRoads::registerMessages(*this);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(1, 1, 1, 1);
+    Panel3 = new QWidget(this);
+    Panel3->setObjectName(QStringLiteral("Panel3"));
+    Panel3->setFixedHeight(81);
+    auto* top = new QHBoxLayout(Panel3);
+    auto label = [this](const char* name, const QString& text) {
+        auto* l = new QLabel(text, Panel3);
+        l->setObjectName(QString::fromLatin1(name));
+        return l;
+    };
+    Label8 = label("Label8", QStringLiteral("印表機 "));
+    reportPrinter = new QComboBox(Panel3);
+    reportPrinter->setObjectName(QStringLiteral("reportPrinter"));
+    reportPrinter->setEditable(false);
+    reportPrinter->setFixedWidth(345);
+    Label8->setBuddy(reportPrinter);
+    Label1 = label("Label1", QStringLiteral("頁數由:"));
+    fromPage = new TALEdit(Panel3);
+    fromPage->setObjectName(QStringLiteral("fromPage"));
+    fromPage->setText(QStringLiteral("1"));
+    fromPage->setFixedWidth(60);
+    Label2 = label("Label2", QStringLiteral("至"));
+    toPage = new TALEdit(Panel3);
+    toPage->setObjectName(QStringLiteral("toPage"));
+    toPage->setText(QStringLiteral("1"));
+    toPage->setFixedWidth(60);
+    printTypeLabel = label("printTypeLabel", QStringLiteral("列印格式:"));
+    printType = new QComboBox(Panel3);
+    printType->setObjectName(QStringLiteral("printType"));
+    printType->addItems({QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                         QStringLiteral("4")});
+    printType->setCurrentIndex(0);
+    for (QWidget* w : std::initializer_list<QWidget*>{Label8, reportPrinter, Label1, fromPage, Label2, toPage,
+                                                      printTypeLabel, printType})
+        top->addWidget(w);
+    top->addStretch(1);
+
+    Panel1 = new QWidget(Panel3);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    auto* buttons = new QHBoxLayout(Panel1);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    auto button = [this, buttons](const char* name, const QString& text, const QString& hint) {
+        auto* b = new QPushButton(text, Panel1);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setToolTip(hint);
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+        return b;
+    };
+    exportButton = button("exportButton", QStringLiteral("輸出"), QString());
+    pdfButton = button("pdfButton", QStringLiteral("PDF"), QStringLiteral("輸出PDF"));
+    printButton = button("printButton", QStringLiteral("列印"), QStringLiteral("列印報表"));
+    CloseBtn = button("CloseBtn", QStringLiteral("關閉 Esc"), QStringLiteral("退出"));
+    top->addWidget(Panel1);
+    layout->addWidget(Panel3);
+
+    frxPreview1 = new PagePreviewWidget(this);
+    frxPreview1->setObjectName(QStringLiteral("frxPreview1"));
+    frxPreview1->setDocument(&m_doc);
+    layout->addWidget(frxPreview1, 1);
+
+    aGrid = new TStringGrid(this);
+    aGrid->setObjectName(QStringLiteral("aGrid"));
+    aGrid->horizontalHeader()->setMinimumSectionSize(0);
+    aGrid->setFont(screenFont(QStringLiteral("細明體"), 17));
+    aGrid->setDefaultRowHeight(24);
+    aGrid->setFixedRows(0);
+    aGrid->hide();
+
+    GmPreview1 = new PageCanvas;
+    PageSetup s;
+    s.marginsMm = QMarginsF(12.7, 12.7, 12.7, 12.7);
+    GmPreview1->setSetup(s);
+
+    addKeyAction(QStringLiteral("YesAction"), QStringLiteral("是 F4"), QKeySequence(Qt::Key_F4));
+    addKeyAction(QStringLiteral("NoAction"), QStringLiteral("關閉 Esc"), QKeySequence(Qt::Key_Escape),
+                 [this] { NoActionExecute(); });
+    connect(exportButton, &QPushButton::clicked, this, [this] { exportButtonClick(); });
+    connect(pdfButton, &QPushButton::clicked, this, [this] { pdfButtonClick(); });
+    connect(printButton, &QPushButton::clicked, this, [this] { printButtonClick(); });
+    connect(CloseBtn, &QPushButton::clicked, this, [this] { NoActionExecute(); });
+    connect(printType, &QComboBox::currentIndexChanged, this, [this](int) { printTypeChange(); });
+
+    PrintRoads::fillPrinters(*reportPrinter, false);
+    exportButton->setVisible(false);
+}
+
+TPrintPreviewUForm::~TPrintPreviewUForm()
+{
+    frxPreview1->setDocument(nullptr);
+    delete GmPreview1;
+}
+
+void TPrintPreviewUForm::SetHeaders(const QString& h1, const QString& h2, const QString& h3)
+{
+    header1 = h1;
+    header2 = h2;
+    header3 = h3;
+}
+
+void TPrintPreviewUForm::CopyGrid(int x, int y, const TStringGrid& grid, int last)
+{
+    aGrid->clear();
+    aGrid->setColCount(grid.colCount());
+    aGrid->setRowCount(grid.rowCount());
+    aGrid->setFixedRows(grid.fixedRows());
+    aGrid->setFont(grid.font());
+    for (int c = 0; c < grid.colCount(); ++c) aGrid->setColWidth(c, grid.colWidth(c));
+    for (int r = 0; r < grid.rowCount(); ++r)
+        for (int c = 0; c < grid.colCount(); ++c) aGrid->setCell(c, r, grid.cell(c, r));
+    AttachGrid(x, y, aGrid, last);
+}
+
+void TPrintPreviewUForm::AttachGrid(int, int, TStringGrid* grid, int last)
+{
+    attachedGrid = grid;
+    if (!grid) return;
+    lastTextCol = last == -1 ? grid->colCount() - 1 : last;
+    if (grid->colCount() > 0 && grid->colWidth(0) < 5) {
+        grid->horizontalHeader()->setMinimumSectionSize(0);
+        grid->setColWidth(0, 0);
+    }
+}
+
+void TPrintPreviewUForm::NewSection()
+{
+    GmPreview1->newSection();
+}
+
+void TPrintPreviewUForm::showEvent(QShowEvent* e)
+{
+    TSForm::showEvent(e);
+    FormShow();
+}
+
+void TPrintPreviewUForm::FormShow()
+{
+    exportButton->setVisible(attachedGrid != nullptr);
+    if (!GmPreview1->isEmpty()) {
+        m_doc = GmPreview1->document();
+    } else {
+        const GridSnapshot grid = attachedGrid ? GridSnapshot::of(*attachedGrid) : GridSnapshot();
+        m_doc = GridReportLayout::build(header1, header2, header3, grid, attachedGrid ? lastTextCol : -1);
+    }
+    frxPreview1->refresh();
+    toPage->setText(QString::number(m_doc.pageCount()));
+}
+
+void TPrintPreviewUForm::printTypeChange()
+{
+    if (m_preparing) return;
+    m_preparing = true;
+    printType->setEnabled(false);
+    FormShow();
+    printType->setEnabled(true);
+    m_preparing = false;
+}
+
+void TPrintPreviewUForm::printButtonClick()
+{
+    PrintRoads::print(*this, m_doc, reportPrinter->currentText(), fromPage->text(), toPage->text());
+    FormShow();
+}
+
+void TPrintPreviewUForm::pdfButtonClick()
+{
+    PrintRoads::savePdf(*this, m_doc, QStringLiteral("FILE_EIST"), QStringLiteral("檔案存在, 取代它嗎?"));
+}
+
+void TPrintPreviewUForm::exportButtonClick()
+{
+    if (!attachedGrid) {
+        showInfo(MessageText(QStringLiteral("CANNOT_USE"), QStringLiteral("無法使用這功能.")), this);
+        return;
+    }
+    PrintRoads::GridExportRoad road;
+    road.filter = QStringLiteral("Excel File (*.xls);;Comma 分隔檔案 (*.csv)");
+    road.fileExistsKey = QStringLiteral("FILE_EIST");
+    road.fileExistsText = QStringLiteral("檔案存在, 取代它嗎?");
+    road.headers = QStringList{header1, header2, header3};
+    road.question = [this](int rows, const QString&) {
+        return QString::number(rows) + MessageText(QStringLiteral("EXPORT"), QStringLiteral("資料已成功輸出到, 開啟嗎?"));
+    };
+    PrintRoads::exportGrid(*this, *attachedGrid, road);
+}
+
+void TPrintPreviewUForm::NoActionExecute()
+{
+    close();
+}
