@@ -5,9 +5,11 @@
 #include "shell/TWarningForm.h"
 #include "shell/TYesNoForm.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTextEdit>
+#include <QTimer>
 
 namespace {
 
@@ -16,6 +18,22 @@ DialogService* g_service = &g_modal;
 
 const QString kUpperCase = QStringLiteral("UpperCase");
 const QString kPassword = QStringLiteral("Password");
+
+// Shows the dialog modally. Without a screen (the offscreen platform of the tests) nobody can
+// answer it: after a while it is cancelled with a warning naming it, so a test that forgot to
+// install its scripted answers fails at once instead of hanging.
+int runModal(QDialog& dialog, const QString& text)
+{
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        QTimer::singleShot(5000, &dialog, [&dialog, text] {
+            if (dialog.isVisible()) {
+                qWarning("unanswered %s: %s", dialog.metaObject()->className(), qPrintable(text));
+                dialog.reject();
+            }
+        });
+    }
+    return dialog.exec();
+}
 
 } // namespace
 
@@ -46,21 +64,21 @@ void ModalDialogs::showInfo(const QString& text, QWidget* owner)
 {
     TYesNoForm f(owner);
     f.setupInfo(text);
-    f.exec();
+    runModal(f, text);
 }
 
 bool ModalDialogs::showWarning(const QString& text, QWidget* owner, bool withYes)
 {
     TWarningForm f(owner);
     f.setup(text, withYes);
-    return f.exec() == QDialog::Accepted;
+    return runModal(f, text) == QDialog::Accepted;
 }
 
 bool ModalDialogs::askYesNo(const QString& text, QWidget* owner, bool yesFirst)
 {
     TYesNoForm f(owner);
     f.setupQuestion(text, yesFirst);
-    return f.exec() == QDialog::Accepted;
+    return runModal(f, text) == QDialog::Accepted;
 }
 
 bool ModalDialogs::inputWideText(const QString& prompt, QString& value, QWidget* owner, bool allowEmpty)
@@ -70,7 +88,7 @@ bool ModalDialogs::inputWideText(const QString& prompt, QString& value, QWidget*
     if (password)
         value.clear();
     f.setup(prompt, password ? kPassword : value, allowEmpty, /*passwordMode=*/true);
-    if (f.exec() != QDialog::Accepted)
+    if (runModal(f, prompt) != QDialog::Accepted)
         return false;
     value = f.inputText->text();
     return true;
@@ -81,7 +99,7 @@ bool ModalDialogs::inputText(const QString& prompt, QString& value, QWidget* own
     TInputForm f(owner);
     // The narrow input knows no masked mode: "Password" is proposed as a plain text.
     f.setup(prompt, value, allowEmpty, /*passwordMode=*/false);
-    if (f.exec() != QDialog::Accepted)
+    if (runModal(f, prompt) != QDialog::Accepted)
         return false;
     value = f.inputText->text();
     return true;

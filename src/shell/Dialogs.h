@@ -49,7 +49,8 @@ public:
     static DialogService* install(DialogService* service);   // nullptr: the modal dialogs
 };
 
-// The real dialogs.
+// The real dialogs. On the offscreen platform (headless tests) a dialog nobody answers within
+// 5 seconds is cancelled with a warning that names it.
 class ModalDialogs : public DialogService {
 public:
     void showInfo(const QString& text, QWidget* owner) override;

@@ -189,6 +189,15 @@ private Q_SLOTS:
         QCOMPARE(value, result);
     }
 
+    void unansweredDialogIsCancelledHeadless()
+    {
+        QElapsedTimer t;
+        t.start();
+        QTest::ignoreMessage(QtWarningMsg, "unanswered TYesNoForm: 沒有人回答");
+        QVERIFY(!askYesNo(QStringLiteral("沒有人回答")));
+        QVERIFY(t.elapsed() < 60000);
+    }
+
     void scriptedAnswers()
     {
         ScriptedDialogs dialogs;

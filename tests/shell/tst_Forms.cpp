@@ -168,6 +168,10 @@ private Q_SLOTS:
         page.close();
         QTest::keyClick(&form, Qt::Key_F1);
         QCOMPARE(desktop.openedFiles(), QStringList({company.filePath(QStringLiteral("db/help/journal.htm"))}));
+        // Pages named the old way, with backslashes, are found as well.
+        QVERIFY(TSForm::openDataFolderPage(QStringLiteral("\\help\\journal.htm")));
+        QVERIFY(!TSForm::openDataFolderPage(QStringLiteral("help\\index.htm")));
+        QCOMPARE(desktop.opened.size(), 2);
     }
 
     void layoutFormAppliesItsWorkbook()
