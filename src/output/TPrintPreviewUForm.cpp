@@ -157,7 +157,13 @@ void TPrintPreviewUForm::AttachGrid(int, int, TStringGrid* grid, int last)
 
 void TPrintPreviewUForm::NewSection()
 {
+    m_sections = true;
     GmPreview1->newSection();
+}
+
+bool TPrintPreviewUForm::showsDrawnPages() const
+{
+    return !GmPreview1->isEmpty() && (m_sections || !attachedGrid);
 }
 
 void TPrintPreviewUForm::showEvent(QShowEvent* e)
@@ -166,16 +172,21 @@ void TPrintPreviewUForm::showEvent(QShowEvent* e)
     FormShow();
 }
 
-void TPrintPreviewUForm::FormShow()
+void TPrintPreviewUForm::preparePages()
 {
-    exportButton->setVisible(attachedGrid != nullptr);
-    if (!GmPreview1->isEmpty()) {
+    if (showsDrawnPages()) {
         m_doc = GmPreview1->document();
     } else {
         const GridSnapshot grid = attachedGrid ? GridSnapshot::of(*attachedGrid) : GridSnapshot();
         m_doc = GridReportLayout::build(header1, header2, header3, grid, attachedGrid ? lastTextCol : -1);
     }
     frxPreview1->refresh();
+}
+
+void TPrintPreviewUForm::FormShow()
+{
+    exportButton->setVisible(attachedGrid != nullptr);
+    preparePages();
     toPage->setText(QString::number(m_doc.pageCount()));
 }
 
@@ -191,12 +202,15 @@ void TPrintPreviewUForm::printTypeChange()
 
 void TPrintPreviewUForm::printButtonClick()
 {
+    // A screen may print without ever showing the preview.
+    if (m_doc.pageCount() == 0) preparePages();
     PrintRoads::print(*this, m_doc, reportPrinter->currentText(), fromPage->text(), toPage->text());
     FormShow();
 }
 
 void TPrintPreviewUForm::pdfButtonClick()
 {
+    if (m_doc.pageCount() == 0) preparePages();
     PrintRoads::savePdf(*this, m_doc, QStringLiteral("FILE_EIST"), QStringLiteral("檔案存在, 取代它嗎?"));
 }
 

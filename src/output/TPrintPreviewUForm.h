@@ -6,7 +6,8 @@
 //
 // Screens that draw their own pages (voucher pages, one per selected voucher) draw them on the
 // page canvas GmPreview1 instead, in millimetres unless they set another unit, starting each
-// piece with NewSection(); when the canvas holds pages the preview shows and prints those.
+// piece with NewSection(). The preview shows and prints the drawn pages once NewSection() was
+// called, or when the canvas holds pages and no grid is attached; otherwise the built-in page.
 //
 // The user chooses the printer, the page range and prints without a print dialog, exports the
 // grid to a workbook or text file, or writes the pages as a PDF file.
@@ -38,8 +39,11 @@ public:
     // every column is text. A column 0 narrower than 5 px (a hidden identity column) is set to 0.
     void AttachGrid(int x, int y, TStringGrid* grid, int lastTextCol);
 
-    // Starts a new page on the canvas unless it is still empty: each section begins on a page of its own.
+    // Starts a new page on the canvas unless it is still empty: each section begins on a page of
+    // its own. From then on the preview shows the drawn pages.
     void NewSection();
+    // Whether the preview shows the pages drawn on GmPreview1 (rather than the built-in page).
+    bool showsDrawnPages() const;
 
     // Prepares the pages (also run when the form is shown) and shows their count in toPage.
     void FormShow();
@@ -84,6 +88,9 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    void preparePages();
+
     PageDocument m_doc;
+    bool m_sections = false;
     bool m_preparing = false;
 };

@@ -268,6 +268,7 @@ void PreviewFormsTest::drawnSectionsPrintOnePageEach()
         preview.AttachGrid(0, 0, &lines, 2);
         preview.attachedGrid = nullptr;   // the grid dies with this loop pass
     }
+    QVERIFY(preview.showsDrawnPages());
     preview.FormShow();
     QCOMPARE(preview.document().pageCount(), 3);
     QCOMPARE(preview.toPage->text(), QString("3"));
@@ -282,6 +283,18 @@ void PreviewFormsTest::drawnSectionsPrintOnePageEach()
     const QString text = pdfText(f.dir.filePath("vouchers.pdf"));
     QCOMPARE(text.count('\f'), 3);
     QVERIFY(text.indexOf("傳票編號 1") < text.indexOf("傳票編號 3"));
+
+    // Lines drawn beside a handed-over grid, without sections, leave the built-in page in place.
+    TStringGrid g;
+    fillGrid(g, 2);
+    TPrintPreviewUForm report;
+    report.GmPreview1->textOut(15, 30, "帳戶: 1101");
+    report.CopyGrid(0, 0, g, 3);
+    QVERIFY(!report.showsDrawnPages());
+    // Printing without showing first prepares the pages.
+    report.printButtonClick();
+    QCOMPARE(f.printers.jobs.size(), 2);
+    QCOMPARE(f.printers.jobs[1].pages[0].itemsOf(PageItem::Table).size(), 1);
 }
 
 void PreviewFormsTest::gridPrinterPartyDocument()
