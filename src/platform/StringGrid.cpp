@@ -8,6 +8,7 @@ TStringGrid::TStringGrid(QWidget* parent) : QTableWidget(parent)
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setMinimumSectionSize(8);
+    horizontalHeader()->setMinimumSectionSize(0);   // a hidden identity column may be 0 or a few px wide
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
