@@ -135,6 +135,11 @@ void step23(const Context &c) {
 
 void noChange(const Context &) {}
 
+std::function<void(int)> &afterStepHook() {
+  static std::function<void(int)> hook;
+  return hook;
+}
+
 struct Step {
   int number;
   void (*work)(const Context &);
@@ -150,6 +155,10 @@ const Step kSteps[] = {
 
 tavixTDateTime DataUpgrade::defaultBeginDate(const QDateTime &now) {
   return tavixTDateTime(QDate(now.date().year() - 1, 4, 1));
+}
+
+void DataUpgrade::setAfterStepHook(std::function<void(int)> hook) {
+  afterStepHook() = std::move(hook);
 }
 
 const std::vector<int> &DataUpgrade::steps() {
@@ -170,6 +179,8 @@ void DataUpgrade::run(tavixCursor<Config> &config, int edition, const QDateTime 
     config->version = int2(step.number);
     config.update();
     step.work(context);
+    if (afterStepHook())
+      afterStepHook()(step.number);
   }
 }
 

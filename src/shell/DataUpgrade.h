@@ -8,6 +8,7 @@
 // when a step raises.
 
 #include <QDateTime>
+#include <functional>
 #include <vector>
 
 #include "store/Store.h"
@@ -26,6 +27,10 @@ public:
 
   // The numbers of the steps that exist, ascending.
   static const std::vector<int> &steps();
+
+  // Called with each step's number after its work (null: none). Tests make a
+  // pass fail half-way through it.
+  static void setAfterStepHook(std::function<void(int)> hook);
 
   // 1 April of the year before now's, at 00:00.
   static tavixTDateTime defaultBeginDate(const QDateTime &now);

@@ -1,0 +1,74 @@
+#pragma once
+// Helpers of the program-level tests: company folders, a screen registry that
+// records what was opened, and answering the program's own modal forms.
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "shell/ScreenFactory.h"
+#include "store/Store.h"
+
+namespace apptest {
+
+// A company folder <tmp>/<name> (with db/ unless told otherwise).
+inline QString makeCompany(const QTemporaryDir &tmp, const QString &name, bool withDataFolder = true) {
+  const QString dir = QDir(tmp.path()).filePath(name);
+  QDir().mkpath(withDataFolder ? dir + QStringLiteral("/db") : dir);
+  return dir;
+}
+
+inline QByteArray readAll(const QString &path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Every screen and hook name of the main window, each recording its opening.
+struct RecordingFactory {
+  lumora::ScreenFactory factory;
+  QStringList opened;
+
+  void registerAll() {
+    using namespace lumora::screens;
+    for (const char *name :
+         {lumora::screens::AccCat, NewVoucher, VoucherList, TrialBalance, BalanceSheet, ProfitLoss, lumora::screens::YearEnd, Analyse,
+          Backup, Quick, CustomerList, SupplierList, ReceivableList, ReceiveList, PayableList, PayList,
+          Sample, CheckLedger, LedgerReport, ReceiveReport, PayReport, Teamviewer, BuildSheet,
+          CheckDailyBackup, BackupOnExit})
+      add(QString::fromLatin1(name));
+  }
+  void add(const QString &name) {
+    factory.registerScreen(name, [this, name](QWidget *) { opened << name; });
+  }
+};
+
+// Runs fn on the next modal form of type T as soon as it is open.
+template <class T> void whenModal(std::function<void(T *)> fn, int timeoutMs = 5000) {
+  auto *timer = new QTimer;
+  auto started = std::make_shared<QElapsedTimer>();
+  started->start();
+  timer->setInterval(10);
+  QObject::connect(timer, &QTimer::timeout, [timer, fn, started, timeoutMs] {
+    if (T *form = qobject_cast<T *>(QApplication::activeModalWidget())) {
+      timer->stop();
+      timer->deleteLater();
+      fn(form);
+    } else if (started->elapsed() > timeoutMs) {
+      timer->stop();
+      timer->deleteLater();
+    }
+  });
+  timer->start();
+}
+
+inline int rowCount(dbTableDescriptor &table) {
+  std::vector<oid_t> oids;
+  db.selectOids(table, nullptr, oids);
+  return int(oids.size());
+}
+
+} // namespace apptest
