@@ -1,0 +1,24 @@
+#pragma once
+// ScannerSetup: the single settings row of the voucher picture. `scanner` is the product name of the
+// chosen scanner source (empty when none is chosen); `used` says whether the voucher form shows its
+// picture panel. The picture dialog creates the row; the voucher form only switches `used`.
+
+#include <QString>
+
+#include "store/Store.h"
+
+struct ScannerSetup {
+    QString scanner;
+    bool used = true;
+    static dbTableDescriptor& dbDescriptor();
+};
+
+// Makes the table part of every database (idempotent; creates it at once in an open database).
+void registerScannerSetupTable();
+
+namespace lumora {
+// Whether the voucher form shows its picture panel: the first row's `used`; false without a row.
+bool picturePanelShown();
+// Stores the panel's visibility in the row when one exists (not committed); false without a row.
+bool rememberPicturePanel(bool shown);
+}  // namespace lumora

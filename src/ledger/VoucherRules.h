@@ -1,0 +1,59 @@
+#pragma once
+// The rules of a voucher's lines, without widgets: the grid rows as texts, the running totals that
+// tidy the amount cells, "+"-joined amounts, the latest closing and the voucher form's message table.
+//
+// Rows are held as the grid holds them: row 0 is the caption row and is never read; a row counts as a
+// line only when its code cell (column 0) is not empty.
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <array>
+#include <optional>
+#include <vector>
+
+#include "store/Store.h"
+
+namespace lumora {
+
+// The five cells of a voucher grid row: code, name, description, debit, credit.
+enum VoucherColumn { colCode = 0, colName = 1, colDesc = 2, colDebit = 3, colCredit = 4, voucherColumns = 5 };
+using VoucherRow = std::array<QString, voucherColumns>;
+using VoucherRows = std::vector<VoucherRow>;
+
+struct VoucherTotals {
+    double debit = 0;
+    double credit = 0;
+    QString debitText = QStringLiteral("0");    // formatAmount of each, as the total labels show them
+    QString creditText = QStringLiteral("0");
+    QString balanceText = QStringLiteral("0");
+    // The balance label read back as a number: a difference that rounds to zero is balanced.
+    double balance() const;
+    bool balanced() const { return balance() == 0; }
+};
+
+// The last row whose code cell is not empty; 0 when there is none.
+int lastLineRow(const VoucherRows& rows);
+
+// Recomputes the totals and tidies the amount cells: a line with a non-zero debit loses its credit, a
+// line with a credit loses its debit; a line whose amount text is no number is left as it is and
+// counted nowhere.
+VoucherTotals calculateTotals(VoucherRows& rows);
+
+// The value of an amount cell whose parts are joined by "+" (each part an amount text, separators
+// allowed, an empty part 0). Throws ConversionError for a part that is no number.
+double sumAmountText(const QString& text);
+
+// The stamp of the latest year-end closing; none when the ledger was never closed. Every stamp at or
+// before it lies in a closed period.
+std::optional<tavixTDateTime> latestClosingStamp();
+inline bool inClosedPeriod(const tavixTDateTime& when, const std::optional<tavixTDateTime>& closing) {
+    return closing && when.stamp <= closing->stamp;
+}
+
+// The voucher form's messages, (key, default text) in the order the form registers them.
+const QList<QPair<QString, QString>>& voucherFormMessages();
+// The default text of one of them ("" for an unknown key).
+QString voucherMessageDefault(const QString& key);
+
+}  // namespace lumora

@@ -1,0 +1,9 @@
+# Voucher entry: the voucher form, its line walk, validation and saving, the picture panel switch and
+# the ledger settings panel of the chart screen.
+add_library(lumora_ledger_voucher STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/ScannerSetup.h ${CMAKE_CURRENT_LIST_DIR}/ScannerSetup.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/VoucherRules.h ${CMAKE_CURRENT_LIST_DIR}/VoucherRules.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/VoucherSaver.h ${CMAKE_CURRENT_LIST_DIR}/VoucherSaver.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/VoucherLineWalk.h ${CMAKE_CURRENT_LIST_DIR}/VoucherLineWalk.cpp)
+target_include_directories(lumora_ledger_voucher PUBLIC ${PROJECT_SOURCE_DIR}/src)
+target_link_libraries(lumora_ledger_voucher PUBLIC lumora_store lumora_shell lumora_platform Qt6::Widgets)
