@@ -90,6 +90,8 @@ bool replaceFileAtomically(const QString& path,
         setError(error, failureText(path, reason));
         return false;
     }
+    // Make the rename itself durable.
+    syncFile(folder.absolutePath());
     if (error) error->clear();
     return true;
 }

@@ -2,13 +2,19 @@
 
 #include "platform/Workbook.h"
 
+#include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
 
 #include <orcus/exception.hpp>
 #include <orcus/orcus_xlsx.hpp>
+#include <orcus/zip_archive.hpp>
+#include <orcus/zip_archive_stream.hpp>
 #include <orcus/spreadsheet/import_interface.hpp>
 
+#include <cmath>
 #include <exception>
 #include <map>
 #include <string>
@@ -353,10 +359,12 @@ public:
 
     void set_auto(row_t row, col_t col, std::string_view s) override
     {
+        // A plain decimal number becomes a number; anything else ("inf", "0x1F", "1e999") stays text.
+        static const QRegularExpression decimal(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d{1,3})?$"));
         const QString text = fromView(s);
-        bool ok = false;
-        const double v = text.toDouble(&ok);
-        put(row, col, ok ? WorkbookCell::fromNumber(v) : WorkbookCell::fromText(text));
+        bool ok = decimal.match(text).hasMatch();
+        const double v = ok ? text.toDouble(&ok) : 0.0;
+        put(row, col, ok && std::isfinite(v) ? WorkbookCell::fromNumber(v) : WorkbookCell::fromText(text));
     }
     void set_string(row_t row, col_t col, orcus::spreadsheet::string_id_t sindex) override
     {
@@ -436,6 +444,106 @@ public:
     void finalize() override {}
 };
 
+// orcus 0.17 passes over cells whose text is kept in the sheet itself (t="inlineStr"), which
+// many exporting programs write. They are read here from the sheet parts and added to the sheets.
+QByteArray zipEntry(const orcus::zip_archive& zip, const QString& name)
+{
+    std::vector<unsigned char> buf;
+    const QByteArray n = name.toUtf8();
+    if (!zip.read_file_entry(std::string_view(n.constData(), size_t(n.size())), buf)) return QByteArray();
+    QByteArray bytes(reinterpret_cast<const char*>(buf.data()), qsizetype(buf.size()));
+    while (bytes.endsWith('\0')) bytes.chop(1);   // orcus ends the buffer with a terminator
+    return bytes;
+}
+
+// The sheet parts in the workbook's order.
+QStringList sheetParts(const orcus::zip_archive& zip)
+{
+    QHash<QString, QString> targets;
+    QXmlStreamReader rels(zipEntry(zip, QStringLiteral("xl/_rels/workbook.xml.rels")));
+    while (!rels.atEnd()) {
+        rels.readNext();
+        if (!rels.isStartElement() || rels.name() != QLatin1String("Relationship")) continue;
+        QString target = rels.attributes().value(QLatin1String("Target")).toString();
+        if (target.startsWith(QLatin1Char('/'))) target = target.mid(1);
+        else target = QStringLiteral("xl/") + target;
+        targets.insert(rels.attributes().value(QLatin1String("Id")).toString(), QDir::cleanPath(target));
+    }
+    QStringList parts;
+    QXmlStreamReader book(zipEntry(zip, QStringLiteral("xl/workbook.xml")));
+    while (!book.atEnd()) {
+        book.readNext();
+        if (!book.isStartElement() || book.name() != QLatin1String("sheet")) continue;
+        QString id;
+        for (const QXmlStreamAttribute& a : book.attributes())
+            if (a.name() == QLatin1String("id")) id = a.value().toString();   // r:id
+        parts << targets.value(id);
+    }
+    return parts;
+}
+
+void addInlineStrings(const QByteArray& content, Factory& f)
+{
+    orcus::zip_archive_stream_blob stream(reinterpret_cast<const uint8_t*>(content.constData()), size_t(content.size()));
+    orcus::zip_archive zip(&stream);
+    zip.load();
+    const QStringList parts = sheetParts(zip);
+    for (int i = 0; i < parts.size() && i < int(f.sheets.size()); ++i) {
+        const QByteArray xml = zipEntry(zip, parts[i]);
+        if (!xml.contains("inlineStr")) continue;
+        Sheet& sheet = *f.sheets[size_t(i)];
+        QXmlStreamReader x(xml);
+        row_t row = -1;
+        col_t col = -1;
+        QString type, text;
+        size_t xf = 0;
+        bool hasXf = false, inIs = false;
+        while (!x.atEnd()) {
+            x.readNext();
+            if (x.isStartElement()) {
+                const auto name = x.name();
+                if (name == QLatin1String("row")) {
+                    bool ok = false;
+                    const int r = x.attributes().value(QLatin1String("r")).toInt(&ok);
+                    row = ok ? row_t(r - 1) : row + 1;
+                    col = -1;
+                } else if (name == QLatin1String("c")) {
+                    const auto ref = x.attributes().value(QLatin1String("r"));
+                    ++col;
+                    if (!ref.isEmpty()) {
+                        try {
+                            const QByteArray a = ref.toUtf8();
+                            const auto addr = f.resolver.resolve_address(std::string_view(a.constData(), size_t(a.size())));
+                            row = addr.row;
+                            col = addr.column;
+                        } catch (const std::exception&) {
+                        }
+                    }
+                    type = x.attributes().value(QLatin1String("t")).toString();
+                    bool ok = false;
+                    xf = size_t(x.attributes().value(QLatin1String("s")).toUInt(&ok));
+                    hasXf = ok;
+                    text.clear();
+                } else if (name == QLatin1String("is")) {
+                    inIs = true;
+                } else if (name == QLatin1String("t") && inIs) {
+                    text += x.readElementText();
+                } else if (name == QLatin1String("rPh")) {
+                    x.skipCurrentElement();   // phonetic hints are not part of the text
+                }
+            } else if (x.isEndElement()) {
+                if (x.name() == QLatin1String("is")) {
+                    inIs = false;
+                } else if (x.name() == QLatin1String("c") && type == QLatin1String("inlineStr") && row >= 0 && col >= 0) {
+                    sheet.put(row, col, WorkbookCell::fromText(text));
+                    if (hasXf) sheet.set_format(row, col, xf);
+                }
+            }
+        }
+        if (x.hasError()) throw orcus::general_error(x.errorString().toStdString());
+    }
+}
+
 Workbook toWorkbook(const Factory& f)
 {
     Workbook book;
@@ -485,6 +593,7 @@ bool readXlsxWorkbook(const QString& path, Workbook& out, QString* error)
         Factory factory;
         orcus::orcus_xlsx reader(&factory);
         reader.read_stream(std::string_view(content.constData(), size_t(content.size())));
+        addInlineStrings(content, factory);
         out = toWorkbook(factory);
         return true;
     } catch (const std::exception& e) {

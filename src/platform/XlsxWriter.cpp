@@ -100,9 +100,11 @@ bool writeTo(const Workbook& book, const QString& file, QString* why)
                 break;
             }
             case WorkbookCell::Number:
+                if (!std::isfinite(cell.number)) break;   // no cell can hold it; leave it empty
                 err = worksheet_write_number(ws, r, c, cell.number, formatFor(cell, cell.numFormat));
                 break;
             case WorkbookCell::Date: {
+                if (!std::isfinite(cell.number)) break;
                 const QString f = cell.numFormat.isEmpty() ? defaultDateFormat(cell.number) : cell.numFormat;
                 err = worksheet_write_number(ws, r, c, cell.number, formatFor(cell, f));
                 break;

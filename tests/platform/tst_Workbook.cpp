@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <xlsxwriter.h>
+
 
 
 class WorkbookTest : public QObject {
@@ -98,6 +100,40 @@ private Q_SLOTS:
         QVERIFY(!book.save(dir.filePath(QStringLiteral("too-far.xlsx")), &error));
         QVERIFY(!error.isEmpty());
         QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("too-far.xlsx"))));
+    }
+
+    void inlineStringsAndFormulaResultsAreRead()
+    {
+        // Other programs write texts inline and formulas with cached results; libxlsxwriter does
+        // both in its constant-memory mode.
+        const QString path = dir.filePath(QStringLiteral("inline.xlsx"));
+        const QByteArray native = QFile::encodeName(path);
+        lxw_workbook_options options{};
+        options.constant_memory = LXW_TRUE;
+        lxw_workbook* wb = workbook_new_opt(native.constData(), &options);
+        QVERIFY(wb);
+        lxw_worksheet* ws = workbook_add_worksheet(wb, "資料");
+        lxw_format* date = workbook_add_format(wb);
+        format_set_num_format(date, "yyyy-mm-dd");
+        worksheet_write_string(ws, 0, 0, "日期", nullptr);
+        worksheet_write_string(ws, 0, 1, "金額", nullptr);
+        worksheet_write_number(ws, 1, 0, 45292, date);
+        worksheet_write_number(ws, 1, 1, 100.5, nullptr);
+        worksheet_write_formula_num(ws, 2, 1, "=B2*2", nullptr, 201);
+        worksheet_write_formula_str(ws, 3, 1, "=\"合\"&\"計\"", nullptr, "合計");
+        QCOMPARE(workbook_close(wb), LXW_NO_ERROR);
+
+        Workbook book;
+        QString error;
+        QVERIFY2(book.load(path, &error), qPrintable(error));
+        const WorkbookSheet& s = book.sheets[0];
+        QCOMPARE(s.name(), QStringLiteral("資料"));
+        QCOMPARE(s.text(0, 0), QStringLiteral("日期"));
+        QCOMPARE(s.cell(0, 1).type, WorkbookCell::Date);
+        QCOMPARE(s.text(0, 1), QStringLiteral("2024/01/01"));
+        QCOMPARE(s.cell(1, 2).type, WorkbookCell::Number);
+        QCOMPARE(s.cell(1, 2).number, 201.0);
+        QCOMPARE(s.text(1, 3), QStringLiteral("合計"));
     }
 
     void formatIsChosenByContentNotName()
