@@ -109,12 +109,17 @@ void TSForm::ApplyLanguageFont(const QFont& font)
 
 void TSForm::keyPressEvent(QKeyEvent* e)
 {
-    // A screen closes on Esc only through its own close action.
-    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+    // A screen closes on Esc only through its own close action, and Enter that a control left
+    // unused (a grid, a combo box) presses no button: a focused button handles Enter itself.
+    switch (e->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
         e->accept();
         return;
+    default:
+        QDialog::keyPressEvent(e);
     }
-    QDialog::keyPressEvent(e);
 }
 
 void TSForm::showEvent(QShowEvent* e)

@@ -11,7 +11,8 @@
 //   - actions bound to keys (addKeyAction) and buttons bound to actions (bindButton);
 //   - the screens' font (新細明體 16 px, mapped to an installed font) and caption "SForm" until the
 //     screen sets its own; the screen opens centred on the screen unless setCentred(false);
-//   - Esc does nothing unless the screen binds it (as its close action);
+//   - Esc does nothing unless the screen binds it (as its close action); Enter left unused by a
+//     control (a grid, a combo box) presses no default button (a focused button still clicks);
 //   - the hidden action Ctrl+Alt+L that shows the path of the screen's translation table.
 
 #include <QDialog>

@@ -5,6 +5,7 @@
 #include "shell/TSForm.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QLabel>
@@ -143,15 +144,32 @@ private Q_SLOTS:
         const QRect avail = form.screen()->availableGeometry();
         QVERIFY(qAbs(form.frameGeometry().center().x() - avail.center().x()) <= 1);
         QVERIFY(qAbs(form.frameGeometry().center().y() - avail.center().y()) <= 1);
-        // Esc closes a screen only through its own action.
-        QTest::keyClick(&form, Qt::Key_Escape);
-        QVERIFY(form.isVisible());
         // Ctrl+Alt+L shows the translation path (none for these screens).
         ScriptedDialogs dialogs;
         ScopedService<DialogService> use(&dialogs);
         QTest::keyClick(&form, Qt::Key_L, Qt::ControlModifier | Qt::AltModifier);
         QCOMPARE(dialogs.asked.size(), 1);
         QCOMPARE(dialogs.asked[0].text, QString());
+    }
+
+    void enterAndEscPressNoButtonByThemselves()
+    {
+        TSForm form;
+        auto* combo = new QComboBox(&form);
+        combo->addItems({QStringLiteral("1"), QStringLiteral("2")});
+        auto* save = new QPushButton(QStringLiteral("儲存"), &form);
+        save->move(0, 40);
+        int clicks = 0;
+        connect(save, &QPushButton::clicked, [&] { ++clicks; });
+        showActive(&form);
+        combo->setFocus();
+        QTest::keyClick(combo, Qt::Key_Return);
+        QTest::keyClick(combo, Qt::Key_Escape);
+        QCOMPARE(clicks, 0);
+        QVERIFY(form.isVisible());
+        save->setFocus();
+        QTest::keyClick(save, Qt::Key_Return);   // a focused button still answers Enter
+        QCOMPARE(clicks, 1);
     }
 
     void helpOpensThePageOnlyWhenItExists()
