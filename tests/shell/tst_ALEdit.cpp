@@ -2,6 +2,7 @@
 #include "shell/TSForm.h"
 
 #include <QClipboard>
+#include <QDropEvent>
 #include <QImage>
 #include <QMimeData>
 #include <QPushButton>
@@ -144,9 +145,19 @@ private Q_SLOTS:
         QTest::keyClicks(s.a, QStringLiteral("12"));
         QCOMPARE(changed.count(), 3);
 
-        // A text inserted by any other road (a drop goes the same way) is cleaned as well.
+        // Inserted by code or dropped: cleaned as well.
         s.a->insert(QStringLiteral("3\n4"));
         QCOMPARE(s.a->text(), QStringLiteral("1234"));
+        QMimeData dropped;
+        dropped.setText(QStringLiteral("5\r\n6"));
+        const QPoint at(s.a->width() - 2, 5);
+        QDragEnterEvent enter(at, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(s.a, &enter);
+        QDropEvent drop(at, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(s.a, &drop);
+        QCOMPARE(s.a->text(), QStringLiteral("123456"));
+        QCOMPARE(changed.count(), 5);   // the insert and the drop are edits of the text
+        s.a->setText(QStringLiteral("1234"));
 
         // A clipboard without text is left alone and pastes nothing.
         auto* mime = new QMimeData;
