@@ -27,6 +27,12 @@ void LumoraApplication::report(const QString& text)
     ++m_caught;
     m_lastText = text;
     std::fprintf(stderr, "lumora: unhandled error: %s\n", text.toLocal8Bit().constData());
+    if (m_recovery) {
+        try {
+            m_recovery();
+        } catch (...) {
+        }
+    }
     // A failure while the message itself is shown is only logged: no dialog storm.
     if (m_reporting)
         return;

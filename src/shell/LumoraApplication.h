@@ -1,9 +1,11 @@
 #pragma once
 // The program's application object. Its notify() is the last guard of the event loop: an
-// exception that leaves an event handler is caught here, its message shown through the dialog
-// interface (showInfo), and the loop goes on. Screens still catch their own failures first.
+// exception that leaves an event handler is caught here, the recovery handler runs (the program
+// installs one that rolls the database back), the message is shown through the dialog interface
+// (showInfo), and the loop goes on. Screens still catch their own failures first.
 
 #include <QApplication>
+#include <functional>
 
 class LumoraApplication : public QApplication {
     Q_OBJECT
@@ -12,6 +14,9 @@ public:
 
     bool notify(QObject* receiver, QEvent* event) override;
 
+    // Runs first for every caught exception; its own failures are swallowed.
+    void setRecoveryHandler(std::function<void()> handler) { m_recovery = std::move(handler); }
+
     // How many exceptions the guard has caught (for diagnostics and tests).
     int caughtExceptions() const { return m_caught; }
     // The text shown for the last one.
@@ -19,6 +24,7 @@ public:
 
 private:
     void report(const QString& text);
+    std::function<void()> m_recovery;
     int m_caught = 0;
     bool m_reporting = false;
     QString m_lastText;

@@ -35,6 +35,8 @@ private Q_SLOTS:
         QVERIFY(app);
         ScriptedDialogs dialogs;
         ScopedService<DialogService> use(&dialogs);
+        int recoveries = 0;
+        app->setRecoveryHandler([&] { ++recoveries; });
         Thrower t;
         QCoreApplication::postEvent(&t, new QEvent(QEvent::User));
         QCoreApplication::postEvent(&t, new QEvent(QEvent::Type(QEvent::User + 1)));
@@ -44,6 +46,8 @@ private Q_SLOTS:
         QTRY_COMPARE(t.handled, 1);
         QTRY_COMPARE(app->caughtExceptions(), 3);
         QCOMPARE(dialogs.texts(ScriptedDialogs::Kind::Info).size(), 3);
+        QCOMPARE(recoveries, 3);
+        app->setRecoveryHandler(nullptr);
         QVERIFY(dialogs.texts().contains(QStringLiteral("磁碟已滿，無法儲存")));
         QVERIFY(dialogs.texts().contains(QStringLiteral("timer")));
         QVERIFY(dialogs.texts().contains(QStringLiteral("發生未知錯誤")));
