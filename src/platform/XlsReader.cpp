@@ -116,18 +116,15 @@ bool XlsReader::open(const QString& path, QString* error)
         rc = freexl_worksheet_dimensions(handle.h, &rows, &columns);
         if (rc != FREEXL_OK)
             return fail(freexlReason(rc));
-        if (qint64(rows) * columns > 50'000'000)
-            return fail(QStringLiteral("the sheet \"%1\" is too large").arg(sheet.name));
         sheet.rows = int(rows);
         sheet.columns = columns;
-        sheet.cells.resize(sheet.rows * sheet.columns);
         for (unsigned int r = 0; r < rows; ++r) {
             for (unsigned short c = 0; c < columns; ++c) {
                 FreeXL_CellValue v;
                 rc = freexl_get_cell_value(handle.h, r, c, &v);
                 if (rc != FREEXL_OK)
                     return fail(freexlReason(rc));
-                XlsCell& cell = sheet.cells[int(r) * sheet.columns + c];
+                XlsCell cell;
                 switch (v.type) {
                 case FREEXL_CELL_INT:
                     cell.type = XlsCell::Integer;
@@ -151,6 +148,10 @@ bool XlsReader::open(const QString& path, QString* error)
                     break;
                 default:
                     break;
+                }
+                if (!cell.isEmpty()) {
+                    sheet.cells.insert(quint64(r) << 16 | c, std::move(cell));
+                    sheet.used.append({int(r), int(c)});
                 }
             }
         }
@@ -186,7 +187,13 @@ const XlsCell& XlsReader::cell(int sheet, int row, int column) const
     const Sheet& s = m_sheets[sheet];
     if (row < 0 || row >= s.rows || column < 0 || column >= s.columns)
         return empty;
-    return s.cells[row * s.columns + column];
+    const auto it = s.cells.constFind(quint64(row) << 16 | quint64(column));
+    return it == s.cells.constEnd() ? empty : *it;
+}
+
+QList<QPair<int, int>> XlsReader::usedCells(int sheet) const
+{
+    return sheet >= 0 && sheet < m_sheets.size() ? m_sheets[sheet].used : QList<QPair<int, int>>();
 }
 
 std::optional<double> XlsReader::number(int sheet, int row, int column) const

@@ -3,6 +3,9 @@
 // Sheets, rows and columns are counted from 0. A missing, unreadable or damaged file gives a
 // clear error (XlsError or the bool/error pair of open), never a crash.
 
+#include <QHash>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -51,13 +54,17 @@ public:
     QString text(int sheet, int row, int column) const { return cell(sheet, row, column).toText(); }
     // The number of a numeric cell, or nothing for any other cell.
     std::optional<double> number(int sheet, int row, int column) const;
+    // (row, column) of every cell that is not empty, row by row: a sheet with a few far cells is
+    // walked without visiting its empty range.
+    QList<QPair<int, int>> usedCells(int sheet) const;
 
 private:
     struct Sheet {
         QString name;
         int rows = 0;
         int columns = 0;
-        QVector<XlsCell> cells;   // rows x columns, row by row
+        QHash<quint64, XlsCell> cells;   // the cells that are not empty, by row << 16 | column
+        QList<QPair<int, int>> used;     // their positions, row by row
     };
     bool m_open = false;
     QString m_path;

@@ -39,6 +39,9 @@ private Q_SLOTS:
         QVERIFY(!r.number(0, 1, 2).has_value());
         QVERIFY(r.cell(0, 2, 1).isEmpty());
         QCOMPARE(r.text(1, 4, 1), QStringLiteral("last"));
+        QCOMPARE(r.usedCells(1), (QList<QPair<int, int>>{{4, 1}}));
+        QCOMPARE(r.usedCells(0).size(), 8);
+        QCOMPARE(r.usedCells(0).last(), qMakePair(2, 3));
         // Outside every range: empty, no crash.
         QVERIFY(r.cell(0, 99, 0).isEmpty());
         QVERIFY(r.cell(7, 0, 0).isEmpty());
@@ -79,6 +82,21 @@ private Q_SLOTS:
         QCOMPARE(r.sheetCount(), 0);
         QVERIFY2(error.contains(QStringLiteral("broken.xls")), qPrintable(error));
         QVERIFY_THROWS_EXCEPTION(XlsError, XlsReader::load(path));
+    }
+
+    void farCellsAreCheap()
+    {
+        BiffWriter w;
+        w.addSheet(QStringLiteral("S"));
+        w.setText(0, 65535, 255, QStringLiteral("far"));
+        const QString path = dir.filePath(QStringLiteral("far.xls"));
+        QVERIFY(w.save(path));
+        XlsReader r = XlsReader::load(path);
+        QCOMPARE(r.rowCount(0), 65536);
+        QCOMPARE(r.columnCount(0), 256);
+        QCOMPARE(r.usedCells(0), (QList<QPair<int, int>>{{65535, 255}}));
+        QCOMPARE(r.text(0, 65535, 255), QStringLiteral("far"));
+        QVERIFY(r.cell(0, 100, 100).isEmpty());
     }
 
     void missingFile()
