@@ -1,0 +1,37 @@
+#pragma once
+// The account dialog "帳戶設定" of the chart screen: the caller fills the category, the parent's
+// node text, the proposed or current code, search key and name, shows it modally and on OK reads
+// the code (code()), the search key (upper case) and the name back. The dialog checks only what
+// the user typed: the code is a whole number, its first character is the parent's first code
+// digit, and the name is not empty. It neither reads nor writes the database.
+
+#include "shell/TSForm.h"
+
+class QAction;
+class QLabel;
+class QPushButton;
+class TALEdit;
+
+class TAccForm : public TSForm {
+    Q_OBJECT
+public:
+    explicit TAccForm(QWidget* owner = nullptr);
+
+    void YesActionExecute();   // F10: the checks, then OK
+    void NoActionExecute();    // Esc: Cancel
+    // The code typed, as a whole number (0 when it is none).
+    int code() const;
+
+    TALEdit* accCat;
+    TALEdit* parentAcc;
+    TALEdit* accCode;
+    TALEdit* searchKey;
+    TALEdit* accName;
+    QPushButton* YesButton;
+    QPushButton* NoButton;
+    QAction* YesAction;
+    QAction* NoAction;
+
+private:
+    void accCodeKeyPress(TALEdit* sender, QChar& key);
+};
