@@ -287,6 +287,19 @@ private slots:
         QCOMPARE(dbCursor<Voucher>().select("generalLedger.id=2"), 0);
     }
 
+    void nullReferenceOnAPathSkipsOnlyItsRow() {
+        Ledger l;
+        l.build();
+        Pay direct;   // no voucher linked
+        direct.amount = 7;
+        insert(direct);
+        dbCursor<Pay> c;
+        QCOMPARE(c.select("gl.remark like '%'"), 1);
+        QCOMPARE(c->amount, 50.0);
+        QCOMPARE(c.select("gl.id=2 or amount=7"), 2);
+        QCOMPARE(dbDatabase::queryFailures(), 0);
+    }
+
     void childsKeepTheirOrder() {
         Ledger l;
         l.build();

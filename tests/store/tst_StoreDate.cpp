@@ -97,6 +97,14 @@ private slots:
         QVERIFY(qAbs(diff) < 2000);
     }
 
+    void secondsCountingDate() {
+        QVERIFY(!dbDateTime().isValid());
+        const dbDateTime now = dbDateTime::current();
+        QVERIFY(qAbs(qint64(now.getStamp()) - QDateTime::currentSecsSinceEpoch()) < 2);
+        QCOMPARE(dbDateTime(0).asDateTime().toUTC(), QDateTime(QDate(1970, 1, 1), QTime(0, 0), Qt::UTC));
+        QVERIFY(!tavixTDateTime(2023, 6, 12, 0, 0, 0).asShortDateText().isEmpty());
+    }
+
     void subtractSeconds() {
         tavixTDateTime d(2023, 6, 12, 23, 59, 0);
         d.subtractSeconds(1);
