@@ -1,18 +1,11 @@
 #include "shell/Fonts.h"
 
-#include <QHash>
+#include "platform/PageDocument.h"
 
 QString mapFontFamily(const QString& family)
 {
-    static const QHash<QString, QString> map = {
-        {QStringLiteral("細明體"), QStringLiteral("AR PL UMing TW")},
-        {QStringLiteral("新細明體"), QStringLiteral("AR PL UMing TW")},
-        {QStringLiteral("MingLiU"), QStringLiteral("AR PL UMing TW")},
-        {QStringLiteral("PMingLiU"), QStringLiteral("AR PL UMing TW")},
-        {QStringLiteral("微軟正黑體"), QStringLiteral("Noto Sans CJK TC")},
-        {QStringLiteral("Microsoft JhengHei"), QStringLiteral("Noto Sans CJK TC")},
-    };
-    return map.value(family.trimmed(), family);
+    // The page document keeps the one table, for paper and screen alike.
+    return PageDocument::substituteFamily(family);
 }
 
 QFont screenFont(const QString& family, int pixelSize, bool bold)
