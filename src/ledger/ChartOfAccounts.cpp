@@ -42,6 +42,14 @@ dbReference<AccCat> insertInLineOrder(const ChartNode &node) {
   return ref;
 }
 
+// Selects the top account of category n (code n * 1000).
+int selectTopAccount(dbCursor<AccCat> &cursor, int n) {
+  int4 code = n * 1000;
+  dbQuery q;
+  q = "accCode=", code;
+  return cursor.select(q);
+}
+
 } // namespace
 
 ChartOfAccounts::ChartOfAccounts() : trees(BuiltinChart::trees()) {
@@ -66,10 +74,7 @@ ChartNode ChartOfAccounts::nodeFromRecord(const AccCat &record) {
 void ChartOfAccounts::LoadChart() {
   for (int n = 1; n <= 8; ++n) {
     dbCursor<AccCat> cursor;
-    int4 code = n * 1000;
-    dbQuery q;
-    q = "accCode=", code;
-    if (cursor.select(q) > 0) {
+    if (selectTopAccount(cursor, n) > 0) {
       trees[n - 1].clear();
       trees[n - 1].push_back(nodeFromRecord(*cursor));
     }
@@ -150,10 +155,7 @@ dbReference<AccCat> ChartOfAccounts::InsertSubtree(const ChartNode &node) {
 void ChartOfAccounts::InsertMissingTopAccounts() {
   for (int n = 1; n <= 8; ++n) {
     dbCursor<AccCat> cursor;
-    int4 code = n * 1000;
-    dbQuery q;
-    q = "accCode=", code;
-    if (cursor.select(q) == 0 && !trees[n - 1].empty())
+    if (selectTopAccount(cursor, n) == 0 && !trees[n - 1].empty())
       InsertSubtree(trees[n - 1].front());
   }
 }
