@@ -210,6 +210,36 @@ private slots:
         QVERIFY(sql.contains(QLatin1String("?1")) && sql.contains(QLatin1String("?2")));
     }
 
+    // Per-account and per-date selections start from an index, never from a scan of the lines or headers.
+    void selectionsUseIndexes_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("lines of an account code in a period") << "Voucher" << "generalLedger.transDate.stamp between 1 and 2 and accCat.accCode=1110";
+        QTest::newRow("lines of a voucher number") << "Voucher" << "generalLedger.id=3 order by accCat.accCode";
+        QTest::newRow("vouchers in a period") << "GeneralLedger" << "transDate.stamp between 1 and 2 order by transDate.stamp";
+        QTest::newRow("voucher number") << "GeneralLedger" << "id=5";
+        QTest::newRow("closing values") << "YearEndValue" << "yearEnd.transDate.stamp <= 5 and accCat.accCode=1110";
+        QTest::newRow("party documents") << "Pay" << "supplier.id='S001' and payable=true";
+    }
+    void selectionsUseIndexes() {
+        QFETCH(QString, table);
+        QFETCH(QString, text);
+        dbTableDescriptor* t = nullptr;
+        for (dbTableDescriptor* d : dbRegisteredTables())
+            if (d->name == table) t = d;
+        QVERIFY(t);
+        dbQuery q;
+        q.append(text);
+        QString error;
+        const QString sql = dbDatabase::translate(*t, q, &error);
+        QVERIFY2(!sql.isEmpty(), qPrintable(error));
+        dbStatement plan(QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
+        QStringList steps;
+        while (plan.next()) steps << plan.text(3);
+        const QString all = steps.join(QLatin1Char('\n'));
+        QVERIFY2(!all.contains(QRegularExpression("SCAN (t0|j\\d+)\\b(?! USING)")), qPrintable(all));
+    }
+
     void dateBuildersEmitMirroredText() {
         tavixTDateTime d(2023, 6, 12, 0, 0, 0);
         dbQuery q;
