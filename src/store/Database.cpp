@@ -231,7 +231,7 @@ void dbRegisterTable(dbTableDescriptor& table) {
         if (t == &table) return;
     r.push_back(&table);
     for (dbDatabase* d : openDatabases())
-        if (d->userCount() == 1) d->ensureTable(table);
+        if (d->userCount() == 1) d->adoptTable(table);
 }
 
 const std::vector<dbTableDescriptor*>& dbRegisteredTables() { return registry(); }
@@ -415,6 +415,19 @@ void dbDatabase::ensureTable(dbTableDescriptor& t) {
     }
 }
 
+void dbDatabase::adoptTable(dbTableDescriptor& table) {
+    if (sqlite3_txn_state(handle_, "main") != SQLITE_TXN_WRITE) {
+        // Nothing else is pending: the new table is committed at once.
+        ensureTable(table);
+        exec("COMMIT");
+        exec("BEGIN");
+    } else {
+        // Created with the pending changes; a rollback creates it again.
+        ensureTable(table);
+        pendingTables_.push_back(&table);
+    }
+}
+
 void dbDatabase::close() {
     if (!handle_) return;
     for (auto& [sql, st] : idle_) sqlite3_finalize(st);
@@ -425,6 +438,7 @@ void dbDatabase::close() {
     sqlite3_close_v2(handle_);
     handle_ = nullptr;
     lockedByOther_ = false;
+    pendingTables_.clear();
     openDatabases().erase(this);
 }
 
@@ -466,6 +480,7 @@ void dbDatabase::commit() {
         if (sqlite3_get_autocommit(handle_)) sqlite3_exec(handle_, "BEGIN", nullptr, nullptr, nullptr);
         raise(rc, QStringLiteral("COMMIT"));
     }
+    pendingTables_.clear();
     exec("BEGIN");
 }
 
@@ -476,6 +491,12 @@ void dbDatabase::rollback() {
         if (rc != SQLITE_OK && !sqlite3_get_autocommit(handle_)) raise(rc, QStringLiteral("ROLLBACK"));
     }
     exec("BEGIN");
+    if (!pendingTables_.empty()) {
+        for (dbTableDescriptor* t : pendingTables_) ensureTable(*t);
+        pendingTables_.clear();
+        exec("COMMIT");
+        exec("BEGIN");
+    }
 }
 
 void dbDatabase::savepoint(const QString& name) {
@@ -497,6 +518,7 @@ void dbDatabase::rollbackToSavepoint(const QString& name) {
     if (rc == SQLITE_OK) sqlite3_exec(handle_, ("RELEASE " + n).constData(), nullptr, nullptr, nullptr);
     else if ((rc & 0xff) != SQLITE_ERROR) raise(rc, QStringLiteral("ROLLBACK TO"));
     if (sqlite3_get_autocommit(handle_)) exec("BEGIN");
+    for (dbTableDescriptor* t : pendingTables_) ensureTable(*t);
 }
 
 sqlite3_stmt* dbDatabase::tryAcquireStatement(const QString& sql, QString* error) {

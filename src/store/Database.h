@@ -91,6 +91,7 @@ public:
     void exec(const char* sql);        // raise on failure
     [[noreturn]] void raise(int rc, const QString& context) const;
     void ensureTable(dbTableDescriptor& table);
+    void adoptTable(dbTableDescriptor& table);   // a table registered while open
     void checkOpen() const;
 
 protected:
@@ -103,6 +104,7 @@ protected:
     bool confirmDeleteColumns_ = false;
     bool lockedByOther_ = false;
     bool createdNew_ = false;
+    std::vector<dbTableDescriptor*> pendingTables_;   // created inside a transaction not yet committed
     int savepointSeq_ = 0;
     std::multimap<QString, sqlite3_stmt*> idle_;     // statements ready for reuse
     std::map<sqlite3_stmt*, QString> busy_;

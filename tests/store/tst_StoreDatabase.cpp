@@ -103,6 +103,18 @@ QByteArray readAll(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// A record type of another unit, registered while a database is open.
+struct LateTable {
+    int4 n = 0;
+    dbArray<int1> bytes;
+    real4 ratio = 0;
+    static dbTableDescriptor& dbDescriptor() {
+        static dbTableDescriptor d = dbTableDescriptor::make<LateTable>(
+            "LateTable", {dbField("n", &LateTable::n), dbDescribeField("bytes", &LateTable::bytes), dbField("ratio", &LateTable::ratio)});
+        return d;
+    }
+};
+
 // --------------------------------------------------------------------------- child-process roles
 
 int childMain(const QString& role, const QString& path) {
@@ -323,6 +335,27 @@ private slots:
         kr.remove();
         c.select("accCode=1100");
         QCOMPARE(int(c->childs.length()), 2);
+    }
+
+    void tableRegisteredWhileOpenSurvivesRollback() {
+        GLDescription d;
+        insert(d);   // an uncommitted change
+        dbRegisterTable<LateTable>();
+        db.rollback();
+        LateTable t;
+        t.n = 3;
+        const int1 raw[] = {1, -2, 3};
+        t.bytes.assign(raw, 3);
+        t.ratio = 0.5f;
+        insert(t);
+        db.commit();
+        db.close();
+        QVERIFY(fx->open());
+        dbCursor<LateTable> c;
+        QCOMPARE(c.select("n=3"), 1);
+        QCOMPARE(c->bytes, dbArray<int1>({1, -2, 3}));
+        QCOMPARE(c->ratio, 0.5f);
+        QCOMPARE(dbCursor<GLDescription>().select(), 0);
     }
 
     void oidsAreNeverReused() {
