@@ -1,0 +1,2 @@
+lumora_test(tst_voucherlist_rules SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_VoucherListRules.cpp ${CMAKE_CURRENT_LIST_DIR}/VoucherFixture.h
+  LIBS lumora_ledger_voucherlist lumora_ledger_chart)
