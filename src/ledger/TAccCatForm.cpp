@@ -556,7 +556,14 @@ void TAccCatForm::importButtonClick()
         } else {
             text = lumora::BuiltinChart::text();
         }
-        if (refused(lumora::ChartImportCheck::importText(chart, text)))
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        const ChartMessage refusal = [&] {
+            struct Restore {
+                ~Restore() { QGuiApplication::restoreOverrideCursor(); }
+            } restore;
+            return lumora::ChartImportCheck::importText(chart, text);
+        }();
+        if (refused(refusal))
             return;
         LoadChart();
         accPageControl->setCurrentIndex(0);

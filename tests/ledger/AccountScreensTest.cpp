@@ -271,6 +271,49 @@ private Q_SLOTS:
     form.hide();
   }
 
+  // The first run loads the built-in chart through a screen that is never shown.
+  void hiddenScreenLoadsTheBuiltinChart() {
+    company.close();
+    company.open(false);
+    TAccCatForm form;
+    form.importButtonClick();
+    form.InsertMissingTopAccounts();
+    QCOMPARE(lumora::ChartOfAccounts::accountCount(), 52);
+    QCOMPARE(accounts_test::children(1200), QStringLiteral("1210,1220,1230,1240"));
+    QCOMPARE(nodeCount(form.expense), 14);
+    QVERIFY(dialogs->asked.isEmpty());
+  }
+
+  // The settings panel is loaded with the chart and may keep the screen open when it closes.
+  void settingsPanelSlot() {
+    struct Panel : TAccCatSettings {
+      using TAccCatSettings::TAccCatSettings;
+      int loads = 0;
+      bool allowClose = false;
+      void LoadSettings() override { ++loads; }
+      bool FormClose() override { return allowClose; }
+    };
+    Panel *made = nullptr;
+    TAccCatForm::setSettingsMaker([&made](TAccCatForm *form, QWidget *area) { return made = new Panel(form, area); });
+    {
+      TAccCatForm form;
+      TAccCatForm::setSettingsMaker({});
+      QVERIFY(made && form.settings == made);
+      QCOMPARE(made->parentWidget(), form.settingsPanel);
+      form.LoadChart();
+      QCOMPARE(made->loads, 1);
+      form.show();
+      form.closeAction->trigger();
+      QVERIFY(form.isVisible());
+      made->allowClose = true;
+      form.closeAction->trigger();
+      QVERIFY(!form.isVisible());
+      QCOMPARE(form.result(), int(QDialog::Accepted));
+    }
+    TAccCatForm plain;
+    QVERIFY(!plain.settings);
+  }
+
   void printThroughTheScreen() {
     Config config;
     config.companyName = QStringLiteral("小店公司");
