@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -46,6 +47,20 @@ private Q_SLOTS:
 
     first.reset(); // the first copy ended
     QVERIFY(second.tryAcquire());
+  }
+
+  void lockOfAnEndedCopyIsTakenOver() {
+    QProcess ended;
+    ended.start(QStringLiteral("sleep"), {QStringLiteral("0.1")});
+    QVERIFY(ended.waitForStarted());
+    const qint64 deadPid = ended.processId();
+    QVERIFY(ended.waitForFinished());
+    InstanceGuard guard(QStringLiteral("Crashed"), runtime.path());
+    QFile lock(guard.lockPath());
+    QVERIFY(lock.open(QIODevice::WriteOnly));
+    lock.write(QByteArray::number(deadPid) + "\nlumora\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    lock.close();
+    QVERIFY(guard.tryAcquire());
   }
 
   // The program in a new company folder: the database is created with the
