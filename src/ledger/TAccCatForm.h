@@ -6,9 +6,10 @@
 // table, and rebuilds its trees from the database after a change.
 //
 // The ledger settings sit in `settingsPanel` below the buttons: the voucher layer installs a
-// maker (setSettingsMaker) whose panel the constructor puts there. The panel loads its controls at
-// the end of LoadChart and stores them when the screen closes (FormClose, whatever closes it);
-// with no maker installed the area stays empty.
+// maker (setSettingsMaker / TAccCatSettingsRegistration) whose panel the constructor puts there.
+// The panel loads its controls at the end of LoadChart and stores them when the screen closes
+// (FormClose, whatever closes it); with no maker installed the area stays empty. The panel reaches
+// the screen's message table through the form (keys "24" to "28" and "30" are registered).
 //
 // Opener: construct with the owner, LoadChart(), exec(), commit, free.
 
@@ -142,4 +143,11 @@ private:
     // Runs a handler: a database error rolls back, is shown, and the trees are rebuilt.
     void guarded(const std::function<void()>& handler);
     QTreeWidget* m_trees[8] = {};
+};
+
+// Installs the settings panel's maker during static initialisation, from a unit compiled into the
+// program (lumora_register_screens), e.g.
+//   static const TAccCatSettingsRegistration reg([](TAccCatForm* f, QWidget* area) { return new MyPanel(f, area); });
+struct TAccCatSettingsRegistration {
+    explicit TAccCatSettingsRegistration(TAccCatForm::SettingsMaker maker) { TAccCatForm::setSettingsMaker(std::move(maker)); }
 };
