@@ -76,13 +76,13 @@ QString VoucherSaver::message(const VoucherRefusal& refusal, const MessageFn& te
 }
 
 VoucherSaveResult VoucherSaver::save(const VoucherDraft& draft) {
-    const VoucherRows& rows = draft.rows;
     // 1. Row 1 without an account code: nothing to save, nothing said.
-    if (rows.size() < 2 || rows[1][colCode].isEmpty()) return refuse(QString());
+    if (draft.rows.size() < 2 || draft.rows[1][colCode].isEmpty()) return refuse(QString());
 
-    // 2. Balanced at the ledger's decimal places.
-    VoucherRows tidy = rows;
-    if (!calculateTotals(tidy).balanced()) return refuse(QStringLiteral("11"));
+    // 2. Balanced at the ledger's decimal places. The totals tidy the amount cells as the form shows
+    //    them (a non-zero debit wins over a credit), and the lines are read tidied.
+    VoucherRows rows = draft.rows;
+    if (!calculateTotals(rows).balanced()) return refuse(QStringLiteral("11"));
 
     const std::optional<tavixTDateTime> closing = latestClosingStamp();
     dbSavepoint savepoint;

@@ -84,7 +84,7 @@ void VoucherSaverTest::refusals() {
         {"unknown account after a gap",
          [](VoucherDraft& d) { d.rows[4] = line("9999", "1", ""); d.rows[5] = line("1210", "", "1"); },
          "找不到第4行帳戶編號9999."},
-        {"both sides", [](VoucherDraft& d) { d.rows[1][colCredit] = "0"; }, "第1行不能同時填寫借貸數值."},
+        {"both sides", [](VoucherDraft& d) { d.rows[3] = line("1210", "x", "1"); }, "第3行不能同時填寫借貸數值."},
         {"no side", [](VoucherDraft& d) { d.rows[3] = line("1210", "", ""); }, "第3行必須填寫借貸數值."},
         {"amount with +", [](VoucherDraft& d) { d.rows[3] = line("1210", "5+5", ""); }, "第3行必須填寫借貸數值."},
         {"all zero",
@@ -119,7 +119,7 @@ void VoucherSaverTest::storesLinesAndNumbers() {
     d.idText = QStringLiteral("007");
     d.rows[1] = line("1210", "100.003", "", "現金");
     d.rows[3] = line("6100", "0", "");
-    d.rows[5] = line("1221", "-20", "");
+    d.rows[5] = line("1221", "-20", "35");   // the totals keep the non-zero debit only
     d.rows[6] = line("2110", "", "-20");
     d.timeText = QStringLiteral("23:59");
     VoucherSaveResult r = VoucherSaver::save(d);

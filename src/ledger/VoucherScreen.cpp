@@ -1,0 +1,6 @@
+// The main window's F3: new vouchers one after another.
+#include "ledger/TGeneralLedgerForm.h"
+#include "shell/ScreenFactory.h"
+
+static const lumora::ScreenRegistration newVoucherScreen(lumora::screens::NewVoucher,
+                                                         [](QWidget* owner) { TGeneralLedgerForm::openNewVouchers(owner); });

@@ -1,0 +1,184 @@
+// The voucher form on the real widgets: a two-line voucher typed with keys from the main window's
+// F3 opener and saved with F4, the hidden worker used by imports, a change, and the picture panel.
+
+#include <QDateEdit>
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+
+#include "../shell/DialogDriver.h"
+#include "VoucherFixture.h"
+#include "ledger/AccountTabs.h"
+#include "ledger/TGeneralLedgerForm.h"
+#include "platform/StringGrid.h"
+#include "shell/ALEdit.h"
+#include "shell/Dialogs.h"
+#include "shell/ScreenFactory.h"
+
+using namespace lumora;
+
+class GeneralLedgerFormTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void typedVoucherSavedWithF4();
+    void hiddenWorkerAndChange();
+    void picturePanelSwitch();
+};
+
+void GeneralLedgerFormTest::typedVoucherSavedWithF4() {
+    VoucherFixture f;
+    ScriptedDialogs dialogs;
+    ScopedService<DialogService> useDialogs(&dialogs);
+    FixedClock clock(QDateTime(QDate(2024, 3, 15), QTime(9, 5)));
+    ScopedService<Clock> useClock(&clock);
+    QVERIFY(ScreenFactory::instance().has(screens::NewVoucher));
+
+    DialogDriver driver;
+    QString afterSave;
+    driver.next([&](QDialog* dlg) {
+        auto* form = qobject_cast<TGeneralLedgerForm*>(dlg);
+        QVERIFY(form);
+        QCOMPARE(form->id->text(), QStringLiteral("1"));
+        QCOMPARE(form->transTime->text(), QStringLiteral("09:05"));
+        QCOMPARE(dlg->focusWidget(), form->transDate);
+        DialogDriver::key(dlg, Qt::Key_Return);            // date -> time
+        DialogDriver::key(dlg, Qt::Key_Return);            // time -> remark
+        QCOMPARE(dlg->focusWidget(), form->remark);
+        DialogDriver::type(dlg, QStringLiteral("Goods in"));
+        DialogDriver::key(dlg, Qt::Key_Return);            // remark -> grid, code cell of line 1
+        DialogDriver::type(dlg, QStringLiteral("12"));       // the tabs follow: 1210 現金
+        QCOMPARE(form->accPageControl->currentIndex(), 0);
+        QCOMPARE(form->asset->row(), 3);
+        DialogDriver::type(dlg, QStringLiteral("10"));
+        DialogDriver::key(dlg, Qt::Key_Return);            // look-up, description default
+        QCOMPARE(form->grid->cell(1, 1), QStringLiteral("現金"));
+        QCOMPARE(form->grid->cell(2, 1), QStringLiteral("Goods in"));
+        QCOMPARE(form->grid->col(), 2);
+        DialogDriver::key(dlg, Qt::Key_Tab);               // Tab walks as Enter does
+        QCOMPARE(form->grid->col(), 3);
+        DialogDriver::type(dlg, QStringLiteral("100+23.5"));
+        DialogDriver::key(dlg, Qt::Key_Return);            // summed, next line
+        QCOMPARE(form->grid->cell(3, 1), QStringLiteral("123.50"));
+        QCOMPARE(form->grid->row(), 2);
+        QCOMPARE(form->grid->col(), 0);
+        QCOMPARE(form->balance->text(), QStringLiteral("123.50"));
+        DialogDriver::type(dlg, QStringLiteral("4100"));
+        DialogDriver::key(dlg, Qt::Key_Return);
+        QCOMPARE(form->grid->cell(2, 2), QStringLiteral("Goods in"));
+        DialogDriver::key(dlg, Qt::Key_Return);            // description -> debit
+        DialogDriver::key(dlg, Qt::Key_Return);            // empty debit: the credit that balances
+        QCOMPARE(form->grid->col(), 4);
+        QCOMPARE(form->grid->cell(4, 2), QStringLiteral("123.50"));
+        DialogDriver::key(dlg, Qt::Key_Return);            // next line
+        QCOMPARE(form->balance->text(), QStringLiteral("0"));
+        DialogDriver::key(dlg, Qt::Key_Return);            // empty code of a balanced voucher
+        QCOMPARE(dlg->focusWidget(), form->YesButton);
+        DialogDriver::key(dlg, Qt::Key_F4);
+        afterSave = form->id->text();
+        QCOMPARE(form->grid->rowCount(), 9);
+        QCOMPARE(form->grid->cell(0, 1), QString());
+        QCOMPARE(form->remark->text(), QString());
+        QCOMPARE(dlg->focusWidget(), form->transDate);
+        DialogDriver::key(dlg, Qt::Key_Escape);
+    });
+    ScreenFactory::instance().open(screens::NewVoucher, nullptr);
+    QVERIFY(driver.ran);
+    QVERIFY(!driver.stillOpen);
+    QCOMPARE(dialogs.asked.size(), 0);
+    QCOMPARE(afterSave, QStringLiteral("2"));
+
+    db.rollback();   // the save was committed
+    const auto s = VoucherFixture::stored(1);
+    QVERIFY(s.found);
+    QCOMPARE(s.header.remark, QStringLiteral("Goods in"));
+    QCOMPARE(s.header.transDate.asDateTime(), QDateTime(QDate(2024, 3, 15), QTime(9, 5)));
+    QCOMPARE(s.lines.size(), 2);
+    QCOMPARE(s.lines[0], std::make_tuple(1210, QStringLiteral("Goods in"), 123.5));
+    QCOMPARE(s.lines[1], std::make_tuple(4100, QStringLiteral("Goods in"), -123.5));
+    QCOMPARE(VoucherFixture::settings().generalLedger, 2);
+}
+
+void GeneralLedgerFormTest::hiddenWorkerAndChange() {
+    VoucherFixture f;
+    ScriptedDialogs dialogs;
+    ScopedService<DialogService> useDialogs(&dialogs);
+    // The import road: a hidden form, one voucher after another; the caller commits.
+    TGeneralLedgerForm worker;
+    worker.FillAccountTabs();
+    worker.id->setText(QString::number(VoucherFixture::settings().generalLedger));
+    const QList<QStringList> lines = {{"1210", "a", "10", ""}, {"4100", "a", "", "10"}};
+    for (int v = 0; v < 2; ++v) {
+        worker.grid->setRowCount(1);
+        worker.transDate->setDate(QDate(2024, 1, 2 + v));
+        worker.remark->setText(QStringLiteral("匯入%1").arg(v));
+        for (const QStringList& l : lines) {
+            const int row = worker.grid->rowCount();
+            worker.grid->setRowCount(row + 1);
+            worker.grid->setCell(0, row, l[0]);
+            worker.grid->setCell(2, row, l[1]);
+            worker.grid->setCell(3, row, l[2]);
+            worker.grid->setCell(4, row, l[3]);
+        }
+        QVERIFY(worker.SaveVoucher());
+    }
+    QCOMPARE(worker.id->text(), QStringLiteral("3"));
+    worker.grid->setRowCount(2);
+    worker.grid->setCell(0, 1, QStringLiteral("1200"));
+    worker.grid->setCell(3, 1, QString());
+    QVERIFY(!worker.SaveVoucher());
+    QCOMPARE(dialogs.texts().last(), QStringLiteral("找不到第1行帳戶編號1200."));
+    db.commit();
+    QCOMPARE(VoucherFixture::voucherCount(), 2);
+    QCOMPARE(VoucherFixture::stored(2).header.remark, QStringLiteral("匯入1"));
+
+    // A change: the stored voucher in the form, saved under a new number, closes with OK.
+    TGeneralLedgerForm change;
+    change.FillAccountTabs();
+    dbCursor<GeneralLedger> c;
+    dbQuery q;
+    q = "id=", int4(2);
+    QVERIFY(c.select(q) == 1);
+    change.loadVoucher(c.currentId());
+    QCOMPARE(change.grid->cell(0, 2), QStringLiteral("4100"));
+    QCOMPARE(change.grid->cell(4, 2), QStringLiteral("10.00"));
+    QCOMPARE(change.transDate->date(), QDate(2024, 1, 3));
+    change.id->setText(QStringLiteral("20"));
+    change.saveActionExecute();
+    QCOMPARE(change.result(), int(QDialog::Accepted));
+    QVERIFY(change.editedVoucher != c.currentId());
+    QVERIFY(VoucherFixture::stored(20).found);
+    QVERIFY(!VoucherFixture::stored(2).found);
+    QCOMPARE(VoucherFixture::settings().generalLedger, 3);   // a change leaves the next number
+}
+
+void GeneralLedgerFormTest::picturePanelSwitch() {
+    VoucherFixture f;
+    {
+        TGeneralLedgerForm form;
+        form.show();
+        QVERIFY(form.imagePanel->isHidden());                // no ScannerSetup row
+        form.scanAction->trigger();
+        QVERIFY(!form.imagePanel->isHidden());
+        form.reject();
+        dbCursor<ScannerSetup> c;
+        QCOMPARE(c.select(), 0);                             // nothing remembered without a row
+    }
+    ScannerSetup row;
+    row.used = false;
+    insert(row);
+    db.commit();
+    {
+        TGeneralLedgerForm form;
+        form.show();
+        QVERIFY(form.imagePanel->isHidden());
+        form.scanAction->trigger();
+        form.reject();
+    }
+    QVERIFY(picturePanelShown());
+    TGeneralLedgerForm form;
+    form.show();
+    QVERIFY(!form.imagePanel->isHidden());
+}
+
+QTEST_MAIN(GeneralLedgerFormTest)
+#include "tst_TGeneralLedgerForm.moc"
