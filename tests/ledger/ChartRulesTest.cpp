@@ -245,8 +245,9 @@ private Q_SLOTS:
 
   // Lines at or before the latest closing stay; later ones move and are counted.
   void transferMovesOnlyLinesAfterTheLatestClosing() {
-    closing(tavixTDateTime(2023, 3, 31, 23, 59, 0), {});
+    // The latest closing is the latest by date, not the last one stored.
     closing(tavixTDateTime(2024, 3, 31, 23, 59, 0), {{1210, 10}});
+    closing(tavixTDateTime(2023, 3, 31, 23, 59, 0), {});
     voucher(1, tavixTDateTime(2024, 3, 31, 23, 59, 0), {{1210, 10}, {4100, -10}});   // 23:59:59.999: closed
     voucher(2, tavixTDateTime(2024, 4, 1, 0, 0, 0), {{1210, 20}, {4100, -20}});      // the next instant
     voucher(3, tavixTDateTime(2024, 5, 2, 9, 30, 0), {{1210, 30}, {4100, -30}});
