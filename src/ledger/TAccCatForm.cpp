@@ -246,7 +246,11 @@ void TAccCatForm::guarded(const std::function<void()>& handler)
     try {
         handler();
     } catch (const std::exception& e) {
-        db.rollback();
+        try {
+            if (db.isOpen())
+                db.rollback();
+        } catch (...) {
+        }
         showInfo(QString::fromUtf8(e.what()), this);
         try {
             chart.LoadChart();

@@ -314,6 +314,17 @@ private Q_SLOTS:
     QVERIFY(!plain.settings);
   }
 
+  // A database failure inside a handler is shown; it never leaves the handler.
+  void databaseFailureIsShown() {
+    TAccCatForm form;
+    form.LoadChart();
+    select(form, 1240);
+    db.close();
+    form.transferButtonClick();
+    QCOMPARE(dialogs->asked.size(), 1);
+    QCOMPARE(TAccCatForm::findNode(form.asset, 1240)->text(0), QStringLiteral("1240 存貨"));
+  }
+
   void printThroughTheScreen() {
     Config config;
     config.companyName = QStringLiteral("小店公司");
