@@ -57,6 +57,15 @@ public:
     bool operator!=(const tavixTDateTime& o) const { return stamp != o.stamp; }
     double operator-(const tavixTDateTime& o) const { return stamp - o.stamp; }
     double operator+(const tavixTDateTime& o) const { return stamp + o.stamp; }
+    // Against a day count (write 0.0, not 0: a bare 0 also reads as a field name).
+    double operator-(double days) const { return stamp - days; }
+    double operator+(double days) const { return stamp + days; }
+    bool operator>(double v) const { return stamp > v; }
+    bool operator<(double v) const { return stamp < v; }
+    bool operator>=(double v) const { return stamp >= v; }
+    bool operator<=(double v) const { return stamp <= v; }
+    bool operator==(double v) const { return stamp == v; }
+    bool operator!=(double v) const { return stamp != v; }
 
     // Moves the stamp n seconds earlier (n > 0) or -n seconds later (n <= 0); |n| must be below 60.
     void subtractSeconds(int n);

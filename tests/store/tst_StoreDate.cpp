@@ -85,6 +85,9 @@ private slots:
         QCOMPARE(end.millisecond(), 999);
         QCOMPARE(tavixTDateTime(0.0).asYearMonthDayText(), QStringLiteral("1899/12/30"));
         QCOMPARE(tavixTDateTime(2023, 6, 12, 12, 0, 0) - tavixTDateTime(2023, 6, 11, 0, 0, 0), 1.5);
+        const tavixTDateTime monthBack = end - 30.0;
+        QCOMPARE(monthBack.asYearMonthDayText(), QStringLiteral("2023/05/13"));
+        QVERIFY(end > 0.0 && end != 0.0 && tavixTDateTime() == 0.0);
         QCOMPARE(end.asDateTime(), QDateTime(QDate(2023, 6, 12), QTime(23, 59, 59, 999)));
         QCOMPARE(tavixTDateTime(QDateTime(QDate(2023, 6, 12), QTime(23, 59, 59, 999))).stamp, end.stamp);
     }
