@@ -1,13 +1,17 @@
 #include "ledger/VoucherPage.h"
 
+#include "ledger/TGeneralLedgerForm.h"
 #include "output/GridReport.h"
 #include "output/TPrintPreviewUForm.h"
 #include "platform/PageCanvas.h"
 #include "platform/StringGrid.h"
+#include "shell/ALEdit.h"
 #include "shell/Amounts.h"
+#include "shell/Dialogs.h"
 #include "shell/Fonts.h"
 #include "shell/Services.h"
 
+#include <QDateEdit>
 #include <QTextLayout>
 
 QStringList voucherGridCaptions()
@@ -40,6 +44,26 @@ VoucherPageData VoucherPageData::fromGrid(const TStringGrid& grid, const QString
     return d;
 }
 
+namespace {
+bool signatureSetting()
+{
+    dbCursor<AccValue> settings;
+    return settings.select() > 0 && settings->signature;
+}
+}  // namespace
+
+VoucherPageData VoucherPageData::fromForm(const TGeneralLedgerForm& form)
+{
+    VoucherPageData d = fromGrid(*form.grid, form.totalDebit->text(), form.totalCredit->text());
+    d.caption = form.windowTitle();
+    d.id = form.id->text().trimmed().toInt();
+    d.dateText = form.transDate->date().toString(QStringLiteral("yyyy/MM/dd"));
+    d.timeText = form.transTime->text();
+    d.remark = form.remark->text();
+    d.signature = signatureSetting();
+    return d;
+}
+
 VoucherPageData VoucherPageData::fromStore(oid_t voucher, const QVector<int>& widths, const QFont& font)
 {
     VoucherPageData d;
@@ -62,8 +86,7 @@ VoucherPageData VoucherPageData::fromStore(oid_t voucher, const QVector<int>& wi
     }
     d.totalDebit = formatAmount(debit, false, -1);
     d.totalCredit = formatAmount(credit, false, -1);
-    dbCursor<AccValue> settings;
-    if (settings.select() > 0) d.signature = settings->signature;
+    d.signature = signatureSetting();
     return d;
 }
 
@@ -217,4 +240,19 @@ void DrawVoucherPage(TPrintPreviewUForm& preview, const VoucherPageData& data, c
         canvas.line(b.from, lineY, b.to, lineY);
         canvas.textOut(b.captionX, lineY + 5, msg(QString::fromUtf8(b.key), QString::fromUtf8(b.text)));
     }
+}
+
+void printVoucherForm(TGeneralLedgerForm& form)
+{
+    if (form.grid->rowCount() < 2 || form.grid->cell(0, 1).isEmpty()) return;
+    form.CalculateTotals();
+    const auto balance = tryAmountTextToNumber(form.balance->text());
+    if (!balance || *balance != 0) {
+        showInfo(form.MessageText(QStringLiteral("10"), QStringLiteral("借貸未平.")), &form);
+        return;
+    }
+    const ListMessages msg = [&form](const QString& key, const QString& text) { return form.MessageText(key, text); };
+    TPrintPreviewUForm preview(&form);
+    BuildVoucherPage(preview, VoucherPageData::fromForm(form), msg);
+    preview.exec();
 }

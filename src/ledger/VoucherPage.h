@@ -20,6 +20,7 @@
 #include "ledger/VoucherListPrint.h"
 #include "store/Store.h"
 
+class TGeneralLedgerForm;
 class TPrintPreviewUForm;
 class TStringGrid;
 
@@ -40,6 +41,9 @@ struct VoucherPageData {
     // The voucher grid's rows from row 1 up to the first row without an account code; the totals
     // as the form's total labels show them.
     static VoucherPageData fromGrid(const TStringGrid& grid, const QString& totalDebit, const QString& totalCredit);
+    // The voucher the form holds: number, date, time, remark, lines and totals as shown (run
+    // CalculateTotals first), the form's caption, and the signature setting.
+    static VoucherPageData fromForm(const TGeneralLedgerForm& form);
     // A stored voucher, laid out with the voucher grid's widths and font. id 0 when it does not exist.
     static VoucherPageData fromStore(oid_t voucher, const QVector<int>& widths, const QFont& font);
 
@@ -60,3 +64,7 @@ void BuildVoucherPage(TPrintPreviewUForm& preview, const VoucherPageData& data,
                       const ListMessages& msg = defaultListMessage);
 void DrawVoucherPage(TPrintPreviewUForm& preview, const VoucherPageData& data,
                      const ListMessages& msg = defaultListMessage);
+
+// The voucher form's print (F11): nothing without a line in row 1; an unbalanced voucher is refused
+// with the form's message "10"; otherwise the built-in page in the report preview.
+void printVoucherForm(TGeneralLedgerForm& form);

@@ -1,0 +1,405 @@
+// The voucher list screen driven through its actions: F4 of the main window opens it, searching,
+// changing a voucher through the voucher form, deleting one or several, the list print and the
+// voucher pages in the preview, the print setup's stored widths, the workbook import, and the
+// voucher form's own print (F11).
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+#include "VoucherFixture.h"
+#include "ledger/TGeneralLedgerForm.h"
+#include "ledger/TGeneralLedgerListForm.h"
+#include "ledger/VoucherSaver.h"
+#include "ledger/VoucherSearch.h"
+#include "output/TGLListPrintForm.h"
+#include "output/TPrintPreviewUForm.h"
+#include "platform/StringGrid.h"
+#include "platform/Workbook.h"
+#include "shell/ALEdit.h"
+#include "shell/Dialogs.h"
+#include "shell/ScreenFactory.h"
+
+namespace {
+
+// Runs fn on the next modal form of type T once it is open, then closes it.
+template <class T>
+void whenModal(std::function<void(T*)> fn, bool* seen = nullptr)
+{
+    auto* timer = new QTimer;
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [=] {
+        if (T* form = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            if (seen) *seen = true;
+            fn(form);
+            if (form->isVisible()) form->reject();
+        } else if (clock->elapsed() > 5000) {
+            timer->stop();
+            timer->deleteLater();
+            if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) modal->reject();
+        }
+    });
+    timer->start();
+}
+
+dbReference<AccCat> account(int code)
+{
+    dbCursor<AccCat> c;
+    dbQuery q;
+    q = "accCode=", int4(code);
+    c.select(q);
+    return c.currentId();
+}
+
+oid_t addVoucher(int id, const tavixTDateTime& when, const QString& remark, double amount, int type = 0)
+{
+    GeneralLedger h;
+    h.id = id;
+    h.transDate = when;
+    h.remark = remark;
+    h.type = int1(type);
+    const auto ref = insert(h);
+    for (auto [code, value] : {std::pair{1210, amount}, std::pair{4100, -amount}}) {
+        Voucher v;
+        v.accCat = account(code);
+        v.value = value;
+        v.description = QStringLiteral("摘要%1").arg(code);
+        v.generalLedger = ref;
+        insert(v);
+    }
+    return ref.getOid();
+}
+
+// Vouchers 1..4 in March 2024, 3 posted by a receivable; the filters start at 2024-01-01.
+struct ListFixture : VoucherFixture {
+    ScriptedDialogs dialogs;
+    ScopedService<DialogService> useDialogs{&dialogs};
+    FixedClock clock{QDateTime(QDate(2024, 3, 31), QTime(10, 0))};
+    ScopedService<Clock> useClock{&clock};
+    oid_t v[5] = {};
+
+    ListFixture()
+    {
+        dbCursor<AccValue> s(dbCursorForUpdate);
+        s.select();
+        s->beginDate = tavixTDateTime(QDate(2024, 1, 1));
+        s->generalLedger = 5;
+        s.update();
+        v[1] = addVoucher(1, tavixTDateTime(2024, 3, 1, 9, 0, 0), QStringLiteral("一"), 10);
+        v[2] = addVoucher(2, tavixTDateTime(2024, 3, 2, 9, 0, 0), QStringLiteral("二"), 20);
+        v[3] = addVoucher(3, tavixTDateTime(2024, 3, 3, 9, 0, 0), QStringLiteral("三"), 30, 1);
+        v[4] = addVoucher(4, tavixTDateTime(2024, 3, 4, 9, 0, 0), QStringLiteral("四"), 40);
+        db.commit();
+    }
+};
+
+QStringList column(const TStringGrid& g, int col)
+{
+    QStringList out;
+    for (int r = 1; r < g.rowCount(); ++r) out << g.cell(col, r);
+    return out;
+}
+
+void selectRows(TGeneralLedgerListForm& f, int first, int last)
+{
+    f.grid->clearSelection();
+    f.grid->setCurrent(0, first);
+    f.grid->setRangeSelected(QTableWidgetSelectionRange(first, 0, last, 4), true);
+}
+
+}  // namespace
+
+class TGeneralLedgerListFormTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void mainWindowF4OpensTheList();
+    void searchFromTheFilters();
+    void changeThroughTheVoucherForm();
+    void deleteOneAndRefusals();
+    void stoppedMultipleDeletionRefreshesTheList();
+    void printTheListAndVoucherPages();
+    void printSetupStoresWidths();
+    void importFromAWorkbook();
+    void voucherFormPrintsItsVoucher();
+};
+
+void TGeneralLedgerListFormTest::mainWindowF4OpensTheList()
+{
+    ListFixture f;
+    QVERIFY(lumora::ScreenFactory::instance().has(QString::fromLatin1(lumora::screens::VoucherList)));
+    bool seen = false;
+    QStringList ids;
+    whenModal<TGeneralLedgerListForm>([&](TGeneralLedgerListForm* list) {
+        ids = column(*list->grid, 1);
+        QVERIFY(!list->onlineImportButton->isEnabled());
+        QCOMPARE(list->onlineImportButton->text(), QStringLiteral("線上匯入"));
+        list->grid->setColWidth(2, 333);
+        QTest::keyClick(list, Qt::Key_Escape);
+    }, &seen);
+    QVERIFY(lumora::ScreenFactory::instance().open(QString::fromLatin1(lumora::screens::VoucherList), nullptr));
+    QVERIFY(seen);
+    QCOMPARE(ids, (QStringList{"1", "2", "3", "4"}));   // date order, ascending as the settings say
+    // The width dragged is stored on close and restored on the next opening.
+    TGeneralLedgerListForm again;
+    QCOMPARE(again.grid->colWidth(2), 333);
+    QCOMPARE(again.grid->colWidth(0), 85);
+}
+
+void TGeneralLedgerListFormTest::searchFromTheFilters()
+{
+    ListFixture f;
+    TGeneralLedgerListForm list;
+    QCOMPARE(list.listAmount->text(), QStringLiteral("數量: 4"));
+    QVERIFY(list.printAction->isEnabled());
+    QCOMPARE(list.toDate->dateTime().time().toString(QStringLiteral("HH:mm")), QStringLiteral("23:59"));
+
+    // A number wins over dates: Enter in the number box searches.
+    list.fromDate->setDate(QDate(2024, 3, 4));
+    list.id->setFocus();
+    list.id->setText(QStringLiteral("2"));
+    QTest::keyClick(list.id, Qt::Key_Return);
+    QCOMPARE(column(*list.grid, 1), QStringList{"2"});
+    QCOMPARE(column(*list.grid, 3), QStringList{"20.00"});
+
+    list.id->setText(QStringLiteral("99"));
+    list.queryButton->click();
+    QCOMPARE(list.grid->rowCount(), 1);
+    QCOMPARE(list.listAmount->text(), QStringLiteral("數量: 0"));
+    QVERIFY(!list.printAction->isEnabled());
+
+    // A number that is no number: a message, the list as it was.
+    list.id->setText(QStringLiteral("x"));
+    list.queryButton->click();
+    QCOMPARE(f.dialogs.asked.size(), 1);
+    QCOMPARE(list.listAmount->text(), QStringLiteral("數量: 0"));
+
+    list.id->clear();
+    list.fromDate->setDate(QDate(2024, 3, 2));
+    list.sortBy->setCurrentIndex(1);   // number order runs the search itself
+    QCOMPARE(column(*list.grid, 1), (QStringList{"2", "3", "4"}));
+    list.remark->setText(QStringLiteral("三"));
+    list.queryButton->click();
+    QCOMPARE(column(*list.grid, 1), QStringList{"3"});
+}
+
+void TGeneralLedgerListFormTest::changeThroughTheVoucherForm()
+{
+    ListFixture f;
+    TGeneralLedgerListForm list;
+    list.sortBy->setCurrentIndex(1);   // 1, 2, 3, 4
+    // Voucher 2 is changed: its remark is rewritten in place.
+    selectRows(list, 2, 2);
+    bool seen = false;
+    whenModal<TGeneralLedgerForm>([&](TGeneralLedgerForm* form) {
+        QVERIFY(form->saveAction->isEnabled());
+        QCOMPARE(form->id->text(), QStringLiteral("2"));
+        form->remark->setText(QStringLiteral("二改"));
+        form->saveAction->trigger();
+    }, &seen);
+    list.updateAction->trigger();
+    QVERIFY(seen);
+    QCOMPARE(list.grid->cell(2, 2), QStringLiteral("二改"));
+    QCOMPARE(VoucherFixture::stored(2).header.remark, QStringLiteral("二改"));
+    QCOMPARE(list.rowVoucher(2), VoucherListRow::read(list.rowVoucher(2)).oid);
+
+    // A receivable's voucher opens for viewing only.
+    selectRows(list, 3, 3);
+    bool disabled = false;
+    whenModal<TGeneralLedgerForm>([&](TGeneralLedgerForm* form) { disabled = !form->saveAction->isEnabled(); });
+    emit list.grid->cellDoubleClicked(3, 0);
+    QVERIFY(disabled);
+}
+
+void TGeneralLedgerListFormTest::deleteOneAndRefusals()
+{
+    ListFixture f;
+    VoucherFixture::addClosing(tavixTDateTime(2024, 3, 1, 9, 0, 0));   // exactly voucher 1's stamp
+    db.commit();
+    TGeneralLedgerListForm list;
+    list.sortBy->setCurrentIndex(1);
+
+    selectRows(list, 1, 1);
+    list.deleteAction->trigger();
+    QCOMPARE(f.dialogs.asked.last().text, QStringLiteral("這傳票已結帳, 不能刪除."));
+    selectRows(list, 3, 3);
+    list.deleteAction->trigger();
+    QCOMPARE(f.dialogs.asked.last().text, QStringLiteral("這不是總帳, 不能在此刪除."));
+    QCOMPARE(VoucherFixture::voucherCount(), 4);
+
+    selectRows(list, 2, 2);
+    f.dialogs.answer(false);
+    list.deleteAction->trigger();
+    QCOMPARE(f.dialogs.asked.last().text, QStringLiteral("刪除傳票編號2 ?"));
+    QCOMPARE(VoucherFixture::voucherCount(), 4);
+    f.dialogs.answer(true);
+    list.deleteAction->trigger();
+    QCOMPARE(VoucherFixture::voucherCount(), 3);
+    QCOMPARE(column(*list.grid, 1), (QStringList{"1", "3", "4"}));
+}
+
+void TGeneralLedgerListFormTest::stoppedMultipleDeletionRefreshesTheList()
+{
+    ListFixture f;
+    TGeneralLedgerListForm list;
+    list.sortBy->setCurrentIndex(1);
+    QDir().mkpath(dataFolderPath(QStringLiteral("images")));
+    for (int n : {2, 4}) {
+        QFile pic(lumora::VoucherSaver::picturePath(n));
+        QVERIFY(pic.open(QIODevice::WriteOnly));
+    }
+    selectRows(list, 2, 4);   // 2, 3 (a receivable's), 4
+    f.dialogs.answer(true);
+    list.deleteAction->trigger();
+    QCOMPARE(f.dialogs.asked[0].text, QStringLiteral("刪除以下數量的傳票 3 ?"));
+    QCOMPARE(f.dialogs.asked.last().text, QStringLiteral("傳票編號不是總帳, 不能在此刪除: 3"));
+    db.rollback();   // the removal of 2 was committed
+    QCOMPARE(column(*list.grid, 1), (QStringList{"1", "3", "4"}));
+    for (int r = 1; r < list.grid->rowCount(); ++r)
+        QVERIFY(db.exists(GeneralLedger::dbDescriptor(), list.rowVoucher(r)));
+    QVERIFY(!QFile::exists(lumora::VoucherSaver::picturePath(2)));
+    QVERIFY(QFile::exists(lumora::VoucherSaver::picturePath(4)));
+}
+
+void TGeneralLedgerListFormTest::printTheListAndVoucherPages()
+{
+    ListFixture f;
+    setCompanyNameText(QStringLiteral("小公司"));
+    TGeneralLedgerListForm list;
+    list.sortBy->setCurrentIndex(1);
+    list.orderMethod->setCurrentIndex(1);
+    list.queryButton->click();
+    QCOMPARE(column(*list.grid, 1), (QStringList{"4", "3", "2", "1"}));
+
+    // One row: the whole list; asked to turn it ascending (yes), then portrait (yes).
+    selectRows(list, 1, 1);
+    f.dialogs.answer(true);
+    f.dialogs.answer(true);
+    QStringList headers;
+    int rows = 0;
+    QString firstHeader;
+    whenModal<TPrintPreviewUForm>([&](TPrintPreviewUForm* p) {
+        headers = QStringList{p->header1, p->header2, p->header3};
+        rows = p->attachedGrid->rowCount();
+        firstHeader = p->attachedGrid->cell(1, 1);
+    });
+    list.printAction->trigger();
+    QCOMPARE(f.dialogs.asked[0].text, QStringLiteral("列印現在是倒序, 要改為順序嗎?"));
+    QCOMPARE(f.dialogs.asked[1].text, QStringLiteral("請選擇列印方式."));
+    QCOMPARE(headers[0], QStringLiteral("小公司"));
+    QCOMPARE(headers[1], QStringLiteral("傳票列表"));
+    QCOMPARE(headers[2], QStringLiteral("由") + tavixTDateTime(QDate(2024, 1, 1)).asShortDateText() + QStringLiteral("至") +
+                             tavixTDateTime(QDate(2024, 3, 31)).asShortDateText());
+    QCOMPARE(rows, 1 + 4 * 7 - 1);
+    QCOMPARE(firstHeader, QStringLiteral("1"));
+    QCOMPARE(list.orderMethod->currentIndex(), 0);
+
+    // Two rows: a page each.
+    selectRows(list, 2, 3);
+    f.dialogs.answer(true);
+    int pages = 0;
+    whenModal<TPrintPreviewUForm>([&](TPrintPreviewUForm* p) { pages = p->document().pageCount(); });
+    list.printAction->trigger();
+    QCOMPARE(f.dialogs.asked.last().text, QStringLiteral("列印傳票數量 2 ?"));
+    QCOMPARE(pages, 2);
+}
+
+void TGeneralLedgerListFormTest::printSetupStoresWidths()
+{
+    ListFixture f;
+    TGeneralLedgerListForm list;
+    f.dialogs.answer(false);   // landscape
+    int rows = 0, lastText = 0;
+    whenModal<TGLListPrintForm>([&](TGLListPrintForm* setup) {
+        rows = setup->grid->rowCount();
+        lastText = setup->lastTextCol;
+        setup->grid->setColWidth(2, 111);
+    });
+    list.printSetupButton->click();
+    QCOMPARE(lastText, 5);
+    QCOMPARE(rows, 1 + 4 * 2 + 3);
+    QCOMPARE(loadColumnWidths(12, QVector<int>(8, 0), false).value(2), 111);
+}
+
+void TGeneralLedgerListFormTest::importFromAWorkbook()
+{
+    ListFixture f;
+    Workbook book = Workbook::withOneSheet();
+    auto& s = book.sheets[0];
+    const QList<QStringList> rows = {
+        {"日期", "備註", "帳戶", "摘要", "借", "貸"},
+        {"2024/03/10", "匯一", "1210", "a", "15", ""}, {"", "", "4100", "b", "", "15"},
+        {"", "", "", "", "", ""},
+        {"2024/03/11", "匯二", "1210", "a", "25", ""}, {"", "", "4100", "b", "", "26"},   // unbalanced
+        {"2024/03/12", "匯三", "1210", "a", "35", ""}, {"", "", "4100", "b", "", "35"},
+    };
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < rows[r].size(); ++c)
+            if (!rows[r][c].isEmpty()) s.setCell(c, r, WorkbookCell::fromText(rows[r][c]));
+    const QString path = f.dir.filePath(QStringLiteral("vouchers.xlsx"));
+    QVERIFY(book.save(path));
+    ScriptedFileChooser chooser;
+    ScopedService<FileChooser> useChooser(&chooser);
+    chooser.answers << path;
+
+    TGeneralLedgerListForm list;
+    list.ImportButton->click();
+    const QStringList infos = f.dialogs.texts(ScriptedDialogs::Kind::Info);
+    QVERIFY2(infos.size() >= 3, qPrintable(infos.join('|')));
+    QCOMPARE(infos[infos.size() - 2], QStringLiteral("匯入到以下行數出問題, 那行後的資料無法匯入, 請修改後重新匯入: 6"));
+    QCOMPARE(infos.last(), QStringLiteral("成功匯入傳票數量 1"));
+    db.rollback();
+    QCOMPARE(VoucherFixture::voucherCount(), 5);
+    const auto stored = VoucherFixture::stored(5);
+    QCOMPARE(stored.header.remark, QStringLiteral("匯一"));
+    QCOMPARE(stored.header.transDate.asDate(), QDate(2024, 3, 10));
+    QCOMPARE(VoucherFixture::settings().generalLedger, 6);
+    QVERIFY(column(*list.grid, 1).contains(QStringLiteral("5")));
+
+    // A file that is no workbook: a message, nothing stored.
+    QFile bad(f.dir.filePath(QStringLiteral("bad.xls")));
+    QVERIFY(bad.open(QIODevice::WriteOnly));
+    bad.write("no workbook here");
+    bad.close();
+    chooser.answers << bad.fileName();
+    list.ImportButton->click();
+    QVERIFY(f.dialogs.asked.last().text.endsWith(QStringLiteral("成功匯入傳票數量 0")));
+    QCOMPARE(VoucherFixture::voucherCount(), 5);
+}
+
+void TGeneralLedgerListFormTest::voucherFormPrintsItsVoucher()
+{
+    ListFixture f;
+    TGeneralLedgerForm form;
+    form.FillAccountTabs();
+    form.loadVoucher(dbReference<GeneralLedger>(f.v[2]));
+    int rows = 0;
+    QString header2, debit;
+    whenModal<TPrintPreviewUForm>([&](TPrintPreviewUForm* p) {
+        header2 = p->header2;
+        rows = p->attachedGrid->rowCount();
+        debit = p->attachedGrid->cell(3, rows - 1);
+    });
+    form.printAction->trigger();
+    QCOMPARE(header2, QStringLiteral("傳票"));
+    QCOMPARE(rows, 1 + 2 + 2);
+    QCOMPARE(debit, QStringLiteral("20.00"));
+
+    // Unbalanced: refused with the form's message.
+    form.grid->setCell(3, 1, QStringLiteral("21"));
+    form.printAction->trigger();
+    QCOMPARE(f.dialogs.asked.last().text, QStringLiteral("借貸未平."));
+}
+
+QTEST_MAIN(TGeneralLedgerListFormTest)
+#include "tst_TGeneralLedgerListForm.moc"
