@@ -4,3 +4,10 @@
 
 static const lumora::ScreenRegistration newVoucherScreen(lumora::screens::NewVoucher,
                                                          [](QWidget* owner) { TGeneralLedgerForm::openNewVouchers(owner); });
+
+// The ledger settings panel on the chart screen.
+#include "ledger/LedgerSettingsPanel.h"
+
+static const TAccCatSettingsRegistration ledgerSettingsPanel([](TAccCatForm* form, QWidget* area) {
+    return new LedgerSettingsPanel(form, area);
+});

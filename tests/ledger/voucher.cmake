@@ -7,3 +7,7 @@ if(TARGET lumora_ledger_accounts)
     ${CMAKE_CURRENT_LIST_DIR}/VoucherFixture.h ${PROJECT_SOURCE_DIR}/src/ledger/VoucherScreen.cpp
     LIBS lumora_ledger_voucher lumora_ledger_chart lumora_app)
 endif()
+if(TARGET lumora_ledger_accounts)
+  lumora_test(tst_ledger_settings SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_LedgerSettings.cpp ${CMAKE_CURRENT_LIST_DIR}/VoucherFixture.h
+    LIBS lumora_ledger_voucher lumora_ledger_chart)
+endif()
