@@ -129,12 +129,15 @@ int childMain(const QString& role, const QString& path) {
         g.id = 1;
         insert(g);
         db.commit();
+        // A small page cache makes the uncommitted pages spill into the file before the crash.
+        dbStatement(QStringLiteral("PRAGMA cache_size=20")).execute();
         g.id = 2;
         const auto ref = insert(g);
         Voucher v;
         v.generalLedger = ref;
         v.value = 5;
-        insert(v);
+        v.description = QString(1000, QLatin1Char('x'));
+        for (int i = 0; i < 2000; ++i) insert(v);
         AccCat a;
         a.accCode = 9999;
         insert(a);
@@ -575,6 +578,8 @@ private slots:
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--crash-mid-transaction"), fx->path()});
         QVERIFY(child.waitForFinished(30000));
         QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        QVERIFY(QFileInfo(fx->path()).size() > 1000000);   // the uncommitted pages did reach the file
+        QVERIFY(QFile::exists(fx->path() + QStringLiteral("-journal")));
         QVERIFY(fx->open());
         dbCursor<GeneralLedger> g;
         QCOMPARE(g.select(), 1);
