@@ -1,0 +1,92 @@
+// Saving one voucher (validation, header, lines, the next number and the commit) on a ledger of
+// 100,000 vouchers (LUMORA_BENCH_VOUCHERS scales it), and the same save refused at its last line.
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "ledger/ChartOfAccounts.h"
+#include "ledger/VoucherSaver.h"
+#include "shell/Amounts.h"
+#include "shell/Services.h"
+
+using namespace lumora;
+
+namespace {
+QTemporaryDir* dir = nullptr;
+int voucherCount = 100000;
+int nextId = 0;
+
+void openLedger() {
+    if (dir) return;
+    if (const char* n = std::getenv("LUMORA_BENCH_VOUCHERS")) voucherCount = std::atoi(n);
+    decimalPlaces = 2;
+    dir = new QTemporaryDir;
+    QDir(dir->path()).mkpath(QStringLiteral("db"));
+    setDataFolder(dir->filePath(QStringLiteral("db")));
+    if (!db.open(QStringLiteral("Bench"), dir->filePath(QStringLiteral("db/Bench.tav")))) std::abort();
+    ChartOfAccounts chart;
+    if (!chart.importBuiltin().ok()) std::abort();
+    AccValue settings;
+    insert(settings);
+    std::vector<dbReference<AccCat>> leaves;
+    {
+        dbCursor<AccCat> c;
+        for (AccCat* a = c.select("length(childs)=0") ? c.first() : nullptr; a; a = c.next()) leaves.push_back(c.currentId());
+    }
+    const tavixTDateTime start(2021, 1, 1, 9, 0, 0);
+    for (int id = 1; id <= voucherCount; ++id) {
+        GeneralLedger g;
+        g.id = id;
+        g.transDate = tavixTDateTime(start.stamp + (id * 1095.0) / voucherCount);
+        g.remark = QStringLiteral("傳票 %1").arg(id);
+        const auto ref = insert(g);
+        for (int k = 0; k < 2; ++k) {
+            Voucher v;
+            v.accCat = leaves[size_t((id * 7 + k * 13) % int(leaves.size()))];
+            v.description = QStringLiteral("摘要");
+            v.value = k == 0 ? double(id % 997 + 1) : -double(id % 997 + 1);
+            v.generalLedger = ref;
+            insert(v);
+        }
+    }
+    YearEnd closing;
+    closing.transDate = tavixTDateTime(2021, 12, 31, 23, 59, 0);
+    insert(closing);
+    db.commit();
+    nextId = voucherCount + 1;
+}
+
+VoucherDraft draft(int id, const QString& lastCode) {
+    VoucherDraft d;
+    d.idText = QString::number(id);
+    d.date = QDate(2024, 3, 1);
+    d.timeText = QStringLiteral("10:30");
+    d.remark = QStringLiteral("進貨");
+    d.rows = {VoucherRow{},
+              VoucherRow{"1210", "", "現金", "1,250.00", ""},
+              VoucherRow{"6100", "", "租金", "250.00", ""},
+              VoucherRow{lastCode, "", "銷售", "", "1,500.00"}};
+    return d;
+}
+
+void BM_SaveVoucherWithCommit(benchmark::State& state) {
+    openLedger();
+    for (auto _ : state) {
+        if (!VoucherSaver::save(draft(nextId++, QStringLiteral("4100"))).stored) std::abort();
+        db.commit();
+    }
+    state.counters["vouchers"] = voucherCount;
+}
+
+void BM_SaveVoucherRefusedAtLastLine(benchmark::State& state) {
+    openLedger();
+    for (auto _ : state) {
+        if (VoucherSaver::save(draft(nextId, QStringLiteral("4000"))).stored) std::abort();
+    }
+}
+}  // namespace
+
+BENCHMARK(BM_SaveVoucherWithCommit)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveVoucherRefusedAtLastLine)->Unit(benchmark::kMicrosecond);
+BENCHMARK_MAIN();
