@@ -74,6 +74,9 @@ std::vector<Case> cases() {
         {"ascending date order then id", [] { dbQuery q; q = "order by", tavixTDateTime::ascentCopy("transDate"), ",id desc"; return gls(q); }, {"1", "2", "3"}},
         {"parenthesised desc order", [] { dbQuery q = "order by (transDate.stamp desc)"; return gls(q); }, {"3", "2", "1"}},
         {"exists over ordered side array", [] { dbQuery q = "exists i:(childs[i].searchKey='BANK')"; return acc(q); }, {"1100"}},
+        {"parent found through its children", [] {
+             dbReference<AccCat> child = L->acc.at(1120);
+             dbQuery q; q = "exists i:(childs[i]=", child, ")"; return acc(q); }, {"1100"}},
         {"length of owner array", [] { dbQuery q = "length(vouchers)=2 and remark like '%Brien%'"; return gls(q); }, {"2"}},
         {"quote in bound text", [] { dbQuery q; q = "remark=", QStringLiteral("O'Brien_x"); return gls(q); }, {"2"}},
         {"quote in literal", [] { dbQuery q = "remark='O''Brien_x'"; return gls(q); }, {"2"}},
