@@ -541,11 +541,6 @@ void TGeneralLedgerListForm::ImportButtonClick()
         showInfo(error + QStringLiteral("\n") + msg("51", "成功匯入傳票數量 ") + QStringLiteral("0"), this);
         return;
     }
-    eGrid->setColCount(qMax(5, sheet.colCount()));
-    eGrid->setRowCount(sheet.rowCount());
-    for (int r = 0; r < sheet.rowCount(); ++r)
-        for (int c = 0; c < eGrid->colCount(); ++c) eGrid->setCell(c, r, sheet.text(c, r));
-
     VoucherImportResult result;
     {
         TGeneralLedgerForm form(this);
@@ -555,6 +550,10 @@ void TGeneralLedgerListForm::ImportButtonClick()
         db.commit();
         ProgressBar1->setRange(0, qMax(1, sheet.rowCount()));
         ProgressBar1->show();
+        struct Hide {
+            QProgressBar* bar;
+            ~Hide() { bar->hide(); }
+        } hide{ProgressBar1};
         result = runVoucherImport(groupImportRows(sheet), [&](const ImportVoucher& v, const QDate& date) {
             form.grid->setRowCount(1);
             form.transDate->setDate(date);
@@ -570,7 +569,6 @@ void TGeneralLedgerListForm::ImportButtonClick()
             ProgressBar1->setValue(v.endRow);
             return form.SaveVoucher();
         });
-        ProgressBar1->hide();
     }
     if (result.stop != VoucherImportResult::Completed)
         showInfo(msg("50", "匯入到以下行數出問題, 那行後的資料無法匯入, 請修改後重新匯入: ") + QString::number(result.row), this);

@@ -60,7 +60,7 @@ public:
     QLabel* listAmount;
     TStringGrid* grid;
     TStringGrid* tmpGrid;   // the list print's table
-    TStringGrid* eGrid;     // the workbook being imported
+    TStringGrid* eGrid;     // the online sales import's work table
     QProgressBar* ProgressBar1;
     QWidget* bottomPanel;
     QPushButton* insertCustomer;
