@@ -390,6 +390,7 @@ private slots:
             QFAIL("no exception");
         } catch (const dbException& e) {
             QCOMPARE(e.getErrCode(), 15);
+            QCOMPARE(QString::fromUtf8(e.getMsg()), QStringLiteral("No current record"));
         }
 
         for (int i = 0; i < 3000; ++i) {
@@ -447,6 +448,7 @@ private slots:
             QFAIL("no exception");
         } catch (const dbException& e) {
             QCOMPARE(e.getErrCode(), 8);
+            QCOMPARE(QString::fromUtf8(e.getMsg()), QStringLiteral("Attempt to set NULL reference as cursor current value"));
         }
 
         dbCursor<AccCat> u(dbCursorForUpdate);
