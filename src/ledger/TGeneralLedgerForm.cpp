@@ -506,6 +506,16 @@ void TGeneralLedgerForm::commitCellEditor() { lineGrid(grid)->commitAndClose(); 
 
 void TGeneralLedgerForm::openCellEditor() { lineGrid(grid)->openEditor(); }
 
+void TGeneralLedgerForm::bringTabRowIntoView(int page, int k) {
+    TStringGrid* g = accPageControl->AccountGrid(page);
+    if (!g || k < 1 || k >= g->rowCount()) return;
+    g->setCurrentCell(k, 0);
+    const int rowHeight = qMax(1, g->rowHeight(k));
+    const int visible = qMax(1, g->viewport()->height() / rowHeight);
+    const int top = qMax(0, g->rowAt(0));
+    g->verticalScrollBar()->setValue(VoucherLineWalk::tabTopRow(k, visible, top));
+}
+
 WalkState TGeneralLedgerForm::walkState() const {
     WalkState s;
     s.rows = gridRows();
@@ -536,17 +546,7 @@ void TGeneralLedgerForm::applyWalk(const WalkState& s, bool selectCell) {
     currentRow = s.currentRow;
     currentCol = s.currentCol;
     if (accPageControl->currentIndex() != s.tabs.activePage) accPageControl->setCurrentIndex(s.tabs.activePage);
-    if (s.showTabPage >= 0) {
-        TStringGrid* g = accPageControl->AccountGrid(s.showTabPage);
-        const int k = s.showTabRow;
-        if (g && k >= 1 && k < g->rowCount()) {
-            g->setCurrentCell(k, 0);
-            const int rowHeight = qMax(1, g->rowHeight(qMin(k, g->rowCount() - 1)));
-            const int visible = qMax(1, g->viewport()->height() / rowHeight);
-            const int top = qMax(0, g->rowAt(0));
-            g->verticalScrollBar()->setValue(VoucherLineWalk::tabTopRow(k, visible, top));
-        }
-    }
+    bringTabRowIntoView(s.showTabPage, s.showTabRow);
     if (s.topRow > 1 && grid->rowAt(0) + 1 < s.topRow) grid->verticalScrollBar()->setValue(s.topRow - 1);
     if (selectCell && (grid->col() != s.col || grid->row() != s.row)) grid->setCurrentCell(s.row, s.col);
     m_applying = false;
@@ -586,19 +586,8 @@ void TGeneralLedgerForm::gridSetEditText(int col, int row, const QString& text) 
         if (row >= 1 && row < grid->rowCount() && grid->cell(colName, row) != s.cell(colName, row))
             grid->setCell(colName, row, s.cell(colName, row));
         m_applying = false;
-        WalkState tabsOnly = walkState();
-        tabsOnly.tabs.activePage = s.tabs.activePage;
-        tabsOnly.showTabPage = s.showTabPage;
-        tabsOnly.showTabRow = s.showTabRow;
-        tabsOnly.rows = gridRows();
         if (accPageControl->currentIndex() != s.tabs.activePage) accPageControl->setCurrentIndex(s.tabs.activePage);
-        if (s.showTabPage >= 0) {
-            TStringGrid* g = accPageControl->AccountGrid(s.showTabPage);
-            if (g && s.showTabRow < g->rowCount()) {
-                g->setCurrentCell(s.showTabRow, 0);
-                g->scrollToItem(g->item(s.showTabRow, 0));
-            }
-        }
+        bringTabRowIntoView(s.showTabPage, s.showTabRow);
     } catch (...) {
         m_applying = false;   // the follow never interrupts typing
     }
@@ -634,7 +623,7 @@ void TGeneralLedgerForm::assetDblClick(TStringGrid* tabGrid, int row) {
     WalkState s = walkState();
     s.tabs.selected[size_t(page)] = row;
     VoucherLineWalk::tabDoubleClick(s, page);
-    if (s.col == s.currentCol && s.row == grid->row() && !s.focusGrid) return;
+    if (!s.focusGrid) return;   // every line row holds an account
     applyWalk(s, true);
 }
 

@@ -164,6 +164,7 @@ private:
     lumora::WalkState walkState() const;
     void applyWalk(const lumora::WalkState& s, bool selectCell);
     void openCellEditor();
+    void bringTabRowIntoView(int page, int k);
     void showTotals(const lumora::VoucherTotals& t);
 
     lumora::WalkTabs m_tabs;            // the tab grids' accounts, kept since FillAccountTabs

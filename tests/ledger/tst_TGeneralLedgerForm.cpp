@@ -79,6 +79,11 @@ void GeneralLedgerFormTest::typedVoucherSavedWithF4() {
         QCOMPARE(form->grid->cell(0, 1), QString());
         QCOMPARE(form->remark->text(), QString());
         QCOMPARE(dlg->focusWidget(), form->transDate);
+        // Esc closes the form also while a cell is being edited.
+        for (int i = 0; i < 3; ++i) DialogDriver::key(dlg, Qt::Key_Return);
+        DialogDriver::type(dlg, QStringLiteral("6"));
+        QCOMPARE(form->accPageControl->currentIndex(), 5);
+        QCOMPARE(form->expense->row(), 1);
         DialogDriver::key(dlg, Qt::Key_Escape);
     });
     ScreenFactory::instance().open(screens::NewVoucher, nullptr);
