@@ -22,7 +22,7 @@ class GeneralLedgerFormTest : public QObject {
 private Q_SLOTS:
     void typedVoucherSavedWithF4();
     void hiddenWorkerAndChange();
-    void picturePanelSwitch();
+    void picturePanelAndColumnWidths();
 };
 
 void GeneralLedgerFormTest::typedVoucherSavedWithF4() {
@@ -156,7 +156,7 @@ void GeneralLedgerFormTest::hiddenWorkerAndChange() {
     QCOMPARE(VoucherFixture::settings().generalLedger, 3);   // a change leaves the next number
 }
 
-void GeneralLedgerFormTest::picturePanelSwitch() {
+void GeneralLedgerFormTest::picturePanelAndColumnWidths() {
     VoucherFixture f;
     {
         TGeneralLedgerForm form;
@@ -164,6 +164,8 @@ void GeneralLedgerFormTest::picturePanelSwitch() {
         QVERIFY(form.imagePanel->isHidden());                // no ScannerSetup row
         form.scanAction->trigger();
         QVERIFY(!form.imagePanel->isHidden());
+        QCOMPARE(form.grid->colWidth(2), 200);
+        form.grid->setColWidth(2, 321);   // the user widens the description column
         form.reject();
         dbCursor<ScannerSetup> c;
         QCOMPARE(c.select(), 0);                             // nothing remembered without a row
@@ -183,6 +185,11 @@ void GeneralLedgerFormTest::picturePanelSwitch() {
     TGeneralLedgerForm form;
     form.show();
     QVERIFY(!form.imagePanel->isHidden());
+    QCOMPARE(form.grid->colWidth(2), 321);
+    dbCursor<ColumnWidth> widths;
+    dbQuery q;
+    q = "type=", int4(0);
+    QCOMPARE(widths.select(q), 5);
 }
 
 QTEST_MAIN(GeneralLedgerFormTest)
