@@ -1,0 +1,1 @@
+lumora_test(tst_stringgrid SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_StringGrid.cpp LIBS lumora_platform_grid)

@@ -1,0 +1,98 @@
+#include <QtTest>
+
+#include "platform/StringGrid.h"
+
+class StringGridTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void cellsAreAddressedColumnFirst()
+    {
+        TStringGrid g;
+        g.setColCount(3);
+        g.setRowCount(4);
+        g.setCell(2, 1, "x");
+        QCOMPARE(g.cell(2, 1), QString("x"));
+        QCOMPARE(g.item(1, 2)->text(), QString("x"));   // QTableWidget counts (row, column)
+        QVERIFY(g.cell(1, 2).isEmpty());
+        // Out of range writes are ignored, reads give an empty text.
+        g.setCell(3, 0, "no");
+        g.setCell(0, 4, "no");
+        QCOMPARE(g.rowCount(), 4);
+        QCOMPARE(g.colCount(), 3);
+        QVERIFY(g.cell(5, 5).isEmpty());
+    }
+
+    void fixedRowsAreBoldAndNeverEditable()
+    {
+        TStringGrid g;
+        g.setColCount(2);
+        g.setRowCount(3);
+        g.setEditable(true);
+        g.setCell(0, 0, "帳戶編號");
+        g.setCell(0, 1, "1110");
+        QVERIFY(g.item(0, 0)->font().bold());
+        QVERIFY(!(g.item(0, 0)->flags() & Qt::ItemIsEditable));
+        QVERIFY(g.item(1, 0)->flags() & Qt::ItemIsEditable);
+        g.setFixedRows(0);
+        QVERIFY(!g.item(0, 0)->font().bold());
+        QVERIFY(g.item(0, 0)->flags() & Qt::ItemIsEditable);
+        QCOMPARE(g.cell(0, 0), QString("帳戶編號"));   // restyling keeps the texts
+    }
+
+    void rowsInsertedLaterTakeTheColumnAlignment()
+    {
+        TStringGrid g;
+        g.setColCount(2);
+        g.setRowCount(2);
+        g.setColAlignment(1, Qt::AlignRight);
+        g.setCell(1, 1, "1,000.00");
+        g.setRowCount(3);
+        g.setCell(1, 2, "2.00");
+        QVERIFY(Qt::Alignment(g.item(1, 1)->textAlignment()) & Qt::AlignRight);
+        QVERIFY(Qt::Alignment(g.item(2, 1)->textAlignment()) & Qt::AlignRight);
+        g.setCell(1, 0, "借項");
+        QVERIFY(!(Qt::Alignment(g.item(0, 1)->textAlignment()) & Qt::AlignRight));   // caption row stays left
+    }
+
+    void copyKeepsSizesWidthsAndTexts()
+    {
+        TStringGrid a;
+        a.setColCount(3);
+        a.setRowCount(3);
+        a.setFixedRows(1);
+        a.setColWidth(0, 2);   // a hidden identity column
+        a.setColWidth(2, 120);
+        a.setCell(0, 1, "17");
+        a.setCell(2, 2, "末");
+        TStringGrid b;
+        b.setColCount(9);
+        b.setRowCount(9);
+        b.setCell(8, 8, "old");
+        b.copyFrom(a);
+        QCOMPARE(b.colCount(), 3);
+        QCOMPARE(b.rowCount(), 3);
+        QCOMPARE(b.fixedRows(), 1);
+        QCOMPARE(b.colWidth(0), 2);
+        QCOMPARE(b.colWidth(2), 120);
+        QCOMPARE(b.cell(0, 1), QString("17"));
+        QCOMPARE(b.cell(2, 2), QString("末"));
+    }
+
+    void clearCellsLeavesTheCaptionRow()
+    {
+        TStringGrid g;
+        g.setColCount(2);
+        g.setRowCount(3);
+        g.setCell(0, 0, "cap");
+        g.setCell(0, 1, "a");
+        g.setCell(1, 2, "b");
+        g.clearCells();
+        QCOMPARE(g.cell(0, 0), QString("cap"));
+        QVERIFY(g.cell(0, 1).isEmpty());
+        QVERIFY(g.cell(1, 2).isEmpty());
+        QCOMPARE(g.rowCount(), 3);
+    }
+};
+
+QTEST_MAIN(StringGridTest)
+#include "tst_StringGrid.moc"
