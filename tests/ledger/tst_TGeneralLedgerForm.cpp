@@ -14,16 +14,49 @@
 #include "shell/ALEdit.h"
 #include "shell/Dialogs.h"
 #include "shell/ScreenFactory.h"
+#include "shell/TMainForm.h"
 
 using namespace lumora;
 
 class GeneralLedgerFormTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void mainWindowF3();
     void typedVoucherSavedWithF4();
     void hiddenWorkerAndChange();
     void picturePanelAndColumnWidths();
 };
+
+void GeneralLedgerFormTest::mainWindowF3() {
+    VoucherFixture f;
+    {
+        dbCursor<AccValue> c(dbCursorForUpdate);
+        c.select();
+        c.first();
+        c->generalLedger = 42;
+        c.update();
+    }
+    TMainFormOptions options;
+    options.workingDir = f.dir.path();
+    options.startWhenShown = false;
+    TMainForm main(nullptr, options);
+    main.refreshActions();
+    main.show();
+    main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    DialogDriver driver;
+    driver.next([](QDialog* dlg) {
+        auto* form = qobject_cast<TGeneralLedgerForm*>(dlg);
+        QVERIFY(form);
+        QCOMPARE(form->id->text(), QStringLiteral("42"));
+        QCOMPARE(form->asset->rowCount(), 8);   // the caption row and the seven asset accounts
+        DialogDriver::key(dlg, Qt::Key_Escape);
+    });
+    QTest::keyClick(&main, Qt::Key_F3);
+    QVERIFY(driver.ran);
+    QVERIFY(!driver.stillOpen);
+    main.hide();
+}
 
 void GeneralLedgerFormTest::typedVoucherSavedWithF4() {
     VoucherFixture f;
