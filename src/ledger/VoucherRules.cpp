@@ -1,10 +1,15 @@
 #include "ledger/VoucherRules.h"
 
+#include <limits>
+
 #include "shell/Amounts.h"
 
 namespace lumora {
 
-double VoucherTotals::balance() const { return tryAmountTextToNumber(balanceText).value_or(0.0); }
+double VoucherTotals::balance() const {
+    // A balance too large to show ("NAN") is no number and never balances.
+    return tryAmountTextToNumber(balanceText).value_or(std::numeric_limits<double>::quiet_NaN());
+}
 
 int lastLineRow(const VoucherRows& rows) {
     for (int r = int(rows.size()) - 1; r >= 1; --r)
