@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+#include "BiffWriter.h"
 #include "VoucherFixture.h"
 #include "ledger/TGeneralLedgerForm.h"
 #include "ledger/TGeneralLedgerListForm.h"
@@ -131,6 +132,7 @@ private Q_SLOTS:
     void printTheListAndVoucherPages();
     void printSetupStoresWidths();
     void importFromAWorkbook();
+    void importFromAnXlsWorkbook();
     void voucherFormPrintsItsVoucher();
 };
 
@@ -375,6 +377,35 @@ void TGeneralLedgerListFormTest::importFromAWorkbook()
     list.ImportButton->click();
     QVERIFY(f.dialogs.asked.last().text.endsWith(QStringLiteral("成功匯入傳票數量 0")));
     QCOMPARE(VoucherFixture::voucherCount(), 5);
+}
+
+void TGeneralLedgerListFormTest::importFromAnXlsWorkbook()
+{
+    ListFixture f;
+    BiffWriter xls;
+    const int sheet = xls.addSheet(QStringLiteral("Sheet1"));
+    xls.setRow(sheet, 0, {"日期", "備註", "帳戶", "摘要", "借", "貸"});
+    xls.setRow(sheet, 1, {"2024-03-20", "舊格式", "1210", "甲"});
+    xls.setNumber(sheet, 1, 4, 12.5);
+    xls.setText(sheet, 2, 2, QStringLiteral("4100"));
+    xls.setText(sheet, 2, 3, QStringLiteral("乙"));
+    xls.setNumber(sheet, 2, 5, 12.5);
+    // Chosen by content, whatever the name says.
+    const QString path = f.dir.filePath(QStringLiteral("old.xlsx"));
+    QVERIFY(xls.save(path));
+    ScriptedFileChooser chooser;
+    ScopedService<FileChooser> useChooser(&chooser);
+    chooser.answers << path;
+
+    TGeneralLedgerListForm list;
+    list.ImportButton->click();
+    QCOMPARE(f.dialogs.asked.last().text, QStringLiteral("成功匯入傳票數量 1"));
+    const auto stored = VoucherFixture::stored(5);
+    QVERIFY(stored.found);
+    QCOMPARE(stored.header.remark, QStringLiteral("舊格式"));
+    QCOMPARE(stored.header.transDate.asDate(), QDate(2024, 3, 20));
+    QCOMPARE(stored.lines.size(), 2);
+    QCOMPARE(std::get<2>(stored.lines[1]), -12.5);
 }
 
 void TGeneralLedgerListFormTest::voucherFormPrintsItsVoucher()
