@@ -215,10 +215,23 @@ void GeneralLedgerFormTest::picturePanelAndColumnWidths() {
         form.reject();
     }
     QVERIFY(picturePanelShown());
+    {
+        dbCursor<AccValue> c(dbCursorForUpdate);
+        c.select();
+        c.first();
+        c->showTime = false;
+        c.update();
+    }
     TGeneralLedgerForm form;
     form.show();
     QVERIFY(!form.imagePanel->isHidden());
     QCOMPARE(form.grid->colWidth(2), 321);
+    // Without the time of day the remark starts at 430 pixels, also after a resize.
+    QVERIFY(form.transTime->isHidden());
+    QCOMPARE(form.remark->x(), 430);
+    form.resize(form.width() - 100, form.height());
+    QCOMPARE(form.remark->x(), 430);
+    QCOMPARE(form.remark->width(), form.headerPanel->width() - 430 - 10);
     dbCursor<ColumnWidth> widths;
     dbQuery q;
     q = "type=", int4(0);
