@@ -47,7 +47,7 @@ protected:
     QLabel::mouseReleaseEvent(e);
   }
   void mouseMoveEvent(QMouseEvent *e) override {
-    setStyleSheet(QStringLiteral("color: white;"));
+    setStyleSheet(QStringLiteral("QLabel { color: white; } QLabel:disabled { color: gray; }"));
     QLabel::mouseMoveEvent(e);
   }
   void leaveEvent(QEvent *e) override {
@@ -56,7 +56,7 @@ protected:
   }
 
 private:
-  void rest() { setStyleSheet(QStringLiteral("color: yellow;")); }
+  void rest() { setStyleSheet(QStringLiteral("QLabel { color: yellow; } QLabel:disabled { color: gray; }")); }
   std::function<void()> m_onClick;
 };
 
@@ -197,6 +197,7 @@ void TMainForm::buildWindow() {
   sTitleBar1 = new QLabel(QStringLiteral("會計系統 (總帳版)"), this);
   sTitleBar1->setObjectName(QStringLiteral("sTitleBar1"));
   sTitleBar1->setContentsMargins(8, 2, 8, 2);
+  sTitleBar1->setFixedHeight(28);
 
   sLabel1 = band(this, "sLabel1", 26);
   companyName = band(this, "companyName", 60);
@@ -229,7 +230,7 @@ void TMainForm::buildWindow() {
   for (const Button &b : buttons) {
     auto *button = new QPushButton(this);
     button->setObjectName(QString::fromLatin1(b.name));
-    button->setMinimumHeight(64);
+    button->setMinimumHeight(88);
     button->setAutoDefault(false);
     bindButton(button, b.action);
     buttonGrid->addWidget(button, i / 4, i % 4);
@@ -250,12 +251,20 @@ void TMainForm::buildWindow() {
   hotkeyCenterPanel = new QFrame(hotkeyPanel);
   hotkeyCenterPanel->setObjectName(QStringLiteral("hotkeyCenterPanel"));
   hotkeyCenterPanel->setGeometry(0, 0, 657, 70);
-  auto *hotGrid = new QGridLayout(hotkeyCenterPanel);
-  hotGrid->setContentsMargins(4, 4, 4, 4);
+  auto *hotRow = new QHBoxLayout(hotkeyCenterPanel);
+  hotRow->setContentsMargins(4, 4, 4, 4);
   Label1 = new QLabel(QStringLiteral("快速鍵提示:"), hotkeyCenterPanel);
   Label1->setObjectName(QStringLiteral("Label1"));
   Label1->setStyleSheet(QStringLiteral("color: white;"));
-  hotGrid->addWidget(Label1, 0, 0, 2, 1);
+  hotRow->addWidget(Label1);
+  // Two rows of five; a hidden label takes no room.
+  QHBoxLayout *hotLines[2] = {new QHBoxLayout, new QHBoxLayout};
+  auto *hotColumn = new QVBoxLayout;
+  for (QHBoxLayout *line : hotLines) {
+    line->setSpacing(18);
+    hotColumn->addLayout(line);
+  }
+  hotRow->addLayout(hotColumn, 1);
   struct Hot {
     QLabel **slot;
     const char *name;
@@ -280,7 +289,7 @@ void TMainForm::buildWindow() {
     auto *label = new HotkeyLabel(QString::fromUtf8(h.caption), hotkeyCenterPanel,
                                   [this, handler] { (this->*handler)(); });
     label->setObjectName(QString::fromLatin1(h.name));
-    hotGrid->addWidget(label, i / 5, 1 + i % 5);
+    hotLines[i / 5]->addWidget(label);
     *h.slot = label;
     ++i;
   }
@@ -293,9 +302,10 @@ void TMainForm::buildWindow() {
   layout->addWidget(sLabel1);
   layout->addWidget(companyName);
   layout->addWidget(sLabel2);
-  auto *middle = new QHBoxLayout;
+  auto *middle = new QVBoxLayout;
   middle->setContentsMargins(40, 24, 40, 24);
   middle->addLayout(buttonGrid);
+  middle->addStretch(1);
   layout->addLayout(middle, 1);
   layout->addWidget(hotkeyPanel);
 }
