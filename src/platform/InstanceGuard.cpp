@@ -33,6 +33,11 @@ QString InstanceGuard::defaultRuntimeDir() {
   const QString xdg = qEnvironmentVariable("XDG_RUNTIME_DIR");
   if (!xdg.isEmpty() && QDir(xdg).exists())
     return xdg;
+  // A folder of the user's own (Qt makes one under the temporary folder), so
+  // that two users' copies of the same company name never meet.
+  const QString own = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+  if (!own.isEmpty() && QDir().mkpath(own))
+    return own;
   return QDir::tempPath();
 }
 

@@ -22,7 +22,8 @@ class InstanceGuard : public QObject {
   Q_OBJECT
 public:
   // runtimeDir: where the lock and socket live; empty means the user's
-  // runtime folder (XDG_RUNTIME_DIR, else the temporary folder).
+  // runtime folder (XDG_RUNTIME_DIR, else a private folder Qt keeps for the
+  // user under the temporary folder).
   explicit InstanceGuard(const QString &name, const QString &runtimeDir = {},
                          QObject *parent = nullptr);
   ~InstanceGuard() override;
