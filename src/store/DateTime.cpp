@@ -125,7 +125,8 @@ QString tavixTDateTime::asHourMinuteText() const {
     return QStringLiteral("%1:%2").arg(hour(), 2, 10, QLatin1Char('0')).arg(minute(), 2, 10, QLatin1Char('0'));
 }
 
-QString tavixTDateTime::asShortDateText() const { return QLocale().toString(asDate(), QLocale::ShortFormat); }
+// The short date of a Traditional Chinese desktop, as the date pickers show it: 2024/03/05.
+QString tavixTDateTime::asShortDateText() const { return asDate().toString(QStringLiteral("yyyy/MM/dd")); }
 
 namespace {
 dbQueryExpression compare(const char* field, const char* op, const double* stamp) {

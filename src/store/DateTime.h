@@ -85,7 +85,7 @@ public:
 
     QString asYearMonthDayText() const;   // 2023/06/12
     QString asHourMinuteText() const;     // 09:05
-    QString asShortDateText() const;      // the locale's short date
+    QString asShortDateText() const;      // the short date, yyyy/MM/dd
 
     // Query builders (mirrored: the date is on the left).
     dbQueryExpression operator>=(const char* field) const;   // field.stamp <= date

@@ -105,7 +105,7 @@ private slots:
         const dbDateTime now = dbDateTime::current();
         QVERIFY(qAbs(qint64(now.getStamp()) - QDateTime::currentSecsSinceEpoch()) < 2);
         QCOMPARE(dbDateTime(0).asDateTime().toUTC(), QDateTime(QDate(1970, 1, 1), QTime(0, 0), Qt::UTC));
-        QVERIFY(!tavixTDateTime(2023, 6, 12, 0, 0, 0).asShortDateText().isEmpty());
+        QCOMPARE(tavixTDateTime(2023, 6, 2, 23, 59, 0).asShortDateText(), QStringLiteral("2023/06/02"));
     }
 
     void subtractSeconds() {
