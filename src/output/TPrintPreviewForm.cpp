@@ -238,7 +238,7 @@ void TPrintPreviewForm::applyPaper(bool fromUser)
 
 void TPrintPreviewForm::SetTitles(const QString& t, const QString& sub, const QString& sub2)
 {
-    setWindowState(windowState() | Qt::WindowMaximized);
+    setMaximised();
     title = t;
     subtitle = sub;
     subtitle2 = sub2;

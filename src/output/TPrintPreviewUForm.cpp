@@ -23,7 +23,7 @@ TPrintPreviewUForm::TPrintPreviewUForm(QWidget* owner) : TSForm(owner)
     setObjectName(QStringLiteral("PrintPreviewUForm"));
     setWindowTitle(QStringLiteral("列印報表"));
     setFont(screenFont(QStringLiteral("細明體"), 16));
-    setWindowState(windowState() | Qt::WindowMaximized);
+    setMaximised();
 
     MessageText(QStringLiteral("CANNOT_USE"), QStringLiteral("無法使用這功能."));
     MessageText(QStringLiteral("FILE_EIST"), QStringLiteral("檔案存在, 取代它嗎?"));

@@ -9,7 +9,9 @@
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -139,4 +141,10 @@ void TSForm::showEvent(QShowEvent* e)
 void TSForm::Action1LExecute()
 {
     showInfo(m_translationPath, this);
+}
+
+void TSForm::setMaximised()
+{
+    if (const QScreen* s = QGuiApplication::primaryScreen()) resize(s->availableGeometry().size());
+    setWindowState(windowState() | Qt::WindowMaximized);
 }

@@ -65,6 +65,9 @@ public:
 
     bool isCentred() const { return m_centred; }
     void setCentred(bool on) { m_centred = on; }
+    // Opens filling the screen: maximised by the window manager, and sized to the screen's free
+    // area where no window manager does it.
+    void setMaximised();
 
     // Gives a language font's face to the screen's text controls, keeping their size and style.
     void ApplyLanguageFont(const QFont& font);
