@@ -323,24 +323,24 @@ void TGeneralLedgerForm::buildControls() {
     // Actions.
     helpAction = addKeyAction(QStringLiteral("helpAction"), QStringLiteral("說明 F1"), Qt::Key_F1,
                               [this] { helpActionExecute(); });
-    descriptionAction = addKeyAction(QStringLiteral("descriptionAction"), QStringLiteral("常用摘要 F2"), Qt::Key_F2,
-                                     [this] { runExtension("descriptionAction"); });
+    // Actions served by other units: disabled while no unit serves them.
+    const auto extensionAction = [this](const char* name, const QString& caption, const QKeySequence& key) {
+        QAction* a = addKeyAction(QLatin1String(name), caption, key, [this, name] { runExtension(name); });
+        a->setEnabled(extensions().contains(QLatin1String(name)));
+        return a;
+    };
+    descriptionAction = extensionAction("descriptionAction", QStringLiteral("常用摘要 F2"), Qt::Key_F2);
     saveAction = addKeyAction(QStringLiteral("saveAction"), QStringLiteral("儲存 F4"), Qt::Key_F4,
                               [this] { saveActionExecute(); });
-    saveSampleAction = addKeyAction(QStringLiteral("saveSampleAction"), QStringLiteral("存範本 F5"), Qt::Key_F5,
-                                    [this] { runExtension("saveSampleAction"); });
-    useSampleAction = addKeyAction(QStringLiteral("useSampleAction"), QStringLiteral("用範本 F6"), Qt::Key_F6,
-                                   [this] { runExtension("useSampleAction"); });
-    usePreviousSample = addKeyAction(QStringLiteral("usePreviousSample"), QString(), Qt::Key_F8,
-                                     [this] { runExtension("usePreviousSample"); });
-    printAction = addKeyAction(QStringLiteral("printAction"), QStringLiteral("列印 F11"), Qt::Key_F11,
-                               [this] { runExtension("printAction"); });
+    saveSampleAction = extensionAction("saveSampleAction", QStringLiteral("存範本 F5"), Qt::Key_F5);
+    useSampleAction = extensionAction("useSampleAction", QStringLiteral("用範本 F6"), Qt::Key_F6);
+    usePreviousSample = extensionAction("usePreviousSample", QString(), Qt::Key_F8);
+    printAction = extensionAction("printAction", QStringLiteral("列印 F11"), Qt::Key_F11);
     closeAction = addKeyAction(QStringLiteral("closeAction"), QStringLiteral("關閉 Esc"), Qt::Key_Escape,
                                [this] { closeActionExecute(); });
     scanAction = addKeyAction(QStringLiteral("scanAction"), QString(), QKeySequence(Qt::CTRL | Qt::Key_S),
                               [this] { scanActionExecute(); });
-    frAction = addKeyAction(QStringLiteral("frAction"), QString(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F),
-                            [this] { runExtension("frAction"); });
+    frAction = extensionAction("frAction", QString(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F));
 
     // Totals.
     auto* totals = new QWidget(this);
@@ -443,7 +443,12 @@ void TGeneralLedgerForm::openNewVouchers(QWidget* owner) {
     form.exec();
 }
 
-void TGeneralLedgerForm::setExtension(const QString& name, Extension handler) { extensions()[name] = std::move(handler); }
+void TGeneralLedgerForm::setExtension(const QString& name, Extension handler) {
+    if (handler)
+        extensions()[name] = std::move(handler);
+    else
+        extensions().remove(name);
+}
 
 void TGeneralLedgerForm::runExtension(const char* name) {
     const auto it = extensions().constFind(QLatin1String(name));

@@ -36,6 +36,7 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class TALEdit;
+class TPrintPreviewUForm;
 class TStringGrid;
 
 // The voucher picture: shows its picture stretched over the control; a click raises `clicked`.
@@ -111,6 +112,9 @@ public:
     TStringGrid* ActiveAccountGrid() const;
     void CalculateTotals();
     bool SaveVoucher();
+    // Draws the voucher the form holds on the preview's page canvas, from its current page on
+    // (defined with the voucher pages, in the voucher list's library).
+    void DrawVoucherPage(TPrintPreviewUForm* preview);
     // Puts a stored voucher into the form for a change (header, lines, selection, totals) and sets
     // editedVoucher. Call FillAccountTabs first.
     void loadVoucher(const dbReference<GeneralLedger>& voucher);

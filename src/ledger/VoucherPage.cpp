@@ -242,6 +242,12 @@ void DrawVoucherPage(TPrintPreviewUForm& preview, const VoucherPageData& data, c
     }
 }
 
+void TGeneralLedgerForm::DrawVoucherPage(TPrintPreviewUForm* preview)
+{
+    const ListMessages msg = [this](const QString& key, const QString& text) { return MessageText(key, text); };
+    ::DrawVoucherPage(*preview, VoucherPageData::fromForm(*this), msg);
+}
+
 void printVoucherForm(TGeneralLedgerForm& form)
 {
     if (form.grid->rowCount() < 2 || form.grid->cell(0, 1).isEmpty()) return;

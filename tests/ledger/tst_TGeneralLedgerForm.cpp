@@ -25,7 +25,30 @@ private Q_SLOTS:
     void typedVoucherSavedWithF4();
     void hiddenWorkerAndChange();
     void picturePanelAndColumnWidths();
+    void actionsServedElsewhereAreDisabledUntilServed();
 };
+
+void GeneralLedgerFormTest::actionsServedElsewhereAreDisabledUntilServed() {
+    VoucherFixture f;
+    {
+        TGeneralLedgerForm form(nullptr);
+        QVERIFY(!form.saveSampleAction->isEnabled());
+        auto* button = form.findChild<QPushButton*>(QStringLiteral("BitBtn1"));
+        QVERIFY(button);
+        QVERIFY(!button->isEnabled());
+        QVERIFY(form.saveAction->isEnabled());
+    }
+    int ran = 0;
+    TGeneralLedgerForm::setExtension(QStringLiteral("saveSampleAction"), [&ran](TGeneralLedgerForm&) { ++ran; });
+    {
+        TGeneralLedgerForm form(nullptr);
+        QVERIFY(form.saveSampleAction->isEnabled());
+        QVERIFY(form.findChild<QPushButton*>(QStringLiteral("BitBtn1"))->isEnabled());
+        form.saveSampleAction->trigger();
+        QCOMPARE(ran, 1);
+    }
+    TGeneralLedgerForm::setExtension(QStringLiteral("saveSampleAction"), nullptr);
+}
 
 void GeneralLedgerFormTest::mainWindowF3() {
     VoucherFixture f;

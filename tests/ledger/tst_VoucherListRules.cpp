@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "VoucherFixture.h"
+#include "ledger/TGeneralLedgerForm.h"
 #include "ledger/VoucherDeletion.h"
 #include "ledger/VoucherImport.h"
 #include "ledger/VoucherListPrint.h"
@@ -369,6 +370,21 @@ void VoucherListRulesTest::voucherPagesReadBackFromPdf()
     QVERIFY(pages[0].contains(QStringLiteral("製單")));
     QVERIFY(!pages[0].contains(QStringLiteral("第二張")));
     QVERIFY2(pages[1].contains(QStringLiteral("傳票編號 22")) && pages[1].contains(QStringLiteral("99.00")), qPrintable(pages[1]));
+
+    // The voucher form draws the voucher it holds the same way.
+    {
+        TGeneralLedgerForm form(nullptr);
+        form.FillAccountTabs();
+        form.loadVoucher(dbReference<GeneralLedger>(b));
+        TPrintPreviewUForm fromForm;
+        form.DrawVoucherPage(&fromForm);
+        fromForm.FormShow();
+        QCOMPARE(fromForm.document().pageCount(), 1);
+        const QString formText = pdfText(fromForm.document(), QDir(f.dir.path()));
+        QVERIFY2(formText.contains(QStringLiteral("傳票編號 22")) && formText.contains(QStringLiteral("99.00"))
+                     && formText.contains(QStringLiteral("備註 第二張")),
+                 qPrintable(formText));
+    }
 
     // The built-in page of one voucher: headers and the table as the preview's grid.
     TPrintPreviewUForm single;
