@@ -16,8 +16,9 @@ struct StoreFixture {
 };
 
 // Accounts 1000 > 1100 > {1110 現金 CASH, 1120 銀行 BANK}, 2000 > 2100, 4000 > 4100, 6000 > 6100.
-// Vouchers: 1 on 2023-06-01 10:00 (1110 +100 / 4100 -100), 2 on 2023-06-12 23:59:59.999
-// (1120 +50 / 2100 -50), 3 on 2023-06-13 00:00 (6100 +30 / 1110 -30).
+// Vouchers: 1 on 2023-06-01 10:00 (1110 +100 / 4100 -100, type 3: Payable of Acme 100), 2 on
+// 2023-06-12 23:59:59.999 (1120 +50 / 2100 -50, type 4: Pay of Acme 50), 3 on 2023-06-13 00:00
+// (6100 +30 / 1110 -30, type 1: Receivable of C001 30). Customers C001 (零售) and C002 (no category).
 struct Ledger {
     std::map<int, dbReference<AccCat>> acc;
     std::map<int, dbReference<GeneralLedger>> gl;
@@ -25,6 +26,8 @@ struct Ledger {
     dbReference<Customer> shop;
     dbReference<CustomerCategory> retail;
     dbReference<Pay> pay;
+    dbReference<Payable> payable;
+    dbReference<Receivable> receivable;
     dbReference<YearEnd> closing;
 
     dbReference<AccCat> account(int code, const QString& name, const QString& key, std::vector<int> children = {}) {
@@ -36,9 +39,11 @@ struct Ledger {
         for (int c : children) a.childs.append(acc.at(c));
         return acc[code] = insert(a);
     }
-    dbReference<GeneralLedger> voucher(int id, const tavixTDateTime& when, const QString& remark, std::vector<std::pair<int, double>> lines) {
+    dbReference<GeneralLedger> voucher(int id, const tavixTDateTime& when, const QString& remark, std::vector<std::pair<int, double>> lines,
+                                       int type = 0) {
         GeneralLedger h;
         h.id = id;
+        h.type = int1(type);
         h.transDate = when;
         h.remark = remark;
         const auto ref = insert(h);
@@ -63,9 +68,9 @@ struct Ledger {
         account(4000, QStringLiteral("收入"), QString(), {4100});
         account(6100, QStringLiteral("費用"), QStringLiteral("EXP"));
         account(6000, QStringLiteral("支出"), QString(), {6100});
-        voucher(1, tavixTDateTime(2023, 6, 1, 10, 0, 0), QStringLiteral("開帳 50% off"), {{1110, 100}, {4100, -100}});
-        voucher(2, tavixTDateTime(2023, 6, 12, 23, 59, 0), QStringLiteral("O'Brien_x"), {{1120, 50}, {2100, -50}});
-        voucher(3, tavixTDateTime(2023, 6, 13, 0, 0, 0), QStringLiteral("abc"), {{6100, 30}, {1110, -30}});
+        voucher(1, tavixTDateTime(2023, 6, 1, 10, 0, 0), QStringLiteral("開帳 50% off"), {{1110, 100}, {4100, -100}}, 3);
+        voucher(2, tavixTDateTime(2023, 6, 12, 23, 59, 0), QStringLiteral("O'Brien_x"), {{1120, 50}, {2100, -50}}, 4);
+        voucher(3, tavixTDateTime(2023, 6, 13, 0, 0, 0), QStringLiteral("abc"), {{6100, 30}, {1110, -30}}, 1);
 
         CustomerCategory cc;
         cc.name = QStringLiteral("零售");
@@ -78,6 +83,11 @@ struct Ledger {
         c.category = retail;
         c.account = acc.at(1110);
         shop = insert(c);
+        Customer walkIn;
+        walkIn.id = QStringLiteral("C002");
+        walkIn.name = QStringLiteral("路人");
+        walkIn.amount = 25;
+        insert(walkIn);
         Supplier s;
         s.id = QStringLiteral("S001");
         s.name = QStringLiteral("Acme");
@@ -93,6 +103,18 @@ struct Ledger {
         p.payable = true;
         p.transDate = tavixTDateTime(2023, 6, 12, 23, 59, 0);
         pay = insert(p);
+        Payable pb;
+        pb.supplier = acme;
+        pb.dueDate = tavixTDateTime(2023, 6, 1, 10, 0, 0);
+        pb.amount = 100;
+        pb.gl = gl.at(1);
+        payable = insert(pb);
+        Receivable rv;
+        rv.customer = shop;
+        rv.dueDate = tavixTDateTime(2023, 6, 13, 0, 0, 0);
+        rv.amount = 30;
+        rv.gl = gl.at(3);
+        receivable = insert(rv);
 
         YearEnd y;
         y.transDate = tavixTDateTime(2023, 6, 1, 23, 59, 0);

@@ -127,6 +127,72 @@ std::vector<Case> cases() {
              double v = 50; float f = 30.0f;
              dbQuery q; q = "value=", v, "or value=", f, "or value=", 2.0 * 50, "order by value";
              return lines(q); }, {"6100:30", "1120:50", "1110:100"}},
+        // Shapes of the account, voucher-list, party and report screens.
+        {"other leaves of a code, in code order", [] {
+             int4 c = 1110; dbQuery q; q = "accCode!=", c, "and length(childs)=0 order by accCode"; return acc(q); },
+         {"1120", "2100", "4100", "6100"}},
+        {"number then date order", [] { dbQuery q; q = "transDate.year=2023 order by id desc,", tavixTDateTime::ascent("transDate"); return gls(q); },
+         {"3", "2", "1"}},
+        {"period, remark, lines of a code, date then id", [] {
+             tavixTDateTime from(2023, 6, 1, 0, 0, 0), till(2023, 6, 30, 23, 59, 0); int4 c = 1110;
+             dbQuery q; q = between("transDate", from, till), "and remark like", QStringLiteral("%f%"),
+                 " and exists i:(vouchers[i].accCat.accCode=", c, ") order by", tavixTDateTime::ascent("transDate"), ", id";
+             return gls(q); }, {"1"}},
+        {"period and lines of an account reference", [] {
+             tavixTDateTime from(2023, 6, 1, 0, 0, 0), till(2023, 6, 30, 23, 59, 0);
+             dbReference<AccCat> a = L->acc.at(1110);
+             dbQuery q; q = between("transDate", from, till), " and exists i:(vouchers[i].accCat=", a, ") order by",
+                 tavixTDateTime::descentCopy("transDate"), ", id";
+             return gls(q); }, {"3", "1"}},
+        {"lines of an account type", [] {
+             int4 t = 6; dbQuery q; q = "id>0 and exists i:(vouchers[i].accCat.type=", t, ") order by", tavixTDateTime::ascent("transDate");
+             return gls(q); }, {"3"}},
+        {"lines of either of two types", [] {
+             dbQuery q = "id>0 and exists i:(vouchers[i].accCat.type=4 or vouchers[i].accCat.type=6) order by id"; return gls(q); }, {"1", "3"}},
+        {"lines below and above a type", [] {
+             dbQuery q = "exists i:(vouchers[i].accCat.type<3) and exists j:(vouchers[j].accCat.type>3) order by id"; return gls(q); },
+         {"1", "3"}},
+        {"order by remark desc", [] { dbQuery q = "order by remark desc"; return gls(q); }, {"1", "3", "2"}},
+        {"lines after a closing, of a code", [] {
+             tavixTDateTime closed(2023, 6, 1, 23, 59, 0); int4 c = 1110;
+             dbQuery q; q = closed < "generalLedger.transDate", "and accCat.accCode=", c; return lines(q); }, {"1110:-30"}},
+        {"closings before a date, latest first", [] {
+             tavixTDateTime to(2023, 6, 30, 0, 0, 0);
+             dbQuery q; q = to > "transDate", "order by", tavixTDateTime::descent("transDate");
+             return run<YearEnd>(q, [](const YearEnd& y) { return QString::number(y.profitLost); }); }, {"-100"}},
+        {"payments after a date through their voucher", [] {
+             tavixTDateTime to(2023, 6, 12, 0, 0, 0); dbReference<Supplier> s = L->acme;
+             dbQuery q; q = to < "gl.transDate", " and payable=true and supplier=", s;
+             return run<Pay>(q, [](const Pay& p) { return QString::number(p.amount); }); }, {"50"}},
+        {"payables list: date, number and voucher type", [] {
+             tavixTDateTime from(2023, 5, 1, 0, 0, 0); int4 id = 1, type = 3;
+             dbQuery q; q = from <= "dueDate", "and gl.id=", id, "and gl.type=", type, "order by", tavixTDateTime::descent("dueDate");
+             return run<Payable>(q, [](const Payable& p) { return QString::number(p.amount); }); }, {"100"}},
+        {"payables list: formatted condition", [] {
+             tavixTDateTime from(2023, 5, 1, 0, 0, 0);
+             dbQuery q; q = from <= "dueDate", QStringLiteral(" and %1 and gl.type=%2").arg(QStringLiteral("gl.id=1")).arg(3).toUtf8().constData();
+             return run<Payable>(q, [](const Payable& p) { return QString::number(p.amount); }); }, {"100"}},
+        {"documents of a supplier, latest due first", [] {
+             dbReference<Supplier> s = L->acme;
+             dbQuery q; q = "supplier=", s, "order by", tavixTDateTime::descent("dueDate");
+             return run<Payable>(q, [](const Payable& p) { return QString::number(p.amount); }); }, {"100"}},
+        {"link record of a voucher", [] {
+             dbReference<GeneralLedger> g = L->gl.at(3);
+             dbQuery q; q = "gl=", g; return run<Receivable>(q, [](const Receivable& r) { return QString::number(r.amount); }); }, {"30"}},
+        {"receivables of a customer id", [] {
+             dbQuery q; q = "customer.id=", QStringLiteral("C001"), "and receivable=false and customer=", dbReference<Customer>(L->shop);
+             return run<Receive>(q, [](const Receive& r) { return QString::number(r.amount); }); }, {}},
+        {"supplier by account code", [] {
+             int4 c = 2100; dbQuery q; q = "account.accCode=", c; return run<Supplier>(q, [](const Supplier& s) { return s.name; }); }, {"Acme", "Other"}},
+        {"party list filters", [] {
+             dbQuery q; q = "id like", QStringLiteral("%C%"), " and name like", QStringLiteral("%店%"), " and category.name=",
+                 QStringLiteral("零售"), "order by name";
+             return run<Customer>(q, [](const Customer& c) { return c.id; }); }, {"C001"}},
+        {"order by a category reference", [] {
+             dbQuery q = "order by category"; return run<Customer>(q, [](const Customer& c) { return c.id; }); }, {"C002", "C001"}},
+        {"customers of a category", [] {
+             dbReference<CustomerCategory> r = L->retail;
+             dbQuery q; q = "category=", r; return run<Customer>(q, [](const Customer& c) { return c.id; }); }, {"C001"}},
         {"query built once, variable changed", [] {
              int4 n = 1; dbQuery q; q = "type=", n, "and length(childs)=0";
              QStringList out = acc(q); n = 6; out += acc(q); return out; }, {"1110", "1120", "6100"}},
