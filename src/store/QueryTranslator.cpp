@@ -676,8 +676,12 @@ private:
         if (comp == QLatin1String("minute")) return {part("%M"), Ty::Int};
         if (comp == QLatin1String("second")) return {part("%S"), Ty::Int};
         if (comp == QLatin1String("dayOfWeek")) return {QStringLiteral("(%1 + 1)").arg(part("%w")), Ty::Int};
-        if (comp == QLatin1String("dayOfYear"))
-            return {QStringLiteral("(%1 + (CASE WHEN %2 - CAST(%2 AS INTEGER) > 0.5 THEN 1 ELSE 0 END))").arg(part("%j"), col), Ty::Int};
+        if (comp == QLatin1String("dayOfYear")) {
+            // The day number plus the time of day, rounded half to even (noon of an odd day counts as the next).
+            const QString day = part("%j");
+            const QString frac = QStringLiteral("(%1 - CAST(%1 AS INTEGER) + (%1 < CAST(%1 AS INTEGER)))").arg(col);
+            return {QStringLiteral("(%1 + (CASE WHEN %2 > 0.5 OR (%2 = 0.5 AND %1 % 2 = 1) THEN 1 ELSE 0 END))").arg(day, frac), Ty::Int};
+        }
         fail(QStringLiteral("a date has no component %1").arg(comp));
     }
 

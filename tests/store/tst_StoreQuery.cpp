@@ -309,6 +309,35 @@ private slots:
         QVERIFY2(!all.contains(QRegularExpression("SCAN (t0|j\\d+)\\b(?! USING)")), qPrintable(all));
     }
 
+    // The date parts in a condition agree with the date type's own parts, at the edges of days and years.
+    void datePartsAgreeWithTheDateType() {
+        const tavixTDateTime stamps[] = {
+            {2023, 1, 1, 0, 0, 0},   {2023, 1, 1, 12, 0, 0},  {2023, 1, 2, 12, 0, 0},   {2023, 1, 1, 18, 0, 0},
+            {2023, 12, 31, 23, 59, 0}, {2024, 2, 29, 11, 59, 59}, {2024, 12, 31, 12, 0, 0}, {1899, 12, 30, 0, 0, 0},
+            {1899, 12, 29, 6, 30, 15}, {2023, 6, 11, 13, 7, 9}};
+        const char* parts[] = {"year", "month", "day", "hour", "minute", "second", "dayOfWeek", "dayOfYear"};
+        int4 id = 1000;
+        for (const auto& d : stamps) {
+            GeneralLedger g;
+            g.id = ++id;
+            g.transDate = d;
+            insert(g);
+            const int values[] = {d.year(), d.month(), d.day(), d.hour(), d.minute(), d.second(), d.dayOfWeek(), d.dayOfYear()};
+            for (size_t k = 0; k < std::size(parts); ++k) {
+                int4 v = values[k];
+                dbQuery q;
+                q = "id=", id, "and";
+                q.append(QStringLiteral("transDate.%1=").arg(QLatin1String(parts[k])));
+                q, v;
+                QVERIFY2(dbCursor<GeneralLedger>().select(q) == 1,
+                         qPrintable(QStringLiteral("%1 of %2 %3 is %4").arg(QLatin1String(parts[k]), d.asYearMonthDayText(), d.asHourMinuteText()).arg(v)));
+            }
+        }
+        QCOMPARE(tavixTDateTime(2023, 1, 1, 12, 0, 0).dayOfYear(), 2);   // 1.5 rounds to 2
+        QCOMPARE(tavixTDateTime(2023, 1, 2, 12, 0, 0).dayOfYear(), 2);   // 2.5 rounds to 2
+        db.rollback();
+    }
+
     void dateBuildersEmitMirroredText() {
         tavixTDateTime d(2023, 6, 12, 0, 0, 0);
         dbQuery q;
