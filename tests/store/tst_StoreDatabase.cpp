@@ -559,6 +559,14 @@ private slots:
     }
 
     void reopenShowsTheLastCommit() {
+        {   // Every commit reaches the disk before it returns, through a rollback journal.
+            dbStatement sync(QStringLiteral("PRAGMA synchronous"));
+            QVERIFY(sync.next());
+            QCOMPARE(sync.integer(0), 2);   // FULL
+            dbStatement journal(QStringLiteral("PRAGMA journal_mode"));
+            QVERIFY(journal.next());
+            QCOMPARE(journal.text(0), QStringLiteral("delete"));
+        }
         Ledger l;
         l.build();
         AccCat a;
