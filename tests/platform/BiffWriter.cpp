@@ -100,7 +100,7 @@ QByteArray BiffWriter::workbookStream() const
     int total = 0;
     for (const Sheet& s : m_sheets)
         for (const QVariant& v : s.cells)
-            if (v.typeId() == QMetaType::QString) {
+            if (v.typeId() == QMetaType::QString && !v.toString().isEmpty()) {
                 ++total;
                 if (!strings.contains(v.toString()))
                     strings << v.toString();
@@ -139,7 +139,10 @@ QByteArray BiffWriter::workbookStream() const
             put16(d, quint16(it.key().first));
             put16(d, quint16(it.key().second));
             put16(d, 0);
-            if (it.value().typeId() == QMetaType::QString) {
+            if (it.value().typeId() == QMetaType::QString && it.value().toString().isEmpty()) {
+                // Excel keeps an empty cell as BLANK; a zero-length shared string is not read back.
+                record(w, 0x0201, d);   // BLANK
+            } else if (it.value().typeId() == QMetaType::QString) {
                 put32(d, quint32(strings.indexOf(it.value().toString())));
                 record(w, 0x00FD, d);   // LABELSST
             } else {

@@ -1,8 +1,8 @@
 #pragma once
 // Writes small .xls workbooks (BIFF8 in an OLE2 compound file) for test fixtures: text cells
-// through the shared string table, numbers as NUMBER records. Enough for readers to be tested
-// against real files without any office program; not a general writer (no formats, no styles,
-// at most a few thousand cells).
+// through the shared string table (an empty text as a BLANK cell), numbers as NUMBER records.
+// Enough for readers to be tested against real files without any office program; not a general
+// writer (no formats, no styles, at most a few thousand cells).
 
 #include <QByteArray>
 #include <QMap>

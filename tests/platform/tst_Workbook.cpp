@@ -144,6 +144,7 @@ private Q_SLOTS:
         BiffWriter w;
         const int sh = w.addSheet(QStringLiteral("傳票"));
         w.setRow(sh, 0, {QStringLiteral("日期"), QStringLiteral("備註")});
+        w.setRow(sh, 1, {QStringLiteral("x"), QString(), QStringLiteral("y")});   // an empty text cell
         w.setNumber(sh, 1, 4, 1500.25);
         w.setText(sh, 2, 2, QStringLiteral("1101"));
         const QString xlsAsXlsx = dir.filePath(QStringLiteral("really-xls.xlsx"));
@@ -162,6 +163,8 @@ private Q_SLOTS:
         QCOMPARE(b.sheets[0].cell(4, 1).type, WorkbookCell::Number);
         QCOMPARE(b.sheets[0].cell(4, 1).number, 1500.25);
         QCOMPARE(b.sheets[0].text(2, 2), QStringLiteral("1101"));
+        QCOMPARE(b.sheets[0].text(1, 1), QString());
+        QCOMPARE(b.sheets[0].text(2, 1), QStringLiteral("y"));
     }
 
     void unreadableFilesGiveAnErrorAndLeaveTheWorkbook_data()
