@@ -11,14 +11,18 @@ GridReportLayout::HeaderBox GridReportLayout::headerBox(int i)
 }
 
 PageDocument GridReportLayout::build(const QString& header1, const QString& header2, const QString& header3,
-                                     const GridSnapshot& grid, int lastTextCol)
+                                     const GridSnapshot& grid, int lastTextCol, bool landscape,
+                                     const PageFooter& footer)
 {
     using PageUnits::pxToMm;
     PageSetup setup;
     setup.setPaper(QStringLiteral("A4"));
-    setup.orientation = landscapeFor(grid) ? QPageLayout::Landscape : QPageLayout::Portrait;
+    setup.orientation = landscape || landscapeFor(grid) ? QPageLayout::Landscape : QPageLayout::Portrait;
     setup.marginsMm = QMarginsF(marginMm, marginMm, marginMm, marginMm);
     PageDocument doc(setup);
+    PageFooter foot = footer;
+    foot.heightMm = pxToMm(footerHeight);
+    doc.setFooter(foot);
     doc.addPage();
 
     const double left = marginMm;
@@ -31,22 +35,18 @@ PageDocument GridReportLayout::build(const QString& header1, const QString& head
                     PageDocument::pixelFont(QString::fromUtf8(b.family), b.fontPx, true), Qt::AlignCenter);
     }
 
-    // Columns: their own widths, unscaled, unless the table is wider than the page, when all of
-    // them shrink alike so that no column falls off the paper.
+    // Columns: their own widths, unscaled; those that pass the right margin go on further pages.
     PageTable proto;
     proto.font = PageDocument::pixelFont(QStringLiteral("新細明體"), 13);
     proto.framed = true;
     proto.paddingMm = pxToMm(cellGap);
     QVector<int> shown;   // grid columns that take room on paper
-    double total = 0;
     for (int c = 0; c < grid.cols; ++c) {
         const int w = grid.widths.value(c);
         if (w <= 0) continue;
         shown.append(c);
-        total += pxToMm(w);
+        proto.colWidthsMm.append(pxToMm(w));
     }
-    const double fit = total > width ? width / total : 1.0;
-    for (int c : shown) proto.colWidthsMm.append(pxToMm(grid.widths[c]) * fit);
 
     auto rowOf = [&](int r) {
         QVector<PageTableCell> cells;
@@ -66,6 +66,7 @@ PageDocument GridReportLayout::build(const QString& header1, const QString& head
     flow.originMm = QPointF(left, top + pxToMm(titleBandHeight));
     flow.bottomMm = setup.pageHeightMm() - marginMm - pxToMm(footerHeight);
     flow.continueTopMm = top;
+    flow.rightMm = setup.pageWidthMm() - marginMm;
     flow.repeatRows = grid.fixedRows;
     flow.rowCount = grid.rows;
     flow.rowCells = rowOf;

@@ -2,7 +2,8 @@
 // The built-in report page of the report preview: a title block with three header lines above a
 // table that reproduces a grid cell by cell, with the grid's column widths, bold fixed rows and
 // right-aligned amount columns, on A4 turned to landscape when the grid is wider than 700 pixels.
-// The table continues over as many pages as it needs, the fixed rows heading every page.
+// The table continues over as many pages as it needs, the fixed rows heading every page; a table
+// wider than the paper continues its further columns on further pages.
 
 #include "platform/PageCanvas.h"
 #include "platform/PageDocument.h"
@@ -26,8 +27,12 @@ struct GridReportLayout {
     static bool landscapeFor(const GridSnapshot& grid) { return grid.totalWidth() > landscapeAbove; }
 
     // Lays the report out: the headers, then the grid; `lastTextCol` -1 leaves every column left-aligned.
+    // Columns keep their widths; those that pass the right margin continue on further pages after
+    // the rows of the columns before them. `landscape` turns the page even for a narrow grid; a
+    // visible `footer` prints in the page footer band of every page.
     static PageDocument build(const QString& header1, const QString& header2, const QString& header3,
-                              const GridSnapshot& grid, int lastTextCol);
+                              const GridSnapshot& grid, int lastTextCol, bool landscape = false,
+                              const PageFooter& footer = PageFooter());
 };
 
 // The page-based grid printer's title block, drawn on a canvas in pixels of 96 per inch: each

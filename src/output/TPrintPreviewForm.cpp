@@ -153,6 +153,11 @@ TPrintPreviewForm::TPrintPreviewForm(QWidget* owner) : TSForm(owner)
     GmPreview1->setFont(screenFont(QStringLiteral("新細明體"), 13));
     previewView->setDocument(&GmPreview1->document());
     footerText = QStringLiteral("總 {NUMPAGES} 頁   第 {PAGE} 頁  列印日期: {DATE} {TIME}");
+    PageFooter footer;
+    footer.text = footerText;
+    footer.font = PageDocument::pixelFont(QStringLiteral("新細明體"), 13);
+    footer.color = Qt::black;
+    GmPreview1->setFooter(footer);
 
     QAction* no = addKeyAction(QStringLiteral("NoAction"), QStringLiteral("關閉 Esc"), QKeySequence(Qt::Key_Escape),
                                [this] { NoActionExecute(); });
@@ -274,8 +279,8 @@ void TPrintPreviewForm::FormShow()
     toPage->setText(QString::number(count));
     uFirstClick();
     exportButton->setVisible(attachedGrid != nullptr);
-    printFooter->setVisible(false);
-    printFooter->setChecked(false);
+    printFooter->setVisible(GmPreview1->footerVisible());
+    printFooter->setChecked(GmPreview1->footerVisible());
 }
 
 int TPrintPreviewForm::currentPage() const { return previewView->currentPageNumber(); }
@@ -388,6 +393,8 @@ void TPrintPreviewForm::printFooterClick()
 {
     footerText = printFooter->isChecked() ? QStringLiteral("總 {NUMPAGES} 頁   第 {PAGE} 頁  列印日期: {DATE} {TIME}")
                                           : QStringLiteral("總 {NUMPAGES} 頁   第 {PAGE} 頁");
+    GmPreview1->setFooterText(footerText);
+    previewView->refresh();
 }
 
 void TPrintPreviewForm::exportButtonClick()

@@ -56,7 +56,8 @@ public:
     QString title, subtitle, subtitle2;
     TStringGrid* attachedGrid = nullptr;
     int lastTextCol = -1;
-    // The footer text that would print under each page; the footer itself is not shown.
+    // The footer text printed under each page once a caller makes GmPreview1's footer visible
+    // (printFooter then shows, checked, and switches the date and time on and off).
     QString footerText;
 
     PageCanvas* GmPreview1;

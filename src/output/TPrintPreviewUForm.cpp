@@ -104,6 +104,11 @@ TPrintPreviewUForm::TPrintPreviewUForm(QWidget* owner) : TSForm(owner)
     PageSetup s;
     s.marginsMm = QMarginsF(12.7, 12.7, 12.7, 12.7);
     GmPreview1->setSetup(s);
+    PageFooter footer;
+    footer.text = QStringLiteral("總 {NUMPAGES} 頁   第 {PAGE} 頁");
+    footer.font = PageDocument::pixelFont(QStringLiteral("細明體"), 13);
+    footer.color = Qt::gray;
+    GmPreview1->setFooter(footer);
 
     addKeyAction(QStringLiteral("YesAction"), QStringLiteral("是 F4"), QKeySequence(Qt::Key_F4));
     addKeyAction(QStringLiteral("NoAction"), QStringLiteral("關閉 Esc"), QKeySequence(Qt::Key_Escape),
@@ -178,7 +183,8 @@ void TPrintPreviewUForm::preparePages()
         m_doc = GmPreview1->document();
     } else {
         const GridSnapshot grid = attachedGrid ? GridSnapshot::of(*attachedGrid) : GridSnapshot();
-        m_doc = GridReportLayout::build(header1, header2, header3, grid, attachedGrid ? lastTextCol : -1);
+        m_doc = GridReportLayout::build(header1, header2, header3, grid, attachedGrid ? lastTextCol : -1,
+                                        GmPreview1->orientation() == QPageLayout::Landscape, GmPreview1->footer());
     }
     frxPreview1->refresh();
 }

@@ -9,6 +9,9 @@
 // piece with NewSection(). The preview shows and prints the drawn pages once NewSection() was
 // called, or when the canvas holds pages and no grid is attached; otherwise the built-in page.
 //
+// Callers may also turn GmPreview1 to landscape and make its footer (page count and number)
+// visible before showing the preview; the built-in page follows both.
+//
 // The user chooses the printer, the page range and prints without a print dialog, exports the
 // grid to a workbook or text file, or writes the pages as a PDF file.
 

@@ -84,6 +84,29 @@ void PageCanvas::setMarginsMm(const QMarginsF& m)
     setSetup(s);
 }
 
+void PageCanvas::setFooter(const PageFooter& footer)
+{
+    PageFooter f = footer;
+    f.font = PageDocument::substituteFont(f.font);
+    m_doc.setFooter(f);
+    if (!m_calls.isEmpty()) replay();
+}
+
+void PageCanvas::setFooterVisible(bool on)
+{
+    if (footer().visible == on) return;
+    PageFooter f = footer();
+    f.visible = on;
+    setFooter(f);
+}
+
+void PageCanvas::setFooterText(const QString& text)
+{
+    PageFooter f = footer();
+    f.text = text;
+    m_doc.setFooter(f);
+}
+
 void PageCanvas::setUnit(PageUnit unit)
 {
     keep([this, unit] { m_unit = unit; });
@@ -219,7 +242,9 @@ double PageCanvas::printGrid(double x, double y, const GridSnapshot& grid, const
         PageTableFlow flow;
         flow.proto = proto;
         flow.originMm = QPointF(toMm(x), toMm(y));
-        flow.bottomMm = setup().pageHeightMm() - options.bottomGapMm;
+        flow.bottomMm = setup().pageHeightMm() - options.bottomGapMm -
+                        (m_doc.footer().visible ? m_doc.footer().heightMm : 0.0);
+        flow.rightMm = setup().pageWidthMm() - setup().marginsMm.right();
         flow.continueTopMm = options.continueTopMm;
         flow.repeatRows = options.repeatFixedRows ? grid.fixedRows : 0;
         flow.rowCount = grid.rows;

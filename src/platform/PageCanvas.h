@@ -50,6 +50,13 @@ public:
     QPageLayout::Orientation orientation() const { return setup().orientation; }
     void setOrientation(QPageLayout::Orientation o);
     void setMarginsMm(const QMarginsF& m);
+    // The line printed at the foot of every page (text, font, colour; hidden until made visible).
+    // While it is visible, grids printed on the canvas stop their rows above it.
+    const PageFooter& footer() const { return m_doc.footer(); }
+    void setFooter(const PageFooter& footer);
+    void setFooterVisible(bool on);
+    bool footerVisible() const { return footer().visible; }
+    void setFooterText(const QString& text);
 
     void setUnit(PageUnit unit);
     PageUnit unit() const { return m_unit; }
@@ -88,12 +95,14 @@ public:
     struct GridOptions {
         int lastTextCol = -1;           // columns after it are right-aligned; -1: all text
         double bottomGapMm = 5.0;       // rows stop this far above the paper's bottom edge
+                                        // (and above the footer while it is visible)
         double continueTopMm = 15.0;    // later pages continue this far below the top edge
         bool repeatFixedRows = true;    // a grid's fixed rows head every page
         bool boldFixedRows = false;
         bool framed = false;
     };
-    // Prints a grid from (x, y) at its natural width over as many pages as it needs. A column 0
+    // Prints a grid from (x, y) at its natural width over as many pages as it needs; columns that
+    // pass the right margin continue on further pages after the rows of those before. A column 0
     // narrower than 5 pixels (a hidden identity column) is printed 0 wide. Text columns are
     // left-aligned at the top of their cells, amount columns right-aligned and centred vertically.
     // Returns the bottom of the last row, on the page the grid ended on, in the canvas unit.

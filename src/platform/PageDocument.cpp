@@ -60,6 +60,24 @@ QVector<const PageItem*> Page::itemsOf(PageItem::Kind kind) const
 
 PageDocument::PageDocument(const PageSetup& setup) : m_setup(setup) {}
 
+QString PageFooter::textFor(int pageNumber, int pageCount, const QDateTime& when) const
+{
+    QString t = text;
+    t.replace(QLatin1String("{PAGE}"), QString::number(pageNumber));
+    t.replace(QLatin1String("{NUMPAGES}"), QString::number(pageCount));
+    t.replace(QLatin1String("{DATE}"), when.date().toString(QStringLiteral("yyyy/MM/dd")));
+    t.replace(QLatin1String("{TIME}"), when.time().toString(QStringLiteral("HH:mm:ss")));
+    return t;
+}
+
+QRectF PageDocument::footerRectMm() const
+{
+    const QSizeF page = m_setup.pageSizeMm();
+    const QMarginsF m = m_setup.marginsMm;
+    const double bottom = page.height() - m.bottom();
+    return QRectF(m.left(), bottom - m_footer.heightMm, page.width() - m.left() - m.right(), m_footer.heightMm);
+}
+
 int PageDocument::addPage()
 {
     m_pages.append(Page());
@@ -212,18 +230,61 @@ QFont PageDocument::pixelFont(const QString& family, double px, bool bold)
     return f;
 }
 
+QVector<QPair<int, int>> PageTableFlow::columnSlices() const
+{
+    const int n = proto.colWidthsMm.size();
+    QVector<QPair<int, int>> slices;
+    if (rightMm <= 0 || n == 0) {
+        slices.append({0, n});
+        return slices;
+    }
+    const double room = rightMm - originMm.x();
+    int first = 0;
+    double used = 0;
+    for (int c = 0; c < n; ++c) {
+        const double w = proto.colWidthsMm[c];
+        if (c > first && used + w > room + 1e-6) {
+            slices.append({first, c});
+            first = c;
+            used = 0;
+        }
+        used += w;
+    }
+    slices.append({first, n});
+    return slices;
+}
+
 double PageTableFlow::flowInto(PageDocument& doc) const
 {
     if (doc.pageCount() == 0) doc.addPage();
+    double bottom = originMm.y();
+    const QVector<QPair<int, int>> slices = columnSlices();
+    for (int i = 0; i < slices.size(); ++i) {
+        QPointF origin = originMm;
+        if (i > 0) {
+            doc.addPage();
+            origin.setY(continueTopMm);
+        }
+        bottom = flowColumns(doc, slices[i].first, slices[i].second, origin);
+    }
+    return bottom;
+}
+
+double PageTableFlow::flowColumns(PageDocument& doc, int first, int end, QPointF origin) const
+{
+    const bool whole = first == 0 && end == proto.colWidthsMm.size();
     PageTable table = proto;
+    if (!whole) table.colWidthsMm = proto.colWidthsMm.mid(first, end - first);
     table.rows.clear();
     table.rowHeightsMm.clear();
-    table.originMm = originMm;
-    double cursor = originMm.y();
+    table.originMm = origin;
+    double cursor = origin.y();
     int ownRows = 0;   // rows of this block that are not repeated heading rows
     auto append = [&](int r) {
         const double h = rowHeightMm(r);
-        table.rows.append(rowCells(r));
+        QVector<PageTableCell> cells = rowCells(r);
+        if (!whole) cells = cells.mid(first, end - first);
+        table.rows.append(cells);
         table.rowHeightsMm.append(h);
         cursor += h;
     };
@@ -233,7 +294,7 @@ double PageTableFlow::flowInto(PageDocument& doc) const
             doc.addPage();
             table.rows.clear();
             table.rowHeightsMm.clear();
-            table.originMm = QPointF(originMm.x(), continueTopMm);
+            table.originMm = QPointF(origin.x(), continueTopMm);
             cursor = continueTopMm;
             ownRows = 0;
             if (r >= repeatRows)

@@ -4,11 +4,13 @@
 // PageRenderer paints it to a preview, a printer or a PDF file.
 
 #include <QColor>
+#include <QDateTime>
 #include <QFont>
 #include <QImage>
 #include <QLineF>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPair>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -81,6 +83,20 @@ struct PageItem {
     PageTable table;               // Table
 };
 
+// A line printed centred at the foot of every page, inside the bottom margin's edge: its box runs
+// between the side margins and ends at the bottom margin. The text may hold {PAGE} (the page's
+// number), {NUMPAGES} (the page count), {DATE} and {TIME} (when the page is painted).
+struct PageFooter {
+    bool visible = false;
+    QString text;
+    QFont font;
+    QColor color = Qt::gray;
+    double heightMm = 6.0;
+
+    // The footer's text for one page, its variables filled in.
+    QString textFor(int pageNumber, int pageCount, const QDateTime& when) const;
+};
+
 struct Page {
     QVector<PageItem> items;
     // Items of one kind, in drawing order (tests and layouts look through them).
@@ -93,11 +109,15 @@ class PageDocument;
 // page; a row that would pass `bottomMm` starts a new page, where the block continues at
 // `continueTopMm` headed again by the first `repeatRows` rows. A page always takes at least one
 // row of its own, so a row taller than the page cannot stall the flow.
+// A table wider than the room up to `rightMm` keeps its column widths: the columns that fit run
+// down the pages first, then the next columns start on a new page at `continueTopMm`, and so on
+// (each page takes at least one column).
 struct PageTableFlow {
     PageTable proto;          // columns, font, frame; its rows are ignored
     QPointF originMm;
     double bottomMm = 0;
     double continueTopMm = 0;
+    double rightMm = 0;       // 0: no limit on the right
     int repeatRows = 0;
     int rowCount = 0;
     std::function<QVector<PageTableCell>(int row)> rowCells;
@@ -105,6 +125,11 @@ struct PageTableFlow {
 
     // Adds the blocks to the document; returns the bottom of the last row.
     double flowInto(PageDocument& doc) const;
+    // The column ranges [first, end) that go down the pages one after the other.
+    QVector<QPair<int, int>> columnSlices() const;
+
+private:
+    double flowColumns(PageDocument& doc, int first, int end, QPointF origin) const;
 };
 
 class PageDocument {
@@ -114,6 +139,11 @@ public:
     const PageSetup& setup() const { return m_setup; }
     // Changes the paper for pages to come and those drawn; items keep their positions.
     void setSetup(const PageSetup& s) { m_setup = s; }
+    // The footer every page prints (none unless made visible).
+    const PageFooter& footer() const { return m_footer; }
+    void setFooter(const PageFooter& f) { m_footer = f; }
+    // The footer's box on the paper (meaningful when it is visible).
+    QRectF footerRectMm() const;
 
     int pageCount() const { return m_pages.size(); }
     const Page& page(int index) const { return m_pages.at(index); }
@@ -156,5 +186,6 @@ private:
     Page& current();
 
     PageSetup m_setup;
+    PageFooter m_footer;
     QVector<Page> m_pages;
 };

@@ -124,6 +124,17 @@ void PageRenderer::paintPage(QPainter& painter, const PageDocument& doc, int ind
     painter.setClipRect(QRectF(0, 0, pageMm.width() * sp.unitsPerMm, pageMm.height() * sp.unitsPerMm),
                         Qt::IntersectClip);
     for (const PageItem& it : doc.page(index).items) paintItem(painter, it, sp);
+    const PageFooter& footer = doc.footer();
+    if (footer.visible && !footer.text.isEmpty()) {
+        PageItem text;
+        text.kind = PageItem::Text;
+        text.rectMm = doc.footerRectMm();
+        text.text = footer.textFor(index + 1, doc.pageCount(), QDateTime::currentDateTime());
+        text.font = footer.font;
+        text.color = footer.color;
+        text.align = Qt::AlignHCenter | Qt::AlignVCenter;
+        paintItem(painter, text, sp);
+    }
     painter.restore();
 }
 

@@ -49,7 +49,8 @@ private Q_SLOTS:
     void narrowColumns();
     void headersKeepTheirPlaces();
     void pagesRepeatFixedRows();
-    void widerThanPaperIsFitted();
+    void widerThanPaperContinues();
+    void footerAndCallerOrientation();
     void pdfOfGridReport();
     void titleBlockPositions_data();
     void titleBlockPositions();
@@ -149,13 +150,29 @@ void GridReportTest::pagesRepeatFixedRows()
     QCOMPARE(seen.last(), QString("%1.0").arg(rows - 1));
 }
 
-void GridReportTest::widerThanPaperIsFitted()
+void GridReportTest::widerThanPaperContinues()
 {
-    const PageDocument doc = GridReportLayout::build("", "", "", grid({600, 600, 600}, 2), -1);
-    const PageTable& t = tableOn(doc, 0);
+    // Columns keep their widths; those past the right margin go down further pages after all the
+    // rows of the columns before them, the fixed row heading each page.
+    const PageDocument doc = GridReportLayout::build("公司", "", "", grid({300, 300, 600}, 120), 0);
     QCOMPARE(doc.setup().orientation, QPageLayout::Landscape);
-    QVERIFY(qAbs(t.widthMm() - 277.0) < 1e-6);
-    QVERIFY(qAbs(t.colWidthsMm[0] - t.colWidthsMm[2]) < 1e-9);
+    QVector<int> firstCol;   // grid column index shown first on each page, by the caption text
+    for (int p = 0; p < doc.pageCount(); ++p) {
+        const PageTable& t = tableOn(doc, p);
+        QVERIFY(t.widthMm() <= 277.0 + 1e-9);
+        QCOMPARE(t.originMm.x(), 10.0);
+        QVERIFY(t.rows[0][0].bold);
+        firstCol << t.rows[0][0].text.mid(1).toInt();
+        for (double w : t.colWidthsMm) QVERIFY(w == PageUnits::pxToMm(300) || w == PageUnits::pxToMm(600));
+    }
+    const int half = int(firstCol.indexOf(2));
+    QVERIFY(half >= 2 && doc.pageCount() - half >= 2);
+    QCOMPARE(firstCol, QVector<int>(half, 0) + QVector<int>(doc.pageCount() - half, 2));
+    QCOMPARE(tableOn(doc, half).originMm.y(), 10.0);
+    QCOMPARE(tableOn(doc, half).colWidthsMm.size(), 1);
+    QCOMPARE(tableOn(doc, half).rows[1][0].text, QString("1.2"));
+    QCOMPARE(tableOn(doc, half).rows[1][0].align & Qt::AlignRight, Qt::AlignRight);
+    QCOMPARE(tableOn(doc, doc.pageCount() - 1).rows.last()[0].text, QString("119.2"));
 }
 
 void GridReportTest::pdfOfGridReport()
@@ -173,6 +190,29 @@ void GridReportTest::pdfOfGridReport()
     QVERIFY(text.contains("12,345.67"));
     QCOMPARE(text.count("欄1"), doc.pageCount());   // caption row on every page
     QCOMPARE(text.count('\f'), doc.pageCount());
+}
+
+void GridReportTest::footerAndCallerOrientation()
+{
+    PageFooter footer;
+    footer.visible = true;
+    footer.text = "總 {NUMPAGES} 頁   第 {PAGE} 頁";
+    footer.font = PageDocument::pixelFont("細明體", 13);
+    // A narrow grid on a page the caller turned to landscape; the footer in the page footer band.
+    const PageDocument doc = GridReportLayout::build("興業有限公司", "試算表", "", grid({100, 100}, 70), 0, true, footer);
+    QCOMPARE(doc.setup().orientation, QPageLayout::Landscape);
+    QVERIFY(doc.pageCount() >= 2);
+    QCOMPARE(doc.footerRectMm().bottom(), 210.0 - 10.0);
+    QCOMPARE(doc.footerRectMm().height(), PageUnits::pxToMm(GridReportLayout::footerHeight));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("footer.pdf");
+    QVERIFY(PageRenderer::writePdf(doc, path));
+    const QString text = pdfText(path).simplified();
+    for (int p = 1; p <= doc.pageCount(); ++p)
+        QVERIFY2(text.contains(QString("總 %1 頁 第 %2 頁").arg(doc.pageCount()).arg(p)), qPrintable(text.right(300)));
+    // Hidden: no page numbers printed.
+    QVERIFY(PageRenderer::writePdf(GridReportLayout::build("a", "b", "", grid({100}, 3), -1), path));
+    QVERIFY(!pdfText(path).contains("頁"));
 }
 
 void GridReportTest::titleBlockPositions_data()

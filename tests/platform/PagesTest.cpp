@@ -76,6 +76,7 @@ private Q_SLOTS:
     void picturesEmptySkippedLargeFitted();
     void printGridAlignmentAndHiddenColumn();
     void printGridBreaksPagesRepeatingFixedRows();
+    void printGridFooterAndColumnsPastTheMargin();
     void canvasLaysOutAgainOnNewPaper();
     void canvasUnitsAndSections();
     void pageRanges_data();
@@ -246,6 +247,47 @@ void PagesTest::printGridBreaksPagesRepeatingFixedRows()
     c2.printGrid(0, 0, tall, {});
     QCOMPARE(c2.pageCount(), 3);
     QCOMPARE(tablesOf(c2.document(), 2)[0]->rows.size(), 2);   // caption row and row 2
+}
+
+void PagesTest::printGridFooterAndColumnsPastTheMargin()
+{
+    PageCanvas canvas;   // A4 portrait, margins 10 mm
+    canvas.setUnit(PageUnit::Pixels);
+    PageFooter footer;
+    footer.text = "第 {PAGE} 頁 / {NUMPAGES}";
+    footer.heightMm = 8;
+    canvas.setFooter(footer);
+    canvas.printGrid(60, 280, sampleGrid(101), {});
+    const int plain = canvas.pageCount();
+    // Making the footer visible lays the rows out again, stopping above the footer.
+    canvas.setFooterVisible(true);
+    QVERIFY(canvas.pageCount() >= plain);
+    const PageDocument& doc = canvas.document();
+    for (int p = 0; p < doc.pageCount(); ++p) {
+        const PageTable* t = tablesOf(doc, p)[0];
+        QVERIFY(t->originMm.y() + t->heightMm() <= 297.0 - 5.0 - 8.0 + 1e-9);
+    }
+    QCOMPARE(doc.footerRectMm(), QRectF(10, 297.0 - 10 - 8, 190, 8));
+    QCOMPARE(doc.footer().textFor(2, 5, QDateTime(QDate(2024, 3, 1), QTime(9, 5, 7))), QString("第 2 頁 / 5"));
+    PageFooter dated = footer;
+    dated.text = "{DATE} {TIME}";
+    QCOMPARE(dated.textFor(1, 1, QDateTime(QDate(2024, 3, 1), QTime(9, 5, 7))), QString("2024/03/01 09:05:07"));
+
+    // Columns keep their widths: those past the right margin continue on further pages, after
+    // every row of the columns before them, headed by the fixed row again.
+    PageCanvas wide;
+    wide.setUnit(PageUnit::Pixels);
+    wide.printGrid(60, 280, sampleGrid(3, {1, 300, 300, 300}), {});
+    QCOMPARE(wide.pageCount(), 2);
+    const PageTable* first = tablesOf(wide.document(), 0)[0];
+    const PageTable* second = tablesOf(wide.document(), 1)[0];
+    QCOMPARE(first->colWidthsMm.size(), 3);
+    QCOMPARE(first->colWidthsMm[1], PageUnits::pxToMm(300));
+    QVERIFY(first->originMm.x() + first->widthMm() <= 200.0);
+    QCOMPARE(second->originMm, QPointF(PageUnits::pxToMm(60), 15.0));
+    QCOMPARE(second->colWidthsMm.size(), 1);
+    QCOMPARE(second->rows[0][0].text, QString("標題3"));
+    QCOMPARE(second->rows[2][0].text, QString("r2c3"));
 }
 
 void PagesTest::canvasLaysOutAgainOnNewPaper()
