@@ -128,6 +128,18 @@ void PreviewFormsTest::gridRoadPageAndPdf()
     QVERIFY(text.contains("第3行"));
     QVERIFY(text.contains("1,000.00"));
     QVERIFY(!text.contains("ID10"));   // the identity column's texts
+
+    // A caller may turn the page preview to landscape and show its footer: the built-in page
+    // follows, and every page prints its count and number.
+    preview.GmPreview1->setOrientation(QPageLayout::Landscape);
+    preview.GmPreview1->setFooterVisible(true);
+    preview.FormShow();
+    QCOMPARE(preview.document().setup().orientation, QPageLayout::Landscape);
+    QVERIFY(preview.document().footer().visible);
+    QCOMPARE(preview.document().footer().textFor(1, 1, QDateTime()), QString("總 1 頁   第 1 頁"));
+    f.files.answers << f.dir.filePath("footer.pdf");
+    preview.pdfButtonClick();
+    QVERIFY(pdfText(f.dir.filePath("footer.pdf")).simplified().contains("總 1 頁 第 1 頁"));
 }
 
 void PreviewFormsTest::attachGridRules()
@@ -342,6 +354,18 @@ void PreviewFormsTest::gridPrinterPartyDocument()
     form.printButtonClick();
     QCOMPARE(f.printers.jobs.size(), 1);
     QCOMPARE(f.printers.jobs[0].printer, QString("Laser"));
+
+    // With the footer made visible the check box shows, checked, and switches the date off and on.
+    form.GmPreview1->setFooterVisible(true);
+    form.FormShow();
+    QVERIFY(form.printFooter->isVisibleTo(&form) && form.printFooter->isChecked());
+    QVERIFY(form.document().footer().text.contains("{DATE}"));
+    form.printFooter->click();
+    QCOMPARE(form.document().footer().text, QString("總 {NUMPAGES} 頁   第 {PAGE} 頁"));
+    QVERIFY(PageRenderer::writePdf(form.document(), pdf));
+    QVERIFY(pdfText(pdf).simplified().contains("總 1 頁 第 1 頁"));
+    form.printFooter->click();
+    QVERIFY(form.document().footer().text.contains("列印日期: {DATE} {TIME}"));
 }
 
 void PreviewFormsTest::gridPrinterNavigationAndZoom()
