@@ -1,5 +1,7 @@
 #include "ledger/ChartOfAccounts.h"
 
+#include <QSet>
+
 namespace lumora {
 
 namespace {
@@ -8,15 +10,55 @@ QString nodeText(int code, const QString &name) {
   return QString::number(code) + QLatin1Char(' ') + name;
 }
 
-// The first node of a pre-order walk that names no account, or null.
-const ChartNode *firstBadNode(const ChartForest &forest) {
-  for (const ChartNode &node : forest) {
-    if (!ChartText::parseAccount(node.text, nullptr))
-      return &node;
-    if (const ChartNode *bad = firstBadNode(node.children))
-      return bad;
+using Status = ChartOfAccounts::ImportStatus;
+
+ChartOfAccounts::ImportResult fault(Status status, int line = 0, int code = 0) {
+  ChartOfAccounts::ImportResult result;
+  result.status = status;
+  result.line = line;
+  result.code = code;
+  return result;
+}
+
+// Whether any customer (or supplier) has its account set.
+template <class Party> bool anyAccountSet() {
+  dbCursor<Party> parties;
+  if (parties.select() > 0)
+    do {
+      if (!parties->account.isNull())
+        return true;
+    } while (parties.next());
+  return false;
+}
+
+// Walks the nodes under a top account in line order (topDigit 0 at the top
+// account itself); the first fault, or Imported.
+ChartOfAccounts::ImportResult checkNode(const ChartNode &node, int topDigit, QSet<int> &seen) {
+  ChartAccountLine account;
+  if (!ChartText::parseAccount(node.text, &account)) {
+    ChartOfAccounts::ImportResult bad = fault(Status::BadLine, node.line);
+    bad.text = node.text;
+    return bad;
   }
-  return nullptr;
+  if (topDigit == 0) {
+    const int n = account.code / 1000;
+    if (account.code % 1000 != 0 || n < 1 || n > 8)
+      return fault(Status::BadTop, node.line, account.code);
+    topDigit = n;
+  } else if (account.type != topDigit) {
+    ChartOfAccounts::ImportResult bad = fault(Status::BadDigit, node.line, account.code);
+    bad.digit = topDigit;
+    return bad;
+  }
+  if (seen.contains(account.code))
+    return fault(Status::Duplicate, node.line, account.code);
+  seen.insert(account.code);
+  for (const ChartNode &child : node.children) {
+    ChartOfAccounts::ImportResult result = checkNode(child, topDigit, seen);
+    if (!result.ok())
+      return result;
+  }
+  return {};
 }
 
 // Inserts the nodes in line order (each account with no children yet) and
@@ -99,29 +141,62 @@ ChartOfAccounts::ImportResult ChartOfAccounts::importBytes(const QByteArray &byt
   return importText(ChartText::decode(bytes));
 }
 
+ChartOfAccounts::ImportResult ChartOfAccounts::checkForest(const ChartForest &forest) {
+  if (forest.empty())
+    return fault(Status::Empty);
+  QSet<int> seen;
+  for (const ChartNode &root : forest) {
+    ImportResult result = checkNode(root, 0, seen);
+    if (!result.ok())
+      return result;
+  }
+  return {};
+}
+
+ChartOfAccounts::ImportResult ChartOfAccounts::checkText(const QString &text) {
+  const ChartText::LoadResult loaded = ChartText::load(text);
+  if (!loaded.ok)
+    return fault(Status::BadLevel, loaded.errorLine);
+  return checkForest(loaded.roots);
+}
+
+ChartOfAccounts::ImportResult ChartOfAccounts::checkDatabase() {
+  if (hasVouchers())
+    return fault(Status::VouchersExist);
+  if (anyAccountSet<Customer>())
+    return fault(Status::CustomerAccount);
+  if (anyAccountSet<Supplier>())
+    return fault(Status::SupplierAccount);
+  {
+    dbCursor<VoucherSample> samples;
+    if (samples.select() > 0)
+      return fault(Status::SampleExists);
+  }
+  {
+    dbCursor<YearEndValue> values;
+    if (values.select() > 0)
+      return fault(Status::ClosingExists);
+    dbCursor<AccValue> settings;
+    if (settings.select() > 0 && !settings->closeCat.isNull())
+      return fault(Status::ClosingExists);
+  }
+  return {};
+}
+
 ChartOfAccounts::ImportResult ChartOfAccounts::importText(const QString &text) {
   ChartText::LoadResult loaded = ChartText::load(text);
-  if (!loaded.ok) {
-    ImportResult result;
-    result.status = ImportStatus::BadLevel;
-    result.line = loaded.errorLine;
-    return result;
-  }
+  if (!loaded.ok)
+    return fault(Status::BadLevel, loaded.errorLine);
   return importForest(std::move(loaded.roots));
 }
 
 ChartOfAccounts::ImportResult ChartOfAccounts::importForest(ChartForest forest) {
-  ImportResult result;
-  if (const ChartNode *bad = firstBadNode(forest)) {
-    result.status = ImportStatus::BadLine;
-    result.line = bad->line;
-    result.text = bad->text;
+  ImportResult result = checkForest(forest);
+  if (!result.ok())
     return result;
-  }
-  if (hasVouchers()) {
-    result.status = ImportStatus::VouchersExist;
+  result = checkDatabase();
+  if (!result.ok())
     return result;
-  }
   loadTree = std::move(forest);
 
   {

@@ -27,21 +27,41 @@ public:
   void LoadChart();
 
   enum class ImportStatus {
-    Imported,      // the chart was replaced (not committed)
-    VouchersExist, // a voucher line exists: nothing changed
-    BadLevel,      // a line more than one level deeper than the one before it
-    BadLine,       // a line that names no account ("code name")
+    Imported,        // the chart was replaced (not committed)
+    VouchersExist,   // a voucher line exists
+    BadLevel,        // a line more than one level deeper than the one before it
+    BadLine,         // a line that names no account ("code name")
+    Empty,           // no line names an account
+    BadTop,          // a top account other than 1000, 2000, ... 8000
+    BadDigit,        // a code whose first digit is not its top account's
+    Duplicate,       // a code named twice
+    CustomerAccount, // a customer's account is set
+    SupplierAccount, // a supplier's account is set
+    SampleExists,    // a voucher sample has lines
+    ClosingExists,   // a closing value exists or the closing account is set
   };
   struct ImportResult {
     ImportStatus status = ImportStatus::Imported;
-    int line = 0;     // BadLevel / BadLine: the line, 1-based
+    int line = 0;     // faults of the text: the line, 1-based
     QString text;     // BadLine: the line's text
+    int code = 0;     // BadTop / BadDigit / Duplicate: the code
+    int digit = 0;    // BadDigit: the top account's first digit
     bool ok() const { return status == ImportStatus::Imported; }
   };
 
-  // Replaces the whole chart from a chart text (a file's bytes) or from the
-  // built-in chart. Every line is checked before anything is written; a
-  // refusal changes neither the database nor the trees.
+  // The first fault of a chart text in line order (Imported when there is none): the levels, then
+  // for every line that it names an account, that a top account is 1000 ... 8000, that a code
+  // starts with its top account's digit and that no code comes twice.
+  static ImportResult checkText(const QString &text);
+  static ImportResult checkForest(const ChartForest &forest);
+  // Why the stored chart may not be replaced: voucher lines, customer or supplier accounts, voucher
+  // samples, closing values or a closing account; Imported when nothing refers to an account.
+  static ImportResult checkDatabase();
+
+  // Replaces the whole chart from a chart text (a file's bytes, decoded by
+  // ChartText::decode) or from the built-in chart. The whole text and then
+  // the database are checked before anything is written; a refusal changes
+  // neither the database nor the trees.
   ImportResult importBytes(const QByteArray &bytes);
   ImportResult importBuiltin();
   ImportResult importText(const QString &text);

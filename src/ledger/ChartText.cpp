@@ -68,6 +68,12 @@ QString ChartText::decode(const QByteArray &bytes) {
     return decodeWith(QStringConverter::Utf16BE, 2);
   if (bytes.startsWith("\xEF\xBB\xBF"))
     return decodeWith(QStringConverter::Utf8, 3);
+  {
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString text = utf8(bytes);
+    if (!utf8.hasError())
+      return text;
+  }
   QStringDecoder big5("Big5");
   if (big5.isValid())
     return big5(bytes);

@@ -38,7 +38,8 @@ struct ChartAccountLine {
 class ChartText {
 public:
   // Decodes a chart file: UTF-16 LE or BE or UTF-8 by their byte-order mark
-  // (skipped), else Big5.
+  // (skipped); without a mark, text that is valid UTF-8 is read as UTF-8 and
+  // anything else as Big5.
   static QString decode(const QByteArray &bytes);
 
   // Cuts at CR LF, CR, LF or U+2028; a break at the very end adds no line.

@@ -556,7 +556,7 @@ void TAccCatForm::importButtonClick()
                 showMessage(ChartMessage{QStringLiteral("FILE_READ"), path, {}});
                 return;
             }
-            text = lumora::ChartImportCheck::decode(file.readAll());
+            text = lumora::ChartText::decode(file.readAll());
         } else {
             text = lumora::BuiltinChart::text();
         }

@@ -97,7 +97,7 @@ private Q_SLOTS:
     if (!big5.isValid())
       QSKIP("no Big5 codec");
     const QByteArray bytes = big5(QStringLiteral("1000 資產\n\t1100 銀行\n"));
-    QCOMPARE(ChartImportCheck::decode(bytes), QStringLiteral("1000 資產\n\t1100 銀行\n"));
+    QCOMPARE(ChartText::decode(bytes), QStringLiteral("1000 資產\n\t1100 銀行\n"));
   }
 
   // An empty last tree leaves a line with a lone mark at the end: skipped.

@@ -98,6 +98,9 @@ private Q_SLOTS:
     QTest::newRow("line too deep") << "1000 a\n\t1100 b\n\t\t\t1111 c\n" << false << int(ChartOfAccounts::ImportStatus::BadLevel) << 3;
     QTest::newRow("line without a code") << "1000 a\n\n\tabc d\n" << false << int(ChartOfAccounts::ImportStatus::BadLine) << 3;
     QTest::newRow("line without a name") << "1000 a\n\t1100\n" << false << int(ChartOfAccounts::ImportStatus::BadLine) << 2;
+    QTest::newRow("duplicate code") << "1000 a\n\t1100 b\n\t1100 c\n" << false << int(ChartOfAccounts::ImportStatus::Duplicate) << 3;
+    QTest::newRow("child of another category") << "1000 a\n\t2100 b\n" << false << int(ChartOfAccounts::ImportStatus::BadDigit) << 2;
+    QTest::newRow("top account 1500") << "1500 a\n" << false << int(ChartOfAccounts::ImportStatus::BadTop) << 1;
   }
   void refusedImportsChangeNothing() {
     QFETCH(QString, text);

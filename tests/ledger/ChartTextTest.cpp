@@ -111,6 +111,7 @@ private Q_SLOTS:
     QTest::newRow("utf-8 with mark") << QByteArray("\xEF\xBB\xBF") + text.toUtf8();
     QTest::newRow("utf-16 be") << QByteArray("\xFE\xFF") + QByteArray(u16be(text));
     QTest::newRow("big5 without mark") << QByteArray(big5(text));
+    QTest::newRow("utf-8 without mark") << text.toUtf8();
     QString blanks = text;
     blanks.replace(QLatin1Char('\t'), QLatin1Char(' '));
     QTest::newRow("blank indents, CR breaks") << blanks.replace(QLatin1Char('\n'), QLatin1Char('\r')).toUtf8().prepend("\xEF\xBB\xBF");
