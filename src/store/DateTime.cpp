@@ -129,17 +129,37 @@ QString tavixTDateTime::asHourMinuteText() const {
 QString tavixTDateTime::asShortDateText() const { return asDate().toString(QStringLiteral("yyyy/MM/dd")); }
 
 namespace {
-dbQueryExpression compare(const char* field, const char* op, const double* stamp) {
+// A date bound by address (a variable, read when the select runs) or copied (a temporary).
+void bindDate(dbQueryExpression& e, const tavixTDateTime& d, bool byValue) {
+    if (byValue) e.bindRealValue(d.stamp);
+    else e.bindReal(&d.stamp);
+}
+
+dbQueryExpression compare(const char* field, const char* op, const tavixTDateTime& d, bool byValue) {
     dbQueryExpression e;
-    e.text(QString::fromUtf8(field) + QStringLiteral(".stamp ") + QString::fromLatin1(op)).bindReal(stamp);
+    e.text(QString::fromUtf8(field) + QStringLiteral(".stamp ") + QString::fromLatin1(op));
+    bindDate(e, d, byValue);
+    return e;
+}
+
+dbQueryExpression range(const char* field, const tavixTDateTime& from, bool fromByValue, const tavixTDateTime& till, bool tillByValue) {
+    dbQueryExpression e;
+    e.text(QString::fromUtf8(field) + QStringLiteral(".stamp between"));
+    bindDate(e, from, fromByValue);
+    e.text(QStringLiteral("and"));
+    bindDate(e, till, tillByValue);
     return e;
 }
 }  // namespace
 
-dbQueryExpression tavixTDateTime::operator>=(const char* field) const { return compare(field, "<=", &stamp); }
-dbQueryExpression tavixTDateTime::operator>(const char* field) const { return compare(field, "<", &stamp); }
-dbQueryExpression tavixTDateTime::operator<(const char* field) const { return compare(field, ">", &stamp); }
-dbQueryExpression tavixTDateTime::operator<=(const char* field) const { return compare(field, ">=", &stamp); }
+dbQueryExpression tavixTDateTime::operator>=(const char* field) const& { return compare(field, "<=", *this, false); }
+dbQueryExpression tavixTDateTime::operator>(const char* field) const& { return compare(field, "<", *this, false); }
+dbQueryExpression tavixTDateTime::operator<(const char* field) const& { return compare(field, ">", *this, false); }
+dbQueryExpression tavixTDateTime::operator<=(const char* field) const& { return compare(field, ">=", *this, false); }
+dbQueryExpression tavixTDateTime::operator>=(const char* field) && { return compare(field, "<=", *this, true); }
+dbQueryExpression tavixTDateTime::operator>(const char* field) && { return compare(field, "<", *this, true); }
+dbQueryExpression tavixTDateTime::operator<(const char* field) && { return compare(field, ">", *this, true); }
+dbQueryExpression tavixTDateTime::operator<=(const char* field) && { return compare(field, ">=", *this, true); }
 
 dbQueryExpression tavixTDateTime::ascent(const char* field) {
     dbQueryExpression e;
@@ -154,9 +174,16 @@ dbQueryExpression tavixTDateTime::descent(const char* field) {
 }
 
 dbQueryExpression between(const char* field, const tavixTDateTime& from, const tavixTDateTime& till) {
-    dbQueryExpression e;
-    e.text(QString::fromUtf8(field) + QStringLiteral(".stamp between")).bindReal(&from.stamp).text(QStringLiteral("and")).bindReal(&till.stamp);
-    return e;
+    return range(field, from, false, till, false);
+}
+dbQueryExpression between(const char* field, tavixTDateTime&& from, const tavixTDateTime& till) {
+    return range(field, from, true, till, false);
+}
+dbQueryExpression between(const char* field, const tavixTDateTime& from, tavixTDateTime&& till) {
+    return range(field, from, false, till, true);
+}
+dbQueryExpression between(const char* field, tavixTDateTime&& from, tavixTDateTime&& till) {
+    return range(field, from, true, till, true);
 }
 
 dbDateTime dbDateTime::current() { return dbDateTime(int4(QDateTime::currentSecsSinceEpoch())); }

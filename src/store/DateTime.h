@@ -87,11 +87,16 @@ public:
     QString asHourMinuteText() const;     // 09:05
     QString asShortDateText() const;      // the short date, yyyy/MM/dd
 
-    // Query builders (mirrored: the date is on the left).
-    dbQueryExpression operator>=(const char* field) const;   // field.stamp <= date
-    dbQueryExpression operator>(const char* field) const;    // field.stamp <  date
-    dbQueryExpression operator<(const char* field) const;    // field.stamp >  date
-    dbQueryExpression operator<=(const char* field) const;   // field.stamp >= date
+    // Query builders (mirrored: the date is on the left). A date variable is bound by address (read when
+    // the select runs); a temporary date is copied, since it is gone by then.
+    dbQueryExpression operator>=(const char* field) const&;   // field.stamp <= date
+    dbQueryExpression operator>(const char* field) const&;    // field.stamp <  date
+    dbQueryExpression operator<(const char* field) const&;    // field.stamp >  date
+    dbQueryExpression operator<=(const char* field) const&;   // field.stamp >= date
+    dbQueryExpression operator>=(const char* field) &&;
+    dbQueryExpression operator>(const char* field) &&;
+    dbQueryExpression operator<(const char* field) &&;
+    dbQueryExpression operator<=(const char* field) &&;
     static dbQueryExpression ascent(const char* field);      // field.stamp        (after "order by")
     static dbQueryExpression descent(const char* field);     // field.stamp desc   (after "order by")
     static dbQueryExpression ascentCopy(const char* field) { return ascent(field); }
@@ -103,8 +108,12 @@ public:
     static double fromDate(const QDate& d);   // that day at 00:00
 };
 
-// field.stamp between from and till (both included); both dates are bound by address.
+// field.stamp between from and till (both included); a date variable is bound by address, a temporary
+// date is copied.
 dbQueryExpression between(const char* field, const tavixTDateTime& from, const tavixTDateTime& till);
+dbQueryExpression between(const char* field, tavixTDateTime&& from, const tavixTDateTime& till);
+dbQueryExpression between(const char* field, const tavixTDateTime& from, tavixTDateTime&& till);
+dbQueryExpression between(const char* field, tavixTDateTime&& from, tavixTDateTime&& till);
 
 // A count of seconds since 1970-01-01 00:00 UTC; -1 means unset.
 class dbDateTime {

@@ -193,6 +193,15 @@ std::vector<Case> cases() {
         {"customers of a category", [] {
              dbReference<CustomerCategory> r = L->retail;
              dbQuery q; q = "category=", r; return run<Customer>(q, [](const Customer& c) { return c.id; }); }, {"C001"}},
+        {"temporary dates are copied, variables read at the select", [] {
+             tavixTDateTime till(2023, 6, 1, 0, 0, 0);
+             dbQuery q;
+             q = between("transDate", tavixTDateTime(2023, 6, 1, 0, 0, 0), till), "or", tavixTDateTime(2023, 6, 13, 0, 0, 0) <= "transDate",
+                 "order by id";
+             till.setTime("23:59");
+             QStringList out = gls(q);
+             q = between("transDate", tavixTDateTime(2023, 6, 12, 0, 0, 0), tavixTDateTime(2023, 6, 12, 23, 59, 0));
+             return out + gls(q); }, {"1", "3", "2"}},
         {"query built once, variable changed", [] {
              int4 n = 1; dbQuery q; q = "type=", n, "and length(childs)=0";
              QStringList out = acc(q); n = 6; out += acc(q); return out; }, {"1110", "1120", "6100"}},
@@ -344,6 +353,13 @@ private slots:
         q = d >= "generalLedger.transDate";
         QCOMPARE(q.describe().left(33), QStringLiteral("( generalLedger.transDate.stamp <"));
         QVERIFY(q.describe().contains(QLatin1String(".stamp <= [")));
+        // A date that is gone when the select runs is never read: temporaries travel by value.
+        q = tavixTDateTime(2023, 6, 12, 0, 0, 0) > "transDate", "and", between("transDate", d, tavixTDateTime(2023, 6, 13, 0, 0, 0));
+        int byAddress = 0, byValue = 0;
+        for (const auto& e : q.elements())
+            if (e.kind == dbQueryElement::Real) ++(e.ptr ? byAddress : byValue);
+        QCOMPARE(byAddress, 1);
+        QCOMPARE(byValue, 2);
     }
 };
 
