@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 
 namespace PrintRoads {
@@ -110,7 +111,11 @@ bool exportGrid(TSForm& form, const TStringGrid& grid, const GridExportRoad& roa
         showInfo(result.error, &form);
         return false;
     }
-    if (askYesNo(road.question(grid.rowCount() - 1, result.path), &form))
+    QString question = road.question(grid.rowCount() - 1, result.path);
+    // A workbook asked for as ".xls" is written as ".xlsx": the question names the file written.
+    const QString written = QDir::toNativeSeparators(result.path);
+    if (result.path != chosen && !question.contains(written)) question += QLatin1Char('\n') + written;
+    if (askYesNo(question, &form))
         DesktopService::current().openFile(result.path);
     return true;
 }

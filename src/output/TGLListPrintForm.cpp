@@ -50,7 +50,7 @@ TGLListPrintForm::TGLListPrintForm(QWidget* owner) : TSForm(owner)
     setObjectName(QStringLiteral("GLListPrintForm"));
     setWindowTitle(QStringLiteral("總帳列表列印闊度設定"));
     setFont(screenFont(QStringLiteral("細明體"), 16));
-    setWindowState(windowState() | Qt::WindowMaximized);
+    setMaximised();
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

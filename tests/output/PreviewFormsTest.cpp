@@ -248,6 +248,13 @@ void PreviewFormsTest::exportFromPreview()
     QVERIFY(QFile::exists(csv));
     QCOMPARE(f.dialogs.texts().last(), QString("10資料已成功輸出到, 開啟嗎?"));
     QCOMPARE(f.desktop.openedFiles(), QStringList{csv});
+    // Asked for as ".xls", written as ".xlsx": the question names the file written.
+    f.files.answers << f.dir.filePath("list.xls");
+    f.dialogs.answer(false);
+    preview.exportButtonClick();
+    QVERIFY(QFile::exists(f.dir.filePath("list.xlsx")) && !QFile::exists(f.dir.filePath("list.xls")));
+    QCOMPARE(f.dialogs.texts().last(),
+             QString("10資料已成功輸出到, 開啟嗎?\n") + QDir::toNativeSeparators(f.dir.filePath("list.xlsx")));
     QFile file(csv);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
