@@ -298,6 +298,10 @@ private slots:
         QTest::newRow("voucher number") << "GeneralLedger" << "id=5";
         QTest::newRow("closing values") << "YearEndValue" << "yearEnd.transDate.stamp <= 5 and accCat.accCode=1110";
         QTest::newRow("party documents") << "Pay" << "supplier.id='S001' and payable=true";
+        QTest::newRow("documents due in a period") << "Receivable" << "dueDate.stamp between 1 and 2 order by dueDate.stamp desc";
+        QTest::newRow("link record of a voucher") << "Payable" << "gl.id=3";
+        QTest::newRow("party id") << "Customer" << "id='C001'";
+        QTest::newRow("accounts of a code") << "AccCat" << "accCode=1110 and length(childs)=0";
     }
     void selectionsUseIndexes() {
         QFETCH(QString, table);
