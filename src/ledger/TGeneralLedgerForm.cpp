@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
@@ -100,7 +101,7 @@ public:
         painter->setPen(Qt::black);
         painter->setFont(option.font);
         const QString text = index.data(Qt::DisplayRole).toString();
-        if (col >= colDebit && row > 0) {
+        if (col >= colDebit) {
             painter->drawText(option.rect.adjusted(0, 0, -5, 0), Qt::AlignRight | Qt::AlignVCenter, text);
         } else {
             painter->drawText(option.rect.adjusted(2, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop, text);
@@ -169,7 +170,8 @@ protected:
     }
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override {
         TStringGrid::currentChanged(current, previous);
-        if (current.isValid()) m_form->gridSelectCell(current.column(), current.row());
+        if (current.isValid())
+            m_form->gridSelectCell(current.column(), current.row(), previous.isValid() ? previous.row() : -1);
         viewport()->update();
     }
     void mousePressEvent(QMouseEvent* e) override {
@@ -357,7 +359,10 @@ void TGeneralLedgerForm::buildControls() {
     totalsLayout->addWidget(BitBtn4);
     totalsLayout->addStretch(1);
     auto totalLabel = [totals, totalsLayout](const char* name, const QString& caption) {
-        if (!caption.isEmpty()) totalsLayout->addWidget(new QLabel(caption, totals));
+        if (!caption.isEmpty()) {
+            totalsLayout->addSpacing(24);
+            totalsLayout->addWidget(new QLabel(caption, totals));
+        }
         auto* l = new QLabel(QStringLiteral("0.00"), totals);
         l->setObjectName(QLatin1String(name));
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -598,20 +603,21 @@ void TGeneralLedgerForm::gridSetEditText(int col, int row, const QString& text) 
     }
 }
 
-void TGeneralLedgerForm::gridSelectCell(int col, int row) {
+void TGeneralLedgerForm::gridSelectCell(int col, int row, int fromRow) {
     if (m_applying) {
         currentRow = row;
         currentCol = col;
         return;
     }
     WalkState s = walkState();
+    s.row = fromRow >= 1 && fromRow < grid->rowCount() ? fromRow : row;
     VoucherLineWalk::selectCell(s, col, row);
     m_applying = true;
     setGridRows(s.rows);
     showTotals(s.totals);
+    if (col == colName) grid->setCurrentCell(s.row, colCode);
     currentRow = s.currentRow;
     currentCol = s.currentCol;
-    if (col == colName) grid->setCurrentCell(row, colCode);
     m_applying = false;
     if (grid->hasFocus()) openCellEditor();
 }
@@ -824,7 +830,9 @@ void TGeneralLedgerForm::showEvent(QShowEvent* e) {
 }
 
 void TGeneralLedgerForm::FormShow() {
-    setWindowState(windowState() | Qt::WindowMaximized);
+    // Maximised; where no window manager does it, the form fills the screen's free area.
+    setMaximised();
+    if (const QScreen* s = screen()) move(s->availableGeometry().topLeft());
     transDate->setFocus();
     headerPanelResize();
     showPicturePanel(picturePanelShown());

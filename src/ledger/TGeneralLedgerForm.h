@@ -135,7 +135,7 @@ public:
     void addRowButtonClick();
     bool gridKeyDown(int key);          // Tab / Enter; true when handled
     void gridSetEditText(int col, int row, const QString& text);
-    void gridSelectCell(int col, int row);
+    void gridSelectCell(int col, int row, int fromRow = -1);   // fromRow: the row selected so far
     void gridMouseDown(int row);
     void assetDblClick(TStringGrid* tabGrid, int row);
     void PopupMenu1Popup();

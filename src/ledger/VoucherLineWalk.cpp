@@ -94,6 +94,7 @@ void VoucherLineWalk::codeCell(WalkState& s, AccountLookup& lookup) {
     if (t.isEmpty()) {
         s.rows[size_t(r)] = VoucherRow{};
         if (s.totals.balance() == 0) s.focusSave = true;
+        else s.openEditor = true;   // the cursor stays in the emptied code cell
         s.recalc();
         return;
     }
@@ -187,6 +188,7 @@ void VoucherLineWalk::key(WalkState& s, AccountLookup& lookup) {
                     } catch (const ConversionError&) {
                     }
                 }
+                s.openEditor = true;   // the cursor stays in the credit cell
                 return;
             }
             nextLine(s, r);
@@ -264,7 +266,11 @@ void VoucherLineWalk::selectCell(WalkState& s, int col, int row) {
     s.recalc();
     s.currentRow = row;
     s.currentCol = col;
-    s.col = col == colName ? colCode : col;
+    if (col == colName) {
+        s.col = colCode;   // the name is never selected: column 0 of the row already selected
+        return;
+    }
+    s.col = col;
     s.row = row;
 }
 

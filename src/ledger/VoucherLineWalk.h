@@ -90,7 +90,8 @@ public:
     static void follow(WalkState& s, const QString& text);
     // Double click on a row of tab `page` (its selected row).
     static void tabDoubleClick(WalkState& s, int page);
-    // A cell is about to be selected; column 1 is refused in favour of column 0.
+    // A cell is about to be selected (s.row: the row selected so far); column 1 is refused in favour
+    // of column 0 of the row selected so far. The highlighted row follows the target either way.
     static void selectCell(WalkState& s, int col, int row);
     // n more empty rows (nothing for n <= 0).
     static void addRows(WalkState& s, int n);

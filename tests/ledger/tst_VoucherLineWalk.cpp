@@ -211,11 +211,17 @@ void VoucherLineWalkTest::tabDoubleClickAndMenu() {
     VoucherLineWalk::addRows(s, -1);
     VoucherLineWalk::addRows(s, 2);
     QCOMPARE(s.rowCount(), 12);
-    // Column 1 is refused for column 0 of the same row.
+    // Column 1 is refused for column 0 of the row selected so far; the highlight follows the target.
+    QCOMPARE(s.row, 2);
     VoucherLineWalk::selectCell(s, 1, 4);
     QCOMPARE(s.col, 0);
+    QCOMPARE(s.row, 2);
     QCOMPARE(s.currentCol, 1);
     QCOMPARE(s.currentRow, 4);
+    VoucherLineWalk::selectCell(s, 3, 5);
+    QCOMPARE(s.col, 3);
+    QCOMPARE(s.row, 5);
+    QCOMPARE(s.currentRow, 5);
 }
 
 void VoucherLineWalkTest::storeLookupBindsTheText() {
