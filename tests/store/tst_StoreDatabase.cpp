@@ -223,6 +223,85 @@ private slots:
         QCOMPARE(dbDatabase::queryFailures(), 0);
     }
 
+    // Every table of the store with its fields (names, types, declared order) as query texts name them;
+    // a new file holds them all, with indexes on the dated, referring and identifying columns.
+    void schemaOfANewFile_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("fields");
+        const QString party = QStringLiteral("id:s name:s address1:s address2:s address3:s person:s telephone:s fax:s email:s website:s remark:s "
+                                             "removed:b category:>%1 account:>AccCat amount:r8 ");
+        const std::pair<const char*, QString> tables[] = {
+            {"Config", "companyName:s version:i2 lastBackupDate:d everytime:b everyday:b lastBackup:i1 totalBackup:i1 password:s"},
+            {"ColumnWidth", "type:i1 col:i1 width:i2"},
+            {"AccCat", "type:i1 accCode:i4 chinese:s childs:[AccCat] searchKey:s"},
+            {"AccValue", "generalLedger:i4 yearEnd:d beginDate:d signature:b closeCat:>AccCat purchaseTax:>AccCat saleTax:>AccCat dec_len:i1 "
+                         "orderMethod:i1 listCount:i4 pageHeight:i2 day:i4 showTime:b"},
+            {"GeneralLedger", "id:i4 remark:s vouchers:[Voucher.generalLedger] type:i1 transDate:d"},
+            {"Voucher", "accCat:>AccCat description:s value:r8 generalLedger:>GeneralLedger.vouchers"},
+            {"GLSample", "remark:s voucherSamples:[VoucherSample.glSample] name:s"},
+            {"VoucherSample", "accCat:>AccCat description:s value:r8 glSample:>GLSample.voucherSamples"},
+            {"GLDescription", "position:i4 description:s"},
+            {"YearEnd", "profitLost:r8 yearEndValues:[YearEndValue.yearEnd] transDate:d"},
+            {"YearEndValue", "accCat:>AccCat value:r8 yearEnd:>YearEnd.yearEndValues"},
+            {"BackupRecord", "lastBackupDate:d everytime:b everyday:b lastBackup:i1 totalBackup:i1 path:s path2:s backupPath:b backupPath2:b "
+                             "everyhour:b hour:i1 isEveryTime:b"},
+            {"PrintPreviewSetup", "pageSize:i1 pageHeight:r8 pageWidth:r8"},
+            {"CustomerCategory", "name:s initString:s count:i4"},
+            {"SupplierCategory", "name:s initString:s count:i4"},
+            {"Customer", party.arg(QLatin1String("CustomerCategory")) + QStringLiteral("creditAmount:r8")},
+            {"Supplier", party.arg(QLatin1String("SupplierCategory")) + QStringLiteral("chequeBack:s")},
+            {"Payable", "supplier:>Supplier dueDate:d amount:r8 gl:>GeneralLedger"},
+            {"Receivable", "customer:>Customer dueDate:d amount:r8 gl:>GeneralLedger"},
+            {"Pay", "supplier:>Supplier gl:>GeneralLedger amount:r8 payable:b transDate:d"},
+            {"Receive", "customer:>Customer gl:>GeneralLedger amount:r8 receivable:b transDate:d"},
+        };
+        for (const auto& [name, fields] : tables) QTest::newRow(name) << QString::fromLatin1(name) << fields;
+    }
+    void schemaOfANewFile() {
+        QFETCH(QString, table);
+        QFETCH(QString, fields);
+        dbTableDescriptor* t = nullptr;
+        for (dbTableDescriptor* d : dbRegisteredTables())
+            if (d->name == table) t = d;
+        QVERIFY(t);
+        QStringList declared, stored;
+        for (const auto& f : t->fields) {
+            QString k;
+            switch (f.kind) {
+            case dbFieldKind::Bool: k = QStringLiteral("b"); break;
+            case dbFieldKind::Int1: k = QStringLiteral("i1"); break;
+            case dbFieldKind::Int2: k = QStringLiteral("i2"); break;
+            case dbFieldKind::Int4: k = QStringLiteral("i4"); break;
+            case dbFieldKind::Real8: k = QStringLiteral("r8"); break;
+            case dbFieldKind::String: k = QStringLiteral("s"); break;
+            case dbFieldKind::Date: k = QStringLiteral("d"); break;
+            case dbFieldKind::Reference: k = QLatin1Char('>') + f.refTable().name + (f.inverse.isEmpty() ? QString() : QLatin1Char('.') + f.inverse); break;
+            case dbFieldKind::OwnerArray: k = QLatin1Char('[') + f.refTable().name + QLatin1Char('.') + f.inverse + QLatin1Char(']'); break;
+            case dbFieldKind::RefArray: k = QLatin1Char('[') + f.refTable().name + QLatin1Char(']'); break;
+            default: k = QStringLiteral("?"); break;
+            }
+            declared << f.name + QLatin1Char(':') + k;
+            if (f.isStored()) stored << f.name;
+        }
+        QCOMPARE(declared.join(QLatin1Char(' ')), fields);
+
+        QStringList columns;
+        dbStatement info(QStringLiteral("SELECT name FROM pragma_table_info(?1) WHERE name != 'oid' ORDER BY cid"));
+        info.bind(1, table);
+        while (info.next()) columns << info.text(0);
+        QCOMPARE(columns, stored);
+
+        QStringList indexed;
+        dbStatement idx(QStringLiteral("SELECT ii.name FROM pragma_index_list(?1) il, pragma_index_info(il.name) ii WHERE ii.seqno = 0"));
+        idx.bind(1, table);
+        while (idx.next()) indexed << idx.text(0);
+        for (const auto& f : t->fields) {
+            const bool wanted = f.kind == dbFieldKind::Date || f.kind == dbFieldKind::Reference ||
+                                (f.name == QLatin1String("id") && (table == QLatin1String("Customer") || table == QLatin1String("Supplier")));
+            if (wanted) QVERIFY2(indexed.contains(f.name), qPrintable(f.name));
+        }
+    }
+
     void defaultsOfNewRecords() {
         Voucher v;
         QVERIFY(v.accCat.isNull() && v.generalLedger.isNull());
