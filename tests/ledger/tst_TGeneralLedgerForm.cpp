@@ -26,7 +26,33 @@ private Q_SLOTS:
     void hiddenWorkerAndChange();
     void picturePanelAndColumnWidths();
     void actionsServedElsewhereAreDisabledUntilServed();
+    void clickOnTheNameColumn();
 };
+
+void GeneralLedgerFormTest::clickOnTheNameColumn() {
+    VoucherFixture f;
+    TGeneralLedgerForm form;
+    form.FillAccountTabs();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.grid->setFocus();
+    form.grid->setCurrentCell(2, 3);
+    QCOMPARE(form.currentRow, 2);
+    // The name of row 4: the highlight and the line menu follow row 4, the cursor stays in row 2.
+    const QRect name = form.grid->visualRect(form.grid->model()->index(4, 1));
+    QTest::mouseClick(form.grid->viewport(), Qt::LeftButton, {}, name.center());
+    QCOMPARE(form.grid->row(), 2);
+    QCOMPARE(form.grid->col(), 0);
+    QCOMPARE(form.currentRow, 4);
+    QCOMPARE(form.currentCol, 1);
+    // Any other cell is taken as clicked.
+    const QRect debit = form.grid->visualRect(form.grid->model()->index(5, 3));
+    QTest::mouseClick(form.grid->viewport(), Qt::LeftButton, {}, debit.center());
+    QCOMPARE(form.grid->row(), 5);
+    QCOMPARE(form.grid->col(), 3);
+    QCOMPARE(form.currentRow, 5);
+    form.reject();
+}
 
 void GeneralLedgerFormTest::actionsServedElsewhereAreDisabledUntilServed() {
     VoucherFixture f;

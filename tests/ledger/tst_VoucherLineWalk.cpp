@@ -132,6 +132,19 @@ void VoucherLineWalkTest::keyWalk() {
         QVERIFY2(c.s.error.isEmpty() != c.error, c.name);
     }
 
+    // Where the cursor stays, its editor stays open; the Save button takes the focus without one.
+    {
+        WalkState stay = state({balanced1, {"", "x", "y", "1", ""}}, 0, 2);
+        VoucherLineWalk::key(stay, lookup);
+        QVERIFY(stay.openEditor && !stay.focusSave);
+        stay = state({balanced1, balanced2, {"4100", "銷售收入", "", "", ""}}, 4, 3);
+        VoucherLineWalk::key(stay, lookup);
+        QVERIFY(stay.openEditor);
+        stay = state({balanced1, balanced2, {}}, 0, 3);
+        VoucherLineWalk::key(stay, lookup);
+        QVERIFY(stay.focusSave && !stay.openEditor);
+    }
+
     // The description default follows the line above; Enter on the last row appends a row.
     WalkState s = state({{"1210", "現金", "貨款", "10", ""}}, 0, 8);
     s.cell(colCode, 2) = "4100";
