@@ -15,6 +15,13 @@ struct StoreFixture {
     }
 };
 
+// The registered table of that name, or null.
+inline dbTableDescriptor* registeredTable(const QString& name) {
+    for (dbTableDescriptor* d : dbRegisteredTables())
+        if (d->name == name) return d;
+    return nullptr;
+}
+
 // Accounts 1000 > 1100 > {1110 現金 CASH, 1120 銀行 BANK}, 2000 > 2100, 4000 > 4100, 6000 > 6100.
 // Vouchers: 1 on 2023-06-01 10:00 (1110 +100 / 4100 -100, type 3: Payable of Acme 100), 2 on
 // 2023-06-12 23:59:59.999 (1120 +50 / 2100 -50, type 4: Pay of Acme 50), 3 on 2023-06-13 00:00

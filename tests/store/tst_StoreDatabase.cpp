@@ -177,9 +177,7 @@ private slots:
     }
     void everyRecordType() {
         QFETCH(QString, table);
-        dbTableDescriptor* t = nullptr;
-        for (dbTableDescriptor* d : dbRegisteredTables())
-            if (d->name == table) t = d;
+        dbTableDescriptor* t = registeredTable(table);
         QVERIFY(t);
         Parents p;
         for (const auto& f : t->fields) {
@@ -260,9 +258,7 @@ private slots:
     void schemaOfANewFile() {
         QFETCH(QString, table);
         QFETCH(QString, fields);
-        dbTableDescriptor* t = nullptr;
-        for (dbTableDescriptor* d : dbRegisteredTables())
-            if (d->name == table) t = d;
+        dbTableDescriptor* t = registeredTable(table);
         QVERIFY(t);
         QStringList declared, stored;
         for (const auto& f : t->fields) {

@@ -306,9 +306,7 @@ private slots:
     void selectionsUseIndexes() {
         QFETCH(QString, table);
         QFETCH(QString, text);
-        dbTableDescriptor* t = nullptr;
-        for (dbTableDescriptor* d : dbRegisteredTables())
-            if (d->name == table) t = d;
+        dbTableDescriptor* t = registeredTable(table);
         QVERIFY(t);
         dbQuery q;
         q.append(text);
