@@ -403,9 +403,12 @@ private Q_SLOTS:
     QTest::addColumn<QString>("caption");
     QTest::addColumn<bool>("partyShown");
     QTest::addColumn<int>("pointSize");
+    QTest::addColumn<bool>("inventoryShown");
     const QString name30(30, QChar(u'公'));
-    QTest::newRow("edition 2, 30 characters") << 2 << name30 << "會計系統 (支票版)" << true << -1;
-    QTest::newRow("edition 0, 31 characters") << 0 << name30 + QChar(u'司') << "會計系統 (總帳版)" << false << 20;
+    QTest::newRow("edition 2, 30 characters") << 2 << name30 << "會計系統 (支票版)" << true << -1 << false;
+    QTest::newRow("edition 0, 31 characters") << 0 << name30 + QChar(u'司') << "會計系統 (總帳版)" << false << 20 << false;
+    QTest::newRow("edition 1") << 1 << QStringLiteral("Shop") << "會計系統 (應收付版)" << true << -1 << false;
+    QTest::newRow("edition 3") << 3 << QStringLiteral("Shop") << "會計系統 (進銷存版)" << true << -1 << true;
   }
   void editionAndCompanyNameShape() {
     QFETCH(int, edition);
@@ -413,6 +416,7 @@ private Q_SLOTS:
     QFETCH(QString, caption);
     QFETCH(bool, partyShown);
     QFETCH(int, pointSize);
+    QFETCH(bool, inventoryShown);
     const QString dir = newCompany(QStringLiteral("Look"));
     writeFile(dir + QStringLiteral("/db/Look.tav"), name, 23, QString(), withLedger);
     start(dir, edition);
@@ -426,8 +430,12 @@ private Q_SLOTS:
     QCOMPARE(!form->hotkeyPanel->isHidden(), partyShown);
     QCOMPARE(form->receiableMenu->menuAction()->isVisible(), partyShown);
     QCOMPARE(form->payableMenu->menuAction()->isVisible(), partyShown);
-    QVERIFY(!form->inventoryMenu->menuAction()->isVisible());
-    QVERIFY(form->productLabel->isHidden() || !partyShown);
+    QCOMPARE(form->inventoryMenu->menuAction()->isVisible(), inventoryShown);
+    if (partyShown) // edition 0 hides the whole hot-key panel instead
+      for (QLabel *label : {form->productLabel, form->poLabel, form->soLabel, form->qLabel})
+        QCOMPARE(!label->isHidden(), inventoryShown);
+    // Only the inventory edition offers the purchase and sales report.
+    QCOMPARE(form->saleReport->isVisible(), edition == 3);
   }
 };
 
