@@ -10,6 +10,7 @@
 #include "VoucherFixture.h"
 #include "ledger/AccountTabs.h"
 #include "ledger/TGeneralLedgerForm.h"
+#include "ledger/VoucherSaver.h"
 #include "platform/StringGrid.h"
 #include "shell/ALEdit.h"
 #include "shell/Dialogs.h"
@@ -27,7 +28,36 @@ private Q_SLOTS:
     void picturePanelAndColumnWidths();
     void actionsServedElsewhereAreDisabledUntilServed();
     void clickOnTheNameColumn();
+    void changeShowsItsPicture();
 };
+
+void GeneralLedgerFormTest::changeShowsItsPicture() {
+    VoucherFixture f;
+    VoucherDraft d;
+    d.idText = QStringLiteral("7");
+    d.date = QDate(2024, 3, 15);
+    d.timeText = QStringLiteral("10:00");
+    d.rows = {VoucherRow{}, VoucherRow{"1210", "", "", "10", ""}, VoucherRow{"4100", "", "", "", "10"}};
+    d.picture = QImage(20, 10, QImage::Format_RGB32);
+    d.picture.fill(Qt::green);
+    const VoucherSaveResult saved = VoucherSaver::save(d);
+    QVERIFY(saved.stored);
+    db.commit();
+    ScannerSetup row;
+    row.used = false;
+    insert(row);
+    // The panel stays hidden for a new voucher, and shows the picture of a changed one.
+    for (const bool change : {false, true}) {
+        TGeneralLedgerForm form;
+        form.FillAccountTabs();
+        if (change) form.loadVoucher(saved.header);
+        form.show();
+        QCOMPARE(form.imagePanel->isHidden(), !change);
+        QCOMPARE(form.Image->hasPicture(), change);
+        if (change) QCOMPARE(form.Image->picture().size(), QSize(20, 10));
+        form.reject();
+    }
+}
 
 void GeneralLedgerFormTest::clickOnTheNameColumn() {
     VoucherFixture f;
