@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -81,6 +82,15 @@ QLabel* label(const QString& text, QWidget* parent)
     return l;
 }
 
+// The width a date needs in the grid's font, with the cell's text margins: the date column is never
+// narrower, so no date is cut short.
+int readableDateWidth(const QWidget& grid)
+{
+    const QString sample = tavixTDateTime(QDate(2088, 12, 28)).asShortDateText();
+    const int margin = 2 * (grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1) + 4;
+    return QFontMetrics(grid.font()).horizontalAdvance(sample) + margin;
+}
+
 QVector<int> gridWidths(const TStringGrid& g)
 {
     QVector<int> w;
@@ -95,7 +105,7 @@ TGeneralLedgerListForm::TGeneralLedgerListForm(QWidget* owner) : TSForm(owner)
     setWindowTitle(QStringLiteral("傳票列表"));
     setFont(screenFont(QStringLiteral("細明體"), 16));
     setMinimumSize(1024, 738);
-    setWindowState(windowState() | Qt::WindowMaximized);
+    setMaximised();
     for (const auto& [key, text] : kMessages) MessageText(QString::fromUtf8(key), QString::fromUtf8(text));
 
     auto* layout = new QVBoxLayout(this);
@@ -118,6 +128,7 @@ TGeneralLedgerListForm::TGeneralLedgerListForm(QWidget* owner) : TSForm(owner)
     id->setFixedWidth(90);
     remark = new TALEdit(topPanel);
     remark->setObjectName(QStringLiteral("remark"));
+    remark->setMinimumWidth(120);
     sortBy = new QComboBox(topPanel);
     sortBy->setObjectName(QStringLiteral("sortBy"));
     sortBy->addItems({QStringLiteral("日期"), QStringLiteral("編號"), QStringLiteral("備註")});
@@ -160,8 +171,12 @@ TGeneralLedgerListForm::TGeneralLedgerListForm(QWidget* owner) : TSForm(owner)
     const char* captions[][2] = {{"DAY", "日期"}, {"LEDGERID", "傳票編號"}, {"REMARK", "備註"}, {"AMOUNT", "金額"}, {"ID", "ID"}};
     for (int c = 0; c < 5; ++c) grid->setCell(c, 0, msg(captions[c][0], captions[c][1]));
     grid->setColAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
-    const QVector<int> widths = loadColumnWidths(1, kListWidths, true);
+    const int dateWidth = readableDateWidth(*grid);
+    QVector<int> defaults = kListWidths;
+    defaults[0] = qMax(defaults[0], dateWidth);
+    const QVector<int> widths = loadColumnWidths(1, defaults, true);
     for (int c = 0; c < 4; ++c) grid->setColWidth(c, widths[c]);
+    grid->setColWidth(0, qMax(widths[0], dateWidth));
     grid->setColWidth(4, 0);
     grid->setColumnHidden(4, true);
     layout->addWidget(grid, 1);

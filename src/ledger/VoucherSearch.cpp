@@ -44,7 +44,7 @@ QVector<VoucherListRow> searchVouchers(const VoucherSearchFilter& filter)
     } else {
         q = between("transDate", from, to);
         if (!filter.remark.isEmpty())
-            q, "and remark like", QStringLiteral("%") + dbEscapeLike(filter.remark) + QStringLiteral("%"), "escape '\\'";
+            q, "and remark like", QStringLiteral("%") + filter.remark + QStringLiteral("%");   // bound, never pasted
     }
     const bool desc = filter.order == VoucherSearchFilter::Descending;
     switch (filter.sortBy) {

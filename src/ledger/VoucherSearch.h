@@ -3,9 +3,9 @@
 // a voucher number selects, in which order, and how many of them are listed.
 //
 //   - A voucher number wins: it selects that number whatever the dates and the remark say.
-//   - Otherwise the dates bound the selection, both included; the remark fragment is matched as
-//     plain text anywhere in the remark (quote, '%' and '_' are ordinary characters), always bound
-//     as a parameter.
+//   - Otherwise the dates bound the selection, both included; the remark fragment is matched
+//     anywhere in the remark, always bound as a parameter (a quote is an ordinary character), and
+//     the '%' and '_' a user types keep their pattern meaning (any text, any one character).
 //   - Date order puts the higher number first within one date and time, both ways.
 //   - At least one voucher is listed whenever the selection is not empty, at most the list count.
 

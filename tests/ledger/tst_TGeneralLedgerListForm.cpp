@@ -27,6 +27,7 @@
 #include "shell/ALEdit.h"
 #include "shell/Dialogs.h"
 #include "shell/ScreenFactory.h"
+#include "shell/TMainForm.h"
 
 namespace {
 
@@ -139,7 +140,14 @@ private Q_SLOTS:
 void TGeneralLedgerListFormTest::mainWindowF4OpensTheList()
 {
     ListFixture f;
-    QVERIFY(lumora::ScreenFactory::instance().has(QString::fromLatin1(lumora::screens::VoucherList)));
+    TMainFormOptions options;
+    options.workingDir = f.dir.path();
+    options.startWhenShown = false;
+    TMainForm main(nullptr, options);
+    main.refreshActions();
+    main.show();
+    main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
     bool seen = false;
     QStringList ids;
     whenModal<TGeneralLedgerListForm>([&](TGeneralLedgerListForm* list) {
@@ -147,15 +155,20 @@ void TGeneralLedgerListFormTest::mainWindowF4OpensTheList()
         QVERIFY(!list->onlineImportButton->isEnabled());
         QCOMPARE(list->onlineImportButton->text(), QStringLiteral("線上匯入"));
         list->grid->setColWidth(2, 333);
+        list->grid->setColWidth(0, 30);   // too narrow for a date
         QTest::keyClick(list, Qt::Key_Escape);
     }, &seen);
-    QVERIFY(lumora::ScreenFactory::instance().open(QString::fromLatin1(lumora::screens::VoucherList), nullptr));
+    QTest::keyClick(&main, Qt::Key_F4);
+    main.hide();
     QVERIFY(seen);
     QCOMPARE(ids, (QStringList{"1", "2", "3", "4"}));   // date order, ascending as the settings say
-    // The width dragged is stored on close and restored on the next opening.
+    // The widths dragged are stored on close and restored on the next opening; the date column
+    // never comes back narrower than a date.
     TGeneralLedgerListForm again;
     QCOMPARE(again.grid->colWidth(2), 333);
-    QCOMPARE(again.grid->colWidth(0), 85);
+    const QString date = again.grid->cell(0, 1);
+    QCOMPARE(date, tavixTDateTime(2024, 3, 1, 9, 0, 0).asShortDateText());
+    QVERIFY(again.grid->colWidth(0) > QFontMetrics(again.grid->font()).horizontalAdvance(date));
 }
 
 void TGeneralLedgerListFormTest::searchFromTheFilters()
@@ -416,15 +429,22 @@ void TGeneralLedgerListFormTest::voucherFormPrintsItsVoucher()
     form.loadVoucher(dbReference<GeneralLedger>(f.v[2]));
     int rows = 0;
     QString header2, debit;
+    // A line after an empty row is not printed: the table ends at the first row without a code.
+    QVERIFY(form.grid->rowCount() > 4);
+    form.grid->setCell(0, 4, QStringLiteral("6100"));
+    form.grid->setCell(2, 4, QStringLiteral("不印"));
+    QStringList descriptions;
     whenModal<TPrintPreviewUForm>([&](TPrintPreviewUForm* p) {
         header2 = p->header2;
         rows = p->attachedGrid->rowCount();
         debit = p->attachedGrid->cell(3, rows - 1);
+        descriptions = column(*p->attachedGrid, 2);
     });
     form.printAction->trigger();
     QCOMPARE(header2, QStringLiteral("傳票"));
     QCOMPARE(rows, 1 + 2 + 2);
     QCOMPARE(debit, QStringLiteral("20.00"));
+    QVERIFY(!descriptions.contains(QStringLiteral("不印")));
 
     // Unbalanced: refused with the form's message.
     form.grid->setCell(3, 1, QStringLiteral("21"));

@@ -99,7 +99,8 @@ private Q_SLOTS:
 };
 
 // Vouchers: 1 on 2024-03-01 00:00, 2 and 3 both on 2024-03-10 09:30, 4 on 2024-03-31 23:59:59.999,
-// 5 on 2024-04-01 00:00. Remarks carry a quote, a percent sign and an underscore.
+// 5 on 2024-04-01 00:00. Remarks carry a quote, a percent sign and an underscore; the user's '%' and
+// '_' are patterns.
 void VoucherListRulesTest::search_data()
 {
     QTest::addColumn<QString>("from");
@@ -122,8 +123,8 @@ void VoucherListRulesTest::search_data()
     QTest::newRow("number wins over dates and remark") << mar1 << mar1 << "nothing" << "5" << 0 << 0 << "1000" << QList<int>{5};
     QTest::newRow("number that does not exist") << mar1 << mar31 << "" << "77" << 0 << 0 << "1000" << QList<int>{};
     QTest::newRow("quote is plain text") << mar1 << "2024-04-01" << "O'B" << "" << 0 << 0 << "1000" << QList<int>{2};
-    QTest::newRow("percent is plain text") << mar1 << "2024-04-01" << "5%" << "" << 0 << 0 << "1000" << QList<int>{3};
-    QTest::newRow("underscore is plain text") << mar1 << "2024-04-01" << "a_c" << "" << 0 << 0 << "1000" << QList<int>{4};
+    QTest::newRow("percent stands for any text") << mar1 << "2024-04-01" << "a%c" << "" << 0 << 0 << "1000" << QList<int>{4, 5};
+    QTest::newRow("underscore stands for one character") << mar1 << "2024-04-01" << "O_B" << "" << 0 << 0 << "1000" << QList<int>{2};
     QTest::newRow("count caps the list") << mar1 << mar31 << "" << "" << 0 << 0 << "2" << QList<int>{1, 3};
     QTest::newRow("count 0 still lists one") << mar1 << mar31 << "" << "" << 0 << 0 << "0" << QList<int>{1};
 }
