@@ -321,10 +321,18 @@ void TMainForm::buildMenus() {
   // A menu item that runs an action shows its own caption (or the action's)
   // and follows the action's enabled state.
   auto item = [this](QMenu *m, const char *name, const char *caption, QAction *action) {
-    QAction *it = m->addAction(caption ? QString::fromUtf8(caption) : action->text());
+    const QString text = caption ? QString::fromUtf8(caption) : action->text();
+    QAction *it = m->addAction(text);
     it->setObjectName(QString::fromLatin1(name));
-    it->setEnabled(action->isEnabled());
-    connect(action, &QAction::changed, it, [it, action] { it->setEnabled(action->isEnabled()); });
+    // The item shows its action's key in the menu's key column (the text
+    // after a tab); the key itself stays with the window's action.
+    auto sync = [it, action, text] {
+      it->setEnabled(action->isEnabled());
+      const QString key = action->shortcut().toString(QKeySequence::NativeText);
+      it->setText(key.isEmpty() ? text : text + QLatin1Char('\t') + key);
+    };
+    sync();
+    connect(action, &QAction::changed, it, sync);
     connect(it, &QAction::triggered, action, [action] {
       if (action->isEnabled())
         action->trigger();

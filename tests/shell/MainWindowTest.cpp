@@ -201,8 +201,11 @@ private Q_SLOTS:
     }
     // Captions as the user sees them.
     QCOMPARE(form->XiButton6->text(), QStringLiteral("建立傳票 F3"));
-    QCOMPARE(form->findChild<QAction *>(QStringLiteral("N4"))->text(), QStringLiteral("應收"));
-    QCOMPARE(form->findChild<QAction *>(QStringLiteral("customerButton"))->text(), QStringLiteral("客戶(&C)"));
+    // Menu items show their action's key in the key column.
+    QCOMPARE(form->findChild<QAction *>(QStringLiteral("N4"))->text(), QStringLiteral("應收\tCtrl+B"));
+    QCOMPARE(form->findChild<QAction *>(QStringLiteral("customerButton"))->text(), QStringLiteral("客戶(&C)\tCtrl+K"));
+    QCOMPARE(form->findChild<QAction *>(QStringLiteral("F101"))->text(), QStringLiteral("資料庫備份 (&B)\tF10"));
+    QCOMPARE(form->passwordMenuItem->text(), QStringLiteral("登入密碼設定 (&P)"));
     QCOMPARE(form->customerAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_K));
     QVERIFY(!form->saleReport->isVisible());
   }
@@ -239,6 +242,7 @@ private Q_SLOTS:
     QCOMPARE(screens->opened, QStringList{QStringLiteral("TBackupForm::BackupOnExit")});
     for (QAction *a : form->ActionList1)
       QVERIFY(a->shortcut().isEmpty());
+    QCOMPARE(form->findChild<QAction *>(QStringLiteral("F21"))->text(), QStringLiteral("科目表設定 (&S)"));
   }
 
   void resetDeletesVouchersAndTheirDocuments() {
