@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -80,7 +81,7 @@ TPrintPreviewForm::TPrintPreviewForm(QWidget* owner) : TSForm(owner)
         auto* e = new TALEdit(Panel3);
         e->setObjectName(QString::fromLatin1(name));
         e->setText(text);
-        e->setFixedWidth(70);
+        e->setFixedWidth(60);
         into->addWidget(e);
         return e;
     };
@@ -94,7 +95,7 @@ TPrintPreviewForm::TPrintPreviewForm(QWidget* owner) : TSForm(owner)
     label(row1, QStringLiteral("列印機 "));
     printer = new QComboBox(Panel3);
     printer->setObjectName(QStringLiteral("printer"));
-    printer->setMinimumWidth(260);
+    printer->setMinimumWidth(200);
     row1->addWidget(printer);
     label(row1, QStringLiteral("頁數由 "));
     fromPage = edit(row1, "fromPage", QStringLiteral("1"));
@@ -128,6 +129,9 @@ TPrintPreviewForm::TPrintPreviewForm(QWidget* owner) : TSForm(owner)
     printButton->setFont(screenFont(QStringLiteral("新細明體"), 22));
     exportButton = button(Panel1, right, "exportButton", QStringLiteral("輸出"), QString());
     Button1 = button(Panel1, right, "Button1", QStringLiteral("關閉 Esc"), QString());
+    // Buttons as wide as their captions, so that the whole bar fits a 1280-pixel screen.
+    for (QPushButton* b : Panel3->findChildren<QPushButton*>())
+        b->setFixedWidth(std::max(56, QFontMetrics(b->font()).horizontalAdvance(b->text()) + 24));
     top->addWidget(Panel1);
     layout->addWidget(Panel3);
 
