@@ -115,7 +115,7 @@ TPrintPreviewUForm::TPrintPreviewUForm(QWidget* owner) : TSForm(owner)
                  [this] { NoActionExecute(); });
     connect(exportButton, &QPushButton::clicked, this, [this] { exportButtonClick(); });
     connect(pdfButton, &QPushButton::clicked, this, [this] { pdfButtonClick(); });
-    connect(printButton, &QPushButton::clicked, this, [this] { printButtonClick(); });
+    connect(printButton, &QPushButton::clicked, this, [this] { printButtonClick(printButton); });
     connect(CloseBtn, &QPushButton::clicked, this, [this] { NoActionExecute(); });
     connect(printType, &QComboBox::currentIndexChanged, this, [this](int) { printTypeChange(); });
 
@@ -187,6 +187,7 @@ void TPrintPreviewUForm::preparePages()
                                         GmPreview1->orientation() == QPageLayout::Landscape, GmPreview1->footer());
     }
     frxPreview1->refresh();
+    m_prepared = true;
 }
 
 void TPrintPreviewUForm::FormShow()
@@ -206,12 +207,12 @@ void TPrintPreviewUForm::printTypeChange()
     m_preparing = false;
 }
 
-void TPrintPreviewUForm::printButtonClick()
+void TPrintPreviewUForm::printButtonClick(QObject* sender)
 {
-    // A screen may print without ever showing the preview.
-    if (m_doc.pageCount() == 0) preparePages();
-    PrintRoads::print(*this, m_doc, reportPrinter->currentText(), fromPage->text(), toPage->text());
+    if (m_prepared)
+        PrintRoads::print(*this, m_doc, reportPrinter->currentText(), fromPage->text(), toPage->text());
     FormShow();
+    if (sender && sender != printButton && !isVisible()) exec();
 }
 
 void TPrintPreviewUForm::pdfButtonClick()

@@ -50,7 +50,10 @@ public:
 
     // Prepares the pages (also run when the form is shown) and shows their count in toPage.
     void FormShow();
-    void printButtonClick();
+    // Prints the prepared pages (none before the pages were first prepared) on the chosen printer
+    // in the typed range, then prepares them again. A screen that passes itself as `sender`
+    // without showing the preview (a layout designer) then gets the preview shown modally.
+    void printButtonClick(QObject* sender = nullptr);
     void exportButtonClick();
     void pdfButtonClick();
     void printTypeChange();
@@ -96,4 +99,5 @@ private:
     PageDocument m_doc;
     bool m_sections = false;
     bool m_preparing = false;
+    bool m_prepared = false;
 };

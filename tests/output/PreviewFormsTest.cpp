@@ -192,6 +192,21 @@ void PreviewFormsTest::printRangeOnNamedPrinter()
     QCOMPARE(f.printers.jobs[1].firstPage, 2);
     QCOMPARE(f.printers.jobs[1].lastPage, pages);
     QCOMPARE(preview.toPage->text(), QString::number(pages));   // prepared again after printing
+
+    // A layout screen calls the print with itself as sender on a preview never shown: nothing
+    // prepared, nothing printed; the preview then shows its pages modally.
+    QWidget designer;
+    TPrintPreviewUForm layout(&designer);
+    layout.SetHeaders("支票", "", "");
+    int shownPages = -1;
+    QTimer::singleShot(0, [&] {
+        if (QApplication::activeModalWidget() != &layout) return;
+        shownPages = layout.document().pageCount();
+        layout.close();
+    });
+    layout.printButtonClick(&designer);
+    QCOMPARE(f.printers.jobs.size(), 2);   // the two jobs above
+    QCOMPARE(shownPages, 1);
 }
 
 void PreviewFormsTest::noPrinterAndBadRange()
@@ -310,7 +325,9 @@ void PreviewFormsTest::drawnSectionsPrintOnePageEach()
     report.GmPreview1->textOut(15, 30, "帳戶: 1101");
     report.CopyGrid(0, 0, g, 3);
     QVERIFY(!report.showsDrawnPages());
-    // Printing without showing first prepares the pages.
+    // Nothing is printed before the pages were prepared; the print prepares them for the next one.
+    report.printButtonClick();
+    QCOMPARE(f.printers.jobs.size(), 1);
     report.printButtonClick();
     QCOMPARE(f.printers.jobs.size(), 2);
     QCOMPARE(f.printers.jobs[1].pages[0].itemsOf(PageItem::Table).size(), 1);
