@@ -473,6 +473,12 @@ void TGeneralLedgerForm::FillAccountTabs() {
     accPageControl->FillAccountTabs(0, [this](int tab, const AccCat& a) {
         m_tabs.rows[size_t(tab)].push_back({QString::number(a.accCode), a.chinese});
     });
+    // A tab that lists accounts always has one selected, the first until the user or the follow
+    // moves it: a code that matches nothing takes the selected account.
+    for (int p = 0; p < 8; ++p) {
+        TStringGrid* g = accPageControl->AccountGrid(p);
+        if (g && g->rowCount() > 1 && g->row() < 1) g->setCurrentCell(1, 0);
+    }
     accPageControl->setCurrentIndex(0);
 }
 

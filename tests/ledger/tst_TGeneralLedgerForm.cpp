@@ -29,7 +29,26 @@ private Q_SLOTS:
     void actionsServedElsewhereAreDisabledUntilServed();
     void clickOnTheNameColumn();
     void changeShowsItsPicture();
+    void codeWithoutMatchTakesTheSelectedTabRow();
 };
+
+void GeneralLedgerFormTest::codeWithoutMatchTakesTheSelectedTabRow() {
+    VoucherFixture f;
+    TGeneralLedgerForm form;
+    form.FillAccountTabs();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    for (TStringGrid* g : {form.asset, form.liability, form.income}) QCOMPARE(g->row(), 1);
+    form.grid->setFocus();
+    form.grid->setCurrentCell(1, 0);
+    // Nothing on tab 1 is 13 or after it: the follow leaves the first asset selected.
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("13"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(form.grid->cell(0, 1), QStringLiteral("1111"));
+    QCOMPARE(form.grid->cell(1, 1), QStringLiteral("辦公室設備成本"));
+    QCOMPARE(form.grid->col(), 2);
+    form.reject();
+}
 
 void GeneralLedgerFormTest::changeShowsItsPicture() {
     VoucherFixture f;
