@@ -149,6 +149,11 @@ void TPrintPreviewUForm::CopyGrid(int x, int y, const TStringGrid& grid, int las
     AttachGrid(x, y, aGrid, last);
 }
 
+void TPrintPreviewUForm::CopyGrid(int x, int y, const TStringGrid* grid, int last)
+{
+    if (grid) CopyGrid(x, y, *grid, last);
+}
+
 void TPrintPreviewUForm::AttachGrid(int, int, TStringGrid* grid, int last)
 {
     attachedGrid = grid;
@@ -190,7 +195,7 @@ void TPrintPreviewUForm::preparePages()
     m_prepared = true;
 }
 
-void TPrintPreviewUForm::FormShow()
+void TPrintPreviewUForm::FormShow(QObject*)
 {
     exportButton->setVisible(attachedGrid != nullptr);
     preparePages();

@@ -38,6 +38,7 @@ public:
     // Copies the grid (sizes, fixed rows, font, widths, cells) into the preview's own grid aGrid
     // and attaches that. x and y are not used.
     void CopyGrid(int x, int y, const TStringGrid& grid, int lastTextCol);
+    void CopyGrid(int x, int y, const TStringGrid* grid, int lastTextCol);
     // Attaches the caller's grid (not owned; it must outlive the preview). lastTextCol -1 means
     // every column is text. A column 0 narrower than 5 px (a hidden identity column) is set to 0.
     void AttachGrid(int x, int y, TStringGrid* grid, int lastTextCol);
@@ -49,7 +50,8 @@ public:
     bool showsDrawnPages() const;
 
     // Prepares the pages (also run when the form is shown) and shows their count in toPage.
-    void FormShow();
+    // `sender` is not used: screens call it with none before showing the preview.
+    void FormShow(QObject* sender = nullptr);
     // Prints the prepared pages (none before the pages were first prepared) on the chosen printer
     // in the typed range, then prepares them again. A screen that passes itself as `sender`
     // without showing the preview (a layout designer) then gets the preview shown modally.

@@ -254,8 +254,8 @@ void PreviewFormsTest::exportFromPreview()
     fillGrid(g, 10);
     TPrintPreviewUForm preview;
     preview.SetHeaders(companyNameText(), "", "三");
-    preview.CopyGrid(0, 0, g, 3);
-    preview.FormShow();
+    preview.CopyGrid(0, 0, &g, 3);   // screens hold their grid by pointer
+    preview.FormShow(&preview);
     const QString csv = f.dir.filePath("list.csv");
     f.files.answers << csv;
     f.dialogs.answer(true);   // open the file
