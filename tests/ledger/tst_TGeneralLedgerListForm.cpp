@@ -333,17 +333,35 @@ void TGeneralLedgerListFormTest::printSetupStoresWidths()
 {
     ListFixture f;
     TGeneralLedgerListForm list;
+    selectRows(list, 1, 1);
+    // The landscape list print with its default widths (above 700 pixels) lies on its side.
+    auto printedOrientation = [&] {
+        f.dialogs.answer(false);   // landscape layout
+        QPageLayout::Orientation orientation = QPageLayout::Portrait;
+        int lastText = -1;
+        whenModal<TPrintPreviewUForm>([&](TPrintPreviewUForm* p) {
+            orientation = p->document().setup().orientation;
+            lastText = p->lastTextCol;
+        });
+        list.printAction->trigger();
+        return lastText == 5 ? orientation : QPageLayout::Orientation(-1);
+    };
+    QCOMPARE(printedOrientation(), QPageLayout::Landscape);
+
     f.dialogs.answer(false);   // landscape
     int rows = 0, lastText = 0;
     whenModal<TGLListPrintForm>([&](TGLListPrintForm* setup) {
         rows = setup->grid->rowCount();
         lastText = setup->lastTextCol;
         setup->grid->setColWidth(2, 111);
+        setup->grid->setColWidth(5, 9);   // 80+40+111+80+120+9+100+100 = 640
     });
     list.printSetupButton->click();
     QCOMPARE(lastText, 5);
     QCOMPARE(rows, 1 + 4 * 2 + 3);
     QCOMPARE(loadColumnWidths(12, QVector<int>(8, 0), false).value(2), 111);
+    // Narrowed to 700 pixels or less, the same layout prints upright.
+    QCOMPARE(printedOrientation(), QPageLayout::Portrait);
 }
 
 void TGeneralLedgerListFormTest::importFromAWorkbook()
