@@ -143,6 +143,14 @@ void VoucherLineWalk::key(WalkState& s, AccountLookup& lookup) {
     s.clearRequests();
     const int r = s.row;
     if (r < 1 || r >= s.rowCount()) return;
+    const int c = s.col;
+    keyStep(s, lookup);
+    // Selecting a cell runs the totals, so the labels show what the step just proposed.
+    if (s.col != c || s.row != r) s.recalc();
+}
+
+void VoucherLineWalk::keyStep(WalkState& s, AccountLookup& lookup) {
+    const int r = s.row;
     switch (s.col) {
     case colCode:
         codeCell(s, lookup);

@@ -113,6 +113,7 @@ private:
     // set, the cell as typed) when a part is no number.
     static bool sumCellAndGoOn(WalkState& s, int col, int r);
     static void codeCell(WalkState& s, AccountLookup& lookup);
+    static void keyStep(WalkState& s, AccountLookup& lookup);
     static void selectTabRow(WalkState& s, int page, int k);
 };
 

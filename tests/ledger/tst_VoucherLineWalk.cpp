@@ -132,6 +132,13 @@ void VoucherLineWalkTest::keyWalk() {
         QVERIFY2(c.s.error.isEmpty() != c.error, c.name);
     }
 
+    // Moving the cursor runs the totals: the proposed debit balances the labels at once.
+    {
+        WalkState moved = state({balanced2, {"1210", "現金", "d", "", ""}}, 2, 2);
+        QCOMPARE(moved.totals.balanceText, QStringLiteral("-50.00"));
+        VoucherLineWalk::key(moved, lookup);
+        QCOMPARE(moved.totals.balanceText, QStringLiteral("0"));
+    }
     // Where the cursor stays, its editor stays open; the Save button takes the focus without one.
     {
         WalkState stay = state({balanced1, {"", "x", "y", "1", ""}}, 0, 2);
