@@ -95,7 +95,7 @@ TPrintPreviewForm::TPrintPreviewForm(QWidget* owner) : TSForm(owner)
     label(row1, QStringLiteral("列印機 "));
     printer = new QComboBox(Panel3);
     printer->setObjectName(QStringLiteral("printer"));
-    printer->setMinimumWidth(200);
+    printer->setMinimumWidth(160);
     row1->addWidget(printer);
     label(row1, QStringLiteral("頁數由 "));
     fromPage = edit(row1, "fromPage", QStringLiteral("1"));
@@ -128,6 +128,7 @@ TPrintPreviewForm::TPrintPreviewForm(QWidget* owner) : TSForm(owner)
     printButton = button(Panel1, right, "printButton", QStringLiteral("列印"), QString());
     printButton->setFont(screenFont(QStringLiteral("新細明體"), 22));
     exportButton = button(Panel1, right, "exportButton", QStringLiteral("輸出"), QString());
+    pdfButton = button(Panel1, right, "pdfButton", QStringLiteral("PDF"), QStringLiteral("輸出PDF"));
     Button1 = button(Panel1, right, "Button1", QStringLiteral("關閉 Esc"), QString());
     // Buttons as wide as their captions, so that the whole bar fits a 1280-pixel screen.
     for (QPushButton* b : Panel3->findChildren<QPushButton*>())
@@ -176,6 +177,7 @@ TPrintPreviewForm::TPrintPreviewForm(QWidget* owner) : TSForm(owner)
     connect(printButton, &QPushButton::clicked, this, [this] { printButtonClick(); });
     connect(printCurrentButton, &QPushButton::clicked, this, [this] { printCurrentButtonClick(); });
     connect(exportButton, &QPushButton::clicked, this, [this] { exportButtonClick(); });
+    connect(pdfButton, &QPushButton::clicked, this, [this] { pdfButtonClick(); });
     connect(printFooter, &QCheckBox::clicked, this, [this] { printFooterClick(); });
     fromPage->setOnKeyPress([this](TALEdit*, QChar& key) { fromPageKeyPress(key); });
     pageHeight->setOnKeyPress([this](TALEdit*, QChar& key) { pageHeightKeyPress(key); });
@@ -391,6 +393,12 @@ void TPrintPreviewForm::printCurrentButtonClick()
 {
     const QString page = QString::number(previewView->currentPageNumber());
     PrintRoads::print(*this, GmPreview1->document(), printer->currentText(), page, page);
+}
+
+void TPrintPreviewForm::pdfButtonClick()
+{
+    PrintRoads::savePdf(*this, GmPreview1->document(), QStringLiteral("FILE_EXIST"),
+                        QStringLiteral("檔案存在, 取代它嗎?"));
 }
 
 void TPrintPreviewForm::printFooterClick()

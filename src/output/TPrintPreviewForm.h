@@ -3,7 +3,8 @@
 // orientation of its page canvas GmPreview1, lets SetTitles draw the centred title block, writes
 // its own caption and value lines on the canvas (pixels of 96 per inch from the paper's corner),
 // hands its grid to PrintGrid and shows the form modally. The user browses the pages, zooms,
-// chooses printer, page range and paper, prints all or the current page, or exports the grid.
+// chooses printer, page range and paper, prints all or the current page, writes a PDF file, or
+// exports the grid.
 // The chosen paper is kept in the PrintPreviewSetup row and restored the next time.
 
 #include "platform/PageCanvas.h"
@@ -43,6 +44,8 @@ public:
     void printCurrentButtonClick();
     void printFooterClick();
     void exportButtonClick();
+    // Writes the pages as a PDF file (also when no printer is installed).
+    void pdfButtonClick();
     void NoActionExecute();
     // Stores the paper in PrintPreviewSetup (when the database is open); run when the form closes.
     void FormClose();
@@ -80,6 +83,7 @@ public:
     QWidget* Panel1;
     QPushButton* printButton;
     QPushButton* exportButton;
+    QPushButton* pdfButton;
     QPushButton* Button1;
     QStatusBar* StatusBar1;
     PagePreviewWidget* previewView;

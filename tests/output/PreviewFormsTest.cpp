@@ -442,6 +442,22 @@ void PreviewFormsTest::gridPrinterNavigationAndZoom()
     QCOMPARE(form.zoom(), 90);
     for (int i = 0; i < 12; ++i) form.zoomOutClick();
     QCOMPARE(form.zoom(), 10);
+
+    // No printer installed: printing says so, and the pages still go to a PDF file.
+    RecordingPrinters none;
+    setPrinters(&none);
+    TPrintPreviewForm alone;
+    alone.SetTitles("公司", "", "");
+    alone.PrintGrid(60, 100, &g, 3);
+    alone.FormShow();
+    QCOMPARE(alone.printer->count(), 0);
+    alone.printButtonClick();
+    QCOMPARE(f.dialogs.texts().last(), QString("沒有可用的印表機, 請選擇印表機或輸出PDF."));
+    f.files.answers << f.dir.filePath("grid.pdf");
+    alone.pdfButtonClick();
+    QCOMPARE(pdfText(f.dir.filePath("grid.pdf")).count('\f'), pages);
+    QCOMPARE(f.desktop.openedFiles(), QStringList{f.dir.filePath("grid.pdf")});
+    setPrinters(&f.printers);
 }
 
 void PreviewFormsTest::gridPrinterPaper()
