@@ -809,6 +809,7 @@ void TGeneralLedgerForm::loadVoucher(const dbReference<GeneralLedger>& voucher) 
     const int n = lines.select(q);
     m_applying = true;
     if (grid->rowCount() < n + 1) grid->setRowCount(n + 3);
+    for (int r = 1; r < grid->rowCount(); ++r) grid->clearRow(r);   // nothing left of an earlier voucher
     int row = 1;
     dbCursor<AccCat> account;
     for (Voucher* v = n ? lines.first() : nullptr; v; v = lines.next(), ++row) {

@@ -285,6 +285,14 @@ void GeneralLedgerFormTest::hiddenWorkerAndChange() {
     QVERIFY(VoucherFixture::stored(20).found);
     QVERIFY(!VoucherFixture::stored(2).found);
     QCOMPARE(VoucherFixture::settings().generalLedger, 3);   // a change leaves the next number
+
+    // A form that held lines before shows only the loaded voucher's.
+    worker.grid->setRowCount(9);
+    worker.grid->setCell(0, 5, QStringLiteral("6100"));
+    worker.loadVoucher(change.editedVoucher);
+    QCOMPARE(worker.grid->cell(0, 1), QStringLiteral("1210"));
+    QCOMPARE(worker.grid->cell(0, 5), QString());
+    QCOMPARE(worker.id->text(), QStringLiteral("20"));
 }
 
 void GeneralLedgerFormTest::picturePanelAndColumnWidths() {
