@@ -115,6 +115,9 @@ TGeneralLedgerListForm::TGeneralLedgerListForm(QWidget* owner) : TSForm(owner)
     topPanel = new QWidget(this);
     topPanel->setObjectName(QStringLiteral("topPanel"));
     auto* top = new QHBoxLayout(topPanel);
+    // Tight enough that the remark box keeps room for a few words at the smallest width.
+    top->setContentsMargins(6, 6, 6, 6);
+    top->setSpacing(4);
     fromDate = new QDateTimeEdit(topPanel);
     fromDate->setObjectName(QStringLiteral("fromDate"));
     toDate = new QDateTimeEdit(topPanel);
@@ -125,10 +128,10 @@ TGeneralLedgerListForm::TGeneralLedgerListForm(QWidget* owner) : TSForm(owner)
     }
     id = new TALEdit(topPanel);
     id->setObjectName(QStringLiteral("id"));
-    id->setFixedWidth(90);
+    id->setFixedWidth(80);
     remark = new TALEdit(topPanel);
     remark->setObjectName(QStringLiteral("remark"));
-    remark->setMinimumWidth(120);
+    remark->setMinimumWidth(90);
     sortBy = new QComboBox(topPanel);
     sortBy->setObjectName(QStringLiteral("sortBy"));
     sortBy->addItems({QStringLiteral("日期"), QStringLiteral("編號"), QStringLiteral("備註")});
@@ -137,12 +140,14 @@ TGeneralLedgerListForm::TGeneralLedgerListForm(QWidget* owner) : TSForm(owner)
     orderMethod->addItems({QStringLiteral("順序"), QStringLiteral("倒序")});
     listCount = new TALEdit(topPanel);
     listCount->setObjectName(QStringLiteral("listCount"));
-    listCount->setFixedWidth(70);
+    listCount->setFixedWidth(60);
     listCount->setText(QStringLiteral("1000"));
     queryButton = new QPushButton(QStringLiteral("查詢"), topPanel);
     queryButton->setObjectName(QStringLiteral("queryButton"));
     listAmount = new QLabel(QStringLiteral("數量: 0"), topPanel);
     listAmount->setObjectName(QStringLiteral("listAmount"));
+    // Room for a four-digit count, so a long list does not shift the filters.
+    listAmount->setMinimumWidth(listAmount->fontMetrics().horizontalAdvance(QStringLiteral("數量: 0000")) + 2);
     top->addWidget(label(QStringLiteral("日期由 "), topPanel));
     top->addWidget(fromDate);
     top->addWidget(label(QStringLiteral("至 "), topPanel));
