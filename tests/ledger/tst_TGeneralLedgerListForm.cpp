@@ -296,19 +296,32 @@ void TGeneralLedgerListFormTest::printTheListAndVoucherPages()
     list.queryButton->click();
     QCOMPARE(column(*list.grid, 1), (QStringList{"4", "3", "2", "1"}));
 
-    // One row: the whole list; asked to turn it ascending (yes), then portrait (yes).
+    // One row: the whole list. Asked to turn it ascending: no keeps it descending.
     selectRows(list, 1, 1);
-    f.dialogs.answer(true);
-    f.dialogs.answer(true);
     QStringList headers;
     int rows = 0;
     QString firstHeader;
-    whenModal<TPrintPreviewUForm>([&](TPrintPreviewUForm* p) {
-        headers = QStringList{p->header1, p->header2, p->header3};
-        rows = p->attachedGrid->rowCount();
-        firstHeader = p->attachedGrid->cell(1, 1);
-    });
+    auto watchPreview = [&] {
+        whenModal<TPrintPreviewUForm>([&](TPrintPreviewUForm* p) {
+            headers = QStringList{p->header1, p->header2, p->header3};
+            rows = p->attachedGrid->rowCount();
+            firstHeader = p->attachedGrid->cell(1, 1);
+        });
+    };
+    f.dialogs.answer(false);
+    f.dialogs.answer(true);
+    watchPreview();
     list.printAction->trigger();
+    QCOMPARE(firstHeader, QStringLiteral("4"));
+    QCOMPARE(list.orderMethod->currentIndex(), 1);
+    f.dialogs.asked.clear();
+
+    // Yes turns the list ascending before it prints; then portrait (yes).
+    f.dialogs.answer(true);
+    f.dialogs.answer(true);
+    watchPreview();
+    list.printAction->trigger();
+    QCOMPARE(column(*list.grid, 1), (QStringList{"1", "2", "3", "4"}));
     QCOMPARE(f.dialogs.asked[0].text, QStringLiteral("列印現在是倒序, 要改為順序嗎?"));
     QCOMPARE(f.dialogs.asked[1].text, QStringLiteral("請選擇列印方式."));
     QCOMPARE(headers[0], QStringLiteral("小公司"));
