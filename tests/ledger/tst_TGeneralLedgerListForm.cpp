@@ -234,6 +234,15 @@ void TGeneralLedgerListFormTest::changeThroughTheVoucherForm()
     whenModal<TGeneralLedgerForm>([&](TGeneralLedgerForm* form) { disabled = !form->saveAction->isEnabled(); });
     emit list.grid->cellDoubleClicked(3, 0);
     QVERIFY(disabled);
+
+    // So does a voucher dated exactly at the latest closing.
+    VoucherFixture::addClosing(tavixTDateTime(2024, 3, 1, 9, 0, 0));
+    db.commit();
+    selectRows(list, 1, 1);
+    disabled = false;
+    whenModal<TGeneralLedgerForm>([&](TGeneralLedgerForm* form) { disabled = !form->saveAction->isEnabled(); });
+    list.updateAction->trigger();
+    QVERIFY(disabled);
 }
 
 void TGeneralLedgerListFormTest::deleteOneAndRefusals()
