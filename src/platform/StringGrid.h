@@ -6,6 +6,8 @@
 
 #include <QTableWidget>
 
+class QTableView;
+
 class TStringGrid : public QTableWidget {
     Q_OBJECT
 public:
@@ -51,7 +53,18 @@ public:
     void setEditable(bool on);
     bool isEditable() const { return m_editable; }
 
+    // Scrolls a row into view below the caption rows.
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    // The caption rows stay in view while the rows below them scroll: once the grid is scrolled,
+    // a second view of the same cells, as tall as the fixed rows, lies over the top of the grid.
+    void updateFrozenRows();
+    int frozenHeight() const;
+
     QTableWidgetItem* itemAt(int col, int row);
     void styleRow(int row);
     void restyle();
@@ -60,4 +73,5 @@ private:
     int m_fixedCols = 0;
     bool m_editable = false;
     QVector<Qt::Alignment> m_colAlign;
+    QTableView* m_frozen = nullptr;
 };

@@ -1,3 +1,5 @@
+#include <QScrollBar>
+#include <QTableView>
 #include <QtTest>
 
 #include "platform/StringGrid.h"
@@ -76,6 +78,41 @@ private Q_SLOTS:
         QCOMPARE(b.colWidth(2), 120);
         QCOMPARE(b.cell(0, 1), QString("17"));
         QCOMPARE(b.cell(2, 2), QString("末"));
+    }
+
+    void captionRowStaysInViewWhileScrolling()
+    {
+        TStringGrid g;
+        g.setColCount(2);
+        g.setRowCount(100);
+        g.setCell(0, 0, "帳戶編號");
+        for (int r = 1; r < 100; ++r) g.setCell(0, r, QString::number(r));
+        g.resize(300, 200);
+        g.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&g));
+        auto* caption = g.findChild<QTableView*>();
+        QVERIFY(caption);
+        QVERIFY(!caption->isVisible());   // at the top the grid's own row 0 shows
+
+        g.setCurrent(0, 60);
+        g.scrollTo(g.model()->index(60, 0));
+        QVERIFY(g.verticalScrollBar()->value() > 0);
+        QVERIFY(caption->isVisible());
+        QCOMPARE(caption->height(), g.rowHeight(0));
+        QCOMPARE(caption->indexAt(QPoint(3, 3)).row(), 0);
+        QCOMPARE(caption->model()->data(caption->indexAt(QPoint(3, 3))).toString(), QString("帳戶編號"));
+        // The current row is not hidden under the caption row.
+        QVERIFY(g.visualRect(g.model()->index(60, 0)).top() >= g.rowHeight(0));
+
+        // Moving up row by row never lets the current row slip under the caption row.
+        for (int r = 59; r >= 1; --r) {
+            g.setCurrent(0, r);
+            g.scrollTo(g.model()->index(r, 0));
+            QVERIFY2(g.visualRect(g.model()->index(r, 0)).top() >= g.rowHeight(0) || g.verticalScrollBar()->value() == 0,
+                     qPrintable(QString::number(r)));
+        }
+        g.verticalScrollBar()->setValue(0);
+        QVERIFY(!caption->isVisible());
     }
 
     void clearCellsLeavesTheCaptionRow()
