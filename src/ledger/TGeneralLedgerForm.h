@@ -112,8 +112,10 @@ public:
     TStringGrid* ActiveAccountGrid() const;
     void CalculateTotals();
     bool SaveVoucher();
-    // Draws the voucher the form holds on the preview's page canvas, from its current page on
-    // (defined with the voucher pages, in the voucher list's library).
+    // The voucher the form holds as the preview's built-in page (headers and the print table), and
+    // drawn on the preview's page canvas from its current page on. Both want CalculateTotals first;
+    // they are defined with the voucher pages, in the voucher list's library.
+    void BuildVoucherPage(TPrintPreviewUForm* preview);
     void DrawVoucherPage(TPrintPreviewUForm* preview);
     // Puts a stored voucher into the form for a change (header, lines, selection, totals) and sets
     // editedVoucher. Call FillAccountTabs first.

@@ -242,6 +242,12 @@ void DrawVoucherPage(TPrintPreviewUForm& preview, const VoucherPageData& data, c
     }
 }
 
+void TGeneralLedgerForm::BuildVoucherPage(TPrintPreviewUForm* preview)
+{
+    const ListMessages msg = [this](const QString& key, const QString& text) { return MessageText(key, text); };
+    ::BuildVoucherPage(*preview, VoucherPageData::fromForm(*this), msg);
+}
+
 void TGeneralLedgerForm::DrawVoucherPage(TPrintPreviewUForm* preview)
 {
     const ListMessages msg = [this](const QString& key, const QString& text) { return MessageText(key, text); };
@@ -257,8 +263,7 @@ void printVoucherForm(TGeneralLedgerForm& form)
         showInfo(form.MessageText(QStringLiteral("10"), QStringLiteral("借貸未平.")), &form);
         return;
     }
-    const ListMessages msg = [&form](const QString& key, const QString& text) { return form.MessageText(key, text); };
     TPrintPreviewUForm preview(&form);
-    BuildVoucherPage(preview, VoucherPageData::fromForm(form), msg);
+    form.BuildVoucherPage(&preview);
     preview.exec();
 }

@@ -385,6 +385,16 @@ void VoucherListRulesTest::voucherPagesReadBackFromPdf()
         QVERIFY2(formText.contains(QStringLiteral("傳票編號 22")) && formText.contains(QStringLiteral("99.00"))
                      && formText.contains(QStringLiteral("備註 第二張")),
                  qPrintable(formText));
+
+        // And builds the same print table as the preview's built-in page.
+        form.CalculateTotals();
+        TPrintPreviewUForm built;
+        form.BuildVoucherPage(&built);
+        QCOMPARE(built.lastTextCol, 2);
+        QVERIFY(built.attachedGrid);
+        const PrintTable expected = voucherPageTable(VoucherPageData::fromStore(b, voucherGridWidths(), font));
+        QCOMPARE(built.attachedGrid->rowCount(), expected.rowCount());
+        QCOMPARE(built.attachedGrid->cell(3, 1), expected.rows[1][3]);
     }
 
     // The built-in page of one voucher: headers and the table as the preview's grid.
