@@ -7,6 +7,7 @@
 #include "AccountsFixture.h"
 #include "ledger/TAccCatForm.h"
 #include "shell/TMainForm.h"
+#include "../support/TestMainWindow.h"
 
 using namespace accounts_test;
 
@@ -20,10 +21,7 @@ private Q_SLOTS:
 
   void f2OpensTheChartScreen() {
     QVERIFY(lumora::ScreenFactory::instance().has(QLatin1String(lumora::screens::AccCat)));
-    TMainFormOptions options;
-    options.workingDir = company.dir.path();
-    options.startWhenShown = false;
-    TMainForm main(nullptr, options);
+    TMainForm main(nullptr, companyWindowOptions(company.dir.path()));
     main.refreshActions();
     QVERIFY(main.accCatAction->isEnabled());
     QCOMPARE(main.accCatAction->shortcut(), QKeySequence(Qt::Key_F2));

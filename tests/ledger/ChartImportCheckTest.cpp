@@ -4,6 +4,7 @@
 #include <QStringEncoder>
 #include <QTest>
 
+#include "../support/ChartRows.h"
 #include "AccountsFixture.h"
 #include "ledger/ChartImportCheck.h"
 
@@ -14,23 +15,6 @@ using lumora::ChartOfAccounts;
 using lumora::ChartText;
 
 namespace {
-// Every account in storage order as "code:name:type:children".
-QStringList storedAccounts() {
-  QStringList rows;
-  dbCursor<AccCat> c;
-  if (c.select() == 0)
-    return rows;
-  do {
-    rows << QStringLiteral("%1:%2:%3:%4:%5")
-                .arg(c->accCode)
-                .arg(c->chinese)
-                .arg(int(c->type))
-                .arg(accounts_test::children(c->accCode))
-                .arg(c->searchKey);
-  } while (c.next());
-  return rows;
-}
-
 QByteArray encode(const QString &text, QStringConverter::Encoding enc) {
   QStringEncoder e(enc, QStringConverter::Flag::Stateless);
   return e(text);
@@ -45,7 +29,7 @@ class ChartImportCheckTest : public QObject {
 private Q_SLOTS:
   void initTestCase() {
     company.open();
-    builtinRows = storedAccounts();
+    builtinRows = storedAccounts(true);
     company.close();
     QCOMPARE(builtinRows.size(), 52);
   }
@@ -87,7 +71,7 @@ private Q_SLOTS:
     QFETCH(QByteArray, bytes);
     ChartOfAccounts chart;
     QVERIFY(ChartImportCheck::importBytes(chart, bytes).isNull());
-    QCOMPARE(storedAccounts(), builtinRows);
+    QCOMPARE(storedAccounts(true), builtinRows);
     // Exported again, the file is byte for byte the built-in chart's export.
     QCOMPARE(chart.exportBytes(), ChartText::write(BuiltinChart::trees()));
   }
@@ -146,7 +130,7 @@ private Q_SLOTS:
     db.commit();
     ChartOfAccounts chart;
     QCOMPARE(ChartImportCheck::importText(chart, text).text(), message);
-    QCOMPARE(storedAccounts(), builtinRows);
+    QCOMPARE(storedAccounts(true), builtinRows);
     QCOMPARE(chart.trees[0].front().count(), 12);   // the screen's trees stay as they were
   }
 
@@ -176,7 +160,7 @@ private Q_SLOTS:
     db.commit();
     ChartOfAccounts chart;
     QCOMPARE(ChartImportCheck::importBytes(chart, ChartText::write(BuiltinChart::trees())).text(), message);
-    QCOMPARE(storedAccounts(), builtinRows);
+    QCOMPARE(storedAccounts(true), builtinRows);
   }
 
   // A party without an account does not stop the import.

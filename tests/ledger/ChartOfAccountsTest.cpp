@@ -1,50 +1,19 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "../support/ChartRows.h"
+#include "../support/VoucherRecords.h"
 #include "ledger/ChartOfAccounts.h"
 
 using namespace lumora;
 
 namespace {
-// Every account in storage order as "code:name:type:children".
-QStringList storedAccounts() {
-  QStringList rows;
-  dbCursor<AccCat> c;
-  if (c.select() == 0)
-    return rows;
-  do {
-    QStringList kids;
-    for (const dbReference<AccCat> &ref : c->childs) {
-      AccCat child;
-      if (db.fetchRecord(AccCat::dbDescriptor(), ref.getOid(), &child))
-        kids << QString::number(child.accCode);
-    }
-    rows << QStringLiteral("%1:%2:%3:%4")
-                .arg(c->accCode)
-                .arg(c->chinese)
-                .arg(int(c->type))
-                .arg(kids.join(QLatin1Char(',')));
-  } while (c.next());
-  return rows;
-}
-
 int leafCount() {
   dbCursor<AccCat> c;
   return c.select("length(childs)=0");
 }
 
-void addVoucher() {
-  GeneralLedger gl;
-  gl.id = 1;
-  const dbReference<GeneralLedger> ref = insert(gl);
-  dbCursor<AccCat> acc;
-  acc.select("accCode=1210");
-  Voucher line;
-  line.accCat = acc.currentId();
-  line.value = 10;
-  line.generalLedger = ref;
-  insert(line);
-}
+void addVoucher() { storeVoucher(1, tavixTDateTime(), QString(), {{1210, 10, QString()}}); }
 } // namespace
 
 class ChartOfAccountsTest : public QObject {

@@ -16,6 +16,7 @@
 #include "shell/Dialogs.h"
 #include "shell/ScreenFactory.h"
 #include "shell/TMainForm.h"
+#include "../support/TestMainWindow.h"
 
 using namespace lumora;
 
@@ -134,14 +135,8 @@ void GeneralLedgerFormTest::mainWindowF3() {
         c->generalLedger = 42;
         c.update();
     }
-    TMainFormOptions options;
-    options.workingDir = f.dir.path();
-    options.startWhenShown = false;
-    TMainForm main(nullptr, options);
-    main.refreshActions();
-    main.show();
-    main.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&main));
+    TMainForm main(nullptr, companyWindowOptions(f.dir.path()));
+    QVERIFY(showActive(main));
     DialogDriver driver;
     driver.next([](QDialog* dlg) {
         auto* form = qobject_cast<TGeneralLedgerForm*>(dlg);

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+#include "../support/VoucherRecords.h"
 #include "BiffWriter.h"
 #include "VoucherFixture.h"
 #include "ledger/TGeneralLedgerForm.h"
@@ -28,6 +29,7 @@
 #include "shell/Dialogs.h"
 #include "shell/ScreenFactory.h"
 #include "shell/TMainForm.h"
+#include "../support/TestMainWindow.h"
 
 namespace {
 
@@ -55,32 +57,10 @@ void whenModal(std::function<void(T*)> fn, bool* seen = nullptr)
     timer->start();
 }
 
-dbReference<AccCat> account(int code)
-{
-    dbCursor<AccCat> c;
-    dbQuery q;
-    q = "accCode=", int4(code);
-    c.select(q);
-    return c.currentId();
-}
-
 oid_t addVoucher(int id, const tavixTDateTime& when, const QString& remark, double amount, int type = 0)
 {
-    GeneralLedger h;
-    h.id = id;
-    h.transDate = when;
-    h.remark = remark;
-    h.type = int1(type);
-    const auto ref = insert(h);
-    for (auto [code, value] : {std::pair{1210, amount}, std::pair{4100, -amount}}) {
-        Voucher v;
-        v.accCat = account(code);
-        v.value = value;
-        v.description = QStringLiteral("摘要%1").arg(code);
-        v.generalLedger = ref;
-        insert(v);
-    }
-    return ref.getOid();
+    return storeVoucher(id, when, remark, {{1210, amount, QStringLiteral("摘要1210")}, {4100, -amount, QStringLiteral("摘要4100")}},
+                        type).getOid();
 }
 
 // Vouchers 1..4 in March 2024, 3 posted by a receivable; the filters start at 2024-01-01.
@@ -140,14 +120,8 @@ private Q_SLOTS:
 void TGeneralLedgerListFormTest::mainWindowF4OpensTheList()
 {
     ListFixture f;
-    TMainFormOptions options;
-    options.workingDir = f.dir.path();
-    options.startWhenShown = false;
-    TMainForm main(nullptr, options);
-    main.refreshActions();
-    main.show();
-    main.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&main));
+    TMainForm main(nullptr, companyWindowOptions(f.dir.path()));
+    QVERIFY(showActive(main));
     bool seen = false;
     QStringList ids;
     whenModal<TGeneralLedgerListForm>([&](TGeneralLedgerListForm* list) {

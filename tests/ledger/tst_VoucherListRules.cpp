@@ -3,9 +3,10 @@
 // run through the real voucher save.
 
 #include <QFile>
-#include <QProcess>
 #include <QtTest>
 
+#include "../support/PageChecks.h"
+#include "../support/VoucherRecords.h"
 #include "VoucherFixture.h"
 #include "ledger/TGeneralLedgerForm.h"
 #include "ledger/VoucherDeletion.h"
@@ -21,34 +22,10 @@
 
 namespace {
 
-dbReference<AccCat> account(int code)
-{
-    dbCursor<AccCat> c;
-    dbQuery q;
-    q = "accCode=", int4(code);
-    if (c.select(q) != 1) throw std::runtime_error("no account");
-    return c.currentId();
-}
-
-// A stored voucher: lines of (code, value, description).
 oid_t addVoucher(int id, const tavixTDateTime& when, const QString& remark,
                  const QList<std::tuple<int, double, QString>>& lines, int type = 0)
 {
-    GeneralLedger h;
-    h.id = id;
-    h.transDate = when;
-    h.remark = remark;
-    h.type = int1(type);
-    const auto ref = insert(h);
-    for (const auto& [code, value, desc] : lines) {
-        Voucher v;
-        v.accCat = account(code);
-        v.value = value;
-        v.description = desc;
-        v.generalLedger = ref;
-        insert(v);
-    }
-    return ref.getOid();
+    return storeVoucher(id, when, remark, lines, type).getOid();
 }
 
 oid_t addSimple(int id, const tavixTDateTime& when, const QString& remark = QString(), double amount = 100, int type = 0)
@@ -73,10 +50,7 @@ QString pdfText(const PageDocument& doc, const QDir& dir)
     const QString pdf = dir.filePath(QStringLiteral("pages.pdf"));
     QString error;
     if (!PageRenderer::writePdf(doc, pdf, &error)) return QStringLiteral("PDF failed: ") + error;
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
+    return ::pdfText(pdf);
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 
 #include "output/GridReport.h"
 #include "platform/PageRenderer.h"
+#include "../support/PageChecks.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -23,19 +23,6 @@ GridSnapshot grid(QVector<int> widths, int rows, int fixedRows = 1)
         g.cells.append(row);
     }
     return g;
-}
-
-const PageTable& tableOn(const PageDocument& doc, int page)
-{
-    return doc.page(page).itemsOf(PageItem::Table).at(0)->table;
-}
-
-QString pdfText(const QString& path)
-{
-    QProcess p;
-    p.start("pdftotext", {"-layout", path, "-"});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 } // namespace
@@ -80,7 +67,7 @@ void GridReportTest::alignmentAndBoldRows()
     // lastTextCol 2: columns 3 and later right-aligned; -1: every column left.
     for (int last : {2, -1}) {
         const PageDocument doc = GridReportLayout::build("a", "b", "c", grid({80, 120, 200, 100, 100}, 4), last);
-        const PageTable& t = tableOn(doc, 0);
+        const PageTable& t = firstTable(doc, 0);
         for (int c = 0; c < 5; ++c) {
             const bool right = last == 2 && c > 2;
             QCOMPARE(bool(t.rows[1][c].align & Qt::AlignRight), right);
@@ -92,7 +79,7 @@ void GridReportTest::alignmentAndBoldRows()
     // One fixed row: row 0 bold, the others not; no fixed row: nothing bold.
     for (int fixed : {1, 0}) {
         const PageDocument doc = GridReportLayout::build("", "", "", grid({100, 100}, 3, fixed), -1);
-        const PageTable& t = tableOn(doc, 0);
+        const PageTable& t = firstTable(doc, 0);
         QCOMPARE(t.rows[0][0].bold, fixed == 1);
         QVERIFY(!t.rows[1][0].bold && !t.rows[2][1].bold);
     }
@@ -102,7 +89,7 @@ void GridReportTest::narrowColumns()
 {
     // A column of 0 px takes no room; 2 px prints empty cells; 3 px prints its texts.
     const PageDocument doc = GridReportLayout::build("", "", "", grid({0, 2, 3, 100}, 3), -1);
-    const PageTable& t = tableOn(doc, 0);
+    const PageTable& t = firstTable(doc, 0);
     QCOMPARE(t.colWidthsMm.size(), 3);
     QCOMPARE(t.colWidthsMm[0], PageUnits::pxToMm(2));
     QVERIFY(t.rows[1][0].text.isEmpty());
@@ -123,8 +110,8 @@ void GridReportTest::headersKeepTheirPlaces()
     QCOMPARE(texts[0]->rectMm.width(), 190.0);
     // The third line stays at its own place although the second is empty.
     QCOMPARE(texts[2]->rectMm.top(), top + PageUnits::pxToMm(56.01577));
-    QCOMPARE(tableOn(doc, 0).originMm.y(), top + PageUnits::pxToMm(GridReportLayout::titleBandHeight));
-    QCOMPARE(tableOn(doc, 0).originMm.x(), 10.0);
+    QCOMPARE(firstTable(doc, 0).originMm.y(), top + PageUnits::pxToMm(GridReportLayout::titleBandHeight));
+    QCOMPARE(firstTable(doc, 0).originMm.x(), 10.0);
 }
 
 void GridReportTest::pagesRepeatFixedRows()
@@ -135,7 +122,7 @@ void GridReportTest::pagesRepeatFixedRows()
     const double bottom = 297.0 - 10.0 - PageUnits::pxToMm(GridReportLayout::footerHeight);
     QStringList seen;
     for (int p = 0; p < doc.pageCount(); ++p) {
-        const PageTable& t = tableOn(doc, p);
+        const PageTable& t = firstTable(doc, p);
         QCOMPARE(t.rows[0][0].text, QString("欄0"));
         QVERIFY(t.rows[0][0].bold);
         QVERIFY(t.originMm.y() + t.heightMm() <= bottom + 1e-9);
@@ -158,7 +145,7 @@ void GridReportTest::widerThanPaperContinues()
     QCOMPARE(doc.setup().orientation, QPageLayout::Landscape);
     QVector<int> firstCol;   // grid column index shown first on each page, by the caption text
     for (int p = 0; p < doc.pageCount(); ++p) {
-        const PageTable& t = tableOn(doc, p);
+        const PageTable& t = firstTable(doc, p);
         QVERIFY(t.widthMm() <= 277.0 + 1e-9);
         QCOMPARE(t.originMm.x(), 10.0);
         QVERIFY(t.rows[0][0].bold);
@@ -168,11 +155,11 @@ void GridReportTest::widerThanPaperContinues()
     const int half = int(firstCol.indexOf(2));
     QVERIFY(half >= 2 && doc.pageCount() - half >= 2);
     QCOMPARE(firstCol, QVector<int>(half, 0) + QVector<int>(doc.pageCount() - half, 2));
-    QCOMPARE(tableOn(doc, half).originMm.y(), 10.0);
-    QCOMPARE(tableOn(doc, half).colWidthsMm.size(), 1);
-    QCOMPARE(tableOn(doc, half).rows[1][0].text, QString("1.2"));
-    QCOMPARE(tableOn(doc, half).rows[1][0].align & Qt::AlignRight, Qt::AlignRight);
-    QCOMPARE(tableOn(doc, doc.pageCount() - 1).rows.last()[0].text, QString("119.2"));
+    QCOMPARE(firstTable(doc, half).originMm.y(), 10.0);
+    QCOMPARE(firstTable(doc, half).colWidthsMm.size(), 1);
+    QCOMPARE(firstTable(doc, half).rows[1][0].text, QString("1.2"));
+    QCOMPARE(firstTable(doc, half).rows[1][0].align & Qt::AlignRight, Qt::AlignRight);
+    QCOMPARE(firstTable(doc, doc.pageCount() - 1).rows.last()[0].text, QString("119.2"));
 }
 
 void GridReportTest::pdfOfGridReport()

@@ -13,25 +13,17 @@
 #include "shell/Fonts.h"
 #include "shell/Services.h"
 #include "store/Store.h"
+#include "../support/PageChecks.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
 namespace {
-
-QString pdfText(const QString& path)
-{
-    QProcess p;
-    p.start("pdftotext", {"-layout", path, "-"});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 // A document screen's grid: hidden identity column (1 px), three text columns, two amounts.
 void fillGrid(TStringGrid& g, int dataRows, QVector<int> widths = {1, 80, 120, 200, 100, 100})
@@ -54,10 +46,6 @@ void fillGrid(TStringGrid& g, int dataRows, QVector<int> widths = {1, 80, 120, 2
     }
 }
 
-const PageTable& firstTable(const PageDocument& doc, int page = 0)
-{
-    return doc.page(page).itemsOf(PageItem::Table).at(0)->table;
-}
 
 struct Fixture {
     QTemporaryDir dir;

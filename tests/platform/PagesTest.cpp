@@ -5,6 +5,7 @@
 #include "platform/PageRenderer.h"
 #include "platform/Printers.h"
 #include "platform/StringGrid.h"
+#include "../support/PageChecks.h"
 
 #include <QHeaderView>
 #include <QProcess>
@@ -12,14 +13,6 @@
 #include <QtTest>
 
 namespace {
-
-QString pdfText(const QString& path)
-{
-    QProcess p;
-    p.start("pdftotext", {"-layout", path, "-"});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 int pdfPages(const QString& path)
 {

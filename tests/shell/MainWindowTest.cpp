@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "../support/VoucherRecords.h"
 #include "AppTestSupport.h"
 #include "shell/ALEdit.h"
 #include "shell/Dialogs.h"
@@ -53,16 +54,7 @@ class MainWindowTest : public QObject {
   }
 
   void addVoucherWithDocuments() {
-    GeneralLedger g;
-    g.id = 1;
-    const dbReference<GeneralLedger> gl = insert(g);
-    dbCursor<AccCat> acc;
-    acc.select("accCode=1210");
-    Voucher v;
-    v.accCat = acc.currentId();
-    v.value = 5;
-    v.generalLedger = gl;
-    insert(v);
+    const dbReference<GeneralLedger> gl = storeVoucher(1, tavixTDateTime(), QString(), {{1210, 5, QString()}});
     Customer c;
     c.amount = 120;
     const dbReference<Customer> customer = insert(c);
