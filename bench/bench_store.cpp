@@ -5,16 +5,17 @@
 
 #include <QTemporaryDir>
 
+#include "BenchLedger.h"
 #include "store/Store.h"
 
 namespace {
 QTemporaryDir* dir = nullptr;
 std::vector<dbReference<AccCat>> leaves;
-int voucherCount = 100000;
+int voucherCount = 0;
 
 void openLedger() {
     if (dir) return;
-    if (const char* n = std::getenv("LUMORA_BENCH_VOUCHERS")) voucherCount = std::atoi(n);
+    voucherCount = benchVoucherCount();
     dir = new QTemporaryDir;
     if (!db.open(QStringLiteral("Bench"), dir->filePath(QStringLiteral("Bench.tav")))) std::abort();
     for (int type = 1; type <= 8; ++type) {
@@ -38,26 +39,8 @@ void BM_InsertVouchers(benchmark::State& state) {
     openLedger();
     int lines = 0;
     for (auto _ : state) {
-        const tavixTDateTime start(2021, 1, 1, 9, 0, 0);
-        for (int id = 1; id <= voucherCount; ++id) {
-            GeneralLedger g;
-            g.id = id;
-            g.transDate = tavixTDateTime(start.stamp + (id * 1095.0) / voucherCount);
-            g.remark = QStringLiteral("傳票 %1").arg(id);
-            const auto ref = insert(g);
-            const int n = id % 2 ? 2 : 3;   // 250,000 lines for 100,000 vouchers
-            double rest = 0;
-            for (int k = 0; k < n; ++k) {
-                Voucher v;
-                v.accCat = leaves[size_t((id * 7 + k * 13) % int(leaves.size()))];
-                v.description = QStringLiteral("摘要");
-                v.value = k + 1 < n ? double((id % 997) + k + 1) : -rest;
-                rest += v.value;
-                v.generalLedger = ref;
-                insert(v);
-                ++lines;
-            }
-        }
+        // 250,000 lines for 100,000 vouchers
+        lines += insertBenchVouchers(voucherCount, leaves, [](int id) { return id % 2 ? 2 : 3; });
     }
     state.counters["vouchers"] = voucherCount;
     state.counters["lines"] = lines;

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "BenchLedger.h"
 #include "ledger/ChartOfAccounts.h"
 #include "ledger/VoucherSaver.h"
 #include "shell/Amounts.h"
@@ -14,12 +15,12 @@ using namespace lumora;
 
 namespace {
 QTemporaryDir* dir = nullptr;
-int voucherCount = 100000;
+int voucherCount = 0;
 int nextId = 0;
 
 void openLedger() {
     if (dir) return;
-    if (const char* n = std::getenv("LUMORA_BENCH_VOUCHERS")) voucherCount = std::atoi(n);
+    voucherCount = benchVoucherCount();
     decimalPlaces = 2;
     dir = new QTemporaryDir;
     QDir(dir->path()).mkpath(QStringLiteral("db"));
@@ -34,22 +35,7 @@ void openLedger() {
         dbCursor<AccCat> c;
         for (AccCat* a = c.select("length(childs)=0") ? c.first() : nullptr; a; a = c.next()) leaves.push_back(c.currentId());
     }
-    const tavixTDateTime start(2021, 1, 1, 9, 0, 0);
-    for (int id = 1; id <= voucherCount; ++id) {
-        GeneralLedger g;
-        g.id = id;
-        g.transDate = tavixTDateTime(start.stamp + (id * 1095.0) / voucherCount);
-        g.remark = QStringLiteral("傳票 %1").arg(id);
-        const auto ref = insert(g);
-        for (int k = 0; k < 2; ++k) {
-            Voucher v;
-            v.accCat = leaves[size_t((id * 7 + k * 13) % int(leaves.size()))];
-            v.description = QStringLiteral("摘要");
-            v.value = k == 0 ? double(id % 997 + 1) : -double(id % 997 + 1);
-            v.generalLedger = ref;
-            insert(v);
-        }
-    }
+    insertBenchVouchers(voucherCount, leaves, [](int) { return 2; });
     YearEnd closing;
     closing.transDate = tavixTDateTime(2021, 12, 31, 23, 59, 0);
     insert(closing);
