@@ -6,10 +6,6 @@ namespace lumora {
 
 namespace {
 
-QString nodeText(int code, const QString &name) {
-  return QString::number(code) + QLatin1Char(' ') + name;
-}
-
 using Status = ChartOfAccounts::ImportStatus;
 
 ChartOfAccounts::ImportResult fault(Status status, int line = 0, int code = 0) {
@@ -97,14 +93,14 @@ int selectTopAccount(dbCursor<AccCat> &cursor, int n) {
 ChartOfAccounts::ChartOfAccounts() : trees(BuiltinChart::trees()) {
   ChartNode top;
   top.code = 1000;
-  top.text = nodeText(1000, QStringLiteral("資產"));
+  top.text = ChartText::nodeText(1000, QStringLiteral("資產"));
   loadTree.push_back(top);
 }
 
 ChartNode ChartOfAccounts::nodeFromRecord(const AccCat &record) {
   ChartNode node;
   node.code = record.accCode;
-  node.text = nodeText(record.accCode, record.chinese);
+  node.text = ChartText::nodeText(record.accCode, record.chinese);
   for (const dbReference<AccCat> &ref : record.childs) {
     AccCat child;
     if (!ref.isNull() && db.fetchRecord(AccCat::dbDescriptor(), ref.getOid(), &child))

@@ -66,19 +66,25 @@ ChartMessage msg(const char *key, const QString &value = QString(), const QStrin
   return ChartMessage{QString::fromUtf8(key), value, tail};
 }
 
-// Selects AccCat by "accCode=" code on the cursor; the number of rows.
-int selectCode(dbCursor<AccCat> &cursor, int code) {
-  int4 c = code;
-  dbQuery q;
-  q = "accCode=", c;
-  return cursor.select(q);
-}
-
 int countWhere(dbAnyCursor &cursor, const char *condition, int code) {
   int4 c = code;
   dbQuery q;
   q = condition, c;
   return cursor.select(q);
+}
+
+// Selects AccCat by "accCode=" code on the cursor; the number of rows.
+int selectCode(dbCursor<AccCat> &cursor, int code) { return countWhere(cursor, "accCode=", code); }
+
+// The first selected account and its reference, each where asked; false when none is selected.
+bool takeFirst(dbCursor<AccCat> &cursor, int selected, AccCat *record, dbReference<AccCat> *ref) {
+  if (selected == 0)
+    return false;
+  if (record)
+    *record = *cursor;
+  if (ref)
+    *ref = cursor.currentId();
+  return true;
 }
 
 int stepUnder(int parentCode) {
@@ -93,24 +99,38 @@ bool fetchAccount(const dbReference<AccCat> &ref, AccCat *out) {
   return !ref.isNull() && db.fetchRecord(AccCat::dbDescriptor(), ref.getOid(), out);
 }
 
-// The index in childs of the child with this code; -1 when none has it.
-int indexOfCode(const dbArray<dbReference<AccCat>> &childs, int code) {
+// The index of the first child whose code passes `test`; the end when none does.
+size_t firstChild(const dbArray<dbReference<AccCat>> &childs, const std::function<bool(int)> &test) {
   for (size_t i = 0; i < childs.length(); ++i) {
     AccCat child;
-    if (fetchAccount(childs[i], &child) && child.accCode == code)
-      return int(i);
+    if (fetchAccount(childs[i], &child) && test(child.accCode))
+      return i;
   }
-  return -1;
+  return childs.length();
 }
 
 // The index before the first child whose code is greater than `code`; the end when none is.
 size_t placeByCode(const dbArray<dbReference<AccCat>> &childs, int code) {
-  for (size_t i = 0; i < childs.length(); ++i) {
-    AccCat child;
-    if (fetchAccount(childs[i], &child) && child.accCode > code)
-      return i;
+  return firstChild(childs, [code](int c) { return c > code; });
+}
+
+void removeChild(dbArray<dbReference<AccCat>> &childs, const dbReference<AccCat> &ref) {
+  const int at = childs.indexOf(ref);
+  if (at >= 0)
+    childs.remove(size_t(at));
+}
+
+// The refusal while a supplier or a customer still uses the account; none when neither does.
+ChartMessage partyRefusal(int code, const char *supplierKey, const char *customerKey) {
+  {
+    dbCursor<Supplier> suppliers;
+    if (countWhere(suppliers, "account.accCode=", code) > 0)
+      return msg(supplierKey);
   }
-  return childs.length();
+  dbCursor<Customer> customers;
+  if (countWhere(customers, "account.accCode=", code) > 0)
+    return msg(customerKey);
+  return {};
 }
 
 void appendRows(const ChartNode &node, int depth, QStringList &rows) {
@@ -140,13 +160,7 @@ QString ChartRules::defaultText(const QString &key) {
 
 bool ChartRules::find(int code, AccCat *record, dbReference<AccCat> *ref) {
   dbCursor<AccCat> cursor;
-  if (selectCode(cursor, code) == 0)
-    return false;
-  if (record)
-    *record = *cursor;
-  if (ref)
-    *ref = cursor.currentId();
-  return true;
+  return takeFirst(cursor, selectCode(cursor, code), record, ref);
 }
 
 bool ChartRules::findParent(int code, AccCat *parent, dbReference<AccCat> *ref) {
@@ -154,18 +168,10 @@ bool ChartRules::findParent(int code, AccCat *parent, dbReference<AccCat> *ref) 
   int4 c = code;
   dbQuery q;
   q = "exists i:(childs[i].accCode=", c, ")";
-  if (cursor.select(q) == 0)
-    return false;
-  if (parent)
-    *parent = *cursor;
-  if (ref)
-    *ref = cursor.currentId();
-  return true;
+  return takeFirst(cursor, cursor.select(q), parent, ref);
 }
 
-QString ChartRules::nodeText(int code, const QString &name) {
-  return QString::number(code) + QLatin1Char(' ') + name;
-}
+QString ChartRules::nodeText(int code, const QString &name) { return ChartText::nodeText(code, name); }
 
 std::vector<int> ChartRules::childCodes(int code) {
   std::vector<int> codes;
@@ -189,16 +195,8 @@ ChartMessage ChartRules::checkAddUnder(int parentCode) {
     if (countWhere(lines, "accCat.accCode=", parentCode) > 0)
       return msg("2", codeText, QStringLiteral("已有一些傳票, 不能在此加入子帳戶."));
   }
-  {
-    dbCursor<Supplier> suppliers;
-    if (countWhere(suppliers, "account.accCode=", parentCode) > 0)
-      return msg("3");
-  }
-  {
-    dbCursor<Customer> customers;
-    if (countWhere(customers, "account.accCode=", parentCode) > 0)
-      return msg("4");
-  }
+  if (const ChartMessage refusal = partyRefusal(parentCode, "3", "4"))
+    return refusal;
   // A parent carries no value of its own: the closing's equity account, or an account whose value
   // at the latest closing is not zero, would lose that value from every report.
   dbReference<AccCat> parentRef;
@@ -282,9 +280,7 @@ ChartMessage ChartRules::changeAccount(int oldCode, int newCode, const QString &
   dbCursor<AccCat> parent(dbCursorForUpdate);
   parent.at(parentRef);
   if (parent->childs.length() > 1) {
-    const int was = parent->childs.indexOf(ref);
-    if (was >= 0)
-      parent->childs.remove(size_t(was));
+    removeChild(parent->childs, ref);
     parent->childs.insert(ref, placeByCode(parent->childs, newCode));
     parent.update();
   }
@@ -336,22 +332,12 @@ ChartMessage ChartRules::deleteAccount(int code, const std::function<bool(const 
     if (countWhere(values, "accCat.accCode=", code) > 0)
       return msg("14");
   }
-  {
-    dbCursor<Supplier> suppliers;
-    if (countWhere(suppliers, "account.accCode=", code) > 0)
-      return msg("15");
-  }
-  {
-    dbCursor<Customer> customers;
-    if (countWhere(customers, "account.accCode=", code) > 0)
-      return msg("16");
-  }
+  if (const ChartMessage refusal = partyRefusal(code, "15", "16"))
+    return refusal;
   dbSavepoint save;
   dbCursor<AccCat> parent(dbCursorForUpdate);
   parent.at(parentRef);
-  const int at = parent->childs.indexOf(ref);
-  if (at >= 0)
-    parent->childs.remove(size_t(at));
+  removeChild(parent->childs, ref);
   parent.update();
   db.removeRecord(AccCat::dbDescriptor(), ref.getOid());
   save.release();
@@ -395,17 +381,15 @@ bool ChartRules::drop(int dragCode, int targetCode) {
   {
     dbCursor<AccCat> oldParent(dbCursorForUpdate);
     oldParent.at(oldParentRef);
-    const int at = oldParent->childs.indexOf(dragRef);
-    if (at >= 0)
-      oldParent->childs.remove(size_t(at));
+    removeChild(oldParent->childs, dragRef);
     oldParent.update();
   }
   findParent(targetCode, nullptr, &newParentRef);
   {
     dbCursor<AccCat> newParent(dbCursorForUpdate);
     newParent.at(newParentRef);
-    const int at = indexOfCode(newParent->childs, targetCode);
-    newParent->childs.insert(dragRef, at < 0 ? newParent->childs.length() : size_t(at));
+    const size_t at = firstChild(newParent->childs, [targetCode](int c) { return c == targetCode; });
+    newParent->childs.insert(dragRef, at);
     newParent.update();
   }
   save.release();

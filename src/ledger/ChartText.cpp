@@ -156,6 +156,10 @@ ChartText::LoadResult ChartText::load(const QString &text) {
   return result;
 }
 
+QString ChartText::nodeText(int code, const QString &name) {
+  return QString::number(code) + QLatin1Char(' ') + name;
+}
+
 bool ChartText::parseAccount(const QString &nodeText, ChartAccountLine *out) {
   const int blank = nodeText.indexOf(QLatin1Char(' '));
   if (blank < 0)

@@ -61,6 +61,8 @@ public:
   // dropped, the code must be digits only and fit an int, and a blank must
   // follow it. False for a text that names no account.
   static bool parseAccount(const QString &nodeText, ChartAccountLine *out);
+  // The other way: code + " " + name, as a tree node shows an account.
+  static QString nodeText(int code, const QString &name);
 
   // The export: eight UTF-16 LE blocks, each with its own mark, lines ended
   // by CR LF.

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "ledger/AccountTabs.h"
+#include "ledger/ChartText.h"
 #include "platform/StringGrid.h"
 #include "shell/Fonts.h"
 
@@ -88,7 +89,7 @@ bool TAccSelectForm::choose(TStringGrid* grid, int row)
     if (accounts.select(q) == 0)
         return false;
     selectedAcc = accounts.currentId();
-    selectedText = QString::number(accounts->accCode) + QLatin1Char(' ') + accounts->chinese;
+    selectedText = lumora::ChartText::nodeText(accounts->accCode, accounts->chinese);
     done(Accepted);
     return true;
 }
