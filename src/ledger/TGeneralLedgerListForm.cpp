@@ -488,9 +488,7 @@ void TGeneralLedgerListForm::listPrint()
     TPrintPreviewUForm preview(this);
     ListPrintLayout layout;
     askLayout(layout);
-    QVector<int> defaults;
-    for (const auto& c : listPrintColumns(layout)) defaults << c.width;
-    const QVector<int> widths = loadColumnWidths(listPrintWidthType(layout), defaults, false);
+    const QVector<int> widths = loadListPrintWidths(layout, false);
     QVector<ListPrintVoucher> vouchers;
     for (int r = 1; r < grid->rowCount(); ++r) {
         const ListPrintVoucher v = ListPrintVoucher::read(rowVoucher(r));
@@ -529,9 +527,7 @@ void TGeneralLedgerListForm::printSetupButtonClick()
     askLayout(layout);
     setup.lastTextCol = listPrintLastTextCol(layout);
     const int type = listPrintWidthType(layout);
-    QVector<int> defaults;
-    for (const auto& c : listPrintColumns(layout)) defaults << c.width;
-    const QVector<int> widths = loadColumnWidths(type, defaults, true);
+    const QVector<int> widths = loadListPrintWidths(layout, true);
 
     // Only as many vouchers as the sample can take are read.
     QVector<ListPrintVoucher> vouchers;

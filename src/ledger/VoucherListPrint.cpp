@@ -54,11 +54,7 @@ ListPrintVoucher ListPrintVoucher::read(oid_t oid)
 {
     ListPrintVoucher v;
     GeneralLedger gl;
-    if (oid == 0 || !db.fetchRecord(GeneralLedger::dbDescriptor(), oid, &gl)) return v;
-    v.oid = oid;
-    v.id = gl.id;
-    v.transDate = gl.transDate;
-    v.remark = gl.remark;
+    if (!v.readHeading(oid, gl)) return v;
     for (const auto& ref : gl.vouchers) {
         Voucher line;
         if (!db.fetchRecord(Voucher::dbDescriptor(), ref.getOid(), &line)) continue;
@@ -96,6 +92,13 @@ int listPrintLastTextCol(ListPrintLayout layout)
 int listPrintWidthType(ListPrintLayout layout)
 {
     return layout == ListPrintLayout::Portrait ? 11 : 12;
+}
+
+QVector<int> loadListPrintWidths(ListPrintLayout layout, bool createMissing)
+{
+    QVector<int> defaults;
+    for (const auto& c : listPrintColumns(layout)) defaults << c.width;
+    return loadColumnWidths(listPrintWidthType(layout), defaults, createMissing);
 }
 
 int listPrintSampleLimit(ListPrintLayout layout)

@@ -12,6 +12,7 @@
 
 #include <functional>
 
+#include "ledger/VoucherSearch.h"
 #include "store/Store.h"
 
 class TStringGrid;
@@ -36,11 +37,7 @@ struct ListPrintLine {
     double value = 0;   // debit above 0, otherwise a credit of -value
 };
 
-struct ListPrintVoucher {
-    oid_t oid = 0;
-    int4 id = 0;
-    tavixTDateTime transDate;
-    QString remark;
+struct ListPrintVoucher : VoucherHeading {
     QVector<ListPrintLine> lines;   // in the order of the voucher's lines
 
     // oid 0 when the voucher does not exist.
@@ -59,6 +56,8 @@ struct ListPrintColumn {
 QVector<ListPrintColumn> listPrintColumns(ListPrintLayout layout, const ListMessages& msg = defaultListMessage);
 int listPrintLastTextCol(ListPrintLayout layout);   // 2 or 5
 int listPrintWidthType(ListPrintLayout layout);     // 11 or 12
+// The stored widths of the layout over its default column widths (loadColumnWidths of its type).
+QVector<int> loadListPrintWidths(ListPrintLayout layout, bool createMissing);
 
 // A table to print: row 0 the captions (the fixed row), then the body rows.
 struct PrintTable {

@@ -8,15 +8,21 @@ QStringList VoucherListRow::cells() const
             QString::number(oid)};
 }
 
+bool VoucherHeading::readHeading(oid_t voucher, GeneralLedger& gl)
+{
+    if (voucher == 0 || !db.fetchRecord(GeneralLedger::dbDescriptor(), voucher, &gl)) return false;
+    oid = voucher;
+    id = gl.id;
+    transDate = gl.transDate;
+    remark = gl.remark;
+    return true;
+}
+
 VoucherListRow VoucherListRow::read(oid_t oid)
 {
     VoucherListRow row;
     GeneralLedger gl;
-    if (oid == 0 || !db.fetchRecord(GeneralLedger::dbDescriptor(), oid, &gl)) return row;
-    row.oid = oid;
-    row.id = gl.id;
-    row.transDate = gl.transDate;
-    row.remark = gl.remark;
+    if (!row.readHeading(oid, gl)) return row;
     row.type = gl.type;
     row.debitTotal = voucherDebitTotal(oid);
     return row;

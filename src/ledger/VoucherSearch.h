@@ -27,12 +27,20 @@ struct VoucherSearchFilter {
     QString listCountText = QStringLiteral("1000");
 };
 
-// One listed voucher: what the list's five columns show.
-struct VoucherListRow {
+// What a voucher's header says: its identity, number, date and time, and remark.
+struct VoucherHeading {
     oid_t oid = 0;
     int4 id = 0;
     tavixTDateTime transDate;
     QString remark;
+
+    // Reads the header of voucher `oid` into `gl` and the heading; false (the heading left as it is)
+    // when the voucher does not exist.
+    bool readHeading(oid_t oid, GeneralLedger& gl);
+};
+
+// One listed voucher: what the list's five columns show.
+struct VoucherListRow : VoucherHeading {
     double debitTotal = 0;   // the sum of the voucher's lines above 0
     int1 type = 0;
 
