@@ -3,15 +3,11 @@
 // voucher lines, parties, samples and closings on its accounts, and a way to answer the next
 // modal form of a type.
 
-#include <QApplication>
-#include <QDialog>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <functional>
-#include <memory>
 
+#include "../support/WhenModal.h"
 #include "ledger/ChartOfAccounts.h"
 #include "ledger/ChartRules.h"
 #include "store/Store.h"
@@ -124,28 +120,7 @@ struct Company {
 // Runs fn on the next modal form of type T once it is open; a form that fn leaves open, or that
 // never comes, fails the test after the time-out.
 template <class T> void whenModal(std::function<void(T *)> fn, int timeoutMs = 5000) {
-  auto *timer = new QTimer;
-  auto started = std::make_shared<QElapsedTimer>();
-  started->start();
-  timer->setInterval(5);
-  QObject::connect(timer, &QTimer::timeout, [timer, fn, started, timeoutMs] {
-    if (T *form = qobject_cast<T *>(QApplication::activeModalWidget())) {
-      timer->stop();
-      timer->deleteLater();
-      fn(form);
-      if (form->isVisible()) {
-        form->reject();
-        QFAIL("the form was left open");
-      }
-    } else if (started->elapsed() > timeoutMs) {
-      timer->stop();
-      timer->deleteLater();
-      if (auto *modal = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
-        modal->reject();
-      QFAIL("no such form came");
-    }
-  });
-  timer->start();
+  watchModal<T>(fn, {.timeoutMs = timeoutMs, .failLeftOpen = true, .failOnTimeout = true});
 }
 
 } // namespace accounts_test

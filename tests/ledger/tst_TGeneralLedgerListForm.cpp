@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "../support/VoucherRecords.h"
+#include "../support/WhenModal.h"
 #include "BiffWriter.h"
 #include "VoucherFixture.h"
 #include "ledger/TGeneralLedgerForm.h"
@@ -37,24 +38,7 @@ namespace {
 template <class T>
 void whenModal(std::function<void(T*)> fn, bool* seen = nullptr)
 {
-    auto* timer = new QTimer;
-    auto clock = std::make_shared<QElapsedTimer>();
-    clock->start();
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [=] {
-        if (T* form = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            if (seen) *seen = true;
-            fn(form);
-            if (form->isVisible()) form->reject();
-        } else if (clock->elapsed() > 5000) {
-            timer->stop();
-            timer->deleteLater();
-            if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) modal->reject();
-        }
-    });
-    timer->start();
+    watchModal<T>(fn, {.seen = seen});
 }
 
 oid_t addVoucher(int id, const tavixTDateTime& when, const QString& remark, double amount, int type = 0)

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "../support/WhenModal.h"
 #include "shell/ScreenFactory.h"
 #include "store/Store.h"
 
@@ -20,11 +21,6 @@ inline QString makeCompany(const QTemporaryDir &tmp, const QString &name, bool w
   const QString dir = QDir(tmp.path()).filePath(name);
   QDir().mkpath(withDataFolder ? dir + QStringLiteral("/db") : dir);
   return dir;
-}
-
-inline QByteArray readAll(const QString &path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // Every screen and hook name of the main window, each recording its opening.
@@ -48,21 +44,7 @@ struct RecordingFactory {
 
 // Runs fn on the next modal form of type T as soon as it is open.
 template <class T> void whenModal(std::function<void(T *)> fn, int timeoutMs = 5000) {
-  auto *timer = new QTimer;
-  auto started = std::make_shared<QElapsedTimer>();
-  started->start();
-  timer->setInterval(10);
-  QObject::connect(timer, &QTimer::timeout, [timer, fn, started, timeoutMs] {
-    if (T *form = qobject_cast<T *>(QApplication::activeModalWidget())) {
-      timer->stop();
-      timer->deleteLater();
-      fn(form);
-    } else if (started->elapsed() > timeoutMs) {
-      timer->stop();
-      timer->deleteLater();
-    }
-  });
-  timer->start();
+  watchModal<T>(fn, {.intervalMs = 10, .timeoutMs = timeoutMs, .closeLeftOpen = false, .closeOnTimeout = false});
 }
 
 inline int rowCount(dbTableDescriptor &table) {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "AppTestSupport.h"
+#include "TestFiles.h"
 #include "ledger/ChartOfAccounts.h"
 #include "shell/ALEdit.h"
 #include "shell/Amounts.h"
@@ -254,7 +255,7 @@ private Q_SLOTS:
     QCOMPARE(dialogs.texts(), QStringList{message}); // no closing question
     QVERIFY(screens->opened.isEmpty());              // and no backup
     if (kind == QLatin1String("garbage"))
-      QCOMPARE(readAll(file), garbage);
+      QCOMPARE(readFileBytes(file), garbage);
     if (kind == QLatin1String("nofolder"))
       QVERIFY(!QFileInfo::exists(dir + QStringLiteral("/db")));
     if (holder.state() != QProcess::NotRunning) {

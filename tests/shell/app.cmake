@@ -1,5 +1,5 @@
 lumora_test(lumora_upgrade_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/UpgradeTest.cpp LIBS lumora_app)
-lumora_test(lumora_startup_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/StartupTest.cpp ${CMAKE_CURRENT_LIST_DIR}/AppTestSupport.h LIBS lumora_app)
+lumora_test(lumora_startup_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/StartupTest.cpp ${CMAKE_CURRENT_LIST_DIR}/AppTestSupport.h LIBS lumora_app lumora_test_files)
 lumora_test(lumora_mainwindow_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/MainWindowTest.cpp ${CMAKE_CURRENT_LIST_DIR}/AppTestSupport.h LIBS lumora_app)
 lumora_test(lumora_instance_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/InstanceTest.cpp LIBS lumora_platform_instance lumora_store)
 if(TARGET lumora)

@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include "StoreFixture.h"
+#include "TestFiles.h"
 
 namespace {
 // ------------------------------------------------------------ generic records through their descriptors
@@ -96,11 +97,6 @@ dbQuery byFirstField(const dbTableDescriptor& t, void* rec) {
     default: break;
     }
     return q;
-}
-
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // A record type of another unit, registered while a database is open.
@@ -714,7 +710,7 @@ private slots:
         }
         QVERIFY(!db.open(QStringLiteral("notes"), path));
         QVERIFY(!db.isOpen());
-        QCOMPARE(readAll(path), content);
+        QCOMPARE(readFileBytes(path), content);
         QCOMPARE(QFileInfo(path).lastModified(), old);
         QVERIFY(!QFile::exists(path + QStringLiteral("-journal")));
     }

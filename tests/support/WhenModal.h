@@ -1,0 +1,50 @@
+#pragma once
+// Answers the next modal form of a type from inside its own event loop: a timer watches for the
+// form, runs the answer on it once it is open, and gives up after a time-out.
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+// What happens around the answer.
+struct ModalWatch {
+    int intervalMs = 5;
+    int timeoutMs = 5000;
+    bool closeLeftOpen = true;    // the answer left the form open: close it
+    bool failLeftOpen = false;    // ... and fail the test
+    bool closeOnTimeout = true;   // the form never came: close whatever modal form is open
+    bool failOnTimeout = false;   // ... and fail the test
+    bool* seen = nullptr;         // set once the form came
+};
+
+template <class T> void watchModal(std::function<void(T*)> fn, ModalWatch how = {})
+{
+    auto* timer = new QTimer;
+    auto started = std::make_shared<QElapsedTimer>();
+    started->start();
+    timer->setInterval(how.intervalMs);
+    QObject::connect(timer, &QTimer::timeout, [timer, fn, started, how] {
+        if (T* form = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            if (how.seen) *how.seen = true;
+            fn(form);
+            if (how.closeLeftOpen && form->isVisible()) {
+                form->reject();
+                if (how.failLeftOpen) QFAIL("the form was left open");
+            }
+        } else if (started->elapsed() > how.timeoutMs) {
+            timer->stop();
+            timer->deleteLater();
+            if (how.closeOnTimeout) {
+                if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) modal->reject();
+            }
+            if (how.failOnTimeout) QFAIL("no such form came");
+        }
+    });
+    timer->start();
+}
