@@ -5,11 +5,18 @@
 
 #include <QFile>
 
-DeleteRefusal deletionRefusal(const GeneralLedger& voucher)
+namespace {
+DeleteRefusal refusalAt(const GeneralLedger& voucher, const std::optional<tavixTDateTime>& closing)
 {
-    if (lumora::inClosedPeriod(voucher.transDate, lumora::latestClosingStamp())) return DeleteRefusal::Closed;
+    if (lumora::inClosedPeriod(voucher.transDate, closing)) return DeleteRefusal::Closed;
     if (voucher.type != 0) return DeleteRefusal::NotGeneral;
     return DeleteRefusal::None;
+}
+}  // namespace
+
+DeleteRefusal deletionRefusal(const GeneralLedger& voucher)
+{
+    return refusalAt(voucher, lumora::latestClosingStamp());
 }
 
 DeleteRefusal deletionRefusal(oid_t voucher)
@@ -24,10 +31,12 @@ VoucherDeletionResult deleteVouchers(const QVector<oid_t>& vouchers)
     VoucherDeletionResult result;
     QVector<int4> numbers;
     try {
+        // The closings stay as they are while the vouchers go: the latest one is read once.
+        const std::optional<tavixTDateTime> closing = lumora::latestClosingStamp();
         for (oid_t oid : vouchers) {
             GeneralLedger gl;
             DeleteRefusal refusal = DeleteRefusal::Missing;
-            if (oid != 0 && db.fetchRecord(GeneralLedger::dbDescriptor(), oid, &gl)) refusal = deletionRefusal(gl);
+            if (oid != 0 && db.fetchRecord(GeneralLedger::dbDescriptor(), oid, &gl)) refusal = refusalAt(gl, closing);
             if (refusal != DeleteRefusal::None) {
                 result.refusal = refusal;
                 result.refusedOid = oid;
