@@ -7,6 +7,7 @@
 #include <QTest>
 #include <functional>
 
+#include "../support/TestDatabase.h"
 #include "../support/WhenModal.h"
 #include "ledger/ChartOfAccounts.h"
 #include "ledger/ChartRules.h"
@@ -97,22 +98,14 @@ inline void settings(int closeCatCode = 0) {
 }
 
 // Opens a fresh database per test; `builtin` stores the built-in chart and commits.
-struct Company {
-  QTemporaryDir dir;
-  int run = 0;
+struct Company : TestDatabase {
   void open(bool builtin = true) {
-    QVERIFY(db.open(QStringLiteral("Shop"), dir.filePath(QStringLiteral("s%1.tav").arg(++run))));
+    QVERIFY(openNext(QStringLiteral("Shop"), QStringLiteral("s")));
     if (builtin) {
       lumora::ChartOfAccounts chart;
       QVERIFY(chart.importBuiltin().ok());
       settings();
       db.commit();
-    }
-  }
-  void close() {
-    if (db.isOpen()) {
-      db.rollback();
-      db.close();
     }
   }
 };

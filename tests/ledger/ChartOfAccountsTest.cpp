@@ -1,7 +1,7 @@
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "../support/ChartRows.h"
+#include "../support/TestDatabase.h"
 #include "../support/VoucherRecords.h"
 #include "ledger/ChartOfAccounts.h"
 
@@ -18,17 +18,11 @@ void addVoucher() { storeVoucher(1, tavixTDateTime(), QString(), {{1210, 10, QSt
 
 class ChartOfAccountsTest : public QObject {
   Q_OBJECT
-  QTemporaryDir dir;
-  int run = 0;
+  TestDatabase files;
 
 private Q_SLOTS:
-  void init() {
-    QVERIFY(db.open(QStringLiteral("chart"), dir.filePath(QStringLiteral("c%1.tav").arg(++run))));
-  }
-  void cleanup() {
-    db.rollback();
-    db.close();
-  }
+  void init() { QVERIFY(files.openNext(QStringLiteral("chart"), QStringLiteral("c"))); }
+  void cleanup() { files.close(); }
 
   void builtinImportStores52AccountsInLineOrder() {
     ChartOfAccounts chart;

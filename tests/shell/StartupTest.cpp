@@ -69,10 +69,7 @@ class StartupTest : public QObject {
   int folders = 0;
 
   QString newCompany(const QString &name, bool withDataFolder = true) {
-    QDir().mkpath(tmp.filePath(QString::number(++folders)));
-    const QString dir = tmp.filePath(QString::number(folders) + QLatin1Char('/') + name);
-    QDir().mkpath(withDataFolder ? dir + QStringLiteral("/db") : dir);
-    return dir;
+    return makeCompany(tmp, QString::number(++folders) + QLatin1Char('/') + name, withDataFolder);
   }
 
   TMainForm *start(const QString &dir, int edition = 2) {

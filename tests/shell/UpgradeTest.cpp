@@ -1,8 +1,8 @@
 // The data-version steps over small files written at data version 8 and 23.
 
-#include <QTemporaryDir>
 #include <QTest>
 
+#include "../support/TestDatabase.h"
 #include "AppTestSupport.h"
 #include "shell/DataUpgrade.h"
 #include "store/Store.h"
@@ -145,17 +145,15 @@ void runPass(int edition) {
 
 class UpgradeTest : public QObject {
   Q_OBJECT
-  QTemporaryDir tmp;
-  int files = 0;
+  TestDatabase files;
 
 private Q_SLOTS:
   void init() {
-    QVERIFY(db.open(QStringLiteral("Old"), tmp.filePath(QStringLiteral("u%1.tav").arg(++files))));
+    QVERIFY(files.openNext(QStringLiteral("Old"), QStringLiteral("u")));
   }
   void cleanup() {
     DataUpgrade::setAfterStepHook(nullptr);
-    db.rollback();
-    db.close();
+    files.close();
   }
 
   // Every step above the stored version runs; the classification of old
