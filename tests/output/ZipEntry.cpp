@@ -1,6 +1,6 @@
 #include "ZipEntry.h"
+#include "TestFiles.h"
 
-#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -40,9 +40,7 @@ QByteArray inflateRaw(const QByteArray& data, quint32 size)
 
 QByteArray zipEntryWithZlib(const QString& archive, const QString& member)
 {
-    QFile f(archive);
-    if (!f.open(QIODevice::ReadOnly)) return QByteArray();
-    const QByteArray zip = f.readAll();
+    const QByteArray zip = readFileBytes(archive);
     // End of central directory: signature 06054b50, the last one in the file.
     const qsizetype eocd = zip.lastIndexOf(QByteArray("PK\x05\x06", 4));
     if (eocd < 0) return QByteArray();
