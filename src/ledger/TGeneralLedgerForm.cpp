@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include "ledger/AccountTabs.h"
+#include "ledger/ColumnWidths.h"
 #include "ledger/ScannerSetup.h"
 #include "ledger/VoucherSaver.h"
 #include "platform/StringGrid.h"
@@ -204,10 +205,9 @@ TGeneralLedgerForm::TGeneralLedgerForm(QWidget* owner) : TSForm(owner) {
     accPageControl->setCurrentIndex(0);
 
     static const char* const keys[5] = {"ID", "NAME", "DESC", "DEBIT", "CREDIT"};
-    static const int widths[5] = {80, 200, 200, 90, 90};
     for (int c = 0; c < 5; ++c) {
         grid->setCell(c, 0, MessageText(QLatin1String(keys[c]), voucherMessageDefault(QLatin1String(keys[c]))));
-        grid->setColWidth(c, widths[c]);
+        grid->setColWidth(c, voucherGridDefaultWidths[size_t(c)]);
     }
     loadColumnWidths();
     accPageControl->setColumns({MessageText(QStringLiteral("ID"), QStringLiteral("帳戶編號")),
@@ -422,21 +422,8 @@ void TGeneralLedgerForm::buildControls() {
 }
 
 void TGeneralLedgerForm::loadColumnWidths() {
-    dbCursor<ColumnWidth> widths;
-    dbQuery q;
-    q = "type=", int4(0);
-    if (widths.select(q) > 0) {
-        for (ColumnWidth* w = widths.first(); w; w = widths.next())
-            if (w->col >= 0 && w->col < 5) grid->setColWidth(w->col, w->width);
-        return;
-    }
-    for (int c = 0; c < 5; ++c) {
-        ColumnWidth w;
-        w.type = 0;
-        w.col = int1(c);
-        w.width = int2(grid->colWidth(c));
-        insert(w);
-    }
+    const QVector<int> widths = ::loadColumnWidths(0, gridColumnWidths(*grid), true);
+    for (int c = 0; c < widths.size(); ++c) grid->setColWidth(c, widths[c]);
 }
 
 void TGeneralLedgerForm::openNewVouchers(QWidget* owner) {
@@ -886,15 +873,7 @@ void TGeneralLedgerForm::helpActionExecute() { openHelp(QStringLiteral("journal"
 void TGeneralLedgerForm::ImageClick() { runExtension("ImageClick"); }
 
 void TGeneralLedgerForm::FormClose() {
-    dbCursor<ColumnWidth> widths(dbCursorForUpdate);
-    dbQuery q;
-    q = "type=", int4(0);
-    if (widths.select(q) > 0)
-        for (ColumnWidth* w = widths.first(); w; w = widths.next())
-            if (w->col >= 0 && w->col < 5) {
-                w->width = int2(grid->colWidth(w->col));
-                widths.update();
-            }
+    storeColumnWidths(0, gridColumnWidths(*grid));
     db.commit();
 }
 

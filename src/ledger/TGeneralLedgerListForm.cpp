@@ -90,13 +90,6 @@ int readableDateWidth(const QWidget& grid)
     const int margin = 2 * (grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1) + 4;
     return QFontMetrics(grid.font()).horizontalAdvance(sample) + margin;
 }
-
-QVector<int> gridWidths(const TStringGrid& g)
-{
-    QVector<int> w;
-    for (int c = 0; c < g.colCount(); ++c) w << g.colWidth(c);
-    return w;
-}
 }  // namespace
 
 TGeneralLedgerListForm::TGeneralLedgerListForm(QWidget* owner) : TSForm(owner)
@@ -541,7 +534,7 @@ void TGeneralLedgerListForm::printSetupButtonClick()
     }
     buildListPrintSample(layout, vouchers, widths, messages()).toGrid(*setup.grid);
     setup.exec();
-    storeColumnWidths(type, gridWidths(*setup.grid));
+    storeColumnWidths(type, gridColumnWidths(*setup.grid));
     db.commit();
 }
 

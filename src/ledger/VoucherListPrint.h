@@ -12,6 +12,7 @@
 
 #include <functional>
 
+#include "ledger/ColumnWidths.h"
 #include "ledger/VoucherSearch.h"
 #include "store/Store.h"
 
@@ -21,13 +22,6 @@ class TStringGrid;
 using ListMessages = std::function<QString(const QString& key, const QString& defaultText)>;
 // The defaults themselves.
 QString defaultListMessage(const QString& key, const QString& defaultText);
-
-// ---- stored column widths -------------------------------------------------------------------
-// The widths of `type`: each stored row sets its column; columns without a row keep `widths`.
-// With createMissing and no row of the type at all, one row per column is inserted (not committed).
-QVector<int> loadColumnWidths(int type, QVector<int> widths, bool createMissing);
-// Writes the widths back into the stored rows of `type` (rows of columns beyond `widths` are left).
-void storeColumnWidths(int type, const QVector<int>& widths);
 
 // ---- vouchers as the prints read them -------------------------------------------------------
 struct ListPrintLine {

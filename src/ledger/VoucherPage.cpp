@@ -22,7 +22,8 @@ QStringList voucherGridCaptions()
 
 QVector<int> voucherGridWidths()
 {
-    return loadColumnWidths(0, {80, 200, 200, 90, 90}, false);
+    const auto& defaults = lumora::voucherGridDefaultWidths;
+    return loadColumnWidths(0, QVector<int>(defaults.begin(), defaults.end()), false);
 }
 
 VoucherPageData VoucherPageData::fromGrid(const TStringGrid& grid, const QString& totalDebit, const QString& totalCredit)

@@ -19,6 +19,8 @@ namespace lumora {
 // The five cells of a voucher grid row: code, name, description, debit, credit.
 enum VoucherColumn { colCode = 0, colName = 1, colDesc = 2, colDebit = 3, colCredit = 4, voucherColumns = 5 };
 using VoucherRow = std::array<QString, voucherColumns>;
+// The voucher grid's column widths before any are stored.
+inline constexpr std::array<int, voucherColumns> voucherGridDefaultWidths{80, 200, 200, 90, 90};
 using VoucherRows = std::vector<VoucherRow>;
 
 struct VoucherTotals {

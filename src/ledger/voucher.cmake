@@ -3,6 +3,7 @@
 add_library(lumora_ledger_voucher STATIC
   ${CMAKE_CURRENT_LIST_DIR}/ScannerSetup.h ${CMAKE_CURRENT_LIST_DIR}/ScannerSetup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VoucherRules.h ${CMAKE_CURRENT_LIST_DIR}/VoucherRules.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ColumnWidths.h ${CMAKE_CURRENT_LIST_DIR}/ColumnWidths.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VoucherSaver.h ${CMAKE_CURRENT_LIST_DIR}/VoucherSaver.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VoucherLineWalk.h ${CMAKE_CURRENT_LIST_DIR}/VoucherLineWalk.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LedgerSettings.h ${CMAKE_CURRENT_LIST_DIR}/LedgerSettings.cpp)

@@ -1,0 +1,15 @@
+#pragma once
+// The stored column widths of the ledger's grids: one ColumnWidth row per column of a type (0 the
+// voucher grid, 1 the voucher list, 11 and 12 the list's two printed layouts).
+
+#include <QVector>
+
+class TStringGrid;
+
+// The widths of `type`: each stored row sets its column; columns without a row keep `widths`.
+// With createMissing and no row of the type at all, one row per column is inserted (not committed).
+QVector<int> loadColumnWidths(int type, QVector<int> widths, bool createMissing);
+// Writes the widths back into the stored rows of `type` (rows of columns beyond `widths` are left).
+void storeColumnWidths(int type, const QVector<int>& widths);
+// The grid's column widths, first column first.
+QVector<int> gridColumnWidths(const TStringGrid& grid);
