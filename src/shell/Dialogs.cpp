@@ -6,9 +6,6 @@
 #include "shell/TYesNoForm.h"
 
 #include <QGuiApplication>
-#include <QLabel>
-#include <QPushButton>
-#include <QTextEdit>
 #include <QTimer>
 
 namespace {

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include <QLocale>
 #include <QTime>
 
 namespace {
