@@ -14,22 +14,19 @@ AccountTabs::AccountTabs(QWidget* parent) : QTabWidget(parent)
 {
     setObjectName(QStringLiteral("accPageControl"));
     for (int i = 0; i < 8; ++i) {
-        auto* page = new QWidget;
-        page->setObjectName(QStringLiteral("TabSheet%1").arg(i + 1));
-        auto* layout = new QVBoxLayout(page);
-        layout->setContentsMargins(0, 0, 0, 0);
-        auto* grid = new TStringGrid(page);
-        grid->setObjectName(gridName(i));
-        grid->setColCount(2);
-        grid->setRowCount(1);
-        grid->setFixedRows(0);
-        grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-        grid->setShowGrid(true);
-        layout->addWidget(grid);
-        connect(grid, &QTableWidget::cellDoubleClicked, this,
-                [this, grid](int row, int) { Q_EMIT accountDoubleClicked(grid, row); });
-        m_grids[i] = grid;
-        addTab(page, tabCaption(i));
+        addCategoryPage(this, i, [this, i](QWidget* page) {
+            auto* grid = new TStringGrid(page);
+            grid->setObjectName(gridName(i));
+            grid->setColCount(2);
+            grid->setRowCount(1);
+            grid->setFixedRows(0);
+            grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+            grid->setShowGrid(true);
+            connect(grid, &QTableWidget::cellDoubleClicked, this,
+                    [this, grid](int row, int) { Q_EMIT accountDoubleClicked(grid, row); });
+            m_grids[i] = grid;
+            return grid;
+        });
     }
     setTabSize(30);
 }
@@ -153,4 +150,16 @@ QString AccountTabs::categoryName(int index)
 QString AccountTabs::gridName(int index)
 {
     return index >= 0 && index < 8 ? QString::fromLatin1(kGridNames[index]) : QString();
+}
+
+QWidget* AccountTabs::addCategoryPage(QTabWidget* tabs, int index, const std::function<QWidget*(QWidget* page)>& make)
+{
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("TabSheet%1").arg(index + 1));
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QWidget* content = make(page);
+    layout->addWidget(content);
+    tabs->addTab(page, tabCaption(index));
+    return content;
 }

@@ -60,6 +60,9 @@ public:
     static QString tabCaption(int index);      // "&1資產" ... "&8其他支出"
     static QString categoryName(int index);    // "資產" ... "其他支出"; empty outside 0 to 7
     static QString gridName(int index);        // "asset" ... "otherExpense"
+    // Adds category tab `index` to `tabs`: a page "TabSheet<index+1>" captioned tabCaption(index),
+    // filled edge to edge by the widget `make` builds on it. Returns that widget.
+    static QWidget* addCategoryPage(QTabWidget* tabs, int index, const std::function<QWidget*(QWidget* page)>& make);
 
 Q_SIGNALS:
     // A double click on an account grid (also on its caption row).

@@ -38,7 +38,6 @@ TAccCatForm::SettingsMaker& settingsMakerSlot()
     static TAccCatForm::SettingsMaker maker;
     return maker;
 }
-const char* const kTreeNames[8] = {"asset", "liability", "stock", "income", "cost", "expense", "otherIncome", "otherExpense"};
 const QString kTextFilter = QStringLiteral("Text File (*.txt)");
 } // namespace
 
@@ -126,16 +125,13 @@ TAccCatForm::TAccCatForm(QWidget* owner) : TSForm(owner)
     accPageControl->setObjectName(QStringLiteral("accPageControl"));
     accPageControl->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { height: 30px; }"));
     for (int i = 0; i < 8; ++i) {
-        auto* page = new QWidget;
-        page->setObjectName(QStringLiteral("TabSheet%1").arg(i + 1));
-        auto* pageLayout = new QVBoxLayout(page);
-        pageLayout->setContentsMargins(0, 0, 0, 0);
-        auto* t = new TAccTree(this, page);
-        t->setObjectName(QString::fromLatin1(kTreeNames[i]));
-        pageLayout->addWidget(t);
-        connect(t, &QTreeWidget::itemDoubleClicked, this, [this] { updateAccClick(); });
-        m_trees[i] = t;
-        accPageControl->addTab(page, AccountTabs::tabCaption(i));
+        AccountTabs::addCategoryPage(accPageControl, i, [this, i](QWidget* page) {
+            auto* t = new TAccTree(this, page);
+            t->setObjectName(AccountTabs::gridName(i));
+            connect(t, &QTreeWidget::itemDoubleClicked, this, [this] { updateAccClick(); });
+            m_trees[i] = t;
+            return t;
+        });
     }
     asset = m_trees[0];
     liability = m_trees[1];
