@@ -29,6 +29,15 @@ std::optional<AccountHit> hitOf(dbCursor<AccCat>& c) {
     if (!a) return std::nullopt;
     return AccountHit{a->type, a->accCode, a->chinese};
 }
+
+// The credit a line is offered: the balance, grouped in thousands; none when its text is no amount.
+std::optional<QString> creditProposal(const WalkState& s) {
+    try {
+        return groupThousandsText(s.totals.balanceText);
+    } catch (const ConversionError&) {
+        return std::nullopt;
+    }
+}
 }  // namespace
 
 std::optional<AccountHit> StoreAccountLookup::bySearchKey(const QString& text) {
@@ -168,14 +177,7 @@ void VoucherLineWalk::keyStep(WalkState& s, AccountLookup& lookup) {
         QString& debit = s.cell(colDebit, r);
         if (debit.isEmpty()) {
             if (s.totals.balance() > 0) {
-                const auto proposal = [&]() -> std::optional<QString> {
-                    try {
-                        return groupThousandsText(s.totals.balanceText);
-                    } catch (const ConversionError&) {
-                        return std::nullopt;
-                    }
-                }();
-                if (proposal) s.cell(colCredit, r) = *proposal;
+                if (const auto proposal = creditProposal(s)) s.cell(colCredit, r) = *proposal;
             }
             s.col = colCredit;
             s.openEditor = true;
@@ -191,10 +193,7 @@ void VoucherLineWalk::keyStep(WalkState& s, AccountLookup& lookup) {
             if (s.cell(colDebit, r).isEmpty()) {
                 s.recalc();
                 if (s.totals.balance() > 0) {
-                    try {
-                        credit = groupThousandsText(s.totals.balanceText);
-                    } catch (const ConversionError&) {
-                    }
+                    if (const auto proposal = creditProposal(s)) credit = *proposal;
                 }
                 s.openEditor = true;   // the cursor stays in the credit cell
                 return;
