@@ -2,6 +2,16 @@
 
 #include "store/Schema.h"
 
+namespace {
+dbQueryElement element(dbQueryElement::Kind kind, const void* ptr = nullptr, int width = 8) {
+    dbQueryElement e;
+    e.kind = kind;
+    e.ptr = ptr;
+    e.width = width;
+    return e;
+}
+}  // namespace
+
 qint64 dbQueryElement::intNow() const {
     if (!ptr) return intValue;
     if (kind == Bool) return *static_cast<const bool*>(ptr) ? 1 : 0;
@@ -31,28 +41,19 @@ oid_t dbQueryElement::oidNow() const {
 }
 
 dbQueryExpression& dbQueryExpression::text(const QString& t) {
-    dbQueryElement e;
-    e.kind = dbQueryElement::Text;
-    e.text = t;
-    elems.push_back(std::move(e));
+    elems.push_back(element(dbQueryElement::Text));
+    elems.back().text = t;
     return *this;
 }
 
 dbQueryExpression& dbQueryExpression::bindReal(const double* p) {
-    dbQueryElement e;
-    e.kind = dbQueryElement::Real;
-    e.ptr = p;
-    e.width = 8;
-    elems.push_back(std::move(e));
+    elems.push_back(element(dbQueryElement::Real, p));
     return *this;
 }
 
 dbQueryExpression& dbQueryExpression::bindRealValue(double v) {
-    dbQueryElement e;
-    e.kind = dbQueryElement::Real;
-    e.realValue = v;
-    e.width = 8;
-    elems.push_back(std::move(e));
+    elems.push_back(element(dbQueryElement::Real));
+    elems.back().realValue = v;
     return *this;
 }
 
@@ -62,10 +63,8 @@ dbQuery& dbQuery::append(const char* text) {
 }
 
 dbQuery& dbQuery::append(const QString& text) {
-    dbQueryElement e;
-    e.kind = dbQueryElement::Text;
-    e.text = text;
-    elems.push_back(std::move(e));
+    elems.push_back(element(dbQueryElement::Text));
+    elems.back().text = text;
     return *this;
 }
 
@@ -78,16 +77,6 @@ dbQuery& dbQuery::add(const dbQueryExpression& expr) {
 dbQuery& dbQuery::add(const char16_t* v) { return bindString(v ? QString::fromUtf16(v) : QString()); }
 dbQuery& dbQuery::add(const wchar_t* v) { return bindString(v ? QString::fromWCharArray(v) : QString()); }
 dbQuery& dbQuery::addText(const char* v) { return bindString(v ? QString::fromUtf8(v) : QString()); }
-
-namespace {
-dbQueryElement element(dbQueryElement::Kind kind, const void* ptr = nullptr, int width = 8) {
-    dbQueryElement e;
-    e.kind = kind;
-    e.ptr = ptr;
-    e.width = width;
-    return e;
-}
-}  // namespace
 
 dbQuery& dbQuery::bindInt(const void* p, int width, bool isUnsigned) {
     elems.push_back(element(dbQueryElement::Int, p, width));
