@@ -14,7 +14,6 @@
 #include "shell/Dialogs.h"
 #include "shell/Fonts.h"
 #include "shell/Services.h"
-#include "shell/TYesNoForm.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -457,17 +456,7 @@ void TGeneralLedgerListForm::printActionExecute()
 
 bool TGeneralLedgerListForm::askLayout(ListPrintLayout& layout)
 {
-    const QString question = msg("14", "請選擇列印方式.");
-    bool portrait;
-    if (dynamic_cast<ModalDialogs*>(&DialogService::current())) {
-        TYesNoForm f(this);
-        f.setupQuestion(question, true);
-        f.YesButton->setText(msg("15", "直印"));
-        f.NoButton->setText(msg("15H", "橫印"));
-        portrait = f.exec() == QDialog::Accepted;
-    } else {
-        portrait = askYesNo(question, this, true);
-    }
+    const bool portrait = askChoice(msg("14", "請選擇列印方式."), msg("15", "直印"), msg("15H", "橫印"), this, true);
     layout = portrait ? ListPrintLayout::Portrait : ListPrintLayout::Landscape;
     return portrait;
 }

@@ -6,6 +6,7 @@
 #include "shell/TYesNoForm.h"
 
 #include <QGuiApplication>
+#include <QPushButton>
 #include <QTimer>
 
 namespace {
@@ -46,6 +47,10 @@ DialogService* DialogService::install(DialogService* service)
 void showInfo(const QString& text, QWidget* owner) { DialogService::current().showInfo(text, owner); }
 bool showWarning(const QString& text, QWidget* owner, bool withYes) { return DialogService::current().showWarning(text, owner, withYes); }
 bool askYesNo(const QString& text, QWidget* owner, bool yesFirst) { return DialogService::current().askYesNo(text, owner, yesFirst); }
+bool askChoice(const QString& text, const QString& yesText, const QString& noText, QWidget* owner, bool yesFirst)
+{
+    return DialogService::current().askChoice(text, yesText, noText, owner, yesFirst);
+}
 bool inputWideText(const QString& prompt, QString& value, QWidget* owner, bool allowEmpty)
 {
     return DialogService::current().inputWideText(prompt, value, owner, allowEmpty);
@@ -75,6 +80,16 @@ bool ModalDialogs::askYesNo(const QString& text, QWidget* owner, bool yesFirst)
 {
     TYesNoForm f(owner);
     f.setupQuestion(text, yesFirst);
+    return runModal(f, text) == QDialog::Accepted;
+}
+
+bool ModalDialogs::askChoice(const QString& text, const QString& yesText, const QString& noText, QWidget* owner,
+                             bool yesFirst)
+{
+    TYesNoForm f(owner);
+    f.setupQuestion(text, yesFirst);
+    f.YesButton->setText(yesText);
+    f.NoButton->setText(noText);
     return runModal(f, text) == QDialog::Accepted;
 }
 

@@ -31,6 +31,9 @@ bool showWarning(const QString& text, QWidget* owner = nullptr, bool withYes = f
 // True on Yes (F4, Y or the Yes button); false on No (Esc, N, the No button). Enter presses the
 // focused button: No, or Yes when yesFirst.
 bool askYesNo(const QString& text, QWidget* owner = nullptr, bool yesFirst = false);
+// As askYesNo, with the Yes and No buttons captioned yesText and noText.
+bool askChoice(const QString& text, const QString& yesText, const QString& noText, QWidget* owner = nullptr,
+               bool yesFirst = false);
 bool inputWideText(const QString& prompt, QString& value, QWidget* owner = nullptr, bool allowEmpty = false);
 // As inputWideText, with the "UpperCase" mode only.
 bool inputText(const QString& prompt, QString& value, QWidget* owner = nullptr, bool allowEmpty = false);
@@ -41,6 +44,14 @@ public:
     virtual void showInfo(const QString& text, QWidget* owner) = 0;
     virtual bool showWarning(const QString& text, QWidget* owner, bool withYes) = 0;
     virtual bool askYesNo(const QString& text, QWidget* owner, bool yesFirst) = 0;
+    // A yes/no question whose buttons say something else; a service without buttons asks askYesNo.
+    virtual bool askChoice(const QString& text, const QString& yesText, const QString& noText, QWidget* owner,
+                           bool yesFirst)
+    {
+        Q_UNUSED(yesText);
+        Q_UNUSED(noText);
+        return askYesNo(text, owner, yesFirst);
+    }
     // value in and out, with the modes and Cancel rule above.
     virtual bool inputWideText(const QString& prompt, QString& value, QWidget* owner, bool allowEmpty) = 0;
     virtual bool inputText(const QString& prompt, QString& value, QWidget* owner, bool allowEmpty) = 0;
@@ -56,6 +67,8 @@ public:
     void showInfo(const QString& text, QWidget* owner) override;
     bool showWarning(const QString& text, QWidget* owner, bool withYes) override;
     bool askYesNo(const QString& text, QWidget* owner, bool yesFirst) override;
+    bool askChoice(const QString& text, const QString& yesText, const QString& noText, QWidget* owner,
+                   bool yesFirst) override;
     bool inputWideText(const QString& prompt, QString& value, QWidget* owner, bool allowEmpty) override;
     bool inputText(const QString& prompt, QString& value, QWidget* owner, bool allowEmpty) override;
 };
