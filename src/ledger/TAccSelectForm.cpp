@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "ledger/AccountTabs.h"
-#include "ledger/ChartText.h"
+#include "ledger/ChartRules.h"
 #include "platform/StringGrid.h"
 #include "shell/Fonts.h"
 
@@ -82,14 +82,13 @@ bool TAccSelectForm::choose(TStringGrid* grid, int row)
     const int code = AccountTabs::rowCode(grid, row);
     if (code == 0)
         return false;
-    dbCursor<AccCat> accounts;
-    int4 c = code;
-    dbQuery q;
-    q = "accCode=", c, "and length(childs)=0";
-    if (accounts.select(q) == 0)
+    // Only an account without children can be chosen.
+    AccCat account;
+    dbReference<AccCat> ref;
+    if (!lumora::ChartRules::find(code, &account, &ref) || !account.childs.empty())
         return false;
-    selectedAcc = accounts.currentId();
-    selectedText = lumora::ChartText::nodeText(accounts->accCode, accounts->chinese);
+    selectedAcc = ref;
+    selectedText = lumora::ChartRules::nodeText(account.accCode, account.chinese);
     done(Accepted);
     return true;
 }
