@@ -33,6 +33,24 @@ ListPrintVoucher ListPrintVoucher::read(oid_t oid)
     return v;
 }
 
+QStringList ListPrintLine::cells() const
+{
+    const bool isDebit = value > 0;
+    return {QString::number(accCode), name, description, isDebit ? formatAmount(value, false, -1) : QString(),
+            isDebit ? QString() : formatAmount(-value, false, -1)};
+}
+
+void ListPrintVoucher::totals(double& debit, double& credit) const
+{
+    debit = credit = 0;
+    for (const auto& l : lines) {
+        if (l.value > 0)
+            debit += l.value;
+        else
+            credit += -l.value;
+    }
+}
+
 // ---- layouts ----------------------------------------------------------------------------------
 QVector<ListPrintColumn> listPrintColumns(ListPrintLayout layout, const ListMessages& msg)
 {
@@ -108,9 +126,6 @@ PrintTable startTable(ListPrintLayout layout, const QVector<int>& widths, const 
     return t;
 }
 
-QString debitText(double v) { return v > 0 ? formatAmount(v, false, -1) : QString(); }
-QString creditText(double v) { return v > 0 ? QString() : formatAmount(-v, false, -1); }
-
 // Portrait: header row, rule, lines, rule, totals. `setup` gives the setup screen's fixed rows.
 void appendPortrait(PrintTable& t, const ListPrintVoucher& v, double dashPx, bool setup, const ListMessages& msg)
 {
@@ -129,14 +144,9 @@ void appendPortrait(PrintTable& t, const ListPrintVoucher& v, double dashPx, boo
         t.rows << r;
     };
     rule("32");
-    double debit = 0, credit = 0;
-    for (const auto& l : v.lines) {
-        if (l.value > 0)
-            debit += l.value;
-        else
-            credit += -l.value;
-        t.rows << QStringList{QString::number(l.accCode), l.name, l.description, debitText(l.value), creditText(l.value)};
-    }
+    for (const auto& l : v.lines) t.rows << l.cells();
+    double debit, credit;
+    v.totals(debit, credit);
     rule("38");
     t.rows << QStringList{QString(), QString(), setup ? msg(QStringLiteral("41"), QStringLiteral("合計:")) : QString(),
                           formatAmount(debit, false, -1), formatAmount(credit, false, -1)};
@@ -146,12 +156,9 @@ void appendLandscape(PrintTable& t, const ListPrintVoucher& v)
 {
     const QString date = QStringLiteral("%1/%2").arg(v.transDate.day(), 2, 10, QLatin1Char('0')).arg(v.transDate.month(), 2, 10, QLatin1Char('0'));
     bool first = true;
-    auto lineCells = [](const ListPrintLine& l) {
-        return QStringList{QString::number(l.accCode), l.name, l.description, debitText(l.value), creditText(l.value)};
-    };
     for (const auto& l : v.lines) {
         QStringList r = first ? QStringList{QString::number(v.id), date, v.remark} : QStringList{QString(), QString(), QString()};
-        r << lineCells(l);
+        r << l.cells();
         t.rows << r;
         first = false;
     }

@@ -29,10 +29,16 @@ struct ListPrintLine {
     QString name;
     QString description;
     double value = 0;   // debit above 0, otherwise a credit of -value
+
+    // Code, name, description, debit, credit: the side the amount is not on is blank.
+    QStringList cells() const;
 };
 
 struct ListPrintVoucher : VoucherHeading {
     QVector<ListPrintLine> lines;   // in the order of the voucher's lines
+
+    // The sum of the debits and the sum of the credits (as amounts above 0), line by line.
+    void totals(double& debit, double& credit) const;
 
     // oid 0 when the voucher does not exist.
     static ListPrintVoucher read(oid_t oid);

@@ -77,14 +77,9 @@ VoucherPageData VoucherPageData::fromStore(oid_t voucher, const QVector<int>& wi
     d.dateText = v.transDate.asYearMonthDayText();
     d.timeText = v.transDate.asHourMinuteText();
     d.remark = v.remark;
-    double debit = 0, credit = 0;
-    for (const auto& l : v.lines) {
-        const bool isDebit = l.value > 0;
-        (isDebit ? debit : credit) += isDebit ? l.value : -l.value;
-        d.lines << QStringList{QString::number(l.accCode), l.name, l.description,
-                               isDebit ? formatAmount(l.value, false, -1) : QString(),
-                               isDebit ? QString() : formatAmount(-l.value, false, -1)};
-    }
+    for (const auto& l : v.lines) d.lines << l.cells();
+    double debit, credit;
+    v.totals(debit, credit);
     d.totalDebit = formatAmount(debit, false, -1);
     d.totalCredit = formatAmount(credit, false, -1);
     d.signature = signatureSetting();
