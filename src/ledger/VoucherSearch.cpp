@@ -8,24 +8,38 @@ QStringList VoucherListRow::cells() const
             QString::number(oid)};
 }
 
-bool VoucherHeading::readHeading(oid_t voucher, GeneralLedger& gl)
+void VoucherHeading::setHeading(oid_t voucher, const GeneralLedger& gl)
 {
-    if (voucher == 0 || !db.fetchRecord(GeneralLedger::dbDescriptor(), voucher, &gl)) return false;
     oid = voucher;
     id = gl.id;
     transDate = gl.transDate;
     remark = gl.remark;
+}
+
+bool VoucherHeading::readHeading(oid_t voucher, GeneralLedger& gl)
+{
+    if (voucher == 0 || !db.fetchRecord(GeneralLedger::dbDescriptor(), voucher, &gl)) return false;
+    setHeading(voucher, gl);
     return true;
 }
+
+namespace {
+VoucherListRow listRow(oid_t oid, const GeneralLedger& gl)
+{
+    VoucherListRow row;
+    row.setHeading(oid, gl);
+    row.type = gl.type;
+    row.debitTotal = voucherDebitTotal(oid);
+    return row;
+}
+}  // namespace
 
 VoucherListRow VoucherListRow::read(oid_t oid)
 {
     VoucherListRow row;
     GeneralLedger gl;
     if (!row.readHeading(oid, gl)) return row;
-    row.type = gl.type;
-    row.debitTotal = voucherDebitTotal(oid);
-    return row;
+    return listRow(oid, gl);
 }
 
 double voucherDebitTotal(oid_t generalLedger)
@@ -70,14 +84,7 @@ QVector<VoucherListRow> searchVouchers(const VoucherSearchFilter& filter)
     if (cursor.select(q) == 0) return rows;
     const int cap = qMax(1, listCount);
     for (;;) {
-        VoucherListRow row;
-        row.oid = cursor.currentOid();
-        row.id = cursor->id;
-        row.transDate = cursor->transDate;
-        row.remark = cursor->remark;
-        row.type = cursor->type;
-        row.debitTotal = voucherDebitTotal(row.oid);
-        rows.append(row);
+        rows.append(listRow(cursor.currentOid(), *cursor));
         if (rows.size() >= cap || !cursor.next()) break;
     }
     return rows;

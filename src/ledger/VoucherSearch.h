@@ -34,6 +34,8 @@ struct VoucherHeading {
     tavixTDateTime transDate;
     QString remark;
 
+    // Takes the heading of voucher `oid` from its header `gl`.
+    void setHeading(oid_t oid, const GeneralLedger& gl);
     // Reads the header of voucher `oid` into `gl` and the heading; false (the heading left as it is)
     // when the voucher does not exist.
     bool readHeading(oid_t oid, GeneralLedger& gl);
