@@ -313,12 +313,12 @@ void TGeneralLedgerListForm::Search()
     filter.sortBy = sortBy->currentIndex();
     filter.order = orderMethod->currentIndex();
     filter.listCountText = listCount->text();
-    if (!filter.idText.trimmed().isEmpty()) textToInt(filter.idText);   // a bad number leaves the list as it was
+    // A bad number or count stops here and leaves the list as it was.
+    const QVector<VoucherListRow> rows = searchVouchers(filter);
 
     grid->setFixedRows(0);
     grid->setRowCount(1);
     printAction->setEnabled(false);
-    const QVector<VoucherListRow> rows = searchVouchers(filter);
     grid->setRowCount(1 + rows.size());
     for (int i = 0; i < rows.size(); ++i) fillRow(i + 1, rows[i]);
     if (!rows.isEmpty()) {

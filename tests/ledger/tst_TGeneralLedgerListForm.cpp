@@ -164,6 +164,13 @@ void TGeneralLedgerListFormTest::searchFromTheFilters()
     list.remark->setText(QStringLiteral("三"));
     list.queryButton->click();
     QCOMPARE(column(*list.grid, 1), QStringList{"3"});
+
+    // A count that is no number: a message, the list as it was.
+    list.listCount->setText(QStringLiteral("1e3"));
+    list.queryButton->click();
+    QCOMPARE(f.dialogs.asked.size(), 2);
+    QCOMPARE(column(*list.grid, 1), QStringList{"3"});
+    QCOMPARE(list.listAmount->text(), QStringLiteral("數量: 1"));
 }
 
 void TGeneralLedgerListFormTest::changeThroughTheVoucherForm()
