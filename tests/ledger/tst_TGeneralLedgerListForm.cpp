@@ -17,6 +17,7 @@
 #include "../support/VoucherRecords.h"
 #include "../support/WhenModal.h"
 #include "BiffWriter.h"
+#include "../support/SheetRows.h"
 #include "VoucherFixture.h"
 #include "ledger/TGeneralLedgerForm.h"
 #include "ledger/TGeneralLedgerListForm.h"
@@ -355,17 +356,13 @@ void TGeneralLedgerListFormTest::importFromAWorkbook()
 {
     ListFixture f;
     Workbook book = Workbook::withOneSheet();
-    auto& s = book.sheets[0];
-    const QList<QStringList> rows = {
+    book.sheets[0] = sheetOf({
         {"日期", "備註", "帳戶", "摘要", "借", "貸"},
         {"2024/03/10", "匯一", "1210", "a", "15", ""}, {"", "", "4100", "b", "", "15"},
         {"", "", "", "", "", ""},
         {"2024/03/11", "匯二", "1210", "a", "25", ""}, {"", "", "4100", "b", "", "26"},   // unbalanced
         {"2024/03/12", "匯三", "1210", "a", "35", ""}, {"", "", "4100", "b", "", "35"},
-    };
-    for (int r = 0; r < rows.size(); ++r)
-        for (int c = 0; c < rows[r].size(); ++c)
-            if (!rows[r][c].isEmpty()) s.setCell(c, r, WorkbookCell::fromText(rows[r][c]));
+    }, book.sheets[0].name());
     const QString path = f.dir.filePath(QStringLiteral("vouchers.xlsx"));
     QVERIFY(book.save(path));
     ScriptedFileChooser chooser;

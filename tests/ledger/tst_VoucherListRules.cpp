@@ -7,6 +7,7 @@
 
 #include "../support/PageChecks.h"
 #include "../support/VoucherRecords.h"
+#include "../support/SheetRows.h"
 #include "VoucherFixture.h"
 #include "ledger/TGeneralLedgerForm.h"
 #include "ledger/VoucherDeletion.h"
@@ -381,17 +382,6 @@ void VoucherListRulesTest::voucherPagesReadBackFromPdf()
     QCOMPARE(single.attachedGrid->cell(2, 2), pieces[1]);
     QCOMPARE(single.lastTextCol, 2);
 }
-
-namespace {
-WorkbookSheet sheetOf(const QList<QStringList>& rows)
-{
-    WorkbookSheet s;
-    for (int r = 0; r < rows.size(); ++r)
-        for (int c = 0; c < rows[r].size(); ++c)
-            if (!rows[r][c].isEmpty()) s.setCell(c, r, WorkbookCell::fromText(rows[r][c]));
-    return s;
-}
-}  // namespace
 
 void VoucherListRulesTest::importGrouping()
 {
