@@ -2,7 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
+#include "shell/DateField.h"
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -32,10 +32,9 @@ LedgerSettingsPanel::LedgerSettingsPanel(TAccCatForm* form, QWidget* parent) : T
     };
 
     addLabel(QStringLiteral("會計開始日期 "), 0, 0);
-    beginDate = new QDateEdit(this);
+    beginDate = new DateField(this);
     beginDate->setObjectName(QStringLiteral("beginDate"));
-    beginDate->setCalendarPopup(true);
-    beginDate->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+    beginDate->setInvalidMessage(message(QStringLiteral("DATE_ERROR"), beginDate->invalidMessage()));
     layout->addWidget(beginDate, 0, 1);
 
     addLabel(QStringLiteral("傳票編號開始 "), 0, 2);
@@ -109,6 +108,7 @@ void LedgerSettingsPanel::LoadSettings() {
 }
 
 bool LedgerSettingsPanel::FormClose() {
+    if (!beginDate->checkDate()) return false;
     LedgerSettingsValues v;
     v.beginDate = beginDate->date();
     v.generalLedger = generalLedger->text();

@@ -9,7 +9,7 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
+class DateField;
 class QLabel;
 class QPushButton;
 class TALEdit;
@@ -20,7 +20,7 @@ class LedgerSettingsPanel : public TAccCatSettings {
 public:
     explicit LedgerSettingsPanel(TAccCatForm* form, QWidget* parent = nullptr);
 
-    QDateEdit* beginDate = nullptr;
+    DateField* beginDate = nullptr;
     TALEdit* generalLedger = nullptr;
     QComboBox* dec_len = nullptr;
     QComboBox* orderMethod = nullptr;

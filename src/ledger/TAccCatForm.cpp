@@ -26,7 +26,7 @@
 #include "shell/Services.h"
 
 #include <QComboBox>
-#include <QDateTimeEdit>
+#include "shell/DateField.h"
 
 using lumora::ChartMessage;
 using lumora::ChartNode;

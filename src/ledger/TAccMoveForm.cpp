@@ -2,7 +2,7 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QDateTimeEdit>
+#include "shell/DateField.h"
 #include <QLabel>
 #include <QPushButton>
 
@@ -59,10 +59,10 @@ TAccMoveForm::TAccMoveForm(QWidget* owner) : TSForm(owner)
     dateLabel->setGeometry(20, 2, 150, 28);
     dateLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     dateLabel->setEnabled(false);
-    yearEndDate = new QDateTimeEdit(yearEndPanel);
+    yearEndDate = new DateField(yearEndPanel);
     yearEndDate->setObjectName(QStringLiteral("yearEndDate"));
     yearEndDate->setGeometry(175, 2, 200, 28);
-    yearEndDate->setDisplayFormat(QStringLiteral("yyyy/MM/dd HH:mm"));
+    yearEndDate->setReadOnly(true);
     yearEndDate->setEnabled(false);
     Label6 = new QLabel(QStringLiteral("註: 不只可以轉移結算前的傳票. 如果你想轉移結算前的傳票, 可以先取消上次結算."),
                         yearEndPanel);

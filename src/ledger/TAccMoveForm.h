@@ -8,7 +8,7 @@
 
 class QAction;
 class QComboBox;
-class QDateTimeEdit;
+class DateField;
 class QLabel;
 class QPushButton;
 class TALEdit;
@@ -26,7 +26,7 @@ public:
     QComboBox* toAcc;
     TALEdit* amount;
     QWidget* yearEndPanel;
-    QDateTimeEdit* yearEndDate;
+    DateField* yearEndDate;
     QLabel* Label6;
     QPushButton* YesButton;
     QPushButton* NoButton;

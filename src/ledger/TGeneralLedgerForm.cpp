@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QHeaderView>
@@ -24,6 +23,7 @@
 #include "ledger/VoucherSaver.h"
 #include "platform/StringGrid.h"
 #include "shell/ALEdit.h"
+#include "shell/DateField.h"
 #include "shell/Amounts.h"
 #include "shell/Dialogs.h"
 #include "shell/Services.h"
@@ -215,6 +215,7 @@ TGeneralLedgerForm::TGeneralLedgerForm(QWidget* owner) : TSForm(owner) {
                                {100, 600});
     accPageControl->setCurrentIndex(0);
 
+    transDate->setInvalidMessage(MessageText(QStringLiteral("DATE_ERROR"), voucherMessageDefault(QStringLiteral("DATE_ERROR"))));
     currentRow = 1;
     const QDateTime now = Clock::current().now();
     transDate->setDateTime(now);
@@ -275,12 +276,9 @@ void TGeneralLedgerForm::buildControls() {
     id->setObjectName(QStringLiteral("id"));
     id->setGeometry(90, 10, 100, 26);
     label(QStringLiteral("日期 "), 200);
-    transDate = new QDateEdit(headerPanel);
+    transDate = new DateField(headerPanel);
     transDate->setObjectName(QStringLiteral("transDate"));
-    transDate->setCalendarPopup(true);
-    transDate->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
     transDate->setGeometry(245, 10, 130, 26);
-    transDate->installEventFilter(this);
     transTime = new TALEdit(headerPanel);
     transTime->setObjectName(QStringLiteral("transTime"));
     transTime->setText(QStringLiteral("00:00"));
@@ -893,12 +891,5 @@ void TGeneralLedgerForm::done(int r) {
 
 bool TGeneralLedgerForm::eventFilter(QObject* watched, QEvent* e) {
     if (watched == headerPanel && e->type() == QEvent::Resize) headerPanelResize();
-    if (watched == transDate && e->type() == QEvent::KeyPress) {
-        const auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            focusNextChild();
-            return true;
-        }
-    }
     return TSForm::eventFilter(watched, e);
 }

@@ -31,7 +31,7 @@
 
 class AccountTabs;
 class QAction;
-class QDateEdit;
+class DateField;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
@@ -71,7 +71,7 @@ public:
 
     // ---- members openers set and read ----------------------------------------------------------
     TALEdit* id = nullptr;              // voucher number
-    QDateEdit* transDate = nullptr;     // voucher date (date only; dateTime() holds the time too)
+    DateField* transDate = nullptr;     // voucher date (date only; dateTime() holds the time too)
     TALEdit* transTime = nullptr;       // "HH:MM"; shown when AccValue.showTime
     TALEdit* remark = nullptr;
     TStringGrid* grid = nullptr;        // 5 columns, row 0 captions, rows with a code are lines

@@ -10,6 +10,7 @@
 #include "output/TPrintPreviewUForm.h"
 #include "platform/StringGrid.h"
 #include "shell/ALEdit.h"
+#include "shell/DateField.h"
 #include "shell/Amounts.h"
 #include "shell/Dialogs.h"
 #include "shell/Fonts.h"
@@ -17,7 +18,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -110,13 +110,13 @@ TGeneralLedgerListForm::TGeneralLedgerListForm(QWidget* owner) : TSForm(owner)
     // Tight enough that the remark box keeps room for a few words at the smallest width.
     top->setContentsMargins(6, 6, 6, 6);
     top->setSpacing(4);
-    fromDate = new QDateTimeEdit(topPanel);
+    fromDate = new DateField(topPanel);
     fromDate->setObjectName(QStringLiteral("fromDate"));
-    toDate = new QDateTimeEdit(topPanel);
+    toDate = new DateField(topPanel);
     toDate->setObjectName(QStringLiteral("toDate"));
-    for (QDateTimeEdit* d : {fromDate, toDate}) {
-        d->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
-        d->setCalendarPopup(true);
+    for (DateField* d : {fromDate, toDate}) {
+        d->setInvalidMessage(MessageText(QStringLiteral("DATE_ERROR"), d->invalidMessage()));
+        d->setFixedWidth(d->minimumWidth());
     }
     id = new TALEdit(topPanel);
     id->setObjectName(QStringLiteral("id"));
@@ -301,6 +301,9 @@ void TGeneralLedgerListForm::Search()
         bool& flag;
         ~Reset() { flag = false; }
     } reset{m_searching};
+
+    // A date that is not a date is said and searched for by nobody: the list stays as it was.
+    if (!fromDate->checkDate() || !toDate->checkDate()) return;
 
     VoucherSearchFilter filter;
     filter.from = tavixTDateTime(fromDate->dateTime());

@@ -13,7 +13,7 @@
 
 class QAction;
 class QComboBox;
-class QDateTimeEdit;
+class DateField;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -49,8 +49,8 @@ public:
 
     // Controls (objectName = member name).
     QWidget* topPanel;
-    QDateTimeEdit* fromDate;
-    QDateTimeEdit* toDate;
+    DateField* fromDate;
+    DateField* toDate;
     TALEdit* id;
     TALEdit* remark;
     QComboBox* sortBy;

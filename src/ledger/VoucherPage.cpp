@@ -11,7 +11,7 @@
 #include "shell/Fonts.h"
 #include "shell/Services.h"
 
-#include <QDateEdit>
+#include "shell/DateField.h"
 #include <QTextLayout>
 
 QStringList voucherGridCaptions()

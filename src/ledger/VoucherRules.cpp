@@ -81,6 +81,7 @@ const QList<QPair<QString, QString>>& voucherFormMessages() {
         {QStringLiteral("40"), QStringLiteral("請選擇那一行的摘要.")},
         {QStringLiteral("41"), QStringLiteral("請輸入金額: ")},
         {QStringLiteral("TIME_ERROR"), QStringLiteral("時間格式錯誤.")},
+        {QStringLiteral("DATE_ERROR"), QStringLiteral("日期格式錯誤, 請以 年/月/日 輸入存在的日期.")},
         // Refusals of this program beyond the classic table.
         {QStringLiteral("EDIT_ERROR"), QStringLiteral("這張傳票由單據產生或已被刪除, 不能在這裡更改.")},
         {QStringLiteral("PICTURE_ERROR"), QStringLiteral("傳票圖案無法儲存: ")},

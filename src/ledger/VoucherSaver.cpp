@@ -118,8 +118,12 @@ VoucherSaveResult VoucherSaver::save(const VoucherDraft& draft) {
     }
 
     // 6. Date and time of day.
+    if (!draft.date.isValid()) {
+        savepoint.rollback();
+        return refuse(QStringLiteral("DATE_ERROR"), VoucherField::TransDate);
+    }
     tavixTDateTime when(draft.date);
-    if (!draft.date.isValid() || !when.setTime(draft.timeText)) {
+    if (!when.setTime(draft.timeText)) {
         savepoint.rollback();
         return refuse(QStringLiteral("TIME_ERROR"), VoucherField::TransTime);
     }

@@ -3,12 +3,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QPushButton>
 #include <QtTest>
 
 #include "../shell/DialogDriver.h"
 #include "VoucherFixture.h"
+#include "shell/DateField.h"
 #include "ledger/LedgerSettings.h"
 #include "ledger/LedgerSettingsPanel.h"
 #include "ledger/TGeneralLedgerForm.h"
@@ -83,8 +83,14 @@ void LedgerSettingsTest::storeAndRefusals() {
     QCOMPARE(dialogs.texts().last(), QStringLiteral("'12x' is not a valid integer value"));
     QCOMPARE(VoucherFixture::settings().generalLedger, 6);
 
-    // Stored and committed; the start date at 00:00; the decimal places follow.
+    // A start date that does not exist keeps the screen open and stores nothing.
     panel.listCount->setText(QStringLiteral("200"));
+    panel.beginDate->setText(QStringLiteral("2024/02/30"));
+    QVERIFY(!panel.FormClose());
+    QCOMPARE(dialogs.texts().last(), panel.beginDate->invalidMessage());
+    QCOMPARE(VoucherFixture::settings().generalLedger, 6);
+
+    // Stored and committed; the start date at 00:00; the decimal places follow.
     panel.day->setText(QStringLiteral("30"));
     panel.orderMethod->setCurrentIndex(0);
     panel.showTime->setChecked(false);

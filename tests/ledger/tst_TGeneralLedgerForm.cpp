@@ -1,13 +1,13 @@
 // The voucher form on the real widgets: a two-line voucher typed with keys from the main window's
 // F3 opener and saved with F4, the hidden worker used by imports, a change, and the picture panel.
 
-#include <QDateEdit>
 #include <QLabel>
 #include <QPushButton>
 #include <QtTest>
 
 #include "../shell/DialogDriver.h"
 #include "VoucherFixture.h"
+#include "shell/DateField.h"
 #include "ledger/AccountTabs.h"
 #include "ledger/TGeneralLedgerForm.h"
 #include "ledger/VoucherSaver.h"
@@ -31,7 +31,67 @@ private Q_SLOTS:
     void clickOnTheNameColumn();
     void changeShowsItsPicture();
     void codeWithoutMatchTakesTheSelectedTabRow();
+    void typedDates_data();
+    void typedDates();
 };
+
+void GeneralLedgerFormTest::typedDates_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QDate>("stored");   // invalid: refused, nothing stored
+    QTest::newRow("as shown") << "2026/11/02" << QDate(2026, 11, 2);
+    QTest::newRow("single digits") << "2026/1/2" << QDate(2026, 1, 2);
+    QTest::newRow("digits only") << "20261102" << QDate(2026, 11, 2);
+    QTest::newRow("month 13") << "2026/13/45" << QDate();
+    QTest::newRow("30 February") << "2026/02/30" << QDate();
+    QTest::newRow("29 February, common year") << "2025/02/29" << QDate();
+}
+
+// The date typed into the voucher form is the date stored, or it is refused with the form's
+// message and nothing is stored.
+void GeneralLedgerFormTest::typedDates() {
+    QFETCH(QString, typed);
+    QFETCH(QDate, stored);
+    VoucherFixture f;
+    ScriptedDialogs dialogs;
+    ScopedService<DialogService> useDialogs(&dialogs);
+    FixedClock clock(QDateTime(QDate(2026, 12, 12), QTime(9, 5)));
+    ScopedService<Clock> useClock(&clock);
+    TGeneralLedgerForm form;
+    form.FillAccountTabs();
+    form.id->setText(QStringLiteral("1"));
+    form.setGridRows({VoucherRow{}, VoucherRow{"1210", "", "x", "10", ""}, VoucherRow{"4100", "", "x", "", "10"}});
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    form.transDate->setFocus();
+    form.transDate->selectAll();
+    QTest::keyClick(form.transDate, Qt::Key_Backspace);
+    QTest::keyClicks(form.transDate, typed);
+    QTest::keyClick(form.transDate, Qt::Key_Return);   // on to the time
+    QCoreApplication::processEvents();
+    const QString dateMessage = form.transDate->invalidMessage();
+    QVERIFY(dateMessage.startsWith(QStringLiteral("日期格式錯誤")));
+    if (stored.isValid()) {
+        QCOMPARE(form.focusWidget(), form.transTime);
+        QTest::keyClick(&form, Qt::Key_F4);
+        QCOMPARE(dialogs.asked.size(), 0);
+        db.rollback();
+        const auto s = VoucherFixture::stored(1);
+        QVERIFY(s.found);
+        QCOMPARE(s.header.transDate.asDateTime(), QDateTime(stored, QTime(9, 5)));
+    } else {
+        QCOMPARE(dialogs.texts(), QStringList{dateMessage});
+        QCOMPARE(form.focusWidget(), form.transDate);
+        // Saved anyway: refused again, the typed text stays, nothing stored.
+        QTest::keyClick(&form, Qt::Key_F4);
+        QCOMPARE(dialogs.texts(), (QStringList{dateMessage, dateMessage}));
+        QCOMPARE(form.transDate->text(), typed);
+        QCOMPARE(form.focusWidget(), form.transDate);
+        db.rollback();
+        QCOMPARE(VoucherFixture::voucherCount(), 0);
+    }
+    form.reject();
+}
 
 void GeneralLedgerFormTest::codeWithoutMatchTakesTheSelectedTabRow() {
     VoucherFixture f;

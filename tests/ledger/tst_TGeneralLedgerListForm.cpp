@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
@@ -19,6 +18,7 @@
 #include "BiffWriter.h"
 #include "../support/SheetRows.h"
 #include "VoucherFixture.h"
+#include "shell/DateField.h"
 #include "ledger/TGeneralLedgerForm.h"
 #include "ledger/TGeneralLedgerListForm.h"
 #include "ledger/VoucherSaver.h"
@@ -92,6 +92,8 @@ class TGeneralLedgerListFormTest : public QObject {
 private Q_SLOTS:
     void mainWindowF4OpensTheList();
     void searchFromTheFilters();
+    void typedFilterDates_data();
+    void typedFilterDates();
     void changeThroughTheVoucherForm();
     void deleteOneAndRefusals();
     void stoppedMultipleDeletionRefreshesTheList();
@@ -128,6 +130,49 @@ void TGeneralLedgerListFormTest::mainWindowF4OpensTheList()
     const QString date = again.grid->cell(0, 1);
     QCOMPARE(date, tavixTDateTime(2024, 3, 1, 9, 0, 0).asShortDateText());
     QVERIFY(again.grid->colWidth(0) > QFontMetrics(again.grid->font()).horizontalAdvance(date));
+}
+
+void TGeneralLedgerListFormTest::typedFilterDates_data()
+{
+    QTest::addColumn<bool>("intoTo");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("ids");   // empty: refused, the list as it was
+    QTest::newRow("from, as shown") << false << "2024/03/02" << QStringList{"2", "3", "4"};
+    QTest::newRow("from, digits only") << false << "20240304" << QStringList{"4"};
+    QTest::newRow("to keeps the end of the day") << true << "2024/3/3" << QStringList{"1", "2", "3"};
+    QTest::newRow("from, 30 February") << false << "2024/02/30" << QStringList{};
+    QTest::newRow("to, month 13") << true << "2024/13/45" << QStringList{};
+}
+
+// Dates typed into the filters are the dates searched, or refused with a message and the focus
+// back on the box, the list as it was.
+void TGeneralLedgerListFormTest::typedFilterDates()
+{
+    QFETCH(bool, intoTo);
+    QFETCH(QString, typed);
+    QFETCH(QStringList, ids);
+    ListFixture f;
+    TGeneralLedgerListForm list;
+    list.show();
+    QApplication::setActiveWindow(&list);
+    QVERIFY(QTest::qWaitForWindowActive(&list));
+    DateField* box = intoTo ? list.toDate : list.fromDate;
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QTest::keyClicks(box, typed);
+    QTest::mouseClick(list.queryButton, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    if (!ids.isEmpty()) {
+        QCOMPARE(f.dialogs.asked.size(), 0);
+        QCOMPARE(column(*list.grid, 1), ids);
+    } else {
+        QCOMPARE(f.dialogs.texts(), QStringList{box->invalidMessage()});
+        QCOMPARE(list.focusWidget(), box);
+        QCOMPARE(box->text(), typed);
+        QCOMPARE(column(*list.grid, 1), (QStringList{"1", "2", "3", "4"}));
+    }
+    list.reject();
 }
 
 void TGeneralLedgerListFormTest::searchFromTheFilters()
