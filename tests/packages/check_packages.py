@@ -60,7 +60,7 @@ def installed_packages():
             continue
         p = pkgs.setdefault(f[0], {"base": False, "deps": []})
         p["base"] = p["base"] or f[2] == "yes" or f[3] == "required"
-        p["deps"] += [g for g in parse_relations(f[4]) + parse_relations(f[5])]
+        p["deps"] += parse_relations(f[4]) + parse_relations(f[5])
         for g in parse_relations(f[6]):
             for name in g:
                 provides.setdefault(name, set()).add(f[0])
@@ -115,12 +115,12 @@ def cache_values(build):
     return values
 
 
-def compiler_inputs(build):
+def compiler_inputs(build, ninja):
     """Every file the compiler (and CMake's moc/uic/rcc steps) read, from ninja's dependency log or from
     the .d files of other generators."""
     files = set()
     if os.path.exists(os.path.join(build, "build.ninja")):
-        out = run(["ninja", "-C", build, "-t", "deps"]).stdout
+        out = run([ninja, "-C", build, "-t", "deps"]).stdout
         for line in out.splitlines():
             if line.startswith("    "):
                 files.add(line.strip())
@@ -133,9 +133,9 @@ def compiler_inputs(build):
     return {os.path.normpath(os.path.join(build, f)) for f in files}
 
 
-def build_commands(build):
+def build_commands(build, ninja):
     if os.path.exists(os.path.join(build, "build.ninja")):
-        return run(["ninja", "-C", build, "-t", "commands"]).stdout.splitlines()
+        return run([ninja, "-C", build, "-t", "commands"]).stdout.splitlines()
     lines = []
     for link in glob.glob(os.path.join(build, "**", "link.txt"), recursive=True):
         with open(link, encoding="utf-8") as f:
@@ -251,7 +251,7 @@ def tool_programs(build, cache):
     return programs
 
 
-def loaded_libraries(build, source):
+def loaded_libraries(build):
     """The shared libraries the built programs load (ldd over every ELF executable of the build)."""
     exes = []
     for root, dirs, names in os.walk(build):
@@ -395,17 +395,18 @@ def check(args, out):
             if p.startswith("/") and outside(p, trees):
                 files.setdefault(p, why)
 
-    compiled = compiler_inputs(build)
+    ninja = cache.get("CMAKE_MAKE_PROGRAM", "ninja")
+    compiled = compiler_inputs(build, ninja)
     if not any(outside(p, trees) for p in compiled):
         out.write("the build has no compiler dependency information: build it first (%s)\n" % build)
         return 1
     need(compiled, "build input")
-    linked, programs, unresolved = link_inputs(build, build_commands(build), compiler)
+    linked, programs, unresolved = link_inputs(build, build_commands(build, ninja), compiler)
     need(linked, "linked library")
     need(configure_inputs(build), "read by configure")
     need(pkgconfig_inputs(cache), "pkg-config module")
     need(programs | tool_programs(build, cache), "build program")
-    need(loaded_libraries(build, source), "library a built program loads")
+    need(loaded_libraries(build), "library a built program loads")
     for lib in sorted(unresolved):
         problems.append("the link line's %s resolves to no library" % lib)
 
