@@ -1,12 +1,33 @@
 #pragma once
 // The generated ledger the benchmarks share: how many vouchers (100,000 unless LUMORA_BENCH_VOUCHERS
 // says otherwise) and the vouchers themselves, spread over three years and posted to leaf accounts.
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include <QString>
+#include <QTemporaryDir>
 
 #include "store/Store.h"
+
+// Ends the program when the ledger cannot be set up or a step that must succeed fails; unlike abort()
+// this still removes the folder.
+[[noreturn]] inline void benchFailed(const char* what) {
+    std::fprintf(stderr, "benchmark failed: %s\n", what);
+    std::exit(EXIT_FAILURE);
+}
+
+// The folder the ledger lives in: a temporary folder made on first use and removed with everything in
+// it when the program ends, the ledger closed first (a ledger of 100,000 vouchers is about 20 MB).
+inline QString benchFolder() {
+    struct Folder {
+        QTemporaryDir dir;
+        ~Folder() { db.close(); }
+    };
+    static Folder folder;
+    if (!folder.dir.isValid()) benchFailed("cannot make a temporary folder");
+    return folder.dir.path();
+}
 
 inline int benchVoucherCount() {
     const char* n = std::getenv("LUMORA_BENCH_VOUCHERS");

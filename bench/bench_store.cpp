@@ -3,21 +3,22 @@
 // condition dialect and through aggregate SQL) and an account enquiry with exists.
 #include <benchmark/benchmark.h>
 
-#include <QTemporaryDir>
+#include <QDir>
 
 #include "BenchLedger.h"
 #include "store/Store.h"
 
 namespace {
-QTemporaryDir* dir = nullptr;
+bool opened = false;
 std::vector<dbReference<AccCat>> leaves;
 int voucherCount = 0;
 
 void openLedger() {
-    if (dir) return;
+    if (opened) return;
+    opened = true;
     voucherCount = benchVoucherCount();
-    dir = new QTemporaryDir;
-    if (!db.open(QStringLiteral("Bench"), dir->filePath(QStringLiteral("Bench.tav")))) std::abort();
+    if (!db.open(QStringLiteral("Bench"), QDir(benchFolder()).filePath(QStringLiteral("Bench.tav"))))
+        benchFailed("cannot open the ledger");
     for (int type = 1; type <= 8; ++type) {
         AccCat top;
         top.type = int1(type);

@@ -3,7 +3,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QDir>
-#include <QTemporaryDir>
 
 #include "BenchLedger.h"
 #include "ledger/ChartOfAccounts.h"
@@ -14,20 +13,21 @@
 using namespace lumora;
 
 namespace {
-QTemporaryDir* dir = nullptr;
+bool opened = false;
 int voucherCount = 0;
 int nextId = 0;
 
 void openLedger() {
-    if (dir) return;
+    if (opened) return;
+    opened = true;
     voucherCount = benchVoucherCount();
     decimalPlaces = 2;
-    dir = new QTemporaryDir;
-    QDir(dir->path()).mkpath(QStringLiteral("db"));
-    setDataFolder(dir->filePath(QStringLiteral("db")));
-    if (!db.open(QStringLiteral("Bench"), dir->filePath(QStringLiteral("db/Bench.tav")))) std::abort();
+    const QDir folder(benchFolder());
+    folder.mkpath(QStringLiteral("db"));
+    setDataFolder(folder.filePath(QStringLiteral("db")));
+    if (!db.open(QStringLiteral("Bench"), folder.filePath(QStringLiteral("db/Bench.tav")))) benchFailed("cannot open the ledger");
     ChartOfAccounts chart;
-    if (!chart.importBuiltin().ok()) std::abort();
+    if (!chart.importBuiltin().ok()) benchFailed("cannot import the built-in chart");
     AccValue settings;
     insert(settings);
     std::vector<dbReference<AccCat>> leaves;
@@ -59,7 +59,7 @@ VoucherDraft draft(int id, const QString& lastCode) {
 void BM_SaveVoucherWithCommit(benchmark::State& state) {
     openLedger();
     for (auto _ : state) {
-        if (!VoucherSaver::save(draft(nextId++, QStringLiteral("4100"))).stored) std::abort();
+        if (!VoucherSaver::save(draft(nextId++, QStringLiteral("4100"))).stored) benchFailed("a valid voucher was refused");
         db.commit();
     }
     state.counters["vouchers"] = voucherCount;
@@ -68,7 +68,7 @@ void BM_SaveVoucherWithCommit(benchmark::State& state) {
 void BM_SaveVoucherRefusedAtLastLine(benchmark::State& state) {
     openLedger();
     for (auto _ : state) {
-        if (VoucherSaver::save(draft(nextId, QStringLiteral("4000"))).stored) std::abort();
+        if (VoucherSaver::save(draft(nextId, QStringLiteral("4000"))).stored) benchFailed("a voucher on a parent account was stored");
     }
 }
 }  // namespace
