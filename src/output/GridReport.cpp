@@ -35,6 +35,19 @@ PageDocument GridReportLayout::build(const QString& header1, const QString& head
                     PageDocument::pixelFont(QString::fromUtf8(b.family), b.fontPx, true), Qt::AlignCenter);
     }
 
+    GridTableFlow where;
+    where.originMm = QPointF(left, top + pxToMm(titleBandHeight));
+    where.bottomMm = setup.pageHeightMm() - marginMm - pxToMm(footerHeight);
+    where.continueTopMm = top;
+    where.rightMm = setup.pageWidthMm() - marginMm;
+    flowGrid(doc, grid, lastTextCol, where);
+    return doc;
+}
+
+double GridReportLayout::flowGrid(PageDocument& doc, const GridSnapshot& grid, int lastTextCol,
+                                  const GridTableFlow& where)
+{
+    using PageUnits::pxToMm;
     // Columns: their own widths, unscaled; those that pass the right margin go on further pages.
     PageTable proto;
     proto.font = PageDocument::pixelFont(QStringLiteral("新細明體"), 13);
@@ -63,16 +76,15 @@ PageDocument GridReportLayout::build(const QString& header1, const QString& head
 
     PageTableFlow flow;
     flow.proto = proto;
-    flow.originMm = QPointF(left, top + pxToMm(titleBandHeight));
-    flow.bottomMm = setup.pageHeightMm() - marginMm - pxToMm(footerHeight);
-    flow.continueTopMm = top;
-    flow.rightMm = setup.pageWidthMm() - marginMm;
+    flow.originMm = where.originMm;
+    flow.bottomMm = where.bottomMm;
+    flow.continueTopMm = where.continueTopMm;
+    flow.rightMm = where.rightMm;
     flow.repeatRows = grid.fixedRows;
     flow.rowCount = grid.rows;
     flow.rowCells = rowOf;
     flow.rowHeightMm = [](int) { return PageUnits::pxToMm(cellHeight); };
-    flow.flowInto(doc);
-    return doc;
+    return flow.flowInto(doc);
 }
 
 double GridPrinterTitles::ruleY(const QString& subtitle, const QString& subtitle2)
