@@ -8,7 +8,6 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -115,8 +114,7 @@ TAccCatForm::TAccCatForm(QWidget* owner) : TSForm(owner)
     setObjectName(QStringLiteral("AccCatForm"));
     setWindowTitle(QStringLiteral("科目表設定"));
     setFont(screenFont(QStringLiteral("細明體"), 16));
-    setMinimumSize(1024, 636);
-    resize(1024, 636);
+    setPreferredSize(QSize(1024, 636));
     for (const auto& m : ChartRules::messages())
         MessageText(m.first, m.second);
 
@@ -196,10 +194,6 @@ TAccCatForm::TAccCatForm(QWidget* owner) : TSForm(owner)
     grid->setDefaultRowHeight(20);
     grid->hide();
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        if (screen->geometry().size() == QSize(800, 600))
-            setWindowState(windowState() | Qt::WindowMaximized);
-    }
     accPageControl->setCurrentIndex(0);
     showTrees();
 

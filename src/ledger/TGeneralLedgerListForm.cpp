@@ -96,7 +96,6 @@ TGeneralLedgerListForm::TGeneralLedgerListForm(QWidget* owner) : TSForm(owner)
     setObjectName(QStringLiteral("GeneralLedgerListForm"));
     setWindowTitle(QStringLiteral("傳票列表"));
     setFont(screenFont(QStringLiteral("細明體"), 16));
-    setMinimumSize(1024, 738);
     setMaximised();
     for (const auto& [key, text] : kMessages) MessageText(QString::fromUtf8(key), QString::fromUtf8(text));
 
@@ -106,10 +105,17 @@ TGeneralLedgerListForm::TGeneralLedgerListForm(QWidget* owner) : TSForm(owner)
     // Filters.
     topPanel = new QWidget(this);
     topPanel->setObjectName(QStringLiteral("topPanel"));
-    auto* top = new QHBoxLayout(topPanel);
-    // Tight enough that the remark box keeps room for a few words at the smallest width.
-    top->setContentsMargins(6, 6, 6, 6);
-    top->setSpacing(4);
+    // Two rows, so that the filters fit a 1024-pixel screen with room to spare: what to look for,
+    // then how to list it.
+    auto* filterRows = new QVBoxLayout(topPanel);
+    filterRows->setContentsMargins(6, 6, 6, 6);
+    filterRows->setSpacing(4);
+    auto* top = new QHBoxLayout;
+    auto* listing = new QHBoxLayout;
+    for (QHBoxLayout* row : {top, listing}) {
+        row->setSpacing(4);
+        filterRows->addLayout(row);
+    }
     fromDate = new DateField(topPanel);
     fromDate->setObjectName(QStringLiteral("fromDate"));
     toDate = new DateField(topPanel);
@@ -148,12 +154,15 @@ TGeneralLedgerListForm::TGeneralLedgerListForm(QWidget* owner) : TSForm(owner)
     top->addWidget(id);
     top->addWidget(label(QStringLiteral("備註 "), topPanel));
     top->addWidget(remark, 1);
-    top->addWidget(sortBy);
-    top->addWidget(orderMethod);
-    top->addWidget(label(QStringLiteral("列出數量 "), topPanel));
-    top->addWidget(listCount);
     top->addWidget(queryButton);
-    top->addWidget(listAmount);
+    listing->addWidget(sortBy);
+    listing->addWidget(orderMethod);
+    listing->addSpacing(12);
+    listing->addWidget(label(QStringLiteral("列出數量 "), topPanel));
+    listing->addWidget(listCount);
+    listing->addSpacing(12);
+    listing->addWidget(listAmount);
+    listing->addStretch(1);
     layout->addWidget(topPanel);
 
     // The list.
