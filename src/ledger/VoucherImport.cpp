@@ -70,6 +70,7 @@ QVector<ImportVoucher> groupImportRows(const WorkbookSheet& sheet)
 std::optional<QDate> importDate(const WorkbookCell& cell)
 {
     if (cell.type == WorkbookCell::Date) {
+        if (cell.number >= 0 && cell.number < 1) return std::nullopt;   // a time of day, no date
         const QDate d = cell.toDateTime().date();
         if (d.isValid()) return d;
         return std::nullopt;

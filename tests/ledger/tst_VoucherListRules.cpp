@@ -420,13 +420,17 @@ void VoucherListRulesTest::importGrouping()
     QCOMPARE(rowsOf(vs[3]), (QList<int>{8, 9}));
     QCOMPARE(vs[3].endRow, 10);
 
-    // Dates: date cells, year-month-day texts with or without a time, nothing else.
+    // Dates: date cells (not a time of day alone), year-month-day texts with or without a time,
+    // nothing else.
     QCOMPARE(importDate(WorkbookCell::fromDate(QDateTime(QDate(2024, 5, 6), QTime(8, 0)))), std::optional<QDate>(QDate(2024, 5, 6)));
     QCOMPARE(importDate(WorkbookCell::fromText("2024-05-06 13:45")), std::optional<QDate>(QDate(2024, 5, 6)));
     QCOMPARE(importDate(WorkbookCell::fromText("2024/5/6")), std::optional<QDate>(QDate(2024, 5, 6)));
     QVERIFY(!importDate(WorkbookCell::fromText("2024/13/06")));
     QVERIFY(!importDate(WorkbookCell::fromText("tomorrow")));
     QVERIFY(!importDate(WorkbookCell::fromNumber(45000)));
+    WorkbookCell timeOfDay = WorkbookCell::fromNumber(0.75, QStringLiteral("hh:mm"));
+    timeOfDay.type = WorkbookCell::Date;
+    QVERIFY(!importDate(timeOfDay));
 }
 
 namespace {
