@@ -51,8 +51,8 @@ struct ImportVoucher {
 
 QVector<ImportVoucher> groupImportRows(const WorkbookSheet& sheet);
 
-// Cell A as a date: a date cell (not a time of day alone), or a text in the year-month-day forms (with an optional time of
-// day) or the system's short date form. Nothing for anything else.
+// Cell A as a date: a date cell (not a time of day alone), or a text in the year-month-day forms
+// (with an optional time of day) or the system's short date form. Nothing for anything else.
 std::optional<QDate> importDate(const WorkbookCell& cell);
 
 // Reads the workbook (.xlsx or .xls by content) and gives its first sheet.
