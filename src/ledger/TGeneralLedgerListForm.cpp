@@ -71,6 +71,12 @@ const QList<QPair<const char*, const char*>> kMessages = {
     {"52", "無法連線"},
     {"55", "匯入到以下發票編號停止了: "},
     {"56", "無法連線, 匯入到以下發票編號停止了: "},
+    {"57", "找不到可匯入的傳票資料列. "},
+    {"58", "第 2 行起沒有資料 (第 1 行是標題, 不匯入)."},
+    {"59", "第 %1 行: A 欄沒有日期 (每張傳票的第一行要在 A 欄填日期)."},
+    {"60", "第 %1 行: A 欄不是日期: "},
+    {"61", "第 %1 行: %2 欄是錯誤值, 沒有可匯入的內容: "},
+    {"62", "那行後的資料無法匯入, 請修改後重新匯入."},
 };
 
 const QVector<int> kListWidths{85, 90, 400, 100};
@@ -564,7 +570,7 @@ void TGeneralLedgerListForm::ImportButtonClick()
             QProgressBar* bar;
             ~Hide() { bar->hide(); }
         } hide{ProgressBar1};
-        result = runVoucherImport(groupImportRows(sheet), [&](const ImportVoucher& v, const QDate& date) {
+        result = runVoucherImport(sheet, [&](const ImportVoucher& v, const QDate& date) {
             form.grid->setRowCount(1);
             form.transDate->setDate(date);
             form.remark->setText(v.remark);
@@ -580,11 +586,36 @@ void TGeneralLedgerListForm::ImportButtonClick()
             return form.SaveVoucher();
         });
     }
-    if (result.stop != VoucherImportResult::Completed)
+    if (result.stop == VoucherImportResult::Refused)
         showInfo(msg("50", "匯入到以下行數出問題, 那行後的資料無法匯入, 請修改後重新匯入: ") + QString::number(result.row), this);
+    if (result.stop == VoucherImportResult::NothingFound
+        || (result.stop == VoucherImportResult::Unreadable && result.saved == 0)) {
+        db.commit();
+        showInfo(msg("57", "找不到可匯入的傳票資料列. ") + importProblemText(result.problem), this);
+        return;
+    }
+    if (result.stop == VoucherImportResult::Unreadable)
+        showInfo(importProblemText(result.problem) + QStringLiteral("\n") + msg("62", "那行後的資料無法匯入, 請修改後重新匯入."), this);
     db.commit();
     showInfo(msg("51", "成功匯入傳票數量 ") + QString::number(result.saved), this);
     Search();
+}
+
+QString TGeneralLedgerListForm::importProblemText(const ImportProblem& p)
+{
+    switch (p.kind) {
+    case ImportProblem::None:
+        break;
+    case ImportProblem::NoDataRows:
+        return msg("58", "第 2 行起沒有資料 (第 1 行是標題, 不匯入).");
+    case ImportProblem::NoDate:
+        return msg("59", "第 %1 行: A 欄沒有日期 (每張傳票的第一行要在 A 欄填日期).").arg(p.row);
+    case ImportProblem::NotADate:
+        return msg("60", "第 %1 行: A 欄不是日期: ").arg(p.row) + p.value;
+    case ImportProblem::ErrorValue:
+        return msg("61", "第 %1 行: %2 欄是錯誤值, 沒有可匯入的內容: ").arg(p.row).arg(p.column) + p.value;
+    }
+    return QString();
 }
 
 // ---- help and close ---------------------------------------------------------------------------
