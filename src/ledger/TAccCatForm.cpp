@@ -22,6 +22,7 @@
 #include "platform/StringGrid.h"
 #include "shell/ALEdit.h"
 #include "shell/Dialogs.h"
+#include "shell/Failures.h"
 #include "shell/Fonts.h"
 #include "shell/Services.h"
 
@@ -247,7 +248,7 @@ void TAccCatForm::guarded(const std::function<void()>& handler)
                 db.rollback();
         } catch (...) {
         }
-        showInfo(QString::fromUtf8(e.what()), this);
+        showFailure(e, this);
         try {
             chart.LoadChart();
             showTrees();

@@ -12,6 +12,7 @@
 #include "shell/ALEdit.h"
 #include "shell/Amounts.h"
 #include "shell/Dialogs.h"
+#include "shell/Failures.h"
 #include "shell/Fonts.h"
 #include "shell/Services.h"
 
@@ -283,7 +284,7 @@ bool TGeneralLedgerListForm::guard(const std::function<void()>& work)
         return true;
     } catch (const std::exception& e) {
         db.rollback();
-        showInfo(QString::fromUtf8(e.what()), this);
+        showFailure(e, this);
     }
     return false;
 }

@@ -1,6 +1,7 @@
 #include "shell/LumoraApplication.h"
 
 #include "shell/Dialogs.h"
+#include "shell/Failures.h"
 
 #include <cstdio>
 #include <exception>
@@ -15,7 +16,7 @@ bool LumoraApplication::notify(QObject* receiver, QEvent* event)
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
-        report(QString::fromUtf8(e.what()));
+        report(failureMessage(e, failureWordsOf(activeWindow())));
     } catch (...) {
         report(QStringLiteral("發生未知錯誤"));
     }
