@@ -3,12 +3,21 @@
 #include "shell/Dialogs.h"
 #include "shell/Failures.h"
 
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <cstdio>
 #include <exception>
 
 LumoraApplication::LumoraApplication(int& argc, char** argv)
     : QApplication(argc, argv)
 {
+    // Qt's own dialogs and buttons (file chooser, print set-up, colour and font choosers, Cancel/OK)
+    // speak Traditional Chinese like the rest of the program, whatever the system's locale.
+    auto* qt = new QTranslator(this);
+    if (qt->load(QStringLiteral("qtbase_zh_TW"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(qt);
+    else
+        std::fprintf(stderr, "lumora: Qt's Traditional Chinese translations (qtbase_zh_TW.qm) are missing\n");
 }
 
 bool LumoraApplication::notify(QObject* receiver, QEvent* event)

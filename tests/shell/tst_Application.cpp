@@ -5,6 +5,8 @@
 #include "shell/TSForm.h"
 #include "store/Store.h"
 
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QTimer>
 #include <QtTest>
 #include <functional>
@@ -120,6 +122,16 @@ private Q_SLOTS:
         QCOMPARE(failureMessage(std::runtime_error("orcus: bad zip"), own, QStringLiteral("操作失敗.")),
                  QStringLiteral("操作失敗.\norcus: bad zip"));
         screen.hide();
+    }
+
+    // Qt's own dialogs and buttons speak Traditional Chinese from the start.
+    void qtSpeaksTraditionalChinese()
+    {
+        QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        QCOMPARE(box.button(QDialogButtonBox::Cancel)->text().remove(QLatin1Char('&')), QStringLiteral("取消"));
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "Open"), QStringLiteral("開啟"));
+        QCOMPARE(QCoreApplication::translate("QColorDialog", "Select Color"), QStringLiteral("選擇顏色"));
+        QCOMPARE(QCoreApplication::translate("QFontDialog", "Select Font"), QStringLiteral("選擇字型"));
     }
 };
 
