@@ -21,6 +21,7 @@
 #include "platform/StringGrid.h"
 #include "shell/ALEdit.h"
 #include "shell/Dialogs.h"
+#include "shell/Failures.h"
 #include "shell/Fonts.h"
 #include "shell/Services.h"
 
@@ -241,7 +242,7 @@ void TAccCatForm::guarded(const std::function<void()>& handler)
                 db.rollback();
         } catch (...) {
         }
-        showInfo(QString::fromUtf8(e.what()), this);
+        showFailure(e, this);
         try {
             chart.LoadChart();
             showTrees();

@@ -13,6 +13,7 @@
 #include "shell/DateField.h"
 #include "shell/Amounts.h"
 #include "shell/Dialogs.h"
+#include "shell/Failures.h"
 #include "shell/Fonts.h"
 #include "shell/Services.h"
 
@@ -298,7 +299,7 @@ bool TGeneralLedgerListForm::guard(const std::function<void()>& work)
         return true;
     } catch (const std::exception& e) {
         db.rollback();
-        showInfo(QString::fromUtf8(e.what()), this);
+        showFailure(e, this);
     }
     return false;
 }

@@ -7,6 +7,7 @@
 #include "shell/ALEdit.h"
 #include "shell/Amounts.h"
 #include "shell/Dialogs.h"
+#include "shell/Failures.h"
 #include "shell/Fonts.h"
 #include "shell/Services.h"
 #include "store/Store.h"
@@ -451,7 +452,7 @@ void TPrintPreviewForm::FormClose()
         row.pageWidth = tryAmountTextToNumber(pageWidth->text()).value_or(0);
         insert(row);
     } catch (const dbException& e) {
-        showInfo(e.message(), this);
+        showFailure(e, this);
     }
 }
 
