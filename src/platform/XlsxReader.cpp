@@ -367,7 +367,7 @@ Workbook readPackage(const Package& pkg)
 {
     QString bookPart = relationshipsOf(pkg, QString()).byType.value(QStringLiteral("officeDocument"));
     if (bookPart.isEmpty() || !pkg.has(bookPart)) bookPart = QStringLiteral("xl/workbook.xml");
-    if (!pkg.has(bookPart)) throw ReadError("no workbook part");
+    if (!pkg.has(bookPart)) throw ReadError(QStringLiteral("缺少活頁簿內容 (workbook.xml)").toStdString());
     const Relationships rels = relationshipsOf(pkg, bookPart);
     const std::vector<QString> strings = sharedStrings(pkg, rels.byType.value(QStringLiteral("sharedStrings")));
     const Styles st = styles(pkg, rels.byType.value(QStringLiteral("styles")));
@@ -403,7 +403,7 @@ bool readXlsxWorkbook(const QString& path, Workbook& out, QString* error)
         return false;
     };
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return fail(file.errorString());
+    if (!file.open(QIODevice::ReadOnly)) return fail(QStringLiteral("無法開啟檔案\n") + file.errorString());
     const QByteArray content = file.readAll();
     file.close();
     try {
