@@ -1,4 +1,5 @@
-// The main window's F4 opens the voucher list; the voucher form's F11 prints its voucher.
+// The main window's F4 opens the voucher list; the voucher form's F11 prints its voucher and its
+// Ctrl+Alt+F designs the voucher's template.
 #include "ledger/TGeneralLedgerForm.h"
 #include "ledger/TGeneralLedgerListForm.h"
 #include "ledger/VoucherPage.h"
@@ -11,5 +12,7 @@ static const lumora::ScreenRegistration voucherListScreen(lumora::screens::Vouch
 
 static const bool voucherFormPrint = [] {
     TGeneralLedgerForm::setExtension(QStringLiteral("printAction"), printVoucherForm);
+    TGeneralLedgerForm::setExtension(QStringLiteral("frAction"), designVoucherTemplate);
+    registerVoucherPicture();
     return true;
 }();

@@ -163,13 +163,25 @@ void TemplateObject::setGeometry(const QRectF& r)
 QFont TemplateObject::font() const
 {
     QFont f(text(QStringLiteral("Font.Name"), QStringLiteral("Arial")));
-    const double h = std::fabs(number(QStringLiteral("Font.Height"), -13));
-    f.setPixelSize(qMax(1, int(std::lround(h))));
+    f.setPointSizeF(fontPixels() * 72.0 / 96.0);   // pixels of 96 per inch, whatever the device
     const int style = int(number(QStringLiteral("Font.Style"), 0));
     f.setBold(style & 1);
     f.setItalic(style & 2);
     f.setUnderline(style & 4);
     f.setStrikeOut(style & 8);
+    return f;
+}
+
+int TemplateObject::fontPixels() const
+{
+    return qMax(1, int(std::lround(std::fabs(number(QStringLiteral("Font.Height"), -13)))));
+}
+
+QFont TemplateObject::pixelFont(const QString& family, int px, bool bold)
+{
+    QFont f(family);
+    f.setPointSizeF(px * 72.0 / 96.0);
+    f.setBold(bold);
     return f;
 }
 
@@ -422,7 +434,7 @@ ReportTemplate ReportTemplate::builtIn()
         TemplateObject m = title.addChild(TemplateKind::Memo);
         m.setName(QLatin1String(names[i]));
         m.setGeometry(QRectF(0, b.top, width, b.height));
-        m.setFont(PageDocument::pixelFont(QString::fromUtf8(b.family), b.fontPx, true));
+        m.setFont(TemplateObject::pixelFont(QString::fromUtf8(b.family), int(b.fontPx), true));
         m.setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
         m.setWordWrap(false);
         m.setMemoText(QStringLiteral("[header%1]").arg(i + 1));

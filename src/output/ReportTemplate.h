@@ -83,8 +83,12 @@ public:
     // alignment, frame, word wrap, automatic width, stretching.
     QString memoText() const { return text(QStringLiteral("Text")); }
     void setMemoText(const QString& t) { setText(QStringLiteral("Text"), t); }
+    // The font at its point size (the file's pixels of 96 per inch), family as the file names it.
     QFont font() const;
-    void setFont(const QFont& font);   // family, pixel size, bold, italic, underline
+    int fontPixels() const;
+    void setFont(const QFont& font);   // family, size in pixels, bold, italic, underline
+    // A font of the family at a size in pixels of 96 per inch, family unmapped.
+    static QFont pixelFont(const QString& family, int px, bool bold = false);
     QColor fontColor() const;
     Qt::Alignment alignment() const;
     void setAlignment(Qt::Alignment a);

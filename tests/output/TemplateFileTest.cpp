@@ -162,7 +162,7 @@ void TemplateFileTest::builtInPageReadBack()
     QCOMPARE(page.pageSetup().marginsMm, QMarginsF(10, 10, 10, 10));
     const TemplateObject title = back.find("ArrayDSbankAddress");
     QCOMPARE(title.memoText(), QString("[header1]"));
-    QCOMPARE(title.font().pixelSize(), 19);
+    QCOMPARE(title.fontPixels(), 19);
     QVERIFY(title.font().bold());
     QCOMPARE(title.alignment(), Qt::AlignHCenter | Qt::AlignVCenter);
     QCOMPARE(back.find("Cross1").kind(), TemplateKind::Cross);
