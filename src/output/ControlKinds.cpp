@@ -150,6 +150,19 @@ TemplateObject addPicture(TemplateObject& page, const QRectF& box, const QImage&
     return p;
 }
 
+// A part of another control (a spin box's edit, a calendar's buttons) or of another window is no
+// control of the form's own.
+bool isOwnControl(const QWidget& w, const QWidget& container)
+{
+    if (w.isWindow()) return false;
+    for (const QWidget* p = w.parentWidget(); p && p != &container; p = p->parentWidget()) {
+        if (p->isWindow()) return false;
+        const ControlKind* k = ControlKinds::of(*p);
+        if (k && k->layout != ControlKind::Panel && k->layout != ControlKind::GroupBox) return false;
+    }
+    return true;
+}
+
 bool greyText(const QWidget& w) { return w.palette().color(QPalette::WindowText) == QColor(0x80, 0x80, 0x80); }
 
 } // namespace
@@ -162,7 +175,13 @@ const ControlKind* ControlKinds::of(const QWidget& control)
     return it == table().constEnd() ? nullptr : &it.value();
 }
 
-QList<QWidget*> ControlKinds::controlsOf(const QWidget& form) { return form.findChildren<QWidget*>(); }
+QList<QWidget*> ControlKinds::controlsOf(const QWidget& form)
+{
+    QList<QWidget*> out;
+    for (QWidget* w : form.findChildren<QWidget*>())
+        if (isOwnControl(*w, form)) out << w;
+    return out;
+}
 
 std::optional<QString> ControlKinds::fieldValue(const QWidget& form, const QString& name)
 {
@@ -201,8 +220,9 @@ QStringList ControlKinds::fieldNames(const QWidget& form)
 void ControlKinds::generateLayout(ReportTemplate& report, QWidget& container, double x, double y, bool byComponents)
 {
     const QList<QWidget*> controls =
-        byComponents ? container.findChildren<QWidget*>() : container.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-    for (QWidget* w : controls) generateControl(report, *w, x, y, &container);
+        byComponents ? controlsOf(container) : container.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* w : controls)
+        if (!w->isWindow()) generateControl(report, *w, x, y, &container);
 }
 
 void ControlKinds::generateControl(ReportTemplate& report, QWidget& w, double x, double y, QWidget* container)

@@ -859,7 +859,10 @@ void TReportDesignerForm::applyPanel()
     beginChange();
     TemplateObject first = m_selection.first();
     const QRectF g = first.geometry();
-    const QRectF panel(leftEdit->value(), topEdit->value(), widthEdit->value(), heightEdit->value());
+    // The boxes show two decimals: a value the user did not change keeps all of its own.
+    auto typed = [](const QDoubleSpinBox* box, double own) { return std::fabs(box->value() - own) < 0.006 ? own : box->value(); };
+    const QRectF panel(typed(leftEdit, g.left()), typed(topEdit, g.top()), typed(widthEdit, g.width()),
+                       typed(heightEdit, g.height()));
     for (TemplateObject o : m_selection) {
         if (panel != g) {
             // Moves apply to every selected object; sizes too.

@@ -6,6 +6,7 @@
 #include "output/TemplateRenderer.h"
 #include "platform/PageRenderer.h"
 #include "../support/PageChecks.h"
+#include "../support/TemplateChecks.h"
 
 #include <QDomDocument>
 #include <QFile>
@@ -48,21 +49,6 @@ GridSnapshot sampleGrid(int dataRows, QVector<int> widths = {0, 80, 160, 100, 10
     return g;
 }
 
-// Every text on the pages, page by page, table cells included.
-QStringList texts(const PageDocument& doc)
-{
-    QStringList out;
-    for (int p = 0; p < doc.pageCount(); ++p) {
-        for (const PageItem& it : doc.page(p).items) {
-            if (it.kind == PageItem::Text && !it.text.isEmpty()) out << it.text;
-            if (it.kind == PageItem::Table)
-                for (const auto& row : it.table.rows)
-                    for (const auto& cell : row) out << cell.text;
-        }
-        out << QStringLiteral("<page>");
-    }
-    return out;
-}
 
 // A template with what the program does not print: a script, a bar code, a group band, unknown
 // attributes, the data page.
@@ -102,21 +88,6 @@ TemplateData foreignData()
 }
 
 // Every attribute of every element, by a path of tag names and positions.
-QMap<QString, QString> attributesOf(const QByteArray& xml)
-{
-    QDomDocument doc;
-    doc.setContent(xml);
-    QMap<QString, QString> out;
-    std::function<void(const QDomElement&, const QString&)> walk = [&](const QDomElement& e, const QString& path) {
-        const QDomNamedNodeMap attrs = e.attributes();
-        for (int i = 0; i < attrs.count(); ++i) out[path + "@" + attrs.item(i).nodeName()] = attrs.item(i).nodeValue();
-        int n = 0;
-        for (QDomElement c = e.firstChildElement(); !c.isNull(); c = c.nextSiblingElement(), ++n)
-            walk(c, path + "/" + c.tagName() + QString::number(n));
-    };
-    walk(doc.documentElement(), doc.documentElement().tagName());
-    return out;
-}
 
 } // namespace
 
@@ -183,7 +154,7 @@ void TemplateFileTest::foreignContentSurvivesAnEdit()
     memo.setGeometry(g);
     QVERIFY(TemplateFile::write(path, t, &reason));
 
-    QMap<QString, QString> before = attributesOf(kForeign), after = attributesOf(readAll(path));
+    QMap<QString, QString> before = templateAttributes(kForeign), after = templateAttributes(readAll(path));
     const QString moved = "TfrxReport/TfrxReportPage3/TfrxReportTitle0/TfrxMemoView0@Left";
     QCOMPARE(after.value(moved), QString("30"));
     before[moved] = "30";
@@ -327,7 +298,7 @@ void TemplateFileTest::bandsRecordsAndPages()
     d.grid = sampleGrid(60);   // 60 records of 22 units: more than one page
     const PageDocument doc = TemplateRenderer::render(t, d);
     QVERIFY(doc.pageCount() >= 2);
-    const QStringList all = texts(doc);
+    const QStringList all = printedTexts(doc, "<page>");
     QCOMPARE(all.count("興業有限公司 收據"), 1);             // the title once
     QCOMPARE(all.count("頁首 收據"), doc.pageCount());      // header and footer on every page
     QCOMPARE(all.count("頁尾"), doc.pageCount());
@@ -373,7 +344,7 @@ void TemplateFileTest::crossViewFlowsAsTheBuiltInPage()
         const PageDocument builtIn = GridReportLayout::build(d.header1, d.header2, d.header3, d.grid, 2);
         const PageDocument viaTemplate = TemplateRenderer::render(saved, d);
         QCOMPARE(viaTemplate.pageCount(), builtIn.pageCount());
-        QCOMPARE(texts(viaTemplate), texts(builtIn));
+        QCOMPARE(printedTexts(viaTemplate, "<page>"), printedTexts(builtIn, "<page>"));
         const PageTable& a = firstTable(builtIn);
         const PageTable& b = firstTable(viaTemplate);
         QCOMPARE(b.originMm, a.originMm);
@@ -409,8 +380,8 @@ void TemplateFileTest::bandTallerThanThePageAndManyRecords()
     d.grid = sampleGrid(2);
     const PageDocument tall = TemplateRenderer::render(t, d);
     QCOMPARE(tall.pageCount(), 2);   // each record once, on a page of its own, cut at the page's end
-    QVERIFY(!texts(tall).contains("off the page"));
-    QVERIFY(texts(tall).contains("1101") && texts(tall).contains("1102"));
+    QVERIFY(!printedTexts(tall).contains("off the page"));
+    QVERIFY(printedTexts(tall).contains("1101") && printedTexts(tall).contains("1102"));
 
     master.setGeometry(QRectF(0, 100, 718, 22));
     below.remove();
@@ -458,7 +429,7 @@ void TemplateFileTest::picturesAndFailedSaves()
     const auto images = doc.page(0).itemsOf(PageItem::Image);
     QCOMPARE(images.size(), 1);   // the undecodable one prints nothing
     QCOMPARE(images[0]->image.pixelColor(1, 1), QColor(Qt::blue));   // the screen's picture by name
-    QVERIFY(texts(doc).contains("memo"));   // a memo named like the picture stays a memo
+    QVERIFY(printedTexts(doc, "<page>").contains("memo"));   // a memo named like the picture stays a memo
 
     // A save that cannot be made says why; into a folder that cannot take it, the old file stays.
     QString why;
