@@ -291,19 +291,6 @@ ListMessages TGeneralLedgerListForm::messages()
     return [this](const QString& key, const QString& text) { return MessageText(key, text); };
 }
 
-// Runs a handler: a store or conversion error rolls back and is shown, never passed on.
-bool TGeneralLedgerListForm::guard(const std::function<void()>& work)
-{
-    try {
-        work();
-        return true;
-    } catch (const std::exception& e) {
-        db.rollback();
-        showFailure(e, this);
-    }
-    return false;
-}
-
 void TGeneralLedgerListForm::queryButtonClick()
 {
     guard([this] { Search(); });
