@@ -290,7 +290,7 @@ void TGeneralLedgerListFormTest::stoppedMultipleDeletionRefreshesTheList()
     list.sortBy->setCurrentIndex(1);
     QDir().mkpath(dataFolderPath(QStringLiteral("images")));
     for (int n : {2, 4}) {
-        QFile pic(lumora::VoucherSaver::picturePath(n));
+        QFile pic(lumora::VoucherPosting::picturePath(n));
         QVERIFY(pic.open(QIODevice::WriteOnly));
     }
     selectRows(list, 2, 4);   // 2, 3 (a receivable's), 4
@@ -302,8 +302,8 @@ void TGeneralLedgerListFormTest::stoppedMultipleDeletionRefreshesTheList()
     QCOMPARE(column(*list.grid, 1), (QStringList{"1", "3", "4"}));
     for (int r = 1; r < list.grid->rowCount(); ++r)
         QVERIFY(db.exists(GeneralLedger::dbDescriptor(), list.rowVoucher(r)));
-    QVERIFY(!QFile::exists(lumora::VoucherSaver::picturePath(2)));
-    QVERIFY(QFile::exists(lumora::VoucherSaver::picturePath(4)));
+    QVERIFY(!QFile::exists(lumora::VoucherPosting::picturePath(2)));
+    QVERIFY(QFile::exists(lumora::VoucherPosting::picturePath(4)));
 }
 
 void TGeneralLedgerListFormTest::printTheListAndVoucherPages()
