@@ -418,6 +418,8 @@ void TGeneralLedgerListFormTest::importFromAWorkbook()
     list.ImportButton->click();
     const QStringList infos = f.dialogs.texts(ScriptedDialogs::Kind::Info);
     QVERIFY2(infos.size() >= 3, qPrintable(infos.join('|')));
+    // The save's own refusal first, then where the import stopped.
+    QCOMPARE(infos[infos.size() - 3], QStringLiteral("借貸未平."));
     QCOMPARE(infos[infos.size() - 2], QStringLiteral("匯入到以下行數出問題, 那行後的資料無法匯入, 請修改後重新匯入: 6"));
     QCOMPARE(infos.last(), QStringLiteral("成功匯入傳票數量 1"));
     db.rollback();
