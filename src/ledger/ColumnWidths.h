@@ -7,7 +7,8 @@
 class TStringGrid;
 
 // The widths of `type`: each stored row sets its column; columns without a row keep `widths`.
-// With createMissing and no row of the type at all, one row per column is inserted (not committed).
+// With createMissing and no row of the type at all, one row per column is inserted (not committed),
+// unless the company is read-only.
 QVector<int> loadColumnWidths(int type, QVector<int> widths, bool createMissing);
 // Writes the widths back into the stored rows of `type` (rows of columns beyond `widths` are left).
 void storeColumnWidths(int type, const QVector<int>& widths);

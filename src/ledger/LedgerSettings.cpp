@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "shell/Amounts.h"
+#include "shell/Failures.h"
 
 namespace lumora {
 
@@ -66,7 +67,7 @@ LedgerSettings::StoreResult LedgerSettings::store(const LedgerSettingsValues& va
     for (int i = 0; i < 4; ++i) {
         const std::optional<int> n = tryTextToInt(*texts[i]);
         if (!n || (i == 1 && (*n < -32768 || *n > 32767))) {
-            return {Outcome::NotANumber, QStringLiteral("'%1' is not a valid integer value").arg(*texts[i])};
+            return {Outcome::NotANumber, failureMessage(ConversionError(*texts[i], ConversionError::Integer), text)};
         }
         numbers[i] = *n;
     }

@@ -13,6 +13,7 @@
 #include "platform/StringGrid.h"
 #include "shell/ALEdit.h"
 #include "shell/Dialogs.h"
+#include "shell/Failures.h"
 
 using namespace lumora;
 
@@ -82,7 +83,7 @@ LedgerSettingsPanel::LedgerSettingsPanel(TAccCatForm* form, QWidget* parent) : T
             initButtonClick();
         } catch (const std::exception& e) {
             db.rollback();
-            showInfo(QString::fromUtf8(e.what()), window());
+            showFailure(e, window());
         }
     });
     dbCursor<GeneralLedger> vouchers;

@@ -8,7 +8,6 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -22,6 +21,7 @@
 #include "platform/StringGrid.h"
 #include "shell/ALEdit.h"
 #include "shell/Dialogs.h"
+#include "shell/Failures.h"
 #include "shell/Fonts.h"
 #include "shell/Services.h"
 
@@ -115,8 +115,7 @@ TAccCatForm::TAccCatForm(QWidget* owner) : TSForm(owner)
     setObjectName(QStringLiteral("AccCatForm"));
     setWindowTitle(QStringLiteral("科目表設定"));
     setFont(screenFont(QStringLiteral("細明體"), 16));
-    setMinimumSize(1024, 636);
-    resize(1024, 636);
+    setPreferredSize(QSize(1024, 636));
     for (const auto& m : ChartRules::messages())
         MessageText(m.first, m.second);
 
@@ -196,10 +195,6 @@ TAccCatForm::TAccCatForm(QWidget* owner) : TSForm(owner)
     grid->setDefaultRowHeight(20);
     grid->hide();
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        if (screen->geometry().size() == QSize(800, 600))
-            setWindowState(windowState() | Qt::WindowMaximized);
-    }
     accPageControl->setCurrentIndex(0);
     showTrees();
 
@@ -247,7 +242,7 @@ void TAccCatForm::guarded(const std::function<void()>& handler)
                 db.rollback();
         } catch (...) {
         }
-        showInfo(QString::fromUtf8(e.what()), this);
+        showFailure(e, this);
         try {
             chart.LoadChart();
             showTrees();

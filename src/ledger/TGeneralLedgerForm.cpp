@@ -26,6 +26,7 @@
 #include "shell/DateField.h"
 #include "shell/Amounts.h"
 #include "shell/Dialogs.h"
+#include "shell/Failures.h"
 #include "shell/Services.h"
 
 using namespace lumora;
@@ -448,7 +449,7 @@ void TGeneralLedgerForm::runExtension(const char* name) {
         (*it)(*this);
     } catch (const std::exception& e) {
         db.rollback();
-        showInfo(QString::fromUtf8(e.what()), this);
+        showFailure(e, this);
     }
 }
 
@@ -571,7 +572,7 @@ bool TGeneralLedgerForm::gridKeyDown(int key) {
         if (!s.error.isEmpty()) openCellEditor();
     } catch (const std::exception& e) {
         db.rollback();
-        showInfo(QString::fromUtf8(e.what()), this);
+        showFailure(e, this);
     }
     return true;
 }
@@ -635,7 +636,7 @@ void TGeneralLedgerForm::addRowButtonClick() {
     if (!inputWideText(MessageText(QStringLiteral("26"), QStringLiteral("輸入加入多少行數: ")), answer, this)) return;
     const std::optional<int> n = tryTextToInt(answer);
     if (!n) {
-        showInfo(QStringLiteral("'%1' is not a valid integer value").arg(answer), this);
+        showFailure(ConversionError(answer, ConversionError::Integer), this);
         return;
     }
     commitCellEditor();
@@ -775,7 +776,7 @@ void TGeneralLedgerForm::saveActionExecute() {
         if (m_closeWithOk || closeAfterSave) accept();
     } catch (const std::exception& e) {
         db.rollback();
-        showInfo(QString::fromUtf8(e.what()), this);
+        showFailure(e, this);
     }
 }
 
@@ -863,7 +864,7 @@ void TGeneralLedgerForm::scanActionExecute() {
         rememberPicturePanel(imagePanel->isVisible());
     } catch (const std::exception& e) {
         db.rollback();
-        showInfo(QString::fromUtf8(e.what()), this);
+        showFailure(e, this);
     }
 }
 
@@ -884,7 +885,7 @@ void TGeneralLedgerForm::done(int r) {
             FormClose();
         } catch (const std::exception& e) {
             db.rollback();
-            showInfo(QString::fromUtf8(e.what()), this);
+            showFailure(e, this);
         }
     }
     TSForm::done(r);

@@ -13,6 +13,7 @@
 #include "shell/DateField.h"
 #include "shell/Amounts.h"
 #include "shell/Dialogs.h"
+#include "shell/Failures.h"
 #include "shell/Fonts.h"
 #include "shell/Services.h"
 
@@ -71,6 +72,12 @@ const QList<QPair<const char*, const char*>> kMessages = {
     {"52", "無法連線"},
     {"55", "匯入到以下發票編號停止了: "},
     {"56", "無法連線, 匯入到以下發票編號停止了: "},
+    {"57", "找不到可匯入的傳票資料列. "},
+    {"58", "第 2 行起沒有資料 (第 1 行是標題, 不匯入)."},
+    {"59", "第 %1 行: A 欄沒有日期 (每張傳票的第一行要在 A 欄填日期)."},
+    {"60", "第 %1 行: A 欄不是日期: "},
+    {"61", "第 %1 行: %2 欄是錯誤值, 沒有可匯入的內容: "},
+    {"62", "那行後的資料無法匯入, 請修改後重新匯入."},
 };
 
 const QVector<int> kListWidths{85, 90, 400, 100};
@@ -96,7 +103,6 @@ TGeneralLedgerListForm::TGeneralLedgerListForm(QWidget* owner) : TSForm(owner)
     setObjectName(QStringLiteral("GeneralLedgerListForm"));
     setWindowTitle(QStringLiteral("傳票列表"));
     setFont(screenFont(QStringLiteral("細明體"), 16));
-    setMinimumSize(1024, 738);
     setMaximised();
     for (const auto& [key, text] : kMessages) MessageText(QString::fromUtf8(key), QString::fromUtf8(text));
 
@@ -106,10 +112,17 @@ TGeneralLedgerListForm::TGeneralLedgerListForm(QWidget* owner) : TSForm(owner)
     // Filters.
     topPanel = new QWidget(this);
     topPanel->setObjectName(QStringLiteral("topPanel"));
-    auto* top = new QHBoxLayout(topPanel);
-    // Tight enough that the remark box keeps room for a few words at the smallest width.
-    top->setContentsMargins(6, 6, 6, 6);
-    top->setSpacing(4);
+    // Two rows, so that the filters fit a 1024-pixel screen with room to spare: what to look for,
+    // then how to list it.
+    auto* filterRows = new QVBoxLayout(topPanel);
+    filterRows->setContentsMargins(6, 6, 6, 6);
+    filterRows->setSpacing(4);
+    auto* top = new QHBoxLayout;
+    auto* listing = new QHBoxLayout;
+    for (QHBoxLayout* row : {top, listing}) {
+        row->setSpacing(4);
+        filterRows->addLayout(row);
+    }
     fromDate = new DateField(topPanel);
     fromDate->setObjectName(QStringLiteral("fromDate"));
     toDate = new DateField(topPanel);
@@ -148,12 +161,15 @@ TGeneralLedgerListForm::TGeneralLedgerListForm(QWidget* owner) : TSForm(owner)
     top->addWidget(id);
     top->addWidget(label(QStringLiteral("備註 "), topPanel));
     top->addWidget(remark, 1);
-    top->addWidget(sortBy);
-    top->addWidget(orderMethod);
-    top->addWidget(label(QStringLiteral("列出數量 "), topPanel));
-    top->addWidget(listCount);
     top->addWidget(queryButton);
-    top->addWidget(listAmount);
+    listing->addWidget(sortBy);
+    listing->addWidget(orderMethod);
+    listing->addSpacing(12);
+    listing->addWidget(label(QStringLiteral("列出數量 "), topPanel));
+    listing->addWidget(listCount);
+    listing->addSpacing(12);
+    listing->addWidget(listAmount);
+    listing->addStretch(1);
     layout->addWidget(topPanel);
 
     // The list.
@@ -283,7 +299,7 @@ bool TGeneralLedgerListForm::guard(const std::function<void()>& work)
         return true;
     } catch (const std::exception& e) {
         db.rollback();
-        showInfo(QString::fromUtf8(e.what()), this);
+        showFailure(e, this);
     }
     return false;
 }
@@ -551,18 +567,43 @@ void TGeneralLedgerListForm::ImportButtonClick()
             QProgressBar* bar;
             ~Hide() { bar->hide(); }
         } hide{ProgressBar1};
-        result = runVoucherImport(groupImportRows(sheet), [&](const ImportVoucher& v, const QDate& date) {
+        result = runVoucherImport(sheet, [&](const ImportVoucher& v, const QDate& date) {
             ProgressBar1->setValue(v.endRow);
             const lumora::VoucherSaveResult saved = postImportVoucher(v, date, timeText);
             if (!saved.stored && !saved.refusal.key.isEmpty()) showInfo(lumora::VoucherPosting::message(saved.refusal), this);
             return saved.stored;
         });
     }
-    if (result.stop != VoucherImportResult::Completed)
+    if (result.stop == VoucherImportResult::Refused)
         showInfo(msg("50", "匯入到以下行數出問題, 那行後的資料無法匯入, 請修改後重新匯入: ") + QString::number(result.row), this);
+    if (result.stop == VoucherImportResult::NothingFound
+        || (result.stop == VoucherImportResult::Unreadable && result.saved == 0)) {
+        db.commit();
+        showInfo(msg("57", "找不到可匯入的傳票資料列. ") + importProblemText(result.problem), this);
+        return;
+    }
+    if (result.stop == VoucherImportResult::Unreadable)
+        showInfo(importProblemText(result.problem) + QStringLiteral("\n") + msg("62", "那行後的資料無法匯入, 請修改後重新匯入."), this);
     db.commit();
     showInfo(msg("51", "成功匯入傳票數量 ") + QString::number(result.saved), this);
     Search();
+}
+
+QString TGeneralLedgerListForm::importProblemText(const ImportProblem& p)
+{
+    switch (p.kind) {
+    case ImportProblem::None:
+        break;
+    case ImportProblem::NoDataRows:
+        return msg("58", "第 2 行起沒有資料 (第 1 行是標題, 不匯入).");
+    case ImportProblem::NoDate:
+        return msg("59", "第 %1 行: A 欄沒有日期 (每張傳票的第一行要在 A 欄填日期).").arg(p.row);
+    case ImportProblem::NotADate:
+        return msg("60", "第 %1 行: A 欄不是日期: ").arg(p.row) + p.value;
+    case ImportProblem::ErrorValue:
+        return msg("61", "第 %1 行: %2 欄是錯誤值, 沒有可匯入的內容: ").arg(p.row).arg(p.column) + p.value;
+    }
+    return QString();
 }
 
 // ---- help and close ---------------------------------------------------------------------------

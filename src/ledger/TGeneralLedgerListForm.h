@@ -19,6 +19,7 @@ class QProgressBar;
 class QPushButton;
 class TALEdit;
 class TStringGrid;
+struct ImportProblem;
 struct VoucherListRow;
 
 class TGeneralLedgerListForm : public TSForm {
@@ -84,6 +85,7 @@ public Q_SLOTS:
 
 private:
     QString msg(const char* key, const char* defaultText);
+    QString importProblemText(const ImportProblem& problem);
     ListMessages messages();
     void fillRow(int row, const VoucherListRow& v);
     void listPrint();

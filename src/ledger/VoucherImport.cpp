@@ -5,6 +5,39 @@
 
 #include <QLocale>
 
+namespace {
+
+// Notes the first error value among the cells of a row that the import reads.
+void noteErrorCells(const WorkbookSheet& sheet, int row, std::initializer_list<int> columns, ImportProblem& problem)
+{
+    if (problem.kind != ImportProblem::None) return;
+    for (int c : columns) {
+        const WorkbookCell& cell = sheet.cell(c, row);
+        if (cell.type != WorkbookCell::Error) continue;
+        problem = {ImportProblem::ErrorValue, row + 1, QChar(u'A' + c), cell.text};
+        return;
+    }
+}
+
+// What stops a voucher before it reaches the save: a date that is no date, an error value.
+ImportProblem readProblem(const ImportVoucher& v)
+{
+    if (v.date.type == WorkbookCell::Error) return {ImportProblem::ErrorValue, v.startRow + 1, u'A', v.date.text};
+    if (!importDate(v.date)) return {ImportProblem::NotADate, v.startRow + 1, u'A', v.date.toText()};
+    return v.errorCell;
+}
+
+// Why a sheet gave no voucher: nothing below the header, or no row with a date in A.
+ImportProblem noVoucherRow(const WorkbookSheet& sheet)
+{
+    for (int r = 1; r < sheet.rowCount(); ++r)
+        for (int c = 0; c < sheet.colCount(); ++c)
+            if (!sheet.cell(c, r).isEmpty()) return {ImportProblem::NoDate, r + 1, u'A', QString()};
+    return {ImportProblem::NoDataRows, 2, u'A', QString()};
+}
+
+}  // namespace
+
 QVector<ImportVoucher> groupImportRows(const WorkbookSheet& sheet)
 {
     QVector<ImportVoucher> out;
@@ -19,10 +52,12 @@ QVector<ImportVoucher> groupImportRows(const WorkbookSheet& sheet)
         v.startRow = r;
         v.date = sheet.cell(0, r);
         v.remark = sheet.text(1, r);
+        noteErrorCells(sheet, r, {1}, v.errorCell);
         while (r < rows) {
             if (r != v.startRow && !sheet.cell(0, r).isEmpty()) break;
-            if (sheet.text(2, r).isEmpty()) break;
+            if (sheet.cell(2, r).isEmpty()) break;   // an error value in C is a line that cannot be read
             v.lines.append({r, sheet.text(2, r), sheet.text(3, r), sheet.text(4, r), sheet.text(5, r)});
+            noteErrorCells(sheet, r, {2, 3, 4, 5}, v.errorCell);
             ++r;
         }
         v.endRow = r;
@@ -36,6 +71,7 @@ QVector<ImportVoucher> groupImportRows(const WorkbookSheet& sheet)
 std::optional<QDate> importDate(const WorkbookCell& cell)
 {
     if (cell.type == WorkbookCell::Date) {
+        if (cell.number >= 0 && cell.number < 1) return std::nullopt;   // a time of day, no date
         const QDate d = cell.toDateTime().date();
         if (d.isValid()) return d;
         return std::nullopt;
@@ -75,21 +111,29 @@ bool readImportSheet(const QString& path, WorkbookSheet& sheet, QString* error)
     return true;
 }
 
-VoucherImportResult runVoucherImport(const QVector<ImportVoucher>& vouchers,
+VoucherImportResult runVoucherImport(const WorkbookSheet& sheet,
                                      const std::function<bool(const ImportVoucher&, const QDate&)>& save)
 {
     VoucherImportResult result;
+    const QVector<ImportVoucher> vouchers = groupImportRows(sheet);
+    if (vouchers.isEmpty()) {
+        result.stop = VoucherImportResult::NothingFound;
+        result.problem = noVoucherRow(sheet);
+        result.row = result.problem.row;
+        return result;
+    }
     for (const ImportVoucher& v : vouchers) {
-        const std::optional<QDate> date = importDate(v.date);
-        if (!date) {
+        const ImportProblem problem = readProblem(v);
+        if (problem.kind != ImportProblem::None) {
             db.rollback();
-            result.stop = VoucherImportResult::BadDate;
-            result.row = v.startRow + 1;
+            result.stop = VoucherImportResult::Unreadable;
+            result.problem = problem;
+            result.row = problem.row;
             return result;
         }
         bool stored = false;
         try {
-            stored = save(v, *date);
+            stored = save(v, *importDate(v.date));
         } catch (...) {
             db.rollback();
             throw;

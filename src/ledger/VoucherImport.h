@@ -26,18 +26,34 @@ struct ImportLine {
     QString credit;
 };
 
+// Why a row of the sheet could not be read as a voucher row.
+struct ImportProblem {
+    enum Kind {
+        None,
+        NoDataRows,   // nothing below the header row
+        NoDate,       // rows below the header, but none with a date in A
+        NotADate,     // A holds something that is no date
+        ErrorValue,   // a cell the import reads holds an error value (#N/A, #DIV/0!, …)
+    };
+    Kind kind = None;
+    int row = 0;      // the sheet row number, from 1
+    QChar column;     // 'A' … 'F'
+    QString value;    // the cell's text, or its error value
+};
+
 struct ImportVoucher {
     int startRow = 0;   // 0-based sheet row with the date
     int endRow = 0;     // the first row after its lines
     WorkbookCell date;  // cell A of the start row
     QString remark;
     QVector<ImportLine> lines;
+    ImportProblem errorCell;   // the first error value among the cells read for it
 };
 
 QVector<ImportVoucher> groupImportRows(const WorkbookSheet& sheet);
 
-// Cell A as a date: a date cell, or a text in the year-month-day forms (with an optional time of
-// day) or the system's short date form. Nothing for anything else.
+// Cell A as a date: a date cell (not a time of day alone), or a text in the year-month-day forms
+// (with an optional time of day) or the system's short date form. Nothing for anything else.
 std::optional<QDate> importDate(const WorkbookCell& cell);
 
 // Posts one voucher of the sheet as the voucher form would save it from the same texts (cell C in the
@@ -49,16 +65,18 @@ lumora::VoucherSaveResult postImportVoucher(const ImportVoucher& voucher, const 
 bool readImportSheet(const QString& path, WorkbookSheet& sheet, QString* error);
 
 struct VoucherImportResult {
-    enum Stop { Completed, Refused, BadDate };
+    enum Stop { Completed, Refused, Unreadable, NothingFound };
     Stop stop = Completed;
     int saved = 0;
     // Refused: the first row after the refused voucher's lines (its last line's sheet row number);
-    // BadDate: the sheet row number (from 1) of the row whose date is no date.
+    // Unreadable: the sheet row number (from 1) of the row that could not be read.
     int row = 0;
+    ImportProblem problem;   // Unreadable and NothingFound: what was looked for and not found
 };
 
-// Stores the vouchers in order: each through save (true when stored), committed at once; a refused
-// voucher is rolled back and ends the run, and so does a date that is no date (before its voucher is
-// handed to save).
-VoucherImportResult runVoucherImport(const QVector<ImportVoucher>& vouchers,
+// Groups the sheet's rows and stores the vouchers in order: each through save (true when stored),
+// committed at once; a refused voucher is rolled back and ends the run, and so does a voucher whose
+// date is no date or whose cells hold an error value (before it is handed to save). A sheet without
+// any voucher row stops as NothingFound, naming the first row it could not use.
+VoucherImportResult runVoucherImport(const WorkbookSheet& sheet,
                                      const std::function<bool(const ImportVoucher&, const QDate&)>& save);

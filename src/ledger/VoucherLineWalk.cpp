@@ -1,6 +1,7 @@
 #include "ledger/VoucherLineWalk.h"
 
 #include "shell/Amounts.h"
+#include "shell/Failures.h"
 
 namespace lumora {
 
@@ -141,7 +142,7 @@ bool VoucherLineWalk::sumCellAndGoOn(WalkState& s, int col, int r) {
     try {
         text = formatAmount(sumAmountText(text), false, -1);
     } catch (const ConversionError& e) {
-        s.error = QString::fromStdString(e.what());
+        s.error = failureMessage(e);
         return false;
     }
     nextLine(s, r);

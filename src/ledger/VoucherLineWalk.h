@@ -74,7 +74,7 @@ struct WalkState {
     bool focusGrid = false;
     int showTabPage = -1;      // bring this tab's row showTabRow into view
     int showTabRow = 0;
-    QString error;             // a conversion error to show (the cell keeps its text)
+    QString error;             // a refused amount, in the user's words (the cell keeps its text)
 
     void clearRequests();
     void recalc() { totals = calculateTotals(rows); }

@@ -7,6 +7,7 @@
 #include "shell/ALEdit.h"
 #include "shell/Amounts.h"
 #include "shell/Dialogs.h"
+#include "shell/Failures.h"
 #include "shell/Fonts.h"
 #include "shell/Services.h"
 #include "store/Store.h"
@@ -38,7 +39,7 @@ TPrintPreviewForm::TPrintPreviewForm(QWidget* owner) : TSForm(owner)
     setObjectName(QStringLiteral("PrintPreviewForm"));
     setWindowTitle(QStringLiteral("列印報表"));
     setFont(screenFont(QStringLiteral("新細明體"), 20));
-    resize(1280, 738);
+    setPreferredSize(QSize(1280, 738));
 
     MessageText(QStringLiteral("PAGE"), QStringLiteral("頁: "));
     MessageText(QStringLiteral("TOTAL"), QStringLiteral("總 "));
@@ -57,11 +58,15 @@ TPrintPreviewForm::TPrintPreviewForm(QWidget* owner) : TSForm(owner)
     Panel3->setObjectName(QStringLiteral("Panel3"));
     Panel3->setFixedHeight(126);
     auto* top = new QHBoxLayout(Panel3);
+    // Three rows beside the print buttons, so that the bar fits a 1024-pixel screen: the pages
+    // shown, the printer and its pages, the paper.
     auto* controls = new QVBoxLayout;
     auto* row1 = new QHBoxLayout;
     auto* row2 = new QHBoxLayout;
+    auto* row3 = new QHBoxLayout;
     controls->addLayout(row1);
     controls->addLayout(row2);
+    controls->addLayout(row3);
     top->addLayout(controls, 1);
 
     auto button = [](QWidget* parent, QBoxLayout* into, const char* name, const QString& text, const QString& hint) {
@@ -92,35 +97,37 @@ TPrintPreviewForm::TPrintPreviewForm(QWidget* owner) : TSForm(owner)
     for (QPushButton* b : {uFirst, uPrevious, uNext, uLast}) b->setEnabled(false);
     zoomIn = button(Panel3, row1, "zoomIn", QStringLiteral("放大"), QString());
     zoomOut = button(Panel3, row1, "zoomOut", QStringLiteral("縮小"), QString());
-    label(row1, QStringLiteral("列印機 "));
+    printCurrentButton = button(Panel3, row1, "printCurrentButton", QStringLiteral("列印此頁"), QString());
+    row1->addStretch(1);
+
+    label(row2, QStringLiteral("列印機 "));
     printer = new QComboBox(Panel3);
     printer->setObjectName(QStringLiteral("printer"));
     printer->setMinimumWidth(160);
-    row1->addWidget(printer);
-    label(row1, QStringLiteral("頁數由 "));
-    fromPage = edit(row1, "fromPage", QStringLiteral("1"));
-    label(row1, QStringLiteral("至 "));
-    toPage = edit(row1, "toPage", QStringLiteral("1"));
-    row1->addStretch(1);
+    row2->addWidget(printer);
+    label(row2, QStringLiteral("頁數由 "));
+    fromPage = edit(row2, "fromPage", QStringLiteral("1"));
+    label(row2, QStringLiteral("至 "));
+    toPage = edit(row2, "toPage", QStringLiteral("1"));
+    printFooter = new QCheckBox(QStringLiteral("列印日期"), Panel3);
+    printFooter->setObjectName(QStringLiteral("printFooter"));
+    row2->addWidget(printFooter);
+    row2->addStretch(1);
 
-    label(row2, QStringLiteral("紙張 "));
+    label(row3, QStringLiteral("紙張 "));
     pageSize = new QComboBox(Panel3);
     pageSize->setObjectName(QStringLiteral("pageSize"));
     pageSize->addItems(paperNames);
     pageSize->addItem(QStringLiteral("自定"));
-    row2->addWidget(pageSize);
-    label(row2, QStringLiteral("高度 "));
-    pageHeight = edit(row2, "pageHeight", QStringLiteral("297"));
-    label(row2, QStringLiteral("(mm)"));
-    label(row2, QStringLiteral("寬度 "));
-    pageWidth = edit(row2, "pageWidth", QStringLiteral("210"));
-    label(row2, QStringLiteral("(mm)"));
+    row3->addWidget(pageSize);
+    label(row3, QStringLiteral("高度 "));
+    pageHeight = edit(row3, "pageHeight", QStringLiteral("297"));
+    label(row3, QStringLiteral("(mm)"));
+    label(row3, QStringLiteral("寬度 "));
+    pageWidth = edit(row3, "pageWidth", QStringLiteral("210"));
+    label(row3, QStringLiteral("(mm)"));
     setBoxesEditable(false);
-    printFooter = new QCheckBox(QStringLiteral("列印日期"), Panel3);
-    printFooter->setObjectName(QStringLiteral("printFooter"));
-    row2->addWidget(printFooter);
-    printCurrentButton = button(Panel3, row2, "printCurrentButton", QStringLiteral("列印此頁"), QString());
-    row2->addStretch(1);
+    row3->addStretch(1);
 
     Panel1 = new QWidget(Panel3);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -130,7 +137,7 @@ TPrintPreviewForm::TPrintPreviewForm(QWidget* owner) : TSForm(owner)
     exportButton = button(Panel1, right, "exportButton", QStringLiteral("輸出"), QString());
     pdfButton = button(Panel1, right, "pdfButton", QStringLiteral("PDF"), QStringLiteral("輸出PDF"));
     Button1 = button(Panel1, right, "Button1", QStringLiteral("關閉 Esc"), QString());
-    // Buttons as wide as their captions, so that the whole bar fits a 1280-pixel screen.
+    // Buttons as wide as their captions.
     for (QPushButton* b : Panel3->findChildren<QPushButton*>())
         b->setFixedWidth(std::max(56, QFontMetrics(b->font()).horizontalAdvance(b->text()) + 24));
     top->addWidget(Panel1);
@@ -445,7 +452,7 @@ void TPrintPreviewForm::FormClose()
         row.pageWidth = tryAmountTextToNumber(pageWidth->text()).value_or(0);
         insert(row);
     } catch (const dbException& e) {
-        showInfo(e.message(), this);
+        showFailure(e, this);
     }
 }
 

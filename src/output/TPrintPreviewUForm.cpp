@@ -45,7 +45,11 @@ TPrintPreviewUForm::TPrintPreviewUForm(QWidget* owner) : TSForm(owner)
     reportPrinter = new QComboBox(Panel3);
     reportPrinter->setObjectName(QStringLiteral("reportPrinter"));
     reportPrinter->setEditable(false);
-    reportPrinter->setFixedWidth(345);
+    // 345 pixels where the screen has room; narrower, down to a short name, where it has not, so
+    // that the buttons at the end of the row stay on a 1024-pixel screen.
+    reportPrinter->setMinimumWidth(150);
+    reportPrinter->setMaximumWidth(345);
+    reportPrinter->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     Label8->setBuddy(reportPrinter);
     Label1 = label("Label1", QStringLiteral("頁數由:"));
     fromPage = new TALEdit(Panel3);
@@ -65,7 +69,7 @@ TPrintPreviewUForm::TPrintPreviewUForm(QWidget* owner) : TSForm(owner)
     printType->setCurrentIndex(0);
     for (QWidget* w : std::initializer_list<QWidget*>{Label8, reportPrinter, Label1, fromPage, Label2, toPage,
                                                       printTypeLabel, printType})
-        top->addWidget(w);
+        top->addWidget(w, w == reportPrinter ? 100 : 0);
     top->addStretch(1);
 
     Panel1 = new QWidget(Panel3);

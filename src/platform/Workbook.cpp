@@ -105,6 +105,14 @@ WorkbookCell WorkbookCell::fromBool(bool b)
     return c;
 }
 
+WorkbookCell WorkbookCell::fromError(const QString& code)
+{
+    WorkbookCell c;
+    c.type = Error;
+    c.text = code;
+    return c;
+}
+
 WorkbookCell WorkbookCell::fromVariant(const QVariant& v)
 {
     if (!v.isValid() || v.isNull()) return WorkbookCell();
@@ -135,6 +143,7 @@ QString WorkbookCell::toText() const
 {
     switch (type) {
     case Empty:
+    case Error:
         return QString();
     case Text:
         return text;
@@ -174,6 +183,7 @@ QVariant WorkbookCell::toVariant() const
 {
     switch (type) {
     case Empty:
+    case Error:
         return QVariant();
     case Text:
         return text;

@@ -18,10 +18,12 @@
 #include <functional>
 
 struct WorkbookCell {
-    enum Type { Empty, Text, Number, Date, Boolean };
+    // Error: the cell holds an error value (#N/A, #DIV/0!, …) in `text`; it shows as empty, but a
+    // reader that needs a value there can tell it from a cell left blank.
+    enum Type { Empty, Text, Number, Date, Boolean, Error };
 
     Type type = Empty;
-    QString text;        // Text
+    QString text;        // Text; Error: the error value
     double number = 0;   // Number; Date as days since 1899-12-30 (the workbook serial); Boolean 0/1
     QString numFormat;   // the cell's number format code; empty = General
     bool bold = false;
@@ -30,6 +32,7 @@ struct WorkbookCell {
     static WorkbookCell fromNumber(double v, const QString& format = QString());
     static WorkbookCell fromDate(const QDateTime& dt, const QString& format = QString());
     static WorkbookCell fromBool(bool b);
+    static WorkbookCell fromError(const QString& code);
     // QString → Text (an empty string → Empty), numbers → Number, QDate/QDateTime → Date,
     // bool → Boolean, anything invalid → Empty.
     static WorkbookCell fromVariant(const QVariant& v);
@@ -37,10 +40,11 @@ struct WorkbookCell {
     bool isEmpty() const { return type == Empty; }
     // The text a person sees for the cell: texts as they are; whole numbers without decimals,
     // others with up to 15 significant digits and never in exponent form for ordinary amounts;
-    // dates "yyyy/MM/dd", with " HH:mm" (and ":ss") when they carry a time of day; TRUE/FALSE.
+    // dates "yyyy/MM/dd", with " HH:mm" (and ":ss") when they carry a time of day; TRUE/FALSE;
+    // an error value as empty.
     QString toText() const;
     // Text → QString, Number → double, Date → QDateTime (local time), Boolean → bool,
-    // Empty → an invalid QVariant.
+    // Empty and Error → an invalid QVariant.
     QVariant toVariant() const;
     QDateTime toDateTime() const;   // for Date cells (and numbers read as serials)
 };

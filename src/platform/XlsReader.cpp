@@ -11,19 +11,19 @@ namespace {
 QString freexlReason(int code)
 {
     switch (code) {
-    case FREEXL_FILE_NOT_FOUND: return QStringLiteral("the file does not exist");
-    case FREEXL_INSUFFICIENT_MEMORY: return QStringLiteral("not enough memory");
+    case FREEXL_FILE_NOT_FOUND: return QStringLiteral("檔案不存在");
+    case FREEXL_INSUFFICIENT_MEMORY: return QStringLiteral("記憶體不足");
     case FREEXL_INVALID_CFBF_HEADER:
     case FREEXL_CFBF_INVALID_SIGNATURE:
     case FREEXL_CFBF_INVALID_SECTOR_SIZE:
-        return QStringLiteral("it is not an Excel 97-2003 workbook");
+        return QStringLiteral("不是 Excel 97-2003 活頁簿");
     case FREEXL_CFBF_READ_ERROR:
     case FREEXL_CFBF_SEEK_ERROR:
     case FREEXL_CFBF_EMPTY_FAT_CHAIN:
     case FREEXL_CFBF_ILLEGAL_FAT_ENTRY:
     case FREEXL_INVALID_MINI_STREAM:
     case FREEXL_CFBF_ILLEGAL_MINI_FAT_ENTRY:
-        return QStringLiteral("the file structure is damaged");
+        return QStringLiteral("檔案結構已損壞");
     case FREEXL_BIFF_INVALID_BOF:
     case FREEXL_BIFF_INVALID_SST:
     case FREEXL_BIFF_ILLEGAL_SST_INDEX:
@@ -31,12 +31,12 @@ QString freexlReason(int code)
     case FREEXL_BIFF_ILLEGAL_SHEET_INDEX:
     case FREEXL_ILLEGAL_CELL_ROW_COL:
     case FREEXL_ILLEGAL_RK_VALUE:
-        return QStringLiteral("the workbook content is damaged");
+        return QStringLiteral("活頁簿內容已損壞");
     case FREEXL_INVALID_CHARACTER:
     case FREEXL_UNSUPPORTED_CHARSET:
-        return QStringLiteral("the workbook holds text in an unsupported character set");
-    case FREEXL_CRAFTED_FILE: return QStringLiteral("the file is severely damaged");
-    default: return QStringLiteral("error %1").arg(code);
+        return QStringLiteral("活頁簿的文字使用不支援的字元集");
+    case FREEXL_CRAFTED_FILE: return QStringLiteral("檔案嚴重損壞");
+    default: return QStringLiteral("錯誤 %1").arg(code);
     }
 }
 
@@ -78,7 +78,7 @@ bool XlsReader::open(const QString& path, QString* error)
     auto fail = [&](const QString& reason) {
         m_sheets.clear();
         if (error)
-            *error = QStringLiteral("Cannot read the workbook %1: %2").arg(QDir::toNativeSeparators(path), reason);
+            *error = QStringLiteral("無法讀取活頁簿 %1: %2").arg(QDir::toNativeSeparators(path), reason);
         return false;
     };
     if (!QFileInfo(path).isFile())

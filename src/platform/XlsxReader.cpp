@@ -3,577 +3,394 @@
 #include "platform/Workbook.h"
 
 #include <QDir>
-#include <QFile>
 #include <QHash>
-#include <QRegularExpression>
+#include <QFile>
+#include <QTimeZone>
 #include <QXmlStreamReader>
 
-#include <orcus/exception.hpp>
-#include <orcus/orcus_xlsx.hpp>
 #include <orcus/zip_archive.hpp>
 #include <orcus/zip_archive_stream.hpp>
-#include <orcus/spreadsheet/import_interface.hpp>
 
 #include <cmath>
 #include <exception>
 #include <map>
-#include <string>
+#include <stdexcept>
 #include <vector>
 
-// orcus hands the content of the file to an import factory; this one keeps just what the program
-// reads: sheet names, cell values (formulas by their cached results), number formats and bold.
+// The package is opened with orcus' zip reader; every part is read here with QXmlStreamReader,
+// by local names, so prefixed elements (<x:c>) and the strict namespaces read like the usual ones.
 namespace {
 
-namespace iface = orcus::spreadsheet::iface;
-using orcus::spreadsheet::col_t;
-using orcus::spreadsheet::row_t;
-using orcus::spreadsheet::sheet_t;
-
-QString fromView(std::string_view v)
-{
-    return QString::fromUtf8(v.data(), qsizetype(v.size()));
-}
-
-// Codes of the built-in formats that files refer to by number only.
-QString builtinFormatCode(size_t id)
-{
-    switch (id) {
-    case 1: return QStringLiteral("0");
-    case 2: return QStringLiteral("0.00");
-    case 3: return QStringLiteral("#,##0");
-    case 4: return QStringLiteral("#,##0.00");
-    case 9: return QStringLiteral("0%");
-    case 10: return QStringLiteral("0.00%");
-    case 11: return QStringLiteral("0.00E+00");
-    case 12: return QStringLiteral("# ?/?");
-    case 13: return QStringLiteral("# ?\?/??");
-    case 14: return QStringLiteral("mm-dd-yy");
-    case 15: return QStringLiteral("d-mmm-yy");
-    case 16: return QStringLiteral("d-mmm");
-    case 17: return QStringLiteral("mmm-yy");
-    case 18: return QStringLiteral("h:mm AM/PM");
-    case 19: return QStringLiteral("h:mm:ss AM/PM");
-    case 20: return QStringLiteral("h:mm");
-    case 21: return QStringLiteral("h:mm:ss");
-    case 22: return QStringLiteral("m/d/yy h:mm");
-    case 37: return QStringLiteral("#,##0 ;(#,##0)");
-    case 38: return QStringLiteral("#,##0 ;[Red](#,##0)");
-    case 39: return QStringLiteral("#,##0.00;(#,##0.00)");
-    case 40: return QStringLiteral("#,##0.00;[Red](#,##0.00)");
-    case 45: return QStringLiteral("mm:ss");
-    case 46: return QStringLiteral("[h]:mm:ss");
-    case 47: return QStringLiteral("mmss.0");
-    case 48: return QStringLiteral("##0.0E+0");
-    case 49: return QStringLiteral("@");
-    default: return QString();
-    }
-}
-
-class SharedStrings : public iface::import_shared_strings {
-public:
-    std::vector<QString> strings;
-
-    size_t append(std::string_view s) override
-    {
-        strings.push_back(fromView(s));
-        return strings.size() - 1;
-    }
-    size_t add(std::string_view s) override
-    {
-        const QString text = fromView(s);
-        auto it = m_index.find(text);
-        if (it != m_index.end()) return *it;
-        strings.push_back(text);
-        m_index.insert(text, strings.size() - 1);
-        return strings.size() - 1;
-    }
-    void set_segment_font(size_t) override {}
-    void set_segment_bold(bool) override {}
-    void set_segment_italic(bool) override {}
-    void set_segment_font_name(std::string_view) override {}
-    void set_segment_font_size(double) override {}
-    void set_segment_font_color(orcus::spreadsheet::color_elem_t, orcus::spreadsheet::color_elem_t,
-                                orcus::spreadsheet::color_elem_t, orcus::spreadsheet::color_elem_t) override {}
-    void append_segment(std::string_view s) override { m_segments += fromView(s); }
-    size_t commit_segments() override
-    {
-        strings.push_back(m_segments);
-        m_segments.clear();
-        return strings.size() - 1;
-    }
-    QString at(size_t i) const { return i < strings.size() ? strings[i] : QString(); }
-
-private:
-    QHash<QString, size_t> m_index;
-    QString m_segments;
+struct ReadError : std::runtime_error {
+    using std::runtime_error::runtime_error;
 };
 
-// Cell formats: only the number format and the font's boldness are kept.
-class Styles : public iface::import_styles {
+class Package {
 public:
+    explicit Package(const QByteArray& content)
+        : m_stream(reinterpret_cast<const uint8_t*>(content.constData()), size_t(content.size())), m_zip(&m_stream)
+    {
+        m_zip.load();
+        for (size_t i = 0; i < m_zip.get_file_entry_count(); ++i) {
+            const std::string_view n = m_zip.get_file_entry_name(i);
+            m_names.insert(QString::fromUtf8(n.data(), qsizetype(n.size())).toLower(), i);
+        }
+    }
+
+    // A part by its name in the package (names are compared without regard to case); empty when absent.
+    QByteArray part(const QString& name) const
+    {
+        const auto it = m_names.constFind(name.toLower());
+        if (it == m_names.constEnd()) return QByteArray();
+        const std::string_view n = m_zip.get_file_entry_name(*it);
+        std::vector<unsigned char> buf;
+        if (!m_zip.read_file_entry(n, buf)) return QByteArray();
+        QByteArray bytes(reinterpret_cast<const char*>(buf.data()), qsizetype(buf.size()));
+        while (bytes.endsWith('\0')) bytes.chop(1);   // orcus ends the buffer with a terminator
+        return bytes;
+    }
+    bool has(const QString& name) const { return m_names.contains(name.toLower()); }
+
+private:
+    orcus::zip_archive_stream_blob m_stream;
+    orcus::zip_archive m_zip;
+    QHash<QString, size_t> m_names;
+};
+
+QString folderOf(const QString& part)
+{
+    const int slash = part.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : part.left(slash + 1);
+}
+
+// Relationship targets of a part, by id and by the last word of their type ("worksheet", "styles").
+struct Relationships {
+    QHash<QString, QString> byId;
+    QHash<QString, QString> byType;
+};
+
+Relationships relationshipsOf(const Package& pkg, const QString& part)
+{
+    Relationships rels;
+    const QString folder = folderOf(part);
+    QXmlStreamReader x(pkg.part(folder + QStringLiteral("_rels/") + part.mid(folder.size()) + QStringLiteral(".rels")));
+    while (!x.atEnd()) {
+        x.readNext();
+        if (!x.isStartElement() || x.name() != QLatin1String("Relationship")) continue;
+        const QXmlStreamAttributes a = x.attributes();
+        if (a.value(QLatin1String("TargetMode")) == QLatin1String("External")) continue;
+        QString target = a.value(QLatin1String("Target")).toString();
+        target = target.startsWith(QLatin1Char('/')) ? target.mid(1) : folder + target;
+        target = QDir::cleanPath(target);
+        const QString type = a.value(QLatin1String("Type")).toString();
+        rels.byId.insert(a.value(QLatin1String("Id")).toString(), target);
+        const QString word = type.mid(type.lastIndexOf(QLatin1Char('/')) + 1);
+        if (!rels.byType.contains(word)) rels.byType.insert(word, target);
+    }
+    return rels;
+}
+
+void check(const QXmlStreamReader& x, const QString& part)
+{
+    if (x.hasError() && x.error() != QXmlStreamReader::PrematureEndOfDocumentError)
+        throw ReadError(QStringLiteral("%1: %2").arg(part, x.errorString()).toStdString());
+}
+
+bool isTrue(QStringView v)
+{
+    return v == QLatin1String("1") || v == QLatin1String("true");
+}
+
+// The text of a string item (<si>, <is>): its <t> elements, the rich-text runs' included, and not
+// the phonetic hints (<rPh>). The reader stands on the item's start element and ends on its end.
+QString stringItem(QXmlStreamReader& x)
+{
+    QString text;
+    int depth = 1;
+    while (depth > 0 && !x.atEnd()) {
+        x.readNext();
+        if (x.isStartElement()) {
+            if (x.name() == QLatin1String("t")) text += x.readElementText(QXmlStreamReader::IncludeChildElements);
+            else if (x.name() == QLatin1String("rPh") || x.name() == QLatin1String("phoneticPr")) x.skipCurrentElement();
+            else ++depth;
+        } else if (x.isEndElement()) {
+            --depth;
+        }
+    }
+    return text;
+}
+
+std::vector<QString> sharedStrings(const Package& pkg, const QString& part)
+{
+    std::vector<QString> out;
+    if (part.isEmpty()) return out;
+    QXmlStreamReader x(pkg.part(part));
+    while (!x.atEnd()) {
+        x.readNext();
+        if (x.isStartElement() && x.name() == QLatin1String("si")) out.push_back(stringItem(x));
+    }
+    check(x, part);
+    return out;
+}
+
+// Cell formats: the number format and the font's boldness.
+struct Styles {
     struct Xf {
-        size_t font = 0;
-        size_t numFmt = 0;
+        int numFmt = 0;
+        int font = 0;
     };
+    std::map<int, QString> numFmtCodes;
     std::vector<bool> fontBold;
-    std::map<size_t, QString> numFmtCodes;   // format number → code
     std::vector<Xf> cellXfs;
 
-    QString formatCode(size_t xf) const
+    const Xf* xf(int s) const { return s >= 0 && size_t(s) < cellXfs.size() ? &cellXfs[size_t(s)] : nullptr; }
+    QString formatCode(int s) const
     {
-        if (xf >= cellXfs.size()) return QString();
-        const size_t id = cellXfs[xf].numFmt;
-        auto it = numFmtCodes.find(id);
-        if (it != numFmtCodes.end()) return it->second;
-        return builtinFormatCode(id);
+        const Xf* f = xf(s);
+        if (!f) return QString();
+        const auto it = numFmtCodes.find(f->numFmt);
+        return it != numFmtCodes.end() ? it->second : builtinFormatCode(f->numFmt);
     }
-    bool isDate(size_t xf) const
+    bool isDate(int s) const
     {
-        if (xf >= cellXfs.size()) return false;
-        const size_t id = cellXfs[xf].numFmt;
-        auto it = numFmtCodes.find(id);
-        if (it != numFmtCodes.end()) return isDateNumberFormat(it->second);
-        return isDateNumberFormatId(int(id));
+        const Xf* f = xf(s);
+        if (!f) return false;
+        const auto it = numFmtCodes.find(f->numFmt);
+        return it != numFmtCodes.end() ? isDateNumberFormat(it->second) : isDateNumberFormatId(f->numFmt);
     }
-    bool isBold(size_t xf) const
+    bool isBold(int s) const
     {
-        if (xf >= cellXfs.size()) return false;
-        const size_t f = cellXfs[xf].font;
-        return f < fontBold.size() && fontBold[f];
+        const Xf* f = xf(s);
+        return f && f->font >= 0 && size_t(f->font) < fontBold.size() && fontBold[size_t(f->font)];
     }
 
-    // Fonts
-    void set_font_count(size_t) override {}
-    void set_font_bold(bool b) override { m_bold = b; }
-    void set_font_italic(bool) override {}
-    void set_font_name(std::string_view) override {}
-    void set_font_size(double) override {}
-    void set_font_underline(orcus::spreadsheet::underline_t) override {}
-    void set_font_underline_width(orcus::spreadsheet::underline_width_t) override {}
-    void set_font_underline_mode(orcus::spreadsheet::underline_mode_t) override {}
-    void set_font_underline_type(orcus::spreadsheet::underline_type_t) override {}
-    void set_font_underline_color(orcus::spreadsheet::color_elem_t, orcus::spreadsheet::color_elem_t,
-                                  orcus::spreadsheet::color_elem_t, orcus::spreadsheet::color_elem_t) override {}
-    void set_font_color(orcus::spreadsheet::color_elem_t, orcus::spreadsheet::color_elem_t,
-                        orcus::spreadsheet::color_elem_t, orcus::spreadsheet::color_elem_t) override {}
-    void set_strikethrough_style(orcus::spreadsheet::strikethrough_style_t) override {}
-    void set_strikethrough_type(orcus::spreadsheet::strikethrough_type_t) override {}
-    void set_strikethrough_width(orcus::spreadsheet::strikethrough_width_t) override {}
-    void set_strikethrough_text(orcus::spreadsheet::strikethrough_text_t) override {}
-    size_t commit_font() override
+    // Codes of the built-in formats that files name by number only.
+    static QString builtinFormatCode(int id)
     {
-        fontBold.push_back(m_bold);
-        m_bold = false;
-        return fontBold.size() - 1;
-    }
-    // Fills, borders, protection: not kept.
-    void set_fill_count(size_t) override {}
-    void set_fill_pattern_type(orcus::spreadsheet::fill_pattern_t) override {}
-    void set_fill_fg_color(orcus::spreadsheet::color_elem_t, orcus::spreadsheet::color_elem_t,
-                           orcus::spreadsheet::color_elem_t, orcus::spreadsheet::color_elem_t) override {}
-    void set_fill_bg_color(orcus::spreadsheet::color_elem_t, orcus::spreadsheet::color_elem_t,
-                           orcus::spreadsheet::color_elem_t, orcus::spreadsheet::color_elem_t) override {}
-    size_t commit_fill() override { return m_fills++; }
-    void set_border_count(size_t) override {}
-    void set_border_style(orcus::spreadsheet::border_direction_t, orcus::spreadsheet::border_style_t) override {}
-    void set_border_color(orcus::spreadsheet::border_direction_t, orcus::spreadsheet::color_elem_t,
-                          orcus::spreadsheet::color_elem_t, orcus::spreadsheet::color_elem_t,
-                          orcus::spreadsheet::color_elem_t) override {}
-    void set_border_width(orcus::spreadsheet::border_direction_t, double, orcus::length_unit_t) override {}
-    size_t commit_border() override { return m_borders++; }
-    void set_cell_hidden(bool) override {}
-    void set_cell_locked(bool) override {}
-    void set_cell_print_content(bool) override {}
-    void set_cell_formula_hidden(bool) override {}
-    size_t commit_cell_protection() override { return m_protections++; }
-    // Number formats
-    void set_number_format_count(size_t) override {}
-    void set_number_format_identifier(size_t id) override { m_numFmtId = id; }
-    void set_number_format_code(std::string_view s) override { m_numFmtCode = fromView(s); }
-    size_t commit_number_format() override
-    {
-        numFmtCodes[m_numFmtId] = m_numFmtCode;
-        m_numFmtCode.clear();
-        return m_numFmtId;
-    }
-    // Cell formats
-    void set_cell_xf_count(size_t) override {}
-    void set_cell_style_xf_count(size_t) override {}
-    void set_dxf_count(size_t) override {}
-    void set_xf_font(size_t index) override { m_xf.font = index; }
-    void set_xf_fill(size_t) override {}
-    void set_xf_border(size_t) override {}
-    void set_xf_protection(size_t) override {}
-    void set_xf_number_format(size_t index) override { m_xf.numFmt = index; }
-    void set_xf_style_xf(size_t) override {}
-    void set_xf_apply_alignment(bool) override {}
-    void set_xf_horizontal_alignment(orcus::spreadsheet::hor_alignment_t) override {}
-    void set_xf_vertical_alignment(orcus::spreadsheet::ver_alignment_t) override {}
-    size_t commit_cell_xf() override
-    {
-        cellXfs.push_back(m_xf);
-        m_xf = Xf();
-        return cellXfs.size() - 1;
-    }
-    size_t commit_cell_style_xf() override
-    {
-        m_xf = Xf();
-        return m_styleXfs++;
-    }
-    size_t commit_dxf() override
-    {
-        m_xf = Xf();
-        return m_dxfs++;
-    }
-    void set_cell_style_count(size_t) override {}
-    void set_cell_style_name(std::string_view) override {}
-    void set_cell_style_xf(size_t) override {}
-    void set_cell_style_builtin(size_t) override {}
-    void set_cell_style_parent_name(std::string_view) override {}
-    size_t commit_cell_style() override { return m_cellStyles++; }
-
-private:
-    bool m_bold = false;
-    size_t m_numFmtId = 0;
-    QString m_numFmtCode;
-    Xf m_xf;
-    size_t m_fills = 0, m_borders = 0, m_protections = 0, m_styleXfs = 0, m_dxfs = 0, m_cellStyles = 0;
-};
-
-class GlobalSettings : public iface::import_global_settings {
-public:
-    double serialOffset = 0;   // days to add to a serial of the file to count from 1899-12-30
-
-    void set_origin_date(int year, int month, int day) override
-    {
-        serialOffset = double(QDate(1899, 12, 30).daysTo(QDate(year, month, day)));
-    }
-    void set_default_formula_grammar(orcus::spreadsheet::formula_grammar_t g) override { m_grammar = g; }
-    orcus::spreadsheet::formula_grammar_t get_default_formula_grammar() const override { return m_grammar; }
-    void set_character_set(orcus::character_set_t) override {}
-
-private:
-    orcus::spreadsheet::formula_grammar_t m_grammar = orcus::spreadsheet::formula_grammar_t::xlsx;
-};
-
-// Cell references in A1 form ("B7", "$A$1", "Sheet1!A1:G4"), as the sheets and tables name them.
-class ReferenceResolver : public iface::import_reference_resolver {
-public:
-    orcus::spreadsheet::src_address_t resolve_address(std::string_view address) override
-    {
-        std::string_view a = address;
-        const size_t bang = a.rfind('!');
-        if (bang != std::string_view::npos) a = a.substr(bang + 1);
-        orcus::spreadsheet::src_address_t out{0, 0, 0};
-        size_t i = 0;
-        if (i < a.size() && a[i] == '$') ++i;
-        int col = 0;
-        const size_t colStart = i;
-        while (i < a.size() && ((a[i] >= 'A' && a[i] <= 'Z') || (a[i] >= 'a' && a[i] <= 'z'))) {
-            col = col * 26 + ((a[i] | 0x20) - 'a' + 1);
-            if (col > 16384) throw orcus::invalid_arg_error("column out of range");
-            ++i;
+        switch (id) {
+        case 1: return QStringLiteral("0");
+        case 2: return QStringLiteral("0.00");
+        case 3: return QStringLiteral("#,##0");
+        case 4: return QStringLiteral("#,##0.00");
+        case 9: return QStringLiteral("0%");
+        case 10: return QStringLiteral("0.00%");
+        case 11: return QStringLiteral("0.00E+00");
+        case 12: return QStringLiteral("# ?/?");
+        case 13: return QStringLiteral("# ?\?/??");
+        case 14: return QStringLiteral("mm-dd-yy");
+        case 15: return QStringLiteral("d-mmm-yy");
+        case 16: return QStringLiteral("d-mmm");
+        case 17: return QStringLiteral("mmm-yy");
+        case 18: return QStringLiteral("h:mm AM/PM");
+        case 19: return QStringLiteral("h:mm:ss AM/PM");
+        case 20: return QStringLiteral("h:mm");
+        case 21: return QStringLiteral("h:mm:ss");
+        case 22: return QStringLiteral("m/d/yy h:mm");
+        case 37: return QStringLiteral("#,##0 ;(#,##0)");
+        case 38: return QStringLiteral("#,##0 ;[Red](#,##0)");
+        case 39: return QStringLiteral("#,##0.00;(#,##0.00)");
+        case 40: return QStringLiteral("#,##0.00;[Red](#,##0.00)");
+        case 45: return QStringLiteral("mm:ss");
+        case 46: return QStringLiteral("[h]:mm:ss");
+        case 47: return QStringLiteral("mmss.0");
+        case 48: return QStringLiteral("##0.0E+0");
+        case 49: return QStringLiteral("@");
+        default: return QString();
         }
-        if (i == colStart) throw orcus::invalid_arg_error("not a cell reference");
-        if (i < a.size() && a[i] == '$') ++i;
-        long row = 0;
-        const size_t rowStart = i;
-        while (i < a.size() && a[i] >= '0' && a[i] <= '9') {
-            row = row * 10 + (a[i] - '0');
-            if (row > 1048576) throw orcus::invalid_arg_error("row out of range");
-            ++i;
-        }
-        if (i == rowStart || i != a.size() || row < 1) throw orcus::invalid_arg_error("not a cell reference");
-        out.row = row_t(row - 1);
-        out.column = col_t(col - 1);
-        return out;
-    }
-    orcus::spreadsheet::src_range_t resolve_range(std::string_view range) override
-    {
-        const size_t colon = range.find(':');
-        orcus::spreadsheet::src_range_t out;
-        if (colon == std::string_view::npos) {
-            out.first = resolve_address(range);
-            out.last = out.first;
-        } else {
-            out.first = resolve_address(range.substr(0, colon));
-            out.last = resolve_address(range.substr(colon + 1));
-        }
-        return out;
     }
 };
 
-struct RawCell {
+Styles styles(const Package& pkg, const QString& part)
+{
+    Styles st;
+    if (part.isEmpty()) return st;
+    QXmlStreamReader x(pkg.part(part));
+    QString list;   // the list element the reader is in: fonts, cellXfs, …
+    while (!x.atEnd()) {
+        x.readNext();
+        if (x.isEndElement() && x.name() == list) list.clear();
+        if (!x.isStartElement()) continue;
+        const auto name = x.name();
+        const QXmlStreamAttributes a = x.attributes();
+        if (name == QLatin1String("fonts") || name == QLatin1String("cellXfs") || name == QLatin1String("cellStyleXfs")
+            || name == QLatin1String("dxfs") || name == QLatin1String("numFmts")) {
+            list = name.toString();
+        } else if (name == QLatin1String("numFmt")) {
+            bool ok = false;
+            const int id = a.value(QLatin1String("numFmtId")).toInt(&ok);
+            if (ok) st.numFmtCodes[id] = a.value(QLatin1String("formatCode")).toString();
+        } else if (name == QLatin1String("font") && list == QLatin1String("fonts")) {
+            st.fontBold.push_back(false);
+        } else if (name == QLatin1String("b") && list == QLatin1String("fonts") && !st.fontBold.empty()) {
+            st.fontBold.back() = !a.hasAttribute(QLatin1String("val")) || isTrue(a.value(QLatin1String("val")));
+        } else if (name == QLatin1String("xf") && list == QLatin1String("cellXfs")) {
+            st.cellXfs.push_back({a.value(QLatin1String("numFmtId")).toInt(), a.value(QLatin1String("fontId")).toInt()});
+        }
+    }
+    check(x, part);
+    return st;
+}
+
+// "B7" → column 1, row 6; false for anything that is no cell reference.
+bool cellReference(QStringView ref, int& col, int& row)
+{
+    qsizetype i = 0;
+    int c = 0;
+    while (i < ref.size() && ref[i].isLetter() && ref[i].unicode() < 128) {
+        c = c * 26 + (ref[i].toUpper().unicode() - 'A' + 1);
+        if (c > 16384) return false;
+        ++i;
+    }
+    if (i == 0 || i == ref.size()) return false;
+    bool ok = false;
+    const int r = ref.mid(i).toInt(&ok);
+    if (!ok || r < 1 || r > 1048576) return false;
+    col = c - 1;
+    row = r - 1;
+    return true;
+}
+
+// A t="d" cell: an ISO 8601 date, date and time, or time of day.
+WorkbookCell isoDateCell(const QString& v, const QString& format)
+{
+    QString s = v.trimmed();
+    if (s.endsWith(QLatin1Char('Z'))) s.chop(1);
+    QDateTime dt = QDateTime::fromString(s, Qt::ISODateWithMs);
+    if (!dt.isValid()) dt = QDate::fromString(s, Qt::ISODate).startOfDay();
+    if (!dt.isValid()) {
+        const QTime t = QTime::fromString(s.startsWith(QLatin1Char('T')) ? s.mid(1) : s, Qt::ISODateWithMs);
+        if (!t.isValid()) return WorkbookCell::fromText(v);
+        WorkbookCell c = WorkbookCell::fromNumber(t.msecsSinceStartOfDay() / 86400000.0, format);
+        c.type = WorkbookCell::Date;
+        return c;
+    }
+    return WorkbookCell::fromDate(QDateTime(dt.date(), dt.time()), format);
+}
+
+struct CellXml {
+    QString type;   // t
+    int style = -1;   // s
+    QString value;  // <v>
+    QString inlineText;
+    bool hasValue = false, hasInline = false;
+};
+
+WorkbookCell cellValue(const CellXml& c, const std::vector<QString>& strings, const Styles& st, double serialOffset)
+{
+    const QString& t = c.type;
     WorkbookCell cell;
-    size_t xf = 0;
-    bool hasXf = false;
-};
-
-class Sheet;
-
-// A formula cell is kept by its cached result.
-class Formula : public iface::import_formula {
-public:
-    explicit Formula(Sheet& sheet) : m_sheet(sheet) {}
-    void set_position(row_t row, col_t col) override
-    {
-        m_row = row;
-        m_col = col;
-        m_result = WorkbookCell();
+    if (t == QLatin1String("s")) {
+        bool ok = false;
+        const qsizetype i = c.value.trimmed().toLongLong(&ok);
+        if (ok && i >= 0 && size_t(i) < strings.size()) cell = WorkbookCell::fromText(strings[size_t(i)]);
+    } else if (t == QLatin1String("inlineStr")) {
+        cell = WorkbookCell::fromText(c.hasInline ? c.inlineText : c.value);
+    } else if (t == QLatin1String("str")) {
+        cell = WorkbookCell::fromText(c.value);
+    } else if (t == QLatin1String("b")) {
+        if (c.hasValue) cell = WorkbookCell::fromBool(isTrue(QStringView(c.value).trimmed()));
+    } else if (t == QLatin1String("e")) {
+        cell = WorkbookCell::fromError(c.value.trimmed().isEmpty() ? QStringLiteral("#VALUE!") : c.value.trimmed());
+    } else if (t == QLatin1String("d")) {
+        if (c.hasValue) cell = isoDateCell(c.value, st.formatCode(c.style));
+    } else if (c.hasValue && !c.value.trimmed().isEmpty()) {   // t="n" or no type
+        bool ok = false;
+        const double v = c.value.trimmed().toDouble(&ok);
+        if (!ok || !std::isfinite(v)) {
+            cell = WorkbookCell::fromText(c.value);
+        } else if (st.isDate(c.style)) {
+            cell = WorkbookCell::fromNumber(v + serialOffset, st.formatCode(c.style));
+            cell.type = WorkbookCell::Date;
+        } else {
+            cell = WorkbookCell::fromNumber(v, st.formatCode(c.style));
+        }
     }
-    void set_formula(orcus::spreadsheet::formula_grammar_t, std::string_view) override {}
-    void set_shared_formula_index(size_t) override {}
-    void set_result_string(std::string_view value) override { m_result = WorkbookCell::fromText(fromView(value)); }
-    void set_result_value(double value) override { m_result = WorkbookCell::fromNumber(value); }
-    void set_result_bool(bool value) override { m_result = WorkbookCell::fromBool(value); }
-    void set_result_empty() override { m_result = WorkbookCell(); }
-    void commit() override;
-
-private:
-    Sheet& m_sheet;
-    row_t m_row = 0;
-    col_t m_col = 0;
-    WorkbookCell m_result;
-};
-
-class Sheet : public iface::import_sheet {
-public:
-    Sheet(const QString& name, const SharedStrings& strings) : name(name), m_strings(strings), m_formula(*this) {}
-
-    QString name;
-    std::map<std::pair<row_t, col_t>, RawCell> cells;
-    struct RangeFormat {
-        row_t r1, r2;
-        col_t c1, c2;
-        size_t xf;
-    };
-    std::vector<RangeFormat> rangeFormats;
-
-    void put(row_t row, col_t col, const WorkbookCell& c)
-    {
-        if (row < 0 || col < 0) return;
-        cells[{row, col}].cell = c;
-    }
-
-    iface::import_formula* get_formula() override { return &m_formula; }
-
-    void set_auto(row_t row, col_t col, std::string_view s) override
-    {
-        // A plain decimal number becomes a number; anything else ("inf", "0x1F", "1e999") stays text.
-        static const QRegularExpression decimal(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d{1,3})?$"));
-        const QString text = fromView(s);
-        bool ok = decimal.match(text).hasMatch();
-        const double v = ok ? text.toDouble(&ok) : 0.0;
-        put(row, col, ok && std::isfinite(v) ? WorkbookCell::fromNumber(v) : WorkbookCell::fromText(text));
-    }
-    void set_string(row_t row, col_t col, orcus::spreadsheet::string_id_t sindex) override
-    {
-        put(row, col, WorkbookCell::fromText(m_strings.at(sindex)));
-    }
-    void set_value(row_t row, col_t col, double value) override { put(row, col, WorkbookCell::fromNumber(value)); }
-    void set_bool(row_t row, col_t col, bool value) override { put(row, col, WorkbookCell::fromBool(value)); }
-    void set_date_time(row_t row, col_t col, int year, int month, int day, int hour, int minute,
-                       double second) override
-    {
-        const qint64 ms = qint64(second * 1000.0 + 0.5);
-        QDateTime dt(QDate(year, month, day), QTime(hour, minute).addMSecs(ms));
-        put(row, col, WorkbookCell::fromDate(dt));
-    }
-    void set_format(row_t row, col_t col, size_t xf) override
-    {
-        if (row < 0 || col < 0) return;
-        RawCell& rc = cells[{row, col}];
-        rc.xf = xf;
-        rc.hasXf = true;
-    }
-    void set_format(row_t r1, col_t c1, row_t r2, col_t c2, size_t xf) override
-    {
-        rangeFormats.push_back({r1, r2, c1, c2, xf});
-    }
-    void fill_down_cells(row_t srcRow, col_t srcCol, row_t rangeSize) override
-    {
-        auto it = cells.find({srcRow, srcCol});
-        if (it == cells.end()) return;
-        const RawCell copy = it->second;
-        for (row_t r = 1; r <= rangeSize; ++r) cells[{srcRow + r, srcCol}] = copy;
-    }
-    orcus::spreadsheet::range_size_t get_sheet_size() const override { return {1048576, 16384}; }
-
-private:
-    const SharedStrings& m_strings;
-    Formula m_formula;
-};
-
-void Formula::commit()
-{
-    m_sheet.put(m_row, m_col, m_result);
+    if (!cell.isEmpty()) cell.bold = st.isBold(c.style);
+    return cell;
 }
 
-class Factory : public iface::import_factory {
-public:
-    SharedStrings strings;
-    Styles styles;
-    GlobalSettings settings;
-    ReferenceResolver resolver;
-    std::vector<std::unique_ptr<Sheet>> sheets;
-
-    iface::import_global_settings* get_global_settings() override { return &settings; }
-    iface::import_shared_strings* get_shared_strings() override { return &strings; }
-    iface::import_styles* get_styles() override { return &styles; }
-    iface::import_reference_resolver* get_reference_resolver(orcus::spreadsheet::formula_ref_context_t) override
-    {
-        return &resolver;
-    }
-    iface::import_sheet* append_sheet(sheet_t index, std::string_view name) override
-    {
-        if (index != sheet_t(sheets.size())) return nullptr;
-        sheets.push_back(std::make_unique<Sheet>(fromView(name), strings));
-        return sheets.back().get();
-    }
-    iface::import_sheet* get_sheet(std::string_view name) override
-    {
-        const QString n = fromView(name);
-        for (auto& s : sheets)
-            if (s->name == n) return s.get();
-        return nullptr;
-    }
-    iface::import_sheet* get_sheet(sheet_t index) override
-    {
-        return index >= 0 && index < sheet_t(sheets.size()) ? sheets[index].get() : nullptr;
-    }
-    void finalize() override {}
-};
-
-// orcus 0.17 passes over cells whose text is kept in the sheet itself (t="inlineStr"), which
-// many exporting programs write. They are read here from the sheet parts and added to the sheets.
-QByteArray zipEntry(const orcus::zip_archive& zip, const QString& name)
+// The cells of a worksheet part. Rows and cells may come in any order and without their r
+// attribute: a row without one follows the row before it, a cell without one the cell before it.
+WorkbookSheet worksheet(const Package& pkg, const QString& part, const QString& name,
+                        const std::vector<QString>& strings, const Styles& st, double serialOffset)
 {
-    std::vector<unsigned char> buf;
-    const QByteArray n = name.toUtf8();
-    if (!zip.read_file_entry(std::string_view(n.constData(), size_t(n.size())), buf)) return QByteArray();
-    QByteArray bytes(reinterpret_cast<const char*>(buf.data()), qsizetype(buf.size()));
-    while (bytes.endsWith('\0')) bytes.chop(1);   // orcus ends the buffer with a terminator
-    return bytes;
-}
-
-// The sheet parts in the workbook's order.
-QStringList sheetParts(const orcus::zip_archive& zip)
-{
-    QHash<QString, QString> targets;
-    QXmlStreamReader rels(zipEntry(zip, QStringLiteral("xl/_rels/workbook.xml.rels")));
-    while (!rels.atEnd()) {
-        rels.readNext();
-        if (!rels.isStartElement() || rels.name() != QLatin1String("Relationship")) continue;
-        QString target = rels.attributes().value(QLatin1String("Target")).toString();
-        if (target.startsWith(QLatin1Char('/'))) target = target.mid(1);
-        else target = QStringLiteral("xl/") + target;
-        targets.insert(rels.attributes().value(QLatin1String("Id")).toString(), QDir::cleanPath(target));
-    }
-    QStringList parts;
-    QXmlStreamReader book(zipEntry(zip, QStringLiteral("xl/workbook.xml")));
-    while (!book.atEnd()) {
-        book.readNext();
-        if (!book.isStartElement() || book.name() != QLatin1String("sheet")) continue;
-        QString id;
-        for (const QXmlStreamAttribute& a : book.attributes())
-            if (a.name() == QLatin1String("id")) id = a.value().toString();   // r:id
-        parts << targets.value(id);
-    }
-    return parts;
-}
-
-void addInlineStrings(const QByteArray& content, Factory& f)
-{
-    orcus::zip_archive_stream_blob stream(reinterpret_cast<const uint8_t*>(content.constData()), size_t(content.size()));
-    orcus::zip_archive zip(&stream);
-    zip.load();
-    const QStringList parts = sheetParts(zip);
-    for (int i = 0; i < parts.size() && i < int(f.sheets.size()); ++i) {
-        const QByteArray xml = zipEntry(zip, parts[i]);
-        if (!xml.contains("inlineStr")) continue;
-        Sheet& sheet = *f.sheets[size_t(i)];
-        QXmlStreamReader x(xml);
-        row_t row = -1;
-        col_t col = -1;
-        QString type, text;
-        size_t xf = 0;
-        bool hasXf = false, inIs = false;
+    WorkbookSheet sheet(name);
+    if (!pkg.has(part)) throw ReadError(QStringLiteral("缺少工作表 %1").arg(name).toStdString());
+    QXmlStreamReader x(pkg.part(part));
+    int row = -1, col = -1;
+    while (!x.atEnd()) {
+        x.readNext();
+        if (!x.isStartElement()) continue;
+        if (x.name() == QLatin1String("row")) {
+            bool ok = false;
+            const int r = x.attributes().value(QLatin1String("r")).toInt(&ok);
+            row = ok && r >= 1 ? r - 1 : row + 1;
+            col = -1;
+            continue;
+        }
+        if (x.name() != QLatin1String("c")) continue;
+        const QXmlStreamAttributes a = x.attributes();
+        int c = col + 1, r = qMax(row, 0);
+        if (!cellReference(a.value(QLatin1String("r")), c, r)) {
+            c = col + 1;
+            r = qMax(row, 0);
+        }
+        row = r;
+        col = c;
+        CellXml cx;
+        cx.type = a.value(QLatin1String("t")).toString();
+        bool ok = false;
+        cx.style = a.value(QLatin1String("s")).toInt(&ok);
+        if (!ok) cx.style = -1;
         while (!x.atEnd()) {
             x.readNext();
-            if (x.isStartElement()) {
-                const auto name = x.name();
-                if (name == QLatin1String("row")) {
-                    bool ok = false;
-                    const int r = x.attributes().value(QLatin1String("r")).toInt(&ok);
-                    row = ok ? row_t(r - 1) : row + 1;
-                    col = -1;
-                } else if (name == QLatin1String("c")) {
-                    const auto ref = x.attributes().value(QLatin1String("r"));
-                    ++col;
-                    if (!ref.isEmpty()) {
-                        try {
-                            const QByteArray a = ref.toUtf8();
-                            const auto addr = f.resolver.resolve_address(std::string_view(a.constData(), size_t(a.size())));
-                            row = addr.row;
-                            col = addr.column;
-                        } catch (const std::exception&) {
-                        }
-                    }
-                    type = x.attributes().value(QLatin1String("t")).toString();
-                    bool ok = false;
-                    xf = size_t(x.attributes().value(QLatin1String("s")).toUInt(&ok));
-                    hasXf = ok;
-                    text.clear();
-                } else if (name == QLatin1String("is")) {
-                    inIs = true;
-                } else if (name == QLatin1String("t") && inIs) {
-                    text += x.readElementText();
-                } else if (name == QLatin1String("rPh")) {
-                    x.skipCurrentElement();   // phonetic hints are not part of the text
-                }
-            } else if (x.isEndElement()) {
-                if (x.name() == QLatin1String("is")) {
-                    inIs = false;
-                } else if (x.name() == QLatin1String("c") && type == QLatin1String("inlineStr") && row >= 0 && col >= 0) {
-                    sheet.put(row, col, WorkbookCell::fromText(text));
-                    if (hasXf) sheet.set_format(row, col, xf);
-                }
+            if (x.isEndElement() && x.name() == QLatin1String("c")) break;
+            if (!x.isStartElement()) continue;
+            if (x.name() == QLatin1String("v")) {
+                cx.value = x.readElementText();
+                cx.hasValue = true;
+            } else if (x.name() == QLatin1String("is")) {
+                cx.inlineText = stringItem(x);
+                cx.hasInline = true;
+            } else {
+                x.skipCurrentElement();   // the formula, extensions
             }
         }
-        if (x.hasError()) throw orcus::general_error(x.errorString().toStdString());
+        const WorkbookCell cell = cellValue(cx, strings, st, serialOffset);
+        if (!cell.isEmpty()) sheet.setCell(c, r, cell);
     }
+    check(x, part);
+    return sheet;
 }
 
-Workbook toWorkbook(const Factory& f)
+Workbook readPackage(const Package& pkg)
 {
-    Workbook book;
-    for (const auto& s : f.sheets) {
-        WorkbookSheet sheet(s->name);
-        for (const auto& [pos, raw] : s->cells) {
-            if (raw.cell.isEmpty()) continue;
-            WorkbookCell cell = raw.cell;
-            bool hasXf = raw.hasXf;
-            size_t xf = raw.xf;
-            if (!hasXf)
-                for (const Sheet::RangeFormat& rf : s->rangeFormats)
-                    if (pos.first >= rf.r1 && pos.first <= rf.r2 && pos.second >= rf.c1 && pos.second <= rf.c2) {
-                        xf = rf.xf;
-                        hasXf = true;
-                    }
-            if (hasXf) {
-                cell.bold = f.styles.isBold(xf);
-                if (cell.type == WorkbookCell::Number) {
-                    cell.numFormat = f.styles.formatCode(xf);
-                    if (f.styles.isDate(xf)) {
-                        cell.type = WorkbookCell::Date;
-                        cell.number += f.settings.serialOffset;
-                    }
-                }
-            }
-            sheet.setCell(pos.second, pos.first, cell);
+    QString bookPart = relationshipsOf(pkg, QString()).byType.value(QStringLiteral("officeDocument"));
+    if (bookPart.isEmpty() || !pkg.has(bookPart)) bookPart = QStringLiteral("xl/workbook.xml");
+    if (!pkg.has(bookPart)) throw ReadError(QStringLiteral("缺少活頁簿內容 (workbook.xml)").toStdString());
+    const Relationships rels = relationshipsOf(pkg, bookPart);
+    const std::vector<QString> strings = sharedStrings(pkg, rels.byType.value(QStringLiteral("sharedStrings")));
+    const Styles st = styles(pkg, rels.byType.value(QStringLiteral("styles")));
+
+    double serialOffset = 0;   // days between the file's date origin and 1899-12-30
+    QList<QPair<QString, QString>> sheets;   // name, part
+    QXmlStreamReader x(pkg.part(bookPart));
+    while (!x.atEnd()) {
+        x.readNext();
+        if (!x.isStartElement()) continue;
+        const QXmlStreamAttributes a = x.attributes();
+        if (x.name() == QLatin1String("workbookPr") && isTrue(a.value(QLatin1String("date1904")))) {
+            serialOffset = 1462;
+        } else if (x.name() == QLatin1String("sheet")) {
+            QString id;
+            for (const QXmlStreamAttribute& at : a)
+                if (at.name() == QLatin1String("id")) id = at.value().toString();   // r:id
+            sheets.append({a.value(QLatin1String("name")).toString(), rels.byId.value(id)});
         }
-        book.sheets.append(sheet);
     }
+    check(x, bookPart);
+    Workbook book;
+    for (const auto& [name, part] : sheets) book.sheets.append(worksheet(pkg, part, name, strings, st, serialOffset));
     return book;
 }
 
@@ -586,18 +403,15 @@ bool readXlsxWorkbook(const QString& path, Workbook& out, QString* error)
         return false;
     };
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return fail(file.errorString());
+    if (!file.open(QIODevice::ReadOnly)) return fail(QStringLiteral("無法開啟檔案\n") + file.errorString());
     const QByteArray content = file.readAll();
     file.close();
     try {
-        Factory factory;
-        orcus::orcus_xlsx reader(&factory);
-        reader.read_stream(std::string_view(content.constData(), size_t(content.size())));
-        addInlineStrings(content, factory);
-        out = toWorkbook(factory);
+        const Package pkg(content);
+        out = readPackage(pkg);
         return true;
     } catch (const std::exception& e) {
-        return fail(QStringLiteral("檔案已損壞或不是 .xlsx 活頁簿 (%1)").arg(QString::fromLocal8Bit(e.what())));
+        return fail(QStringLiteral("檔案已損壞或不是 .xlsx 活頁簿 (%1)").arg(QString::fromUtf8(e.what())));
     } catch (...) {
         return fail(QStringLiteral("檔案已損壞或不是 .xlsx 活頁簿"));
     }

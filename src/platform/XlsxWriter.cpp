@@ -91,6 +91,7 @@ bool writeTo(const Workbook& book, const QString& file, QString* why)
             if (err != LXW_NO_ERROR) return;
             switch (cell.type) {
             case WorkbookCell::Empty:
+            case WorkbookCell::Error:   // no value to write: the cell stays blank
                 err = worksheet_write_blank(ws, r, c, formatFor(cell, cell.numFormat));
                 break;
             case WorkbookCell::Text: {

@@ -1,5 +1,5 @@
-# Workbooks: .xlsx written through libxlsxwriter, .xlsx read through orcus, .xls through the BIFF
-# reader; the in-memory Workbook model chooses the reader by the file's content.
+# Workbooks: .xlsx written through libxlsxwriter, .xlsx read from its XML parts (orcus opens the
+# zip), .xls through the BIFF reader; the in-memory Workbook model chooses the reader by content.
 add_library(lumora_platform_workbook STATIC
   ${CMAKE_CURRENT_LIST_DIR}/AtomicFile.h ${CMAKE_CURRENT_LIST_DIR}/AtomicFile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Workbook.h ${CMAKE_CURRENT_LIST_DIR}/Workbook.cpp

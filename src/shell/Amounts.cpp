@@ -7,9 +7,10 @@
 
 int decimalPlaces = -1;
 
-ConversionError::ConversionError(const QString& text)
+ConversionError::ConversionError(const QString& text, Kind kind)
     : std::runtime_error(QStringLiteral("'%1' is not a valid number").arg(text).toStdString())
     , m_text(text)
+    , m_kind(kind)
 {
 }
 
@@ -173,7 +174,7 @@ int textToInt(const QString& s)
 {
     if (auto v = tryTextToInt(s))
         return *v;
-    throw ConversionError(s);
+    throw ConversionError(s, ConversionError::Integer);
 }
 
 std::optional<double> tryAmountTextToNumber(const QString& s)
@@ -187,12 +188,14 @@ double amountTextToNumber(const QString& s)
 {
     if (auto v = tryAmountTextToNumber(s))
         return *v;
-    throw ConversionError(s);
+    throw ConversionError(s, ConversionError::Amount);
 }
 
 QString reformatAmountText(const QString& s)
 {
-    return formatDecimals(textToFloat(QString(s).remove(QLatin1Char(','))), -1);
+    if (auto v = tryTextToFloat(QString(s).remove(QLatin1Char(','))))
+        return formatDecimals(*v, -1);
+    throw ConversionError(s, ConversionError::Amount);
 }
 
 QString groupThousandsText(const QString& s)

@@ -19,14 +19,18 @@
 // the ledger settings screen writes it when it stores them. Read by the functions below.
 extern int decimalPlaces;
 
-// A text that is not a number where a number is required.
+// A text that is not a number where a number is required. What the user reads for it comes from
+// failureMessage (shell/Failures.h); what() is for logs.
 class ConversionError : public std::runtime_error {
 public:
-    explicit ConversionError(const QString& text);
+    enum Kind { Number, Amount, Integer };   // what was asked for
+    explicit ConversionError(const QString& text, Kind kind = Number);
     QString text() const { return m_text; }
+    Kind kind() const { return m_kind; }
 
 private:
     QString m_text;
+    Kind m_kind;
 };
 
 // x with thousands separators: "0" inside ±0.0001, "NAN" beyond ±1e14 and for a value that is

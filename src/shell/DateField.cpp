@@ -3,13 +3,13 @@
 #include "shell/Dialogs.h"
 #include "shell/Services.h"
 
-#include <QAction>
 #include <QCalendarWidget>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QRegularExpression>
 #include <QStyle>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -28,9 +28,14 @@ DateField::DateField(QWidget* parent)
     setMaxLength(10);
     setPlaceholderText(QStringLiteral("yyyy/mm/dd"));
     setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("0000/00/00")) + 44);
-    QAction* open = addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
-    open->setObjectName(QStringLiteral("calendarButton"));
-    connect(open, &QAction::triggered, this, &DateField::showCalendar);
+    // The calendar button sits inside the box at its right end, as small as the box is high.
+    m_button = new QToolButton(this);
+    m_button->setObjectName(QStringLiteral("calendarButton"));
+    m_button->setArrowType(Qt::DownArrow);
+    m_button->setAutoRaise(true);
+    m_button->setCursor(Qt::ArrowCursor);
+    m_button->setFocusPolicy(Qt::NoFocus);
+    connect(m_button, &QToolButton::clicked, this, &DateField::showCalendar);
     connect(this, &QLineEdit::textChanged, this, [this](const QString& t) {
         const auto d = parse(t);
         if (d && *d != m_lastReported) {
@@ -131,6 +136,15 @@ void DateField::afterLeaving(int complaintsWhenLeft)
         setFocus(Qt::OtherFocusReason);
         selectAll();
     }
+}
+
+void DateField::resizeEvent(QResizeEvent* e)
+{
+    TALEdit::resizeEvent(e);
+    const int side = qMax(8, height() - 4);
+    m_button->setFixedSize(side, side);
+    m_button->move(width() - side - 2, (height() - side) / 2);
+    setTextMargins(0, 0, side + 2, 0);
 }
 
 void DateField::keyPressEvent(QKeyEvent* e)

@@ -22,6 +22,7 @@
 #include <optional>
 
 class QCalendarWidget;
+class QToolButton;
 
 class DateField : public TALEdit {
     Q_OBJECT
@@ -61,6 +62,7 @@ Q_SIGNALS:
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     void stepPart(int delta);
@@ -70,5 +72,6 @@ private:
     int m_complaints = 0;
     QDate m_lastReported;
     QWidget* m_popup = nullptr;
+    QToolButton* m_button = nullptr;
     QCalendarWidget* m_calendar = nullptr;
 };

@@ -1,13 +1,23 @@
 #include "shell/LumoraApplication.h"
 
 #include "shell/Dialogs.h"
+#include "shell/Failures.h"
 
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <cstdio>
 #include <exception>
 
 LumoraApplication::LumoraApplication(int& argc, char** argv)
     : QApplication(argc, argv)
 {
+    // Qt's own dialogs and buttons (file chooser, print set-up, colour and font choosers, Cancel/OK)
+    // speak Traditional Chinese like the rest of the program, whatever the system's locale.
+    auto* qt = new QTranslator(this);
+    if (qt->load(QStringLiteral("qtbase_zh_TW"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(qt);
+    else
+        std::fprintf(stderr, "lumora: Qt's Traditional Chinese translations (qtbase_zh_TW.qm) are missing\n");
 }
 
 bool LumoraApplication::notify(QObject* receiver, QEvent* event)
@@ -15,7 +25,7 @@ bool LumoraApplication::notify(QObject* receiver, QEvent* event)
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
-        report(QString::fromUtf8(e.what()));
+        report(failureMessage(e, failureWordsOf(activeWindow())));
     } catch (...) {
         report(QStringLiteral("發生未知錯誤"));
     }

@@ -1,8 +1,10 @@
 #pragma once
 // The program's application object. Its notify() is the last guard of the event loop: an
 // exception that leaves an event handler is caught here, the recovery handler runs (the program
-// installs one that rolls the database back), the message is shown through the dialog interface
-// (showInfo), and the loop goes on. Screens still catch their own failures first.
+// installs one that rolls the database back), the message (failureMessage, in the active screen's
+// words) is shown through the dialog interface (showInfo), and the loop goes on. Screens still
+// catch their own failures first. At construction it loads Qt's Traditional Chinese translations,
+// so Qt's own dialogs and standard buttons speak the program's language.
 
 #include <QApplication>
 #include <functional>

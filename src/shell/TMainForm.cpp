@@ -18,6 +18,7 @@
 #include "shell/Amounts.h"
 #include "shell/DataUpgrade.h"
 #include "shell/Dialogs.h"
+#include "shell/Failures.h"
 #include "shell/Fonts.h"
 #include "shell/LedgerReset.h"
 #include "shell/PasswordHash.h"
@@ -556,7 +557,7 @@ void TMainForm::showFailure(const QString &key, const std::exception &e) {
   for (const auto &m : registeredMessages())
     if (m.first == key)
       text = m.second;
-  showInfo(MessageText(key, text) + QLatin1Char('\n') + QString::fromUtf8(e.what()), this);
+  showInfo(failureMessage(e, failureWordsOf(this), MessageText(key, text)), this);
 }
 
 void TMainForm::runHook(const char *name) {

@@ -148,3 +148,15 @@ void TSForm::setMaximised()
     if (const QScreen* s = QGuiApplication::primaryScreen()) resize(s->availableGeometry().size());
     setWindowState(windowState() | Qt::WindowMaximized);
 }
+
+void TSForm::setPreferredSize(const QSize& size)
+{
+    // Room for the borders and title bar a window manager puts around the window.
+    const QSize frame(16, 48);
+    const QScreen* s = QGuiApplication::primaryScreen();
+    const QSize room = s ? s->availableGeometry().size() : size + frame;
+    if (size.width() + frame.width() <= room.width() && size.height() + frame.height() <= room.height())
+        resize(size);
+    else
+        setMaximised();
+}

@@ -68,6 +68,9 @@ public:
     // Opens filling the screen: maximised by the window manager, and sized to the screen's free
     // area where no window manager does it.
     void setMaximised();
+    // Opens at `size` where the screen's free area holds it with a window frame around it;
+    // maximised (setMaximised) on a smaller screen.
+    void setPreferredSize(const QSize& size);
 
     // Gives a language font's face to the screen's text controls, keeping their size and style.
     void ApplyLanguageFont(const QFont& font);

@@ -8,6 +8,7 @@ add_library(lumora_shell STATIC
   ${CMAKE_CURRENT_LIST_DIR}/TSForm.h ${CMAKE_CURRENT_LIST_DIR}/TSForm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TLForm.h ${CMAKE_CURRENT_LIST_DIR}/TLForm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Dialogs.h ${CMAKE_CURRENT_LIST_DIR}/Dialogs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Failures.h ${CMAKE_CURRENT_LIST_DIR}/Failures.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TYesNoForm.h ${CMAKE_CURRENT_LIST_DIR}/TYesNoForm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TWarningForm.h ${CMAKE_CURRENT_LIST_DIR}/TWarningForm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TInputForm.h ${CMAKE_CURRENT_LIST_DIR}/TInputForm.cpp
@@ -17,4 +18,4 @@ add_library(lumora_shell STATIC
   ${CMAKE_CURRENT_LIST_DIR}/Label3D.h ${CMAKE_CURRENT_LIST_DIR}/Label3D.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LumoraApplication.h ${CMAKE_CURRENT_LIST_DIR}/LumoraApplication.cpp)
 target_include_directories(lumora_shell PUBLIC ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(lumora_shell PUBLIC Qt6::Widgets lumora_platform)
+target_link_libraries(lumora_shell PUBLIC Qt6::Widgets lumora_platform lumora_store)

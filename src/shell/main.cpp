@@ -6,6 +6,7 @@
 #include "platform/InstanceGuard.h"
 #include "shell/LumoraApplication.h"
 #include "shell/TMainForm.h"
+#include "store/Store.h"
 
 int main(int argc, char **argv) {
   LumoraApplication app(argc, argv);
@@ -21,6 +22,11 @@ int main(int argc, char **argv) {
   QApplication::setApplicationName(name);
   QApplication::setApplicationDisplayName(name);
   app.setQuitOnLastWindowClosed(false);
+  // A failure no screen caught leaves nothing half-written behind.
+  app.setRecoveryHandler([] {
+    if (db.isOpen() && db.userCount() == 1)
+      db.rollback();
+  });
 
   TMainFormOptions options;
   options.workingDir = workingDir;

@@ -6,6 +6,7 @@
 #include <set>
 
 #include <fcntl.h>
+#include <unistd.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
@@ -290,20 +291,73 @@ bool dbDatabase::open(const QString& name, const QString& fileName, int waitLock
     return openFile(path, waitLockTimeoutMsec);
 }
 
+namespace {
+// The path as handed to SQLite: absolute, or relative to the current directory when the full path is
+// too long for SQLite's file layer and the relative one is shorter.
+QByteArray sqlitePath(const QString& path) {
+    QByteArray p = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    if (p.size() > 500) {
+        const QByteArray rel = QFile::encodeName(QDir::current().relativeFilePath(path));
+        if (rel.size() < p.size()) p = rel;
+    }
+    return p;
+}
+
+// Whether this process may write the file (or create files in the folder) at `p`.
+bool permitsWriting(const QByteArray& p, bool folder) {
+    struct stat st;
+    if (::stat(p.constData(), &st) != 0) return false;
+    if (::access(p.constData(), folder ? (W_OK | X_OK) : W_OK) != 0) return false;   // modes, ACLs, read-only mounts
+    // Root passes access(2) whatever the modes say; without any write bit the path is read-only for it too.
+    if (::geteuid() == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return false;
+    return true;
+}
+}  // namespace
+
+dbWriteBlock dbDatabase::probeWriting(const QString& path) {
+    if (path.isEmpty()) return dbWriteBlock::None;
+    const QByteArray file = sqlitePath(path);
+    const int slash = file.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : file.left(slash);
+    struct stat st;
+    if (::stat(folder.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return dbWriteBlock::MissingFolder;
+    struct statvfs vfs;
+    if (::statvfs(folder.constData(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY)) return dbWriteBlock::ReadOnlyMedia;
+    // SQLite writes its journal beside the file: a folder that takes no new file makes the books read-only.
+    if (!permitsWriting(folder, true)) return dbWriteBlock::ReadOnlyFolder;
+    if (::stat(file.constData(), &st) == 0 && !permitsWriting(file, false)) return dbWriteBlock::ReadOnlyFile;
+    return dbWriteBlock::None;
+}
+
+dbFailureKind dbClassifyFailure(const dbException& e) {
+    if (e.code() == dbLockedByOtherProcess) return dbFailureKind::Busy;
+    if (e.code() != dbFileError) return dbFailureKind::Other;
+    switch (e.getArgument() & 0xff) {
+    case SQLITE_READONLY:
+    case SQLITE_PERM: return dbFailureKind::ReadOnly;
+    case SQLITE_CANTOPEN: return dbFailureKind::CannotOpen;
+    case SQLITE_FULL: return dbFailureKind::DiskFull;
+    case SQLITE_IOERR: return dbFailureKind::InputOutput;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: return dbFailureKind::Corrupt;
+    case SQLITE_NOMEM: return dbFailureKind::NoMemory;
+    default: return dbFailureKind::Other;
+    }
+}
+
 bool dbDatabase::openFile(const QString& path, int waitLockTimeoutMsec) {
     if (handle_) close();
     registerStoreTables();
     fileName_ = QFileInfo(path).absoluteFilePath();
     lockedByOther_ = false;
     createdNew_ = !QFileInfo::exists(path) || QFileInfo(path).size() == 0;
+    // Running as root, SQLite would write a file and folder marked read-only: the store asks first and
+    // opens such a file read-only itself, so the books behave alike for every user.
+    readOnly_ = probeWriting(path) != dbWriteBlock::None;
     sqlite3* h = nullptr;
-    QByteArray p = QFile::encodeName(QFileInfo(path).absoluteFilePath());
-    if (p.size() > 500) {
-        // Too long for SQLite's file layer: name it relative to the current directory when that is short.
-        const QByteArray rel = QFile::encodeName(QDir::current().relativeFilePath(path));
-        if (rel.size() < p.size()) p = rel;
-    }
-    int rc = sqlite3_open_v2(p.constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, vfsName());
+    const QByteArray p = sqlitePath(path);
+    const int flags = readOnly_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    int rc = sqlite3_open_v2(p.constData(), &h, flags, vfsName());
     if (rc != SQLITE_OK) {
         std::fprintf(stderr, "%s\n", "Database open error");
         sqlite3_close_v2(h);
@@ -313,11 +367,14 @@ bool dbDatabase::openFile(const QString& path, int waitLockTimeoutMsec) {
     sqlite3_extended_result_codes(h, 1);
     sqlite3_busy_timeout(h, 0);
     try {
-        // Take the file for this object at once: a second process finds it locked.
-        const int rc = sqlite3_exec(h,
-                                    "PRAGMA locking_mode=EXCLUSIVE; PRAGMA foreign_keys=ON; PRAGMA case_sensitive_like=ON; "
-                                    "PRAGMA synchronous=FULL; BEGIN EXCLUSIVE",
-                                    nullptr, nullptr, nullptr);
+        // Take the file for this object at once: a second process finds it locked. A read-only file
+        // takes the shared lock of its first read, which exclusive locking mode keeps until close.
+        const char* take = readOnly_
+            ? "PRAGMA locking_mode=EXCLUSIVE; PRAGMA foreign_keys=ON; PRAGMA case_sensitive_like=ON; "
+              "BEGIN; SELECT count(*) FROM sqlite_master"
+            : "PRAGMA locking_mode=EXCLUSIVE; PRAGMA foreign_keys=ON; PRAGMA case_sensitive_like=ON; "
+              "PRAGMA synchronous=FULL; BEGIN EXCLUSIVE";
+        const int rc = sqlite3_exec(h, take, nullptr, nullptr, nullptr);
         if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) {
             if (!sqlite3_get_autocommit(h)) sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
             lockedByOther_ = true;
@@ -325,10 +382,10 @@ bool dbDatabase::openFile(const QString& path, int waitLockTimeoutMsec) {
             return true;
         }
         if (rc != SQLITE_OK) raise(rc, QStringLiteral("open"));
-        exec("COMMIT");   // the exclusive lock stays with this connection
-        exec("PRAGMA journal_mode=DELETE");
+        exec("COMMIT");   // the lock stays with this connection
+        if (!readOnly_) exec("PRAGMA journal_mode=DELETE");
         exec("BEGIN");
-        for (dbTableDescriptor* t : registry()) ensureTable(*t);
+        for (dbTableDescriptor* t : registry()) ensureTable(*t);   // read-only: only when nothing is missing
         exec("COMMIT");
         exec("BEGIN");
         if (waitLockTimeoutMsec > 0) sqlite3_busy_timeout(h, waitLockTimeoutMsec);

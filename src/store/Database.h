@@ -23,6 +23,13 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
+// What keeps a database file from being written, as the disk says at the moment of asking.
+enum class dbWriteBlock { None, ReadOnlyFile, ReadOnlyFolder, ReadOnlyMedia, MissingFolder };
+
+// What a dbException of a file error means, from the SQLite code it carries (getArgument()).
+enum class dbFailureKind { Other, ReadOnly, CannotOpen, DiskFull, InputOutput, Corrupt, Busy, NoMemory };
+dbFailureKind dbClassifyFailure(const dbException& e);
+
 class dbDatabase {
 public:
     enum dbAccessType { dbReadOnly = 0, dbAllAccess = 1 };
@@ -37,9 +44,22 @@ public:
     // opened, is not a database, or the folder is refused; raises dbException 17 when a stored table
     // conflicts with its record type. When another process holds the file the result is true and
     // userCount() is 2: close and give up.
+    // A file that may not be written (probeWriting) is opened read-only: reading works, every write
+    // raises dbException (dbFileError, SQLITE_READONLY) and changes nothing. Such a file holds only a
+    // shared lock, so other readers may open it too (none of them can write).
     virtual bool open(const QString& name, const QString& fileName = QString(), int waitLockTimeoutMsec = -1, unsigned commitDelaySec = 0);
     virtual void close();
     bool isOpen() const { return handle_ != nullptr; }
+    // True when the open file is read-only for this process.
+    bool isReadOnly() const { return handle_ != nullptr && readOnly_; }
+    // What keeps `path` (an existing database file, or one to create) from being written: a read-only
+    // mount, a folder without write permission, a file without write permission. The kernel's
+    // access(2) decides for an ordinary user; a privileged process (root) passes every permission
+    // check, so for it a file or folder that carries no write bit at all also counts as read-only:
+    // the owner's "read-only" mark on a company holds for every user.
+    static dbWriteBlock probeWriting(const QString& path);
+    // The same for the open file, asked now.
+    dbWriteBlock writeBlock() const { return probeWriting(fileName_); }
 
     void commit();
     void rollback();
@@ -104,6 +124,7 @@ protected:
     bool confirmDeleteColumns_ = false;
     bool lockedByOther_ = false;
     bool createdNew_ = false;
+    bool readOnly_ = false;
     std::vector<dbTableDescriptor*> pendingTables_;   // created inside a transaction not yet committed
     int savepointSeq_ = 0;
     std::multimap<QString, sqlite3_stmt*> idle_;     // statements ready for reuse

@@ -80,7 +80,7 @@ void LedgerSettingsTest::storeAndRefusals() {
     panel.dec_len->setCurrentIndex(2);
     panel.listCount->setText(QStringLiteral("12x"));
     QVERIFY(!panel.FormClose());
-    QCOMPARE(dialogs.texts().last(), QStringLiteral("'12x' is not a valid integer value"));
+    QCOMPARE(dialogs.texts().last(), QStringLiteral("必須輸入整數: 12x"));
     QCOMPARE(VoucherFixture::settings().generalLedger, 6);
 
     // A start date that does not exist keeps the screen open and stores nothing.

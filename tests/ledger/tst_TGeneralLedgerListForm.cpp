@@ -7,15 +7,18 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
+#include <cmath>
 #include <functional>
 #include <memory>
 
 #include "../support/VoucherRecords.h"
 #include "../support/WhenModal.h"
 #include "BiffWriter.h"
+#include "../support/HandWrittenXlsx.h"
 #include "../support/SheetRows.h"
 #include "VoucherFixture.h"
 #include "shell/DateField.h"
@@ -101,6 +104,10 @@ private Q_SLOTS:
     void printSetupStoresWidths();
     void importFromAWorkbook();
     void importFromAnXlsWorkbook();
+    void importTheSameVoucherFromEachWriter_data();
+    void importTheSameVoucherFromEachWriter();
+    void importSaysWhyItReadNoVoucher_data();
+    void importSaysWhyItReadNoVoucher();
     void voucherFormPrintsItsVoucher();
 };
 
@@ -468,6 +475,170 @@ void TGeneralLedgerListFormTest::importFromAnXlsWorkbook()
     QCOMPARE(stored.header.transDate.asDate(), QDate(2024, 3, 20));
     QCOMPARE(stored.lines.size(), 2);
     QCOMPARE(std::get<2>(stored.lines[1]), -12.5);
+}
+
+namespace {
+
+// The vouchers every writer below writes: (code, description, value) lines, debits positive.
+struct SheetVoucher {
+    QDate date;
+    QString remark;
+    QList<std::tuple<int, QString, double>> lines;
+};
+const QList<SheetVoucher> kSheetVouchers{
+    {QDate(2026, 11, 2), QStringLiteral("十一月進貨"),
+     {{1210, QStringLiteral("現金"), 1234.5}, {6100, QStringLiteral("運費"), 0.25}, {4100, QStringLiteral("銷貨"), -1234.75}}},
+    {QDate(2026, 11, 3), QStringLiteral("退款"), {{4100, QStringLiteral("退"), 20}, {1210, QStringLiteral("付"), -20}}},
+};
+
+// Our own writer: dates as date cells, amounts as numbers, codes as texts.
+bool writeWithOurWriter(const QString& path, QString* why)
+{
+    Workbook book = Workbook::withOneSheet();
+    WorkbookSheet& s = book.sheets[0];
+    s = sheetOf({{"日期", "備註", "帳戶", "摘要", "借", "貸"}}, s.name());
+    int r = 1;
+    for (const SheetVoucher& v : kSheetVouchers) {
+        s.setCell(0, r, WorkbookCell::fromVariant(v.date));
+        s.setCell(1, r, WorkbookCell::fromText(v.remark));
+        for (const auto& [code, description, value] : v.lines) {
+            s.setCell(2, r, WorkbookCell::fromText(QString::number(code)));
+            s.setCell(3, r, WorkbookCell::fromText(description));
+            s.setCell(value > 0 ? 4 : 5, r, WorkbookCell::fromNumber(std::fabs(value)));
+            ++r;
+        }
+    }
+    return book.save(path, why);
+}
+
+// python3-openpyxl as a spreadsheet user's script writes it: a real date (one with a time of day),
+// codes and amounts as numbers (openpyxl marks them t="n"), dates as serials under a date style.
+// Debian's own interpreter, which the package list provides the module for.
+bool writeWithOpenpyxl(const QString& path, QString* why)
+{
+    const QString script = QStringLiteral(R"(
+import datetime, sys, openpyxl
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.append(["日期", "備註", "帳戶", "摘要", "借", "貸"])
+ws.append([datetime.datetime(2026, 11, 2), "十一月進貨", 1210, "現金", 1234.5, None])
+ws.append([None, None, 6100, "運費", 0.25, None])
+ws.append([None, None, 4100, "銷貨", None, 1234.75])
+ws.append([datetime.datetime(2026, 11, 3, 15, 30), "退款", 4100, "退", 20, None])
+ws.append([None, None, 1210, "付", None, 20])
+wb.save(sys.argv[1])
+)");
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, path});
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        *why = p.errorString() + QString::fromUtf8(p.readAllStandardError());
+        return false;
+    }
+    return true;
+}
+
+// The smallest file by hand: no styles, no shared strings, cells without r, inline strings (one in
+// runs), formula results (t="str"), an ISO date (t="d"), rows out of order and without r.
+QByteArray handWrittenVoucherRows(const QByteArray& lastCredit = "<v>20</v>")
+{
+    auto is = [](const char* text) { return QByteArray("<c t=\"inlineStr\"><is><t>") + text + "</t></is></c>"; };
+    return "<row r=\"1\">" + is("日期") + is("備註") + is("帳戶") + is("摘要") + is("借") + is("貸") + "</row>"
+         + "<row r=\"3\"><c r=\"C3\" t=\"str\"><f>\"61\"&amp;\"00\"</f><v>6100</v></c>"
+           "<c r=\"D3\" t=\"inlineStr\"><is><t>運費</t></is></c><c r=\"E3\" t=\"n\"><v>0.25</v></c></row>"
+         + "<row r=\"2\"><c r=\"A2\" t=\"d\"><v>2026-11-02T00:00:00</v></c>" + is("十一月進貨") + "<c><v>1210</v></c>"
+         + "<c t=\"inlineStr\"><is><r><t>現</t></r><r><t>金</t></r></is></c><c><v>1234.5</v></c></row>"
+         + "<row r=\"4\"><c r=\"C4\" t=\"inlineStr\"><is><t>4100</t></is></c>" + is("銷貨")
+         + "<c r=\"F4\" t=\"str\"><f>E2+E3</f><v>1234.75</v></c></row>"
+         + "<row>" + is("2026/11/03") + is("退款") + is("4100") + is("退") + "<c><v>20</v></c></row>"
+         + "<row><c/><c/><c><v>1210</v></c>" + is("付") + "<c/><c" + (lastCredit.contains("#") ? " t=\"e\"" : "")
+         + ">" + lastCredit + "</c></row>";
+}
+
+bool writeByHand(const QString& path, QString*)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(storedZip(minimalXlsxParts(handWrittenVoucherRows()))) > 0;
+}
+
+using SheetWriter = bool (*)(const QString&, QString*);
+
+}  // namespace
+
+void TGeneralLedgerListFormTest::importTheSameVoucherFromEachWriter_data()
+{
+    QTest::addColumn<SheetWriter>("writer");
+    QTest::newRow("our writer") << SheetWriter(writeWithOurWriter);
+    QTest::newRow("openpyxl") << SheetWriter(writeWithOpenpyxl);
+    QTest::newRow("by hand") << SheetWriter(writeByHand);
+}
+
+void TGeneralLedgerListFormTest::importTheSameVoucherFromEachWriter()
+{
+    QFETCH(SheetWriter, writer);
+    ListFixture f;
+    const QString path = f.dir.filePath(QStringLiteral("vouchers.xlsx"));
+    QString why;
+    QVERIFY2(writer(path, &why), qPrintable(why));
+    ScriptedFileChooser chooser;
+    ScopedService<FileChooser> useChooser(&chooser);
+    chooser.answers << path;
+
+    TGeneralLedgerListForm list;
+    list.ImportButton->click();
+    QCOMPARE(f.dialogs.texts(ScriptedDialogs::Kind::Info), QStringList{QStringLiteral("成功匯入傳票數量 2")});
+    db.rollback();
+    for (int i = 0; i < kSheetVouchers.size(); ++i) {
+        const SheetVoucher& expected = kSheetVouchers[i];
+        const auto stored = VoucherFixture::stored(5 + i);
+        QVERIFY(stored.found);
+        QCOMPARE(stored.header.transDate.asDate(), expected.date);
+        QCOMPARE(stored.header.remark, expected.remark);
+        QCOMPARE(stored.lines, expected.lines);
+    }
+    QCOMPARE(VoucherFixture::voucherCount(), 4 + 2);
+}
+
+void TGeneralLedgerListFormTest::importSaysWhyItReadNoVoucher_data()
+{
+    QTest::addColumn<QByteArray>("sheetData");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<int>("imported");
+    QTest::newRow("only the header")
+        << QByteArray("<row><c t=\"inlineStr\"><is><t>日期</t></is></c></row>")
+        << QStringList{QStringLiteral("找不到可匯入的傳票資料列. 第 2 行起沒有資料 (第 1 行是標題, 不匯入).")} << 0;
+    QTest::newRow("no date in A")
+        << QByteArray("<row><c t=\"inlineStr\"><is><t>日期</t></is></c></row><row r=\"3\"><c r=\"C3\"><v>1210</v></c></row>")
+        << QStringList{QStringLiteral("找不到可匯入的傳票資料列. 第 3 行: A 欄沒有日期 (每張傳票的第一行要在 A 欄填日期).")} << 0;
+    QTest::newRow("a date as a plain number")
+        << QByteArray("<row><c t=\"inlineStr\"><is><t>日期</t></is></c></row><row><c><v>46328</v></c><c/><c><v>1210</v></c></row>")
+        << QStringList{QStringLiteral("找不到可匯入的傳票資料列. 第 2 行: A 欄不是日期: 46328")} << 0;
+    QTest::newRow("an error value where an amount is needed")
+        << handWrittenVoucherRows("<v>#N/A</v>")
+        << QStringList{QStringLiteral("第 6 行: F 欄是錯誤值, 沒有可匯入的內容: #N/A\n那行後的資料無法匯入, 請修改後重新匯入."),
+                       QStringLiteral("成功匯入傳票數量 1")}
+        << 1;
+}
+
+void TGeneralLedgerListFormTest::importSaysWhyItReadNoVoucher()
+{
+    QFETCH(QByteArray, sheetData);
+    QFETCH(QStringList, messages);
+    QFETCH(int, imported);
+    ListFixture f;
+    const QString path = f.dir.filePath(QStringLiteral("vouchers.xlsx"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(storedZip(minimalXlsxParts(sheetData)));
+    file.close();
+    ScriptedFileChooser chooser;
+    ScopedService<FileChooser> useChooser(&chooser);
+    chooser.answers << path;
+
+    TGeneralLedgerListForm list;
+    list.ImportButton->click();
+    QCOMPARE(f.dialogs.texts(ScriptedDialogs::Kind::Info), messages);
+    db.rollback();
+    QCOMPARE(VoucherFixture::voucherCount(), 4 + imported);
 }
 
 void TGeneralLedgerListFormTest::voucherFormPrintsItsVoucher()

@@ -70,7 +70,9 @@ private Q_SLOTS:
     void voucherPagesReadBackFromPdf();
     void importGrouping();
     void importStoresThroughTheSaveAndStopsAtARefusal();
-    void importStopsAtADateThatIsNoDate();
+    void importStopsAtARowItCannotRead_data();
+    void importStopsAtARowItCannotRead();
+    void unreadableFileIsRefused();
 };
 
 // Vouchers: 1 on 2024-03-01 00:00, 2 and 3 both on 2024-03-10 09:30, 4 on 2024-03-31 23:59:59.999,
@@ -418,13 +420,17 @@ void VoucherListRulesTest::importGrouping()
     QCOMPARE(rowsOf(vs[3]), (QList<int>{8, 9}));
     QCOMPARE(vs[3].endRow, 10);
 
-    // Dates: date cells, year-month-day texts with or without a time, nothing else.
+    // Dates: date cells (not a time of day alone), year-month-day texts with or without a time,
+    // nothing else.
     QCOMPARE(importDate(WorkbookCell::fromDate(QDateTime(QDate(2024, 5, 6), QTime(8, 0)))), std::optional<QDate>(QDate(2024, 5, 6)));
     QCOMPARE(importDate(WorkbookCell::fromText("2024-05-06 13:45")), std::optional<QDate>(QDate(2024, 5, 6)));
     QCOMPARE(importDate(WorkbookCell::fromText("2024/5/6")), std::optional<QDate>(QDate(2024, 5, 6)));
     QVERIFY(!importDate(WorkbookCell::fromText("2024/13/06")));
     QVERIFY(!importDate(WorkbookCell::fromText("tomorrow")));
     QVERIFY(!importDate(WorkbookCell::fromNumber(45000)));
+    WorkbookCell timeOfDay = WorkbookCell::fromNumber(0.75, QStringLiteral("hh:mm"));
+    timeOfDay.type = WorkbookCell::Date;
+    QVERIFY(!importDate(timeOfDay));
 }
 
 namespace {
@@ -447,7 +453,7 @@ void VoucherListRulesTest::importStoresThroughTheSaveAndStopsAtARefusal()
         {"2024/03/04", "v4", "1210", "a", "40", ""}, {"", "", "4100", "b", "", "40"},
         {"2024/03/05", "v5", "1210", "a", "50", ""}, {"", "", "4100", "b", "", "50"},
     });
-    const auto r = runVoucherImport(groupImportRows(sheet), importSave);
+    const auto r = runVoucherImport(sheet, importSave);
     QCOMPARE(r.stop, VoucherImportResult::Refused);
     QCOMPARE(r.saved, 2);
     QCOMPARE(r.row, 7);
@@ -459,28 +465,85 @@ void VoucherListRulesTest::importStoresThroughTheSaveAndStopsAtARefusal()
     QCOMPARE(v2.header.transDate.asHourMinuteText(), QStringLiteral("09:41"));
     QCOMPARE(v2.lines.size(), 2);
 
-    // Only the header row: nothing to import.
-    const auto none = runVoucherImport(groupImportRows(sheetOf({{"date"}})), importSave);
-    QCOMPARE(none.stop, VoucherImportResult::Completed);
-    QCOMPARE(none.saved, 0);
 }
 
-void VoucherListRulesTest::importStopsAtADateThatIsNoDate()
+namespace {
+// Rows of "," separated cells; a cell starting with "#" holds that error value, one starting with
+// "=" that number.
+WorkbookSheet sheetWithValues(const QStringList& rows)
+{
+    WorkbookSheet s;
+    for (int r = 0; r < rows.size(); ++r) {
+        const QStringList cells = rows[r].split(QLatin1Char(','));
+        for (int c = 0; c < cells.size(); ++c) {
+            const QString& t = cells[c];
+            s.setCell(c, r, t.startsWith(u'#') ? WorkbookCell::fromError(t)
+                            : t.startsWith(u'=') ? WorkbookCell::fromNumber(t.mid(1).toDouble())
+                                                 : WorkbookCell::fromText(t));
+        }
+    }
+    return s;
+}
+}  // namespace
+
+void VoucherListRulesTest::importStopsAtARowItCannotRead_data()
+{
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<int>("stop");
+    QTest::addColumn<int>("saved");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("value");
+    const QString good = QStringLiteral("2024/03/01,v1,1210,a,10,");
+    const QString goodLine = QStringLiteral(",,4100,b,,10");
+    QTest::newRow("only the header") << QStringList{"date"} << int(VoucherImportResult::NothingFound) << 0
+                                     << int(ImportProblem::NoDataRows) << 2 << "A" << "";
+    QTest::newRow("no date in A") << QStringList{"date", "", ",,1210,a,10,", goodLine}
+                                  << int(VoucherImportResult::NothingFound) << 0 << int(ImportProblem::NoDate) << 3
+                                  << "A" << "";
+    QTest::newRow("a text that is no date")
+        << QStringList{"date", good, goodLine, "yesterday,v2,1210,a,20,", goodLine}
+        << int(VoucherImportResult::Unreadable) << 1 << int(ImportProblem::NotADate) << 4 << "A" << "yesterday";
+    QTest::newRow("a number that is no date")
+        << QStringList{"date", "=46328,v1,1210,a,10,", goodLine} << int(VoucherImportResult::Unreadable) << 0
+        << int(ImportProblem::NotADate) << 2 << "A" << "46328";
+    QTest::newRow("an error value as the date")
+        << QStringList{"date", "#N/A,v1,1210,a,10,", goodLine} << int(VoucherImportResult::Unreadable) << 0
+        << int(ImportProblem::ErrorValue) << 2 << "A" << "#N/A";
+    QTest::newRow("an error value as an amount")
+        << QStringList{"date", good, goodLine, "2024/03/02,v2,1210,a,20,", ",,4100,b,,#DIV/0!"}
+        << int(VoucherImportResult::Unreadable) << 1 << int(ImportProblem::ErrorValue) << 5 << "F" << "#DIV/0!";
+    QTest::newRow("an error value as the code")
+        << QStringList{"date", good, ",,#REF!,b,,10"} << int(VoucherImportResult::Unreadable) << 0
+        << int(ImportProblem::ErrorValue) << 3 << "C" << "#REF!";
+}
+
+void VoucherListRulesTest::importStopsAtARowItCannotRead()
+{
+    QFETCH(QStringList, rows);
+    QFETCH(int, stop);
+    QFETCH(int, saved);
+    QFETCH(int, kind);
+    QFETCH(int, row);
+    QFETCH(QString, column);
+    QFETCH(QString, value);
+    VoucherFixture f;
+    const auto r = runVoucherImport(sheetWithValues(rows), importSave);
+    QCOMPARE(int(r.stop), stop);
+    QCOMPARE(r.saved, saved);
+    QCOMPARE(int(r.problem.kind), kind);
+    QCOMPARE(r.problem.row, row);
+    QCOMPARE(r.row, row);
+    QCOMPARE(QString(r.problem.column), column);
+    QCOMPARE(r.problem.value, value);
+    db.rollback();   // what was stored was committed, nothing else
+    QCOMPARE(VoucherFixture::voucherCount(), saved);
+}
+
+void VoucherListRulesTest::unreadableFileIsRefused()
 {
     VoucherFixture f;
-    const WorkbookSheet sheet = sheetOf({
-        {"date"},
-        {"2024/03/01", "v1", "1210", "a", "10", ""}, {"", "", "4100", "b", "", "10"},
-        {"yesterday", "v2", "1210", "a", "20", ""}, {"", "", "4100", "b", "", "20"},
-        {"2024/03/03", "v3", "1210", "a", "30", ""}, {"", "", "4100", "b", "", "30"},
-    });
-    const auto r = runVoucherImport(groupImportRows(sheet), importSave);
-    QCOMPARE(r.stop, VoucherImportResult::BadDate);
-    QCOMPARE(r.saved, 1);
-    QCOMPARE(r.row, 4);   // the sheet's fourth row
-    db.rollback();
-    QCOMPARE(VoucherFixture::voucherCount(), 1);
-
     // A file that is no workbook is refused before anything is read.
     const QString path = f.dir.filePath(QStringLiteral("bad.xls"));
     QFile bad(path);

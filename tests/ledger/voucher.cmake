@@ -8,6 +8,8 @@ if(TARGET lumora_ledger_accounts)
   lumora_test(tst_voucher_form SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_TGeneralLedgerForm.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VoucherFixture.h ${PROJECT_SOURCE_DIR}/src/ledger/VoucherScreen.cpp
     LIBS lumora_ledger_voucher lumora_ledger_chart lumora_app)
+  lumora_test(lumora_failure_messages_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/FailureMessagesTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/VoucherFixture.h LIBS lumora_ledger_voucher lumora_ledger_chart)
 endif()
 if(TARGET lumora_ledger_accounts)
   lumora_test(tst_ledger_settings SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_LedgerSettings.cpp ${CMAKE_CURRENT_LIST_DIR}/VoucherFixture.h

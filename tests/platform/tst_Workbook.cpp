@@ -1,5 +1,6 @@
 #include "BiffWriter.h"
 #include "TestFiles.h"
+#include "../support/HandWrittenXlsx.h"
 #include "platform/AtomicFile.h"
 #include "platform/Workbook.h"
 
@@ -134,6 +135,105 @@ private Q_SLOTS:
         QCOMPARE(s.cell(1, 2).type, WorkbookCell::Number);
         QCOMPARE(s.cell(1, 2).number, 201.0);
         QCOMPARE(s.text(1, 3), QStringLiteral("合計"));
+    }
+
+    void everyCellEncodingIsRead_data()
+    {
+        QTest::addColumn<bool>("date1904");
+        QTest::newRow("1900 dates") << false;
+        QTest::newRow("1904 dates") << true;
+    }
+    // A package spelled out by hand with every cell encoding other writers use: prefixed elements,
+    // parts found through the relationships (not by their usual names), sheets in the workbook's
+    // order, rows and cells out of order or without r (a row without r follows the one written before
+    // it), and dates under built-in and custom styles.
+    void everyCellEncodingIsRead()
+    {
+        QFETCH(bool, date1904);
+        const int serial = int(QDate(1899, 12, 30).daysTo(QDate(2026, 11, 2))) - (date1904 ? 1462 : 0);
+        const QByteArray S = QByteArray::number(serial);
+        const QByteArray ns = "xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                              "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
+        const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+        const ZipMembers parts{
+            {QStringLiteral("_rels/.rels"),
+             "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+             "<Relationship Id=\"rId1\" Type=\"" + rel + "officeDocument\" Target=\"xl/book.xml\"/></Relationships>"},
+            {QStringLiteral("xl/book.xml"),
+             "<x:workbook " + ns + "><x:workbookPr date1904=\"" + (date1904 ? "1" : "0") + "\"/><x:sheets>"
+             "<x:sheet name=\"傳票\" sheetId=\"2\" r:id=\"rId7\"/><x:sheet name=\"其他\" sheetId=\"1\" r:id=\"rId3\"/>"
+             "</x:sheets></x:workbook>"},
+            {QStringLiteral("xl/_rels/book.xml.rels"),
+             "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+             "<Relationship Id=\"rId3\" Type=\"" + rel + "worksheet\" Target=\"sheets/a.xml\"/>"
+             "<Relationship Id=\"rId7\" Type=\"" + rel + "worksheet\" Target=\"/xl/sheets/b.xml\"/>"
+             "<Relationship Id=\"rId8\" Type=\"" + rel + "sharedStrings\" Target=\"texts.xml\"/>"
+             "<Relationship Id=\"rId9\" Type=\"" + rel + "styles\" Target=\"looks.xml\"/></Relationships>"},
+            {QStringLiteral("xl/texts.xml"),
+             "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><si><t>純文字</t></si>"
+             "<si><r><rPr><b/></rPr><t>粗</t></r><r><t xml:space=\"preserve\"> 體</t></r>"
+             "<rPh sb=\"0\" eb=\"1\"><t>ふり</t></rPh></si></sst>"},
+            {QStringLiteral("xl/looks.xml"),
+             "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+             "<numFmts><numFmt numFmtId=\"164\" formatCode=\"yyyy&quot;年&quot;m&quot;月&quot;d&quot;日&quot;\"/>"
+             "<numFmt numFmtId=\"165\" formatCode=\"0.00&quot; days&quot;\"/></numFmts>"
+             "<fonts><font><sz val=\"11\"/></font><font><b/><sz val=\"11\"/></font></fonts>"
+             "<cellStyleXfs><xf numFmtId=\"14\" fontId=\"1\"/></cellStyleXfs>"   // not a cell format
+             "<cellXfs><xf numFmtId=\"0\" fontId=\"0\"/><xf numFmtId=\"14\" fontId=\"0\"/>"
+             "<xf numFmtId=\"164\" fontId=\"0\"/><xf numFmtId=\"165\" fontId=\"0\"/><xf numFmtId=\"31\" fontId=\"0\"/>"
+             "<xf numFmtId=\"4\" fontId=\"1\"/><xf numFmtId=\"22\" fontId=\"0\"/></cellXfs></styleSheet>"},
+            {QStringLiteral("xl/sheets/a.xml"),
+             "<x:worksheet " + ns + "><x:sheetData><x:row r=\"1\"><x:c r=\"A1\" t=\"inlineStr\"><x:is><x:t>第二張</x:t></x:is>"
+             "</x:c></x:row></x:sheetData></x:worksheet>"},
+            {QStringLiteral("xl/sheets/b.xml"),
+             "<x:worksheet " + ns + "><x:sheetData>"
+             "<x:row r=\"1\"><x:c t=\"s\"><x:v>0</x:v></x:c><x:c t=\"s\"><x:v>1</x:v></x:c>"
+             "<x:c t=\"inlineStr\"><x:is><x:r><x:t>行</x:t></x:r><x:r><x:t>內</x:t></x:r></x:is></x:c>"
+             "<x:c t=\"str\"><x:f>\"公\"&amp;\"式\"</x:f><x:v>公式</x:v></x:c></x:row>"
+             "<x:row r=\"3\"><x:c r=\"A3\" s=\"1\" t=\"n\"><x:v>" + S + "</x:v></x:c><x:c r=\"B3\" s=\"2\"><x:v>" + S + "</x:v></x:c>"
+             "<x:c r=\"C3\" s=\"4\"><x:v>" + S + "</x:v></x:c><x:c r=\"D3\" s=\"3\"><x:v>1.5</x:v></x:c>"
+             "<x:c r=\"E3\" s=\"5\" t=\"n\"><x:v>1234.5</x:v></x:c><x:c r=\"F3\" s=\"6\"><x:v>" + S + ".5</x:v></x:c></x:row>"
+             "<x:row><x:c><x:v>7</x:v></x:c><x:c/><x:c t=\"inlineStr\"><x:is><x:t>末</x:t></x:is></x:c></x:row>"
+             "<x:row r=\"2\"><x:c r=\"B2\" t=\"b\"><x:v>1</x:v></x:c><x:c r=\"C2\" t=\"e\"><x:f>1/0</x:f><x:v>#DIV/0!</x:v></x:c>"
+             "<x:c r=\"D2\" t=\"d\"><x:v>2026-11-02T00:00:00</x:v></x:c><x:c r=\"A2\" t=\"n\"><x:v>1234.5</x:v></x:c>"
+             "<x:c r=\"E2\"><x:v>-0.25</x:v></x:c></x:row>"
+             "</x:sheetData></x:worksheet>"},
+        };
+        const QString path = dir.filePath(QStringLiteral("by-hand.xlsx"));
+        QVERIFY(writeFileBytes(path, storedZip(parts)));
+        Workbook book;
+        QString error;
+        QVERIFY2(book.load(path, &error), qPrintable(error));
+        QCOMPARE(book.sheetNames(), (QStringList{QStringLiteral("傳票"), QStringLiteral("其他")}));
+        QCOMPARE(book.sheets[1].text(0, 0), QStringLiteral("第二張"));
+
+        struct Expected {
+            int col, row;
+            WorkbookCell::Type type;
+            const char* text;
+        };
+        const Expected expected[] = {
+            {0, 0, WorkbookCell::Text, "純文字"},   {1, 0, WorkbookCell::Text, "粗 體"},
+            {2, 0, WorkbookCell::Text, "行內"},     {3, 0, WorkbookCell::Text, "公式"},
+            {0, 1, WorkbookCell::Number, "1234.5"}, {1, 1, WorkbookCell::Boolean, "TRUE"},
+            {2, 1, WorkbookCell::Error, ""},        {3, 1, WorkbookCell::Date, "2026/11/02"},
+            {4, 1, WorkbookCell::Number, "-0.25"},  {0, 2, WorkbookCell::Date, "2026/11/02"},
+            {1, 2, WorkbookCell::Date, "2026/11/02"}, {2, 2, WorkbookCell::Date, "2026/11/02"},
+            {3, 2, WorkbookCell::Number, "1.5"},    {4, 2, WorkbookCell::Number, "1234.5"},
+            {5, 2, WorkbookCell::Date, "2026/11/02 12:00"}, {0, 3, WorkbookCell::Number, "7"},
+            {1, 3, WorkbookCell::Empty, ""},        {2, 3, WorkbookCell::Text, "末"},
+        };
+        const WorkbookSheet& s = book.sheets[0];
+        for (const Expected& e : expected) {
+            const QString where = QStringLiteral("%1%2").arg(QChar(u'A' + e.col)).arg(e.row + 1);
+            QVERIFY2(s.cell(e.col, e.row).type == e.type, qPrintable(where));
+            QCOMPARE(s.text(e.col, e.row), QString::fromUtf8(e.text));
+        }
+        QCOMPARE(s.cell(2, 1).text, QStringLiteral("#DIV/0!"));
+        QVERIFY(s.cell(4, 2).bold);
+        QCOMPARE(s.cell(4, 2).numFormat, QStringLiteral("#,##0.00"));
+        QVERIFY(!s.cell(0, 2).bold);
+        QCOMPARE(s.rowCount(), 4);
     }
 
     void formatIsChosenByContentNotName()

@@ -104,7 +104,7 @@ private Q_SLOTS:
         QString error;
         XlsReader r;
         QVERIFY(!r.open(dir.filePath(QStringLiteral("none.xls")), &error));
-        QVERIFY(error.contains(QStringLiteral("does not exist")));
+        QVERIFY(error.contains(QStringLiteral("檔案不存在")));
     }
 };
 

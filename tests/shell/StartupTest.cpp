@@ -183,6 +183,29 @@ private Q_SLOTS:
     QCOMPARE(acc.select(), 52);
   }
 
+  // A company whose data folder and file are marked read-only starts and reads (for root too);
+  // the store opened it read-only, so no save can change it.
+  void readOnlyCompanyStarts() {
+    const QString dir = newCompany(QStringLiteral("Archive"));
+    start(dir);
+    db.close();
+    delete form;
+    form = nullptr;
+    const QString folder = dir + QStringLiteral("/db"), file = folder + QStringLiteral("/Archive.tav");
+    const auto readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    QVERIFY(QFile::setPermissions(file, readOnly));
+    QVERIFY(QFile::setPermissions(folder, readOnly | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther));
+    start(dir);
+    QCOMPARE(int(form->startState()), int(TMainForm::StartState::Running));
+    QVERIFY(dialogs.asked.isEmpty());
+    QVERIFY(db.isReadOnly());
+    QCOMPARE(decimalPlaces, 2);
+    QCOMPARE(form->companyName->text(), QStringLiteral("Archive"));
+    db.close();
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+  }
+
   void olderFilesAreMovedIntoTheDataFolder() {
     // "Lumora.tav" takes the company's name and moves into db/.
     QString dir = newCompany(QStringLiteral("Moved"));

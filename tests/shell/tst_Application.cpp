@@ -1,8 +1,15 @@
+#include "shell/Amounts.h"
 #include "shell/Dialogs.h"
+#include "shell/Failures.h"
 #include "shell/LumoraApplication.h"
+#include "shell/TSForm.h"
+#include "store/Store.h"
 
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QTimer>
 #include <QtTest>
+#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -10,12 +17,11 @@ namespace {
 class Thrower : public QObject {
 public:
     int handled = 0;
+    std::function<void()> fail;
     bool event(QEvent* e) override
     {
         if (e->type() == QEvent::User)
-            throw std::runtime_error("磁碟已滿，無法儲存");
-        if (e->type() == QEvent::Type(QEvent::User + 1))
-            throw 42;
+            fail();
         if (e->type() == QEvent::Type(QEvent::User + 2)) {
             ++handled;
             return true;
@@ -24,33 +30,108 @@ public:
     }
 };
 
+// SQLite's primary result codes as the store carries them.
+constexpr int kBusy = 5, kReadOnly = 8, kIoErr = 10, kCorrupt = 11, kFull = 13, kCantOpen = 14;
+
 } // namespace
 
 class ApplicationTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // Whatever leaves an event handler is shown in Chinese, the detail at most as a second line,
+    // and the loop goes on.
+    void exceptionsStopAtTheEventLoop_data()
+    {
+        QTest::addColumn<std::function<void()>>("fail");
+        QTest::addColumn<QString>("shown");
+        using F = std::function<void()>;
+        QTest::newRow("amount") << F([] { amountTextToNumber(QStringLiteral("inf")); })
+                                << QStringLiteral("金額必須是數值: inf");
+        QTest::newRow("integer") << F([] { textToInt(QStringLiteral("0x1F")); })
+                                 << QStringLiteral("必須輸入整數: 0x1F");
+        QTest::newRow("number") << F([] { textToFloat(QStringLiteral("1..2")); })
+                                << QStringLiteral("必須輸入數值: 1..2");
+        QTest::newRow("disk full") << F([] { throw dbException(dbFileError, QStringLiteral("COMMIT: database or disk is full"), kFull); })
+                                   << QStringLiteral("帳簿無法寫入: 磁碟已滿\nCOMMIT: database or disk is full");
+        QTest::newRow("i/o") << F([] { throw dbException(dbFileError, QStringLiteral("insert: disk I/O error"), kIoErr | (3 << 8)); })
+                             << QStringLiteral("帳簿無法寫入: 磁碟讀寫錯誤\ninsert: disk I/O error");
+        QTest::newRow("cannot open") << F([] { throw dbException(dbFileError, QStringLiteral("insert: unable to open database file"), kCantOpen); })
+                                     << QStringLiteral("帳簿無法寫入: 無法在資料夾建立暫存檔\ninsert: unable to open database file");
+        QTest::newRow("read-only") << F([] { throw dbException(dbFileError, QStringLiteral("insert: attempt to write a readonly database"), kReadOnly); })
+                                   << QStringLiteral("帳簿無法寫入: 帳簿以唯讀方式開啟\ninsert: attempt to write a readonly database");
+        QTest::newRow("busy") << F([] { throw dbException(dbLockedByOtherProcess, QStringLiteral("insert: database is locked"), kBusy); })
+                              << QStringLiteral("帳簿正被其他程式使用, 請稍後再試.\ninsert: database is locked");
+        QTest::newRow("corrupt") << F([] { throw dbException(dbFileError, QStringLiteral("select: database disk image is malformed"), kCorrupt); })
+                                 << QStringLiteral("帳簿檔案已損壞, 請用備份還原.\nselect: database disk image is malformed");
+        QTest::newRow("gone") << F([] { throw dbException(dbDeletedObject, QStringLiteral("Access to deleted object")); })
+                              << QStringLiteral("資料已被刪除或更改, 請重新開啟畫面.\nAccess to deleted object");
+        QTest::newRow("store, bare") << F([] { throw dbException(dbAssertionFailed); })
+                                     << QStringLiteral("操作失敗, 所有更改已取消.");
+        QTest::newRow("other") << F([] { throw std::runtime_error("timer"); })
+                               << QStringLiteral("操作失敗, 所有更改已取消.\ntimer");
+        QTest::newRow("unknown") << F([] { throw 42; }) << QStringLiteral("發生未知錯誤");
+    }
     void exceptionsStopAtTheEventLoop()
     {
+        QFETCH(std::function<void()>, fail);
+        QFETCH(QString, shown);
         auto* app = qobject_cast<LumoraApplication*>(qApp);
         QVERIFY(app);
         ScriptedDialogs dialogs;
         ScopedService<DialogService> use(&dialogs);
         int recoveries = 0;
         app->setRecoveryHandler([&] { ++recoveries; });
+        const int caught = app->caughtExceptions();
         Thrower t;
+        t.fail = fail;
         QCoreApplication::postEvent(&t, new QEvent(QEvent::User));
-        QCoreApplication::postEvent(&t, new QEvent(QEvent::Type(QEvent::User + 1)));
         QCoreApplication::postEvent(&t, new QEvent(QEvent::Type(QEvent::User + 2)));
-        // A handler connected to a timer throws too.
-        QTimer::singleShot(0, [] { throw std::logic_error("timer"); });
         QTRY_COMPARE(t.handled, 1);
-        QTRY_COMPARE(app->caughtExceptions(), 3);
-        QCOMPARE(dialogs.texts(ScriptedDialogs::Kind::Info).size(), 3);
-        QCOMPARE(recoveries, 3);
+        QCOMPARE(app->caughtExceptions(), caught + 1);
+        QCOMPARE(recoveries, 1);
         app->setRecoveryHandler(nullptr);
-        QVERIFY(dialogs.texts().contains(QStringLiteral("磁碟已滿，無法儲存")));
-        QVERIFY(dialogs.texts().contains(QStringLiteral("timer")));
-        QVERIFY(dialogs.texts().contains(QStringLiteral("發生未知錯誤")));
+        QCOMPARE(dialogs.texts(ScriptedDialogs::Kind::Info), QStringList{shown});
+    }
+
+    // A handler connected to a timer is guarded too, and speaks the active screen's words: a key
+    // of its message table replaces the default.
+    void screensWordsFirst()
+    {
+        ScriptedDialogs dialogs;
+        ScopedService<DialogService> use(&dialogs);
+        TSForm screen;
+        screen.show();
+        QApplication::setActiveWindow(&screen);
+        QVERIFY(QTest::qWaitForWindowActive(&screen));
+        QTimer::singleShot(0, [] { textToInt(QStringLiteral("12x")); });
+        QTRY_COMPARE(dialogs.texts().size(), 1);
+        QCOMPARE(dialogs.texts().first(), QStringLiteral("必須輸入整數: 12x"));
+        // The key is now in the screen's table.
+        bool registered = false;
+        for (const auto& m : screen.registeredMessages())
+            registered = registered || m.first == QLatin1String("INTEGER_ERROR");
+        QVERIFY(registered);
+        // With a head of the screen's own: the failure's words second, a generic failure's detail second.
+        const FailureWords own = [](const QString& key, const QString& text) {
+            return key == QLatin1String("AMOUNT_ERROR") ? QStringLiteral("借貸金額錯誤: ") : text;
+        };
+        QCOMPARE(failureMessage(ConversionError(QStringLiteral("inf"), ConversionError::Amount), own),
+                 QStringLiteral("借貸金額錯誤: inf"));
+        QCOMPARE(failureMessage(ConversionError(QStringLiteral("inf"), ConversionError::Amount), own, QStringLiteral("操作失敗.")),
+                 QStringLiteral("操作失敗.\n借貸金額錯誤: inf"));
+        QCOMPARE(failureMessage(std::runtime_error("orcus: bad zip"), own, QStringLiteral("操作失敗.")),
+                 QStringLiteral("操作失敗.\norcus: bad zip"));
+        screen.hide();
+    }
+
+    // Qt's own dialogs and buttons speak Traditional Chinese from the start.
+    void qtSpeaksTraditionalChinese()
+    {
+        QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        QCOMPARE(box.button(QDialogButtonBox::Cancel)->text().remove(QLatin1Char('&')), QStringLiteral("取消"));
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "Open"), QStringLiteral("開啟"));
+        QCOMPARE(QCoreApplication::translate("QColorDialog", "Select Color"), QStringLiteral("選擇顏色"));
+        QCOMPARE(QCoreApplication::translate("QFontDialog", "Select Font"), QStringLiteral("選擇字型"));
     }
 };
 

@@ -3,6 +3,7 @@
 
 #include <QCalendarWidget>
 #include <QDialog>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -166,6 +167,16 @@ void DateFieldTest::calendarAndKeptTime()
     QVERIFY(days);
     QTest::keyClick(days, Qt::Key_Left);                // one day back, Enter takes it
     QTest::keyClick(days, Qt::Key_Return);
+    QVERIFY(!cal->isVisible());
+    QCOMPARE(w.date->text(), QStringLiteral("2026/12/11"));
+    // The button inside the box opens it too, on the date shown.
+    auto* button = w.date->findChild<QToolButton*>(QStringLiteral("calendarButton"));
+    QVERIFY(button && button->isVisible());
+    QVERIFY(w.date->rect().contains(button->geometry()));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(cal->isVisible());
+    QCOMPARE(cal->selectedDate(), QDate(2026, 12, 11));
+    QTest::keyClick(days, Qt::Key_Escape);
     QVERIFY(!cal->isVisible());
     QCOMPARE(w.date->text(), QStringLiteral("2026/12/11"));
     // Typing changes the date only; the time of day stays with the box.

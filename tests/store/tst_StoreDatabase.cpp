@@ -692,6 +692,46 @@ private slots:
         QCOMPARE(child.exitCode(), 11);
     }
 
+    // A file its owner marked read-only (root included) opens read-only: it reads, every write raises
+    // a read-only file error and changes nothing; a second reader may read it too.
+    void readOnlyFileOpensReadOnly() {
+        GeneralLedger g;
+        g.id = 7;
+        insert(g);
+        db.commit();
+        db.close();
+        QCOMPARE(dbDatabase::probeWriting(fx->path()), dbWriteBlock::None);
+        QVERIFY(QFile::setPermissions(fx->path(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        QCOMPARE(dbDatabase::probeWriting(fx->path()), dbWriteBlock::ReadOnlyFile);
+        QVERIFY(fx->open());
+        QVERIFY(db.isReadOnly());
+        QCOMPARE(db.writeBlock(), dbWriteBlock::ReadOnlyFile);
+        dbCursor<GeneralLedger> c(dbCursorForUpdate);
+        QCOMPARE(c.select(), 1);
+        try {
+            insert(g);
+            QFAIL("a read-only file took a row");
+        } catch (const dbException& e) {
+            QCOMPARE(e.getErrCode(), int(dbFileError));
+            QCOMPARE(dbClassifyFailure(e), dbFailureKind::ReadOnly);
+        }
+        c->remark = QStringLiteral("changed");
+        QVERIFY_THROWS_EXCEPTION(dbException, c.update());
+        db.rollback();
+        tavixDatabase other;
+        QVERIFY(other.open(QStringLiteral("Shop"), fx->path()));
+        QVERIFY(other.isReadOnly());
+        QCOMPARE(other.userCount(), 1);
+        other.close();
+        db.close();
+        QVERIFY(QFile::setPermissions(fx->path(), QFile::ReadOwner | QFile::WriteOwner));
+        QVERIFY(fx->open());
+        QVERIFY(!db.isReadOnly());
+        dbCursor<GeneralLedger> again;
+        QCOMPARE(again.select(), 1);
+        QCOMPARE(again->remark, QString());
+    }
+
     void notADatabaseIsLeftUntouched() {
         db.close();
         const QString path = fx->dir.filePath(QStringLiteral("notes.tav"));

@@ -1,0 +1,183 @@
+#!/usr/bin/env python3
+"""The layers of the program, checked on the build's own link graph (written by LinkGraph.cmake).
+
+  1. A rules library (lumora_*_rules) and the widget-free core never reach Qt Widgets, Qt
+     PrintSupport or Qt Charts, however many links away.
+  2. A library links only libraries of its own layer or below (layers.txt, lowest first).
+  3. A unit includes a header of this program only when the header's library is its own library
+     or one it links (directly or through others): nothing includes upwards or sideways around
+     the link graph.
+
+Exit status 1 and one line per fault when anything is wrong.
+  check_layers.py --graph build/link-graph.txt --layers tests/layering/layers.txt --source .
+  check_layers.py --selftest        shows that each rule fails on a graph that breaks it
+"""
+import argparse
+import os
+import re
+import sys
+import tempfile
+
+FORBIDDEN_FOR_RULES = ("Qt6::Widgets", "Qt6::PrintSupport", "Qt6::Charts")
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+
+
+def read_graph(path):
+    targets, sources, links = {}, {}, {}
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            parts = line.rstrip("\n").split(" ", 2)
+            if len(parts) < 3:
+                continue
+            kind, name, rest = parts
+            if kind == "target":
+                targets[name] = rest
+            elif kind == "source":
+                sources.setdefault(name, []).append(os.path.normpath(rest))
+            elif kind == "link":
+                links.setdefault(name, []).append(rest)
+    return targets, sources, links
+
+
+def read_layers(path):
+    layers = []
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            line = line.split("#", 1)[0].strip()
+            if line:
+                layers.append([re.compile("^(" + p + ")$") for p in line.split()])
+    return layers
+
+
+def rank(layers, name):
+    for i, patterns in enumerate(layers):
+        if any(p.match(name) for p in patterns):
+            return i
+    return None
+
+
+def closure(links, start):
+    seen, stack = set(), [start]
+    while stack:
+        t = stack.pop()
+        for d in links.get(t, []):
+            if d not in seen:
+                seen.add(d)
+                stack.append(d)
+    return seen
+
+
+def check(graph, layers_path, source_root):
+    targets, sources, links = read_graph(graph)
+    layers = read_layers(layers_path)
+    ours = {t for t in targets if t.startswith("lumora")}
+    faults = []
+
+    # 1. Rules libraries stay free of widgets.
+    for t in sorted(ours):
+        if t.endswith("_rules") or t == "lumora_core":
+            reached = closure(links, t)
+            for bad in FORBIDDEN_FOR_RULES:
+                if bad in reached:
+                    faults.append(f"{t} reaches {bad}")
+
+    # 2. Links go down or sideways within a layer, never up.
+    for t in sorted(ours):
+        rt = rank(layers, t)
+        if rt is None:
+            continue
+        for d in links.get(t, []):
+            rd = rank(layers, d) if d in ours else None
+            if rd is not None and rd > rt:
+                faults.append(f"{t} (layer {rt}) links {d} (layer {rd})")
+
+    # 3. Includes follow the links. A header belongs to the library listing it, or else to the
+    # library listing the unit of the same name beside it.
+    src = os.path.join(os.path.abspath(source_root), "src")
+    owner = {}
+    for t, files in sources.items():
+        if t not in ours or targets[t] == "EXECUTABLE":
+            continue
+        for path in files:
+            owner.setdefault(path, t)
+    def owner_of(header):
+        if header in owner:
+            return owner[header]
+        stem = os.path.splitext(header)[0]
+        for ext in (".cpp", ".cc"):
+            if stem + ext in owner:
+                return owner[stem + ext]
+        return None
+    for t in sorted(sources):
+        if t not in targets:
+            continue
+        allowed = closure(links, t) | {t}
+        for path in sources[t]:
+            if not path.endswith((".cpp", ".h", ".cc", ".hpp")) or not os.path.isfile(path):
+                continue
+            with open(path, encoding="utf-8", errors="replace") as f:
+                text = f.read()
+            for inc in INCLUDE.findall(text):
+                header = os.path.normpath(os.path.join(src, inc))
+                if not header.startswith(src + os.sep) or not os.path.isfile(header):
+                    continue
+                o = owner_of(header)
+                if o is not None and o not in allowed:
+                    faults.append(f"{os.path.relpath(path, source_root)} ({t}) includes {inc} of {o}, which {t} does not link")
+    return faults
+
+
+def selftest():
+    """Each rule fails on a small graph that breaks it, and a sound graph passes."""
+    with tempfile.TemporaryDirectory() as root:
+        os.makedirs(os.path.join(root, "src", "low"))
+        os.makedirs(os.path.join(root, "src", "high"))
+        def write(rel, text):
+            with open(os.path.join(root, rel), "w", encoding="utf-8") as f:
+                f.write(text)
+        write("src/low/A.h", "")
+        write("src/low/A.cpp", '#include "low/A.h"\n')
+        write("src/high/B.h", "")
+        write("src/high/B.cpp", '#include "high/B.h"\n#include "low/A.h"\n')
+        layers = os.path.join(root, "layers.txt")
+        write("layers.txt", "lumora_low_rules\nlumora_high\n")
+        base = (f"target lumora_low_rules STATIC_LIBRARY\ntarget lumora_high STATIC_LIBRARY\n"
+                f"target Qt6::Widgets INTERFACE_LIBRARY\ntarget Qt6::Core INTERFACE_LIBRARY\n"
+                f"source lumora_low_rules {root}/src/low/A.cpp\nsource lumora_low_rules {root}/src/low/A.h\n"
+                f"source lumora_high {root}/src/high/B.cpp\nsource lumora_high {root}/src/high/B.h\n"
+                f"link lumora_low_rules Qt6::Core\nlink lumora_high lumora_low_rules\nlink lumora_high Qt6::Widgets\n")
+        cases = {
+            "sound": ("", "", 0),
+            "rules reach widgets": ("link Qt6::Core Qt6::Widgets\n", "", 1),
+            "link upwards": ("link lumora_low_rules lumora_high\n", "", 1),
+            "include upwards": ("", '#include "high/B.h"\n', 1),
+        }
+        ok = True
+        for name, (extra_links, extra_include, expect_faults) in cases.items():
+            write("src/low/A.cpp", '#include "low/A.h"\n' + extra_include)
+            graph = os.path.join(root, "graph.txt")
+            write("graph.txt", base + extra_links)
+            faults = check(graph, layers, root)
+            if bool(faults) != bool(expect_faults):
+                print(f"selftest '{name}': expected {'faults' if expect_faults else 'none'}, got {faults}")
+                ok = False
+        return ok
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--graph")
+    ap.add_argument("--layers")
+    ap.add_argument("--source")
+    ap.add_argument("--selftest", action="store_true")
+    a = ap.parse_args()
+    if a.selftest:
+        return 0 if selftest() else 1
+    faults = check(a.graph, a.layers, a.source)
+    for f in faults:
+        print("LAYER", f)
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

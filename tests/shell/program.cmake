@@ -1,0 +1,9 @@
+# The program's screens on a small screen: the test holds the registration units the program
+# itself holds, so every screen a layer registers is in it.
+if(TARGET lumora)
+  get_property(screen_sources GLOBAL PROPERTY LUMORA_SCREEN_SOURCES)
+  get_property(screen_libraries GLOBAL PROPERTY LUMORA_SCREEN_LIBRARIES)
+  lumora_test(lumora_screen_fit_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/ScreenFitTest.cpp ${screen_sources}
+    LIBS lumora_app lumora_output ${screen_libraries})
+endif()
