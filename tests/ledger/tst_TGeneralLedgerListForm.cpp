@@ -367,6 +367,21 @@ void TGeneralLedgerListFormTest::printTheListAndVoucherPages()
     list.printAction->trigger();
     QCOMPARE(f.dialogs.asked.last().text, QStringLiteral("列印傳票數量 2 ?"));
     QCOMPARE(pages, 2);
+    // The pages are laid out with the voucher form's stored widths: wider than 700 pixels, on their side.
+    QPageLayout::Orientation orientation = QPageLayout::Portrait;
+    auto watchOrientation = [&] {
+        whenModal<TPrintPreviewUForm>([&](TPrintPreviewUForm* p) { orientation = p->document().setup().orientation; });
+    };
+    f.dialogs.answer(true);
+    watchOrientation();
+    list.printAction->trigger();
+    QCOMPARE(orientation, QPageLayout::Portrait);
+    loadColumnWidths(0, QVector<int>(5, 90), true);   // the rows a voucher form makes
+    storeColumnWidths(0, {80, 200, 400, 90, 90});
+    f.dialogs.answer(true);
+    watchOrientation();
+    list.printAction->trigger();
+    QCOMPARE(orientation, QPageLayout::Landscape);
 }
 
 void TGeneralLedgerListFormTest::printSetupStoresWidths()
