@@ -136,8 +136,6 @@ bool LedgerSettingsPanel::FormClose() {
 }
 
 void LedgerSettingsPanel::prepareOpeningBalances(TGeneralLedgerForm& form) {
-    dbCursor<AccValue> settings;
-    if (settings.select() > 0 && settings.first()) form.id->setText(QString::number(settings->generalLedger));
     form.id->setText(generalLedger->text());
     form.transDate->setDate(beginDate->date());
     form.remark->setText(QStringLiteral("開始值設定"));
