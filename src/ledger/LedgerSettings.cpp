@@ -1,6 +1,5 @@
 #include "ledger/LedgerSettings.h"
 
-#include <cmath>
 
 #include "shell/Amounts.h"
 #include "shell/Failures.h"
@@ -30,11 +29,13 @@ std::optional<LedgerSettingsValues> LedgerSettings::load() {
 }
 
 bool LedgerSettings::fitsDecimals(double v, int decimals) {
-    const int f = int((v - std::floor(v) + 0.0001) * 100);
-    if (f == 0) return true;
-    if (decimals <= 0) return false;
-    if (decimals == 1) return int(v * 100 - std::floor(v * 10) * 10) == 0;
-    return true;
+    if (decimals >= 2) return true;
+    // Rounded to `decimals` it shows the same at two decimals, the most the ledger keeps.
+    const std::optional<qint64> atTwo = toLedgerUnits(v, 2);
+    std::optional<qint64> atFewer = toLedgerUnits(v, decimals);
+    if (!atTwo || !atFewer) return false;
+    for (int d = decimals; d < 2; ++d) *atFewer *= 10;
+    return *atFewer == *atTwo;
 }
 
 std::optional<DecimalsConflict> LedgerSettings::decimalsConflict(int decimals) {

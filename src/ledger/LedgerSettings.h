@@ -38,7 +38,8 @@ public:
     // The stored settings; none without an AccValue row.
     static std::optional<LedgerSettingsValues> load();
 
-    // Whether a line's amount fits `decimals` places (0 or 1; 2 always fits).
+    // Whether a line's amount fits `decimals` places: rounded to them (roundToLedger) it shows the
+    // same at two decimals (0 or 1; 2 always fits).
     static bool fitsDecimals(double value, int decimals);
     // The first stored line (in storage order) that does not fit.
     static std::optional<DecimalsConflict> decimalsConflict(int decimals);

@@ -79,12 +79,10 @@ LedgerSettingsPanel::LedgerSettingsPanel(TAccCatForm* form, QWidget* parent) : T
     initButton->setAutoDefault(false);
     layout->addWidget(initButton, 2, 5);
     connect(initButton, &QPushButton::clicked, this, [this] {
-        try {
+        if (m_form)
+            m_form->guard([this] { initButtonClick(); });
+        else
             initButtonClick();
-        } catch (const std::exception& e) {
-            db.rollback();
-            showFailure(e, window());
-        }
     });
     dbCursor<GeneralLedger> vouchers;
     if (vouchers.select() > 0) initButton->hide();
@@ -138,8 +136,6 @@ bool LedgerSettingsPanel::FormClose() {
 }
 
 void LedgerSettingsPanel::prepareOpeningBalances(TGeneralLedgerForm& form) {
-    dbCursor<AccValue> settings;
-    if (settings.select() > 0 && settings.first()) form.id->setText(QString::number(settings->generalLedger));
     form.id->setText(generalLedger->text());
     form.transDate->setDate(beginDate->date());
     form.remark->setText(QStringLiteral("開始值設定"));

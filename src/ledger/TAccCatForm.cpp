@@ -234,20 +234,13 @@ QTreeWidgetItem* TAccCatForm::selectedNode() const
 
 void TAccCatForm::guarded(const std::function<void()>& handler)
 {
+    if (guard(handler))
+        return;
+    // The trees show the books as they are after the roll-back.
     try {
-        handler();
-    } catch (const std::exception& e) {
-        try {
-            if (db.isOpen())
-                db.rollback();
-        } catch (...) {
-        }
-        showFailure(e, this);
-        try {
-            chart.LoadChart();
-            showTrees();
-        } catch (...) {
-        }
+        chart.LoadChart();
+        showTrees();
+    } catch (...) {
     }
 }
 

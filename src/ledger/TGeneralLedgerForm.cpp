@@ -201,7 +201,7 @@ TGeneralLedgerForm::TGeneralLedgerForm(QWidget* owner) : TSForm(owner) {
     setObjectName(QStringLiteral("GeneralLedgerForm"));
     registerScannerSetupTable();
     for (const auto& m : voucherFormMessages()) MessageText(m.first, m.second);
-    setWindowTitle(QStringLiteral("傳票"));
+    setWindowTitle(voucherFormTitle());
     buildControls();
     accPageControl->setCurrentIndex(0);
 
@@ -492,7 +492,7 @@ void TGeneralLedgerForm::showTotals(const VoucherTotals& t) {
     balance->setText(t.balanceText);
 }
 
-void TGeneralLedgerForm::CalculateTotals() {
+VoucherTotals TGeneralLedgerForm::CalculateTotals() {
     VoucherRows rows = gridRows();
     const VoucherTotals t = calculateTotals(rows);
     const bool wasApplying = m_applying;
@@ -500,6 +500,7 @@ void TGeneralLedgerForm::CalculateTotals() {
     setGridRows(rows);
     m_applying = wasApplying;
     showTotals(t);
+    return t;
 }
 
 // ------------------------------------------------------------------------------------ the walk
@@ -708,6 +709,7 @@ void TGeneralLedgerForm::pasteOneClick() {
 
 bool TGeneralLedgerForm::SaveVoucher() {
     commitCellEditor();
+    if (grid->rowCount() < 2 || grid->cell(colCode, 1).isEmpty()) return false;
     VoucherDraft draft;
     draft.idText = id->text();
     draft.date = transDate->date();
@@ -715,13 +717,12 @@ bool TGeneralLedgerForm::SaveVoucher() {
     draft.remark = remark->text();
     draft.editedVoucher = editedVoucher;
     draft.picture = Image->picture();
-    if (grid->rowCount() < 2 || grid->cell(colCode, 1).isEmpty()) return false;
-    CalculateTotals();
     draft.rows = gridRows();
 
     const VoucherSaveResult r = VoucherSaver::save(draft);
     if (!r.stored) {
-        showInfo(VoucherSaver::message(r.refusal, [this](const QString& k, const QString& d) { return MessageText(k, d); }),
+        CalculateTotals();   // the amount cells as the save read them
+        showInfo(VoucherPosting::message(r.refusal, [this](const QString& k, const QString& d) { return MessageText(k, d); }),
                  this);
         if (isVisible()) {
             switch (r.refusal.focus) {
@@ -750,7 +751,7 @@ bool TGeneralLedgerForm::SaveVoucher() {
         grid->setRowCount(9);
         for (int row = 1; row < 9; ++row) grid->clearRow(row);
         m_applying = false;
-        CalculateTotals();
+        showTotals(VoucherTotals{});
         if (isVisible()) transDate->setFocus();
         m_applying = true;
         grid->setCurrentCell(1, 0);
@@ -832,7 +833,7 @@ void TGeneralLedgerForm::FormShow() {
     if (!editedVoucher.isNull()) {
         const std::optional<int> number = tryTextToInt(id->text());
         QImage picture;
-        if (number && picture.load(VoucherSaver::picturePath(*number), "JPG")) {
+        if (number && picture.load(VoucherPosting::picturePath(*number), "JPG")) {
             Image->setPicture(picture);
             showPicturePanel(true);
         }

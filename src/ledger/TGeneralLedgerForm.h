@@ -3,22 +3,21 @@
 // time of day, remark), the line grid (code, name, description, debit, credit), the eight account
 // tabs, the running totals and the voucher's picture.
 //
-// Openers create it with themselves as owner and use it in one of four ways:
+// Openers create it with themselves as owner and use it in one of three ways:
 //   - new vouchers, one after another: FillAccountTabs(); id := AccValue.generalLedger; commit; exec.
 //     Each successful save stores and commits the voucher, advances `id` and clears the lines
 //     (openNewVouchers does exactly this for the main window's F3);
 //   - one new voucher: as above with closeAfterSave = true: the first successful save closes with OK;
 //   - change of a stored voucher: editedVoucher := the record, FillAccountTabs, fill the header and
 //     the lines (loadVoucher does it), optionally disable saveAction for a voucher that may only be
-//     viewed; a successful save closes with OK and editedVoucher then names the new header;
-//   - hidden worker (imports): never shown; FillAccountTabs; id := AccValue.generalLedger; then per
-//     voucher set grid rows and cells, transDate, remark, and call SaveVoucher(), which never
-//     commits (the caller commits) and advances `id` itself after each success.
+//     viewed; a successful save closes with OK and editedVoucher then names the new header.
+// The form is always shown: rules that store vouchers without a user post a VoucherPosting.
 //
-// SaveVoucher's checks and their messages are those of VoucherSaver (VoucherSaver.h); a refusal
-// undoes only its own writes. Printing (F11), template design (Ctrl+Alt+F), samples (F5, F6, F8),
-// common descriptions (F2) and the picture dialog (a click on the picture) run the handlers other
-// units install with setExtension; without one the action does nothing.
+// SaveVoucher's checks and their messages are those of VoucherSaver (VoucherSaver.h) and
+// VoucherPosting; it never commits, and a refusal undoes only its own writes. Printing (F11),
+// template design (Ctrl+Alt+F), samples (F5, F6, F8), common descriptions (F2) and the picture
+// dialog (a click on the picture) run the handlers other units install with setExtension; without
+// one the action does nothing.
 
 #include <QImage>
 #include <QLabel>
@@ -110,7 +109,8 @@ public:
     // ---- operations ------------------------------------------------------------------------------
     void FillAccountTabs();
     TStringGrid* ActiveAccountGrid() const;
-    void CalculateTotals();
+    // Tidies the amount cells, shows the totals and returns them.
+    lumora::VoucherTotals CalculateTotals();
     bool SaveVoucher();
     // The voucher the form holds as the preview's built-in page (headers and the print table), and
     // drawn on the preview's page canvas from its current page on. Both want CalculateTotals first;

@@ -291,19 +291,6 @@ ListMessages TGeneralLedgerListForm::messages()
     return [this](const QString& key, const QString& text) { return MessageText(key, text); };
 }
 
-// Runs a handler: a store or conversion error rolls back and is shown, never passed on.
-bool TGeneralLedgerListForm::guard(const std::function<void()>& work)
-{
-    try {
-        work();
-        return true;
-    } catch (const std::exception& e) {
-        db.rollback();
-        showFailure(e, this);
-    }
-    return false;
-}
-
 void TGeneralLedgerListForm::queryButtonClick()
 {
     guard([this] { Search(); });
@@ -403,8 +390,7 @@ void TGeneralLedgerListForm::updateActionExecute()
         }
         TGeneralLedgerForm form(this);
         // A closed voucher, or one another document posted, is shown but cannot be saved.
-        if (lumora::inClosedPeriod(gl.transDate, lumora::latestClosingStamp()) || gl.type != 0)
-            form.saveAction->setEnabled(false);
+        if (deletionRefusal(gl) != DeleteRefusal::None) form.saveAction->setEnabled(false);
         form.FillAccountTabs();
         form.loadVoucher(dbReference<GeneralLedger>(oid));
         const int result = form.exec();
@@ -434,7 +420,7 @@ void TGeneralLedgerListForm::deleteActionExecute()
             case DeleteRefusal::Closed:
                 showInfo(msg("2", "這傳票已結帳, 不能刪除."), this);
                 return;
-            case DeleteRefusal::NotGeneral:
+            case DeleteRefusal::OtherType:
                 showInfo(msg("3", "這不是總帳, 不能在此刪除."), this);
                 return;
             default:
@@ -454,7 +440,7 @@ void TGeneralLedgerListForm::deleteActionExecute()
         Search();
         if (result.refusal == DeleteRefusal::Closed)
             showInfo(msg("7", "傳票編號已結帳, 不能刪除: ") + QString::number(result.refusedId), this);
-        else if (result.refusal == DeleteRefusal::NotGeneral)
+        else if (result.refusal == DeleteRefusal::OtherType)
             showInfo(msg("13", "傳票編號不是總帳, 不能在此刪除: ") + QString::number(result.refusedId), this);
     });
 }
@@ -508,14 +494,13 @@ void TGeneralLedgerListForm::voucherPages(int first, int last)
 {
     const int n = last - first + 1;
     if (!askYesNo(msg("6", "列印傳票數量 ") + QString::number(n) + QStringLiteral(" ?"), this)) return;
-    TGeneralLedgerForm form(this);   // hidden: its grid's widths and font lay the pages out
     TPrintPreviewUForm preview(this);
-    QVector<int> widths;
-    for (int c = 0; c < form.grid->colCount(); ++c) widths << form.grid->colWidth(c);
+    // The voucher form's stored column widths and its font lay the pages out.
+    const QVector<int> widths = voucherGridWidths();
     for (int r = first; r <= last; ++r) {
-        VoucherPageData page = VoucherPageData::fromStore(rowVoucher(r), widths, form.grid->font());
+        VoucherPageData page = VoucherPageData::fromStore(rowVoucher(r), widths, defaultFormFont());
         if (page.lines.isEmpty() && page.id == 0) continue;   // gone since the list was built
-        page.caption = form.windowTitle();
+        page.caption = lumora::voucherFormTitle();
         DrawVoucherPage(preview, page);
     }
     preview.exec();
@@ -560,10 +545,8 @@ void TGeneralLedgerListForm::ImportButtonClick()
     }
     VoucherImportResult result;
     {
-        TGeneralLedgerForm form(this);
-        form.FillAccountTabs();
-        dbCursor<AccValue> settings;
-        if (settings.select() > 0) form.id->setText(QString::number(settings->generalLedger));
+        // Every voucher takes the time of day at which the import started.
+        const QString timeText = Clock::current().now().toString(QStringLiteral("HH:mm"));
         db.commit();
         ProgressBar1->setRange(0, qMax(1, sheet.rowCount()));
         ProgressBar1->show();
@@ -572,19 +555,10 @@ void TGeneralLedgerListForm::ImportButtonClick()
             ~Hide() { bar->hide(); }
         } hide{ProgressBar1};
         result = runVoucherImport(sheet, [&](const ImportVoucher& v, const QDate& date) {
-            form.grid->setRowCount(1);
-            form.transDate->setDate(date);
-            form.remark->setText(v.remark);
-            for (const ImportLine& l : v.lines) {
-                const int row = form.grid->rowCount();
-                form.grid->setRowCount(row + 1);
-                form.grid->setCell(0, row, l.code);
-                form.grid->setCell(2, row, l.description);
-                form.grid->setCell(3, row, l.debit);
-                form.grid->setCell(4, row, l.credit);
-            }
             ProgressBar1->setValue(v.endRow);
-            return form.SaveVoucher();
+            const lumora::VoucherSaveResult saved = postImportVoucher(v, date, timeText);
+            if (!saved.stored && !saved.refusal.key.isEmpty()) showInfo(lumora::VoucherPosting::message(saved.refusal), this);
+            return saved.stored;
         });
     }
     if (result.stop == VoucherImportResult::Refused)

@@ -91,7 +91,6 @@ private:
     void listPrint();
     void voucherPages(int first, int last);
     bool askLayout(ListPrintLayout& layout);
-    bool guard(const std::function<void()>& work);
 
     bool m_searching = false;
     bool m_closed = false;

@@ -1,5 +1,6 @@
 #pragma once
-// The rules of deleting vouchers from the voucher list, without widgets.
+// The rules of deleting vouchers from the voucher list, without widgets; each voucher goes through
+// VoucherPosting::reverse.
 //
 //   - A voucher dated at or before the latest closing belongs to a closed period and is refused.
 //   - A voucher that another document posted (type other than 0) is refused.
@@ -11,14 +12,12 @@
 #include <QString>
 #include <QVector>
 
+#include "ledger/VoucherPosting.h"
 #include "store/Store.h"
 
-enum class DeleteRefusal {
-    None,        // may be deleted
-    Closed,      // at or before the latest closing
-    NotGeneral,  // posted by a receivable, receipt, payable or payment document
-    Missing      // the voucher no longer exists
-};
+// Why a voucher may not be deleted here: the reversal's refusals for general vouchers (OtherType: a
+// voucher a receivable, receipt, payable or payment document posted).
+using DeleteRefusal = lumora::VoucherPosting::ReversalRefusal;
 
 DeleteRefusal deletionRefusal(const GeneralLedger& voucher);
 DeleteRefusal deletionRefusal(oid_t voucher);
@@ -33,6 +32,6 @@ struct VoucherDeletionResult {
     bool stopped() const { return refusal != DeleteRefusal::None; }
 };
 
-// Removes the vouchers (with their lines) in order up to the first refused one, commits, then
-// deletes the pictures of the removed ones. A store error rolls the whole call back and is raised.
+// Reverses the vouchers (with their lines) in order up to the first refused one, commits, then
+// deletes the pictures of the removed ones (VoucherPosting::removePictureOf). A store error rolls the whole call back and is raised.
 VoucherDeletionResult deleteVouchers(const QVector<oid_t>& vouchers);

@@ -1,5 +1,6 @@
 #include "ledger/VoucherImport.h"
 
+#include "ledger/VoucherSaver.h"
 #include "store/Store.h"
 
 #include <QLocale>
@@ -88,6 +89,18 @@ std::optional<QDate> importDate(const WorkbookCell& cell)
     const QDate local = QLocale().toDate(text, QLocale::ShortFormat);
     if (local.isValid()) return local;
     return std::nullopt;
+}
+
+lumora::VoucherSaveResult postImportVoucher(const ImportVoucher& voucher, const QDate& date, const QString& timeText)
+{
+    lumora::VoucherDraft draft;
+    draft.nextNumber = true;
+    draft.date = date;
+    draft.timeText = timeText;
+    draft.remark = voucher.remark;
+    draft.rows.push_back({});   // the caption row
+    for (const ImportLine& l : voucher.lines) draft.rows.push_back({l.code, QString(), l.description, l.debit, l.credit});
+    return lumora::VoucherSaver::save(draft);
 }
 
 bool readImportSheet(const QString& path, WorkbookSheet& sheet, QString* error)

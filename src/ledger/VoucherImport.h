@@ -1,7 +1,7 @@
 #pragma once
-// The Excel voucher import without widgets: how the rows of a sheet form vouchers, and the run that
-// stores them one after another through a save callback (the hidden voucher form's save), committing
-// each stored voucher at once.
+// The Excel voucher import without widgets: how the rows of a sheet form vouchers, the posting of one
+// of them, and the run that stores them one after another through a save callback, committing each
+// stored voucher at once.
 //
 // Sheet layout (row 0 is a header and never read): A the date (a non-empty A starts a voucher),
 // B the remark (of the starting row), C the account code (an empty C ends the voucher), D the
@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 
+#include "ledger/VoucherPosting.h"
 #include "platform/Workbook.h"
 
 struct ImportLine {
@@ -54,6 +55,11 @@ QVector<ImportVoucher> groupImportRows(const WorkbookSheet& sheet);
 // Cell A as a date: a date cell (not a time of day alone), or a text in the year-month-day forms
 // (with an optional time of day) or the system's short date form. Nothing for anything else.
 std::optional<QDate> importDate(const WorkbookCell& cell);
+
+// Posts one voucher of the sheet as the voucher form would save it from the same texts (cell C in the
+// code column, D the description, E the debit, F the credit; the form's checks and messages), under
+// the ledger's next number, dated `date` at `timeText` ("HH:MM"). Never commits.
+lumora::VoucherSaveResult postImportVoucher(const ImportVoucher& voucher, const QDate& date, const QString& timeText);
 
 // Reads the workbook (.xlsx or .xls by content) and gives its first sheet.
 bool readImportSheet(const QString& path, WorkbookSheet& sheet, QString* error);

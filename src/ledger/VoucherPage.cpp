@@ -255,9 +255,7 @@ void TGeneralLedgerForm::DrawVoucherPage(TPrintPreviewUForm* preview)
 void printVoucherForm(TGeneralLedgerForm& form)
 {
     if (form.grid->rowCount() < 2 || form.grid->cell(0, 1).isEmpty()) return;
-    form.CalculateTotals();
-    const auto balance = tryAmountTextToNumber(form.balance->text());
-    if (!balance || *balance != 0) {
+    if (!form.CalculateTotals().balanced) {
         showInfo(form.MessageText(QStringLiteral("10"), QStringLiteral("借貸未平.")), &form);
         return;
     }

@@ -17,27 +17,45 @@ int lastLineRow(const VoucherRows& rows) {
     return 0;
 }
 
+std::optional<double> tidyLineAmount(VoucherRow& row) {
+    const auto debit = tryAmountTextToNumber(row[colDebit]);
+    if (!row[colDebit].isEmpty() && !debit) return std::nullopt;   // no number: skipped, cells kept
+    if (!row[colDebit].isEmpty() && *debit != 0) {
+        row[colCredit].clear();
+        return *debit;
+    }
+    if (row[colCredit].isEmpty()) return std::nullopt;
+    const auto credit = tryAmountTextToNumber(row[colCredit]);
+    if (!credit) return std::nullopt;
+    row[colDebit].clear();
+    return -*credit;
+}
+
 VoucherTotals calculateTotals(VoucherRows& rows) {
     VoucherTotals t;
+    qint64 debit = 0;
+    qint64 credit = 0;
+    bool fits = true;
     const int last = lastLineRow(rows);
     for (int r = 1; r <= last; ++r) {
         VoucherRow& row = rows[size_t(r)];
         if (row[colCode].isEmpty()) continue;
-        const auto debit = tryAmountTextToNumber(row[colDebit]);
-        const auto credit = tryAmountTextToNumber(row[colCredit]);
-        if (!row[colDebit].isEmpty() && !debit) continue;   // no number: skipped, cells kept
-        if (!row[colDebit].isEmpty() && *debit != 0) {
-            t.debit += *debit;
-            row[colCredit].clear();
-        } else if (!row[colCredit].isEmpty()) {
-            if (!credit) continue;
-            t.credit += *credit;
-            row[colDebit].clear();
-        }
+        const std::optional<double> amount = tidyLineAmount(row);
+        if (!amount) continue;
+        const bool isDebit = row[colCredit].isEmpty();   // the side the tidy kept
+        const std::optional<qint64> units = toLedgerUnits(isDebit ? *amount : -*amount);
+        qint64& sum = isDebit ? debit : credit;
+        if (!units || __builtin_add_overflow(sum, *units, &sum)) fits = false;
     }
+    qint64 difference = 0;
+    if (__builtin_sub_overflow(debit, credit, &difference)) fits = false;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    t.debit = fits ? fromLedgerUnits(debit) : nan;
+    t.credit = fits ? fromLedgerUnits(credit) : nan;
+    t.balanced = fits && difference == 0;
     t.debitText = formatAmount(t.debit, false, -1);
     t.creditText = formatAmount(t.credit, false, -1);
-    t.balanceText = formatAmount(t.debit - t.credit, false, -1);
+    t.balanceText = formatAmount(fits ? fromLedgerUnits(difference) : nan, false, -1);
     return t;
 }
 

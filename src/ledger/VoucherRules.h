@@ -22,20 +22,29 @@ using VoucherRow = std::array<QString, voucherColumns>;
 // The voucher grid's column widths before any are stored.
 inline constexpr std::array<int, voucherColumns> voucherGridDefaultWidths{80, 200, 200, 90, 90};
 using VoucherRows = std::vector<VoucherRow>;
+// The voucher form's title, also the caption of its printed pages.
+inline QString voucherFormTitle() { return QStringLiteral("傳票"); }
 
 struct VoucherTotals {
-    double debit = 0;
+    double debit = 0;    // the counted amounts, each rounded to the ledger's decimals, summed
     double credit = 0;
     QString debitText = QStringLiteral("0");    // formatAmount of each, as the total labels show them
     QString creditText = QStringLiteral("0");
     QString balanceText = QStringLiteral("0");
-    // The balance label read back as a number: a difference that rounds to zero is balanced.
+    // Set by calculateTotals: the debits and credits are equal in ledger units (a sum beyond what
+    // ledger units hold never balances).
+    bool balanced = true;
+    // The balance label read back as a number ("NAN", a sum too large to show, is no number).
     double balance() const;
-    bool balanced() const { return balance() == 0; }
 };
 
 // The last row whose code cell is not empty; 0 when there is none.
 int lastLineRow(const VoucherRows& rows);
+
+// Tidies the amount cells of one line row and gives the amount the totals count: a non-zero debit
+// (the credit cleared), otherwise a non-empty credit as a negative amount (the debit cleared); none
+// when the debit text is no number, or when neither side counts (the cells are then left as they are).
+std::optional<double> tidyLineAmount(VoucherRow& row);
 
 // Recomputes the totals and tidies the amount cells: a line with a non-zero debit loses its credit, a
 // line with a credit loses its debit; a line whose amount text is no number is left as it is and

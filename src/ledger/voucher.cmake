@@ -1,9 +1,10 @@
-# Voucher entry: the voucher form, its line walk, validation and saving, the picture panel switch and
+# Voucher entry: the voucher form, its line walk, the posting road (validation, storing, reversal), the picture panel switch and
 # the ledger settings panel of the chart screen.
 add_library(lumora_ledger_voucher STATIC
   ${CMAKE_CURRENT_LIST_DIR}/ScannerSetup.h ${CMAKE_CURRENT_LIST_DIR}/ScannerSetup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VoucherRules.h ${CMAKE_CURRENT_LIST_DIR}/VoucherRules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ColumnWidths.h ${CMAKE_CURRENT_LIST_DIR}/ColumnWidths.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/VoucherPosting.h ${CMAKE_CURRENT_LIST_DIR}/VoucherPosting.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VoucherSaver.h ${CMAKE_CURRENT_LIST_DIR}/VoucherSaver.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VoucherLineWalk.h ${CMAKE_CURRENT_LIST_DIR}/VoucherLineWalk.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LedgerSettings.h ${CMAKE_CURRENT_LIST_DIR}/LedgerSettings.cpp)

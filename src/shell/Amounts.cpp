@@ -1,6 +1,7 @@
 #include "shell/Amounts.h"
 
 #include <QRegularExpression>
+#include <charconv>
 #include <climits>
 #include <cmath>
 
@@ -234,4 +235,71 @@ bool amountsEqual(double a, double b)
     if (decimalPlaces > 2)
         return b - 0.0001 < a && a < b + 0.0001;
     return b - 0.0000001 < a && a < b + 0.000001;
+}
+
+namespace {
+
+int ledgerDecimals(int d)
+{
+    if (d == -1)
+        d = decimalPlaces;
+    return d == -1 ? 2 : d;
+}
+
+qint64 powerOfTen(int n)
+{
+    qint64 p = 1;
+    while (n-- > 0)
+        p *= 10;
+    return p;
+}
+
+constexpr qint64 kMaxLedgerUnits = 1000000000000000000LL;   // 1e18
+
+} // namespace
+
+std::optional<qint64> toLedgerUnits(double x, int d)
+{
+    d = ledgerDecimals(d);
+    if (!std::isfinite(x) || d < 0 || d > 9)
+        return std::nullopt;
+    if (x == 0)
+        return 0;
+    // |x| as m * 10^(e - 14) with 15 digits in m: "d.dddddddddddddde+XX".
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, std::fabs(x), std::chars_format::scientific, 14);
+    if (written.ec != std::errc())
+        return std::nullopt;
+    qint64 m = 0;
+    const char* p = text;
+    for (; p != written.ptr && *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9')
+            m = m * 10 + (*p - '0');
+    int e = 0;
+    if (p != written.ptr)
+        std::from_chars(p + 1 + (p[1] == '+'), written.ptr, e);
+    const int shift = e - 14 + d;   // units = m * 10^shift
+    qint64 units = 0;
+    if (shift >= 0) {
+        if (shift > 18 || m > kMaxLedgerUnits / powerOfTen(shift))
+            return std::nullopt;
+        units = m * powerOfTen(shift);
+    } else if (-shift <= 15) {
+        const qint64 unit = powerOfTen(-shift);
+        units = m / unit;
+        if ((m % unit) * 2 >= unit)   // half or more of the next unit: away from zero
+            ++units;
+    }
+    return x < 0 ? -units : units;
+}
+
+double fromLedgerUnits(qint64 units, int d)
+{
+    return double(units) / double(powerOfTen(ledgerDecimals(d)));
+}
+
+double roundToLedger(double x, int d)
+{
+    const std::optional<qint64> units = toLedgerUnits(x, d);
+    return units ? fromLedgerUnits(*units, d) : x;
 }

@@ -11,6 +11,7 @@
 // A value that rounds to zero is shown without a minus sign ("0.00", never "-0.00").
 
 #include <QString>
+#include <QtGlobal>
 #include <optional>
 #include <stdexcept>
 
@@ -65,5 +66,14 @@ std::optional<int> tryTextToInt(const QString& s);
 // Equality of two amounts: with more than 2 decimal places within 0.0001 either way; otherwise
 // a lies between b - 1e-7 and b + 1e-6 (both excluded).
 bool amountsEqual(double a, double b);
+// Ledger units: an amount as a whole number of the ledger's smallest unit (hundredths with 2 decimals,
+// d = -1: the decimals setting, 2 while unset). The amount is read at 15 significant digits, all a
+// double holds reliably, so binary noise goes (0.1 + 0.2 is 0.3, 1.005 is 1.005), then rounded half
+// away from zero to d decimals (0 to 9). None for a value that is not finite or beyond 1e18 units.
+std::optional<qint64> toLedgerUnits(double x, int d = -1);
+double fromLedgerUnits(qint64 units, int d = -1);
+// x rounded to the ledger's decimals as above: the double nearest that decimal (0.1 + 0.2 gives
+// exactly 0.3). A value that has no ledger units is returned as it is.
+double roundToLedger(double x, int d = -1);
 // The general text of a whole number: digits without a decimal point ("1E20" style beyond 1e15).
 QString wholeNumberText(double g);

@@ -6,14 +6,6 @@
 
 namespace {
 
-QString g_dataFolder;
-QString g_companyName;
-
-class SystemClock : public Clock {
-public:
-    QDateTime now() const override { return QDateTime::currentDateTime(); }
-};
-
 class SystemDesktop : public DesktopService {
 public:
     bool openUrl(const QUrl& url) override { return QDesktopServices::openUrl(url); }
@@ -35,8 +27,6 @@ public:
     }
 };
 
-SystemClock g_systemClock;
-Clock* g_clock = &g_systemClock;
 SystemDesktop g_systemDesktop;
 DesktopService* g_desktop = &g_systemDesktop;
 DialogFileChooser g_dialogChooser;
@@ -51,30 +41,6 @@ T* swapIn(T*& slot, T* next, D* fallback)
 }
 
 } // namespace
-
-QString dataFolder()
-{
-    if (g_dataFolder.isEmpty())
-        return QDir::current().absoluteFilePath(QStringLiteral("db"));
-    return g_dataFolder;
-}
-
-void setDataFolder(const QString& folder)
-{
-    QString f = QDir::cleanPath(folder);
-    g_dataFolder = f;
-}
-
-QString dataFolderPath(const QString& relative)
-{
-    return QDir::cleanPath(dataFolder() + QLatin1Char('/') + QString(relative).replace(QLatin1Char('\\'), QLatin1Char('/')));
-}
-
-QString companyNameText() { return g_companyName; }
-void setCompanyNameText(const QString& name) { g_companyName = name; }
-
-Clock& Clock::current() { return *g_clock; }
-Clock* Clock::install(Clock* clock) { return swapIn<Clock>(g_clock, clock, &g_systemClock); }
 
 DesktopService& DesktopService::current() { return *g_desktop; }
 DesktopService* DesktopService::install(DesktopService* s) { return swapIn<DesktopService>(g_desktop, s, &g_systemDesktop); }

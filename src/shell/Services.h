@@ -7,51 +7,16 @@
 //     FixedClock clock(QDateTime(QDate(2024, 3, 31), QTime(23, 59)));
 //     ScopedService<Clock> useClock(&clock);
 //
-// Also here: the data folder (the working directory's "db") and the company name.
+// The data folder, the company name and the clock are in shell/Core.h, which this includes.
 
-#include <QDate>
-#include <QDateTime>
+#include "shell/Core.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
 
 class QWidget;
-
-// The data folder: "<working dir>/db", no trailing separator. Help pages, report templates and
-// voucher pictures are looked up under it. Set by start-up; until then the current directory's "db".
-QString dataFolder();
-void setDataFolder(const QString& folder);
-// The data folder followed by a relative path ("help/journal.htm").
-QString dataFolderPath(const QString& relative);
-
-// The company name shown in the main window and printed as every report's first header line.
-QString companyNameText();
-void setCompanyNameText(const QString& name);
-
-// ---- clock --------------------------------------------------------------------------------
-class Clock {
-public:
-    virtual ~Clock() = default;
-    virtual QDateTime now() const = 0;
-    QDate today() const { return now().date(); }
-
-    static Clock& current();
-    static Clock* install(Clock* clock);   // nullptr: the system clock
-};
-
-// A clock that stands still until told otherwise.
-class FixedClock : public Clock {
-public:
-    explicit FixedClock(const QDateTime& at) : m_now(at) {}
-    QDateTime now() const override { return m_now; }
-    void set(const QDateTime& at) { m_now = at; }
-    void advanceSeconds(qint64 s) { m_now = m_now.addSecs(s); }
-    void advanceDays(qint64 d) { m_now = m_now.addDays(d); }
-
-private:
-    QDateTime m_now;
-};
 
 // ---- open with the desktop -----------------------------------------------------------------
 class DesktopService {
@@ -127,17 +92,4 @@ private:
         asked << q;
         return answers.isEmpty() ? QString() : answers.takeFirst();
     }
-};
-
-// Installs a service for the length of a scope.
-template <class Service>
-class ScopedService {
-public:
-    explicit ScopedService(Service* s) : m_previous(Service::install(s)) {}
-    ~ScopedService() { Service::install(m_previous); }
-    ScopedService(const ScopedService&) = delete;
-    ScopedService& operator=(const ScopedService&) = delete;
-
-private:
-    Service* m_previous;
 };

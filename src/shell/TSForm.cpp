@@ -1,8 +1,10 @@
 #include "shell/TSForm.h"
 
 #include "shell/Dialogs.h"
+#include "shell/Failures.h"
 #include "shell/Fonts.h"
 #include "shell/Services.h"
+#include "store/Store.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -159,4 +161,20 @@ void TSForm::setPreferredSize(const QSize& size)
         resize(size);
     else
         setMaximised();
+}
+
+bool TSForm::guard(const std::function<void()>& work)
+{
+    try {
+        work();
+        return true;
+    } catch (const std::exception& e) {
+        try {
+            if (db.isOpen())
+                db.rollback();
+        } catch (...) {
+        }
+        showFailure(e, this);
+    }
+    return false;
 }

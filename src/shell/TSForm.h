@@ -72,6 +72,11 @@ public:
     // maximised (setMaximised) on a smaller screen.
     void setPreferredSize(const QSize& size);
 
+    // Runs one of the screen's handlers. A failure never passes on: the books go back to their last
+    // commit and the failure is shown in the screen's own words (showFailure). True when the work
+    // ran through.
+    bool guard(const std::function<void()>& work);
+
     // Gives a language font's face to the screen's text controls, keeping their size and style.
     void ApplyLanguageFont(const QFont& font);
 

@@ -2,7 +2,6 @@
 # edit control, the replaceable services (clock, desktop, file choosers) and the application
 # object that guards the event loop.
 add_library(lumora_shell STATIC
-  ${CMAKE_CURRENT_LIST_DIR}/Amounts.h ${CMAKE_CURRENT_LIST_DIR}/Amounts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Fonts.h ${CMAKE_CURRENT_LIST_DIR}/Fonts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Services.h ${CMAKE_CURRENT_LIST_DIR}/Services.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TSForm.h ${CMAKE_CURRENT_LIST_DIR}/TSForm.cpp
@@ -18,4 +17,4 @@ add_library(lumora_shell STATIC
   ${CMAKE_CURRENT_LIST_DIR}/Label3D.h ${CMAKE_CURRENT_LIST_DIR}/Label3D.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LumoraApplication.h ${CMAKE_CURRENT_LIST_DIR}/LumoraApplication.cpp)
 target_include_directories(lumora_shell PUBLIC ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(lumora_shell PUBLIC Qt6::Widgets lumora_platform lumora_store)
+target_link_libraries(lumora_shell PUBLIC Qt6::Widgets lumora_core lumora_platform lumora_store)

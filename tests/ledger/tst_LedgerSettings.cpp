@@ -47,7 +47,7 @@ void LedgerSettingsTest::decimalsRule() {
     };
     const QList<Case> cases = {{12.30, 1, true},  {12.35, 1, false}, {-12.35, 1, false}, {100.50, 0, false},
                                {100.004, 0, true}, {2.3, 1, true},    {-7, 0, true},      {0.01, 0, false},
-                               {0.29, 2, true}};
+                               {0.29, 2, true},   {-655.19, 1, false}, {-12.3, 1, true},  {0.1 + 0.2, 1, true}};
     for (const Case& c : cases)
         QVERIFY2(LedgerSettings::fitsDecimals(c.value, c.decimals) == c.fits, qPrintable(QString::number(c.value)));
 }

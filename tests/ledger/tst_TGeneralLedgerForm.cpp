@@ -1,5 +1,6 @@
 // The voucher form on the real widgets: a two-line voucher typed with keys from the main window's
-// F3 opener and saved with F4, the hidden worker used by imports, a change, and the picture panel.
+// F3 opener and saved with F4, saves one after another without a commit, a change, and the picture
+// panel.
 
 #include <QLabel>
 #include <QPushButton>
@@ -25,7 +26,7 @@ class GeneralLedgerFormTest : public QObject {
 private Q_SLOTS:
     void mainWindowF3();
     void typedVoucherSavedWithF4();
-    void hiddenWorkerAndChange();
+    void savesOneAfterAnotherAndChange();
     void picturePanelAndColumnWidths();
     void actionsServedElsewhereAreDisabledUntilServed();
     void clickOnTheNameColumn();
@@ -289,13 +290,14 @@ void GeneralLedgerFormTest::typedVoucherSavedWithF4() {
     QCOMPARE(VoucherFixture::settings().generalLedger, 2);
 }
 
-void GeneralLedgerFormTest::hiddenWorkerAndChange() {
+void GeneralLedgerFormTest::savesOneAfterAnotherAndChange() {
     VoucherFixture f;
     ScriptedDialogs dialogs;
     ScopedService<DialogService> useDialogs(&dialogs);
-    // The import road: a hidden form, one voucher after another; the caller commits.
+    // One voucher after another: SaveVoucher advances the number and never commits; the caller does.
     TGeneralLedgerForm worker;
     worker.FillAccountTabs();
+    worker.show();
     worker.id->setText(QString::number(VoucherFixture::settings().generalLedger));
     const QList<QStringList> lines = {{"1210", "a", "10", ""}, {"4100", "a", "", "10"}};
     for (int v = 0; v < 2; ++v) {

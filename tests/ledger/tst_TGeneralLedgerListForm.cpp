@@ -303,7 +303,7 @@ void TGeneralLedgerListFormTest::stoppedMultipleDeletionRefreshesTheList()
     list.sortBy->setCurrentIndex(1);
     QDir().mkpath(dataFolderPath(QStringLiteral("images")));
     for (int n : {2, 4}) {
-        QFile pic(lumora::VoucherSaver::picturePath(n));
+        QFile pic(lumora::VoucherPosting::picturePath(n));
         QVERIFY(pic.open(QIODevice::WriteOnly));
     }
     selectRows(list, 2, 4);   // 2, 3 (a receivable's), 4
@@ -315,8 +315,8 @@ void TGeneralLedgerListFormTest::stoppedMultipleDeletionRefreshesTheList()
     QCOMPARE(column(*list.grid, 1), (QStringList{"1", "3", "4"}));
     for (int r = 1; r < list.grid->rowCount(); ++r)
         QVERIFY(db.exists(GeneralLedger::dbDescriptor(), list.rowVoucher(r)));
-    QVERIFY(!QFile::exists(lumora::VoucherSaver::picturePath(2)));
-    QVERIFY(QFile::exists(lumora::VoucherSaver::picturePath(4)));
+    QVERIFY(!QFile::exists(lumora::VoucherPosting::picturePath(2)));
+    QVERIFY(QFile::exists(lumora::VoucherPosting::picturePath(4)));
 }
 
 void TGeneralLedgerListFormTest::printTheListAndVoucherPages()
@@ -373,6 +373,21 @@ void TGeneralLedgerListFormTest::printTheListAndVoucherPages()
     list.printAction->trigger();
     QCOMPARE(f.dialogs.asked.last().text, QStringLiteral("列印傳票數量 2 ?"));
     QCOMPARE(pages, 2);
+    // The pages are laid out with the voucher form's stored widths: wider than 700 pixels, on their side.
+    QPageLayout::Orientation orientation = QPageLayout::Portrait;
+    auto watchOrientation = [&] {
+        whenModal<TPrintPreviewUForm>([&](TPrintPreviewUForm* p) { orientation = p->document().setup().orientation; });
+    };
+    f.dialogs.answer(true);
+    watchOrientation();
+    list.printAction->trigger();
+    QCOMPARE(orientation, QPageLayout::Portrait);
+    loadColumnWidths(0, QVector<int>(5, 90), true);   // the rows a voucher form makes
+    storeColumnWidths(0, {80, 200, 400, 90, 90});
+    f.dialogs.answer(true);
+    watchOrientation();
+    list.printAction->trigger();
+    QCOMPARE(orientation, QPageLayout::Landscape);
 }
 
 void TGeneralLedgerListFormTest::printSetupStoresWidths()
@@ -431,6 +446,8 @@ void TGeneralLedgerListFormTest::importFromAWorkbook()
     list.ImportButton->click();
     const QStringList infos = f.dialogs.texts(ScriptedDialogs::Kind::Info);
     QVERIFY2(infos.size() >= 3, qPrintable(infos.join('|')));
+    // The save's own refusal first, then where the import stopped.
+    QCOMPARE(infos[infos.size() - 3], QStringLiteral("借貸未平."));
     QCOMPARE(infos[infos.size() - 2], QStringLiteral("匯入到以下行數出問題, 那行後的資料無法匯入, 請修改後重新匯入: 6"));
     QCOMPARE(infos.last(), QStringLiteral("成功匯入傳票數量 1"));
     db.rollback();

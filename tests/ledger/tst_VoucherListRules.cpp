@@ -171,7 +171,7 @@ void VoucherListRulesTest::deletionRefusals()
 
     QCOMPARE(deletionRefusal(atClosing), DeleteRefusal::Closed);
     QCOMPARE(deletionRefusal(after), DeleteRefusal::None);
-    QCOMPARE(deletionRefusal(receivable), DeleteRefusal::NotGeneral);
+    QCOMPARE(deletionRefusal(receivable), DeleteRefusal::OtherType);
     QCOMPARE(deletionRefusal(oid_t(9999)), DeleteRefusal::Missing);
 
     // A refused single deletion changes nothing.
@@ -197,14 +197,14 @@ void VoucherListRulesTest::stoppedMultipleDeletionCommitsWhatItRemoved()
     db.commit();
     QDir().mkpath(dataFolderPath(QStringLiteral("images")));
     for (int n : {11, 12, 13}) {
-        QFile pic(lumora::VoucherSaver::picturePath(n));
+        QFile pic(lumora::VoucherPosting::picturePath(n));
         QVERIFY(pic.open(QIODevice::WriteOnly));
         pic.write("jpg");
     }
 
     const auto r = deleteVouchers({first, posted, third});
     QCOMPARE(r.removed, QVector<oid_t>{first});
-    QCOMPARE(r.refusal, DeleteRefusal::NotGeneral);
+    QCOMPARE(r.refusal, DeleteRefusal::OtherType);
     QCOMPARE(r.refusedId, 12);
     QCOMPARE(r.refusedOid, posted);
 
@@ -213,9 +213,9 @@ void VoucherListRulesTest::stoppedMultipleDeletionCommitsWhatItRemoved()
     QVERIFY(!exists(first));
     QVERIFY(exists(posted));
     QVERIFY(exists(third));
-    QVERIFY(!QFile::exists(lumora::VoucherSaver::picturePath(11)));
-    QVERIFY(QFile::exists(lumora::VoucherSaver::picturePath(12)));
-    QVERIFY(QFile::exists(lumora::VoucherSaver::picturePath(13)));
+    QVERIFY(!QFile::exists(lumora::VoucherPosting::picturePath(11)));
+    QVERIFY(QFile::exists(lumora::VoucherPosting::picturePath(12)));
+    QVERIFY(QFile::exists(lumora::VoucherPosting::picturePath(13)));
 
     // A row still naming the removed voucher touches nothing else.
     const auto again = deleteVouchers({first});
@@ -434,23 +434,11 @@ void VoucherListRulesTest::importGrouping()
 }
 
 namespace {
-// The voucher form's save as the import's hidden form does it: the next number, the form's time.
-struct FormSave {
-    int next = 1;
-    bool operator()(const ImportVoucher& v, const QDate& date)
-    {
-        lumora::VoucherDraft d;
-        d.idText = QString::number(next);
-        d.date = date;
-        d.timeText = QStringLiteral("09:41");
-        d.remark = v.remark;
-        d.rows.push_back({});
-        for (const auto& l : v.lines) d.rows.push_back({l.code, QString(), l.description, l.debit, l.credit});
-        const auto r = lumora::VoucherSaver::save(d);
-        if (r.stored) ++next;
-        return r.stored;
-    }
-};
+// The import's own save: the ledger's next number, the time of day the import started.
+bool importSave(const ImportVoucher& v, const QDate& date)
+{
+    return postImportVoucher(v, date, QStringLiteral("09:41")).stored;
+}
 }  // namespace
 
 void VoucherListRulesTest::importStoresThroughTheSaveAndStopsAtARefusal()
@@ -465,8 +453,7 @@ void VoucherListRulesTest::importStoresThroughTheSaveAndStopsAtARefusal()
         {"2024/03/04", "v4", "1210", "a", "40", ""}, {"", "", "4100", "b", "", "40"},
         {"2024/03/05", "v5", "1210", "a", "50", ""}, {"", "", "4100", "b", "", "50"},
     });
-    FormSave save;
-    const auto r = runVoucherImport(sheet, std::ref(save));
+    const auto r = runVoucherImport(sheet, importSave);
     QCOMPARE(r.stop, VoucherImportResult::Refused);
     QCOMPARE(r.saved, 2);
     QCOMPARE(r.row, 7);
@@ -542,8 +529,7 @@ void VoucherListRulesTest::importStopsAtARowItCannotRead()
     QFETCH(QString, column);
     QFETCH(QString, value);
     VoucherFixture f;
-    FormSave save;
-    const auto r = runVoucherImport(sheetWithValues(rows), std::ref(save));
+    const auto r = runVoucherImport(sheetWithValues(rows), importSave);
     QCOMPARE(int(r.stop), stop);
     QCOMPARE(r.saved, saved);
     QCOMPARE(int(r.problem.kind), kind);

@@ -97,7 +97,7 @@ void VoucherSaverTest::refusals() {
         c.change(d);
         const VoucherSaveResult r = VoucherSaver::save(d);
         QVERIFY2(!r.stored, c.name);
-        QCOMPARE(VoucherSaver::message(r.refusal), c.message);
+        QCOMPARE(VoucherPosting::message(r.refusal), c.message);
         QCOMPARE(VoucherFixture::voucherCount(), 1);
         QCOMPARE(VoucherFixture::settings().generalLedger, 6);
     }
@@ -110,13 +110,14 @@ void VoucherSaverTest::refusals() {
     VoucherRefusal r;
     r.key = QStringLiteral("9");
     r.days = 30;
-    QCOMPARE(VoucherSaver::message(r, [](const QString& k, const QString& def) { return k + "|" + def; }),
+    QCOMPARE(VoucherPosting::message(r, [](const QString& k, const QString& def) { return k + "|" + def; }),
              QStringLiteral("9|[科目表設定], 傳票日期不能在30天前."));
 }
 
 void VoucherSaverTest::storesLinesAndNumbers() {
     VoucherFixture f;
-    // A difference of 0.003 shows as 0.00 and balances; a zero line and a line after a gap.
+    // 100.003 is 100.00 at two decimals: it balances and is stored rounded; a zero line and a line
+    // after a gap.
     VoucherDraft d = baseDraft();
     d.idText = QStringLiteral("007");
     d.rows[1] = line("1210", "100.003", "", "現金");
@@ -133,7 +134,7 @@ void VoucherSaverTest::storesLinesAndNumbers() {
     QCOMPARE(s.header.remark, QStringLiteral("進貨"));
     QCOMPARE(s.header.transDate.asDateTime(), QDateTime(QDate(2024, 3, 15), QTime(23, 59, 59, 999)));
     QCOMPARE(s.lines.size(), 4);
-    QCOMPARE(s.lines[0], std::make_tuple(1210, QStringLiteral("現金"), 100.003));
+    QCOMPARE(s.lines[0], std::make_tuple(1210, QStringLiteral("現金"), 100.0));
     QCOMPARE(s.lines[1], std::make_tuple(4100, QString(), -100.0));
     QCOMPARE(s.lines[2], std::make_tuple(1221, QString(), -20.0));   // a negative debit reads as a credit
     QCOMPARE(s.lines[3], std::make_tuple(2110, QString(), 20.0));
@@ -170,7 +171,7 @@ void VoucherSaverTest::dayLimitsFollowTheClock() {
         d.timeText = QString::fromLatin1(c.time);
         const VoucherSaveResult r = VoucherSaver::save(d);
         QCOMPARE(r.stored, c.message.isEmpty());
-        QCOMPARE(VoucherSaver::message(r.refusal), c.message);
+        QCOMPARE(VoucherPosting::message(r.refusal), c.message);
     }
     // No limit with 0 days.
     VoucherFixture::setDayLimit(0);
@@ -259,7 +260,7 @@ void VoucherSaverTest::pictureFile() {
     d.idText = QStringLiteral(" 012");
     d.picture = picture(Qt::red);
     QVERIFY(VoucherSaver::save(d).stored);
-    const QString path = VoucherSaver::picturePath(12);
+    const QString path = VoucherPosting::picturePath(12);
     QVERIFY(path.endsWith("/db/images/12.jpg"));
     QVERIFY(QFile::exists(path));
     QFile file(path);

@@ -3,6 +3,8 @@ lumora_test(tst_voucher_saver SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_VoucherSaver
 lumora_test(tst_voucher_walk SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_VoucherLineWalk.cpp ${CMAKE_CURRENT_LIST_DIR}/VoucherFixture.h
   LIBS lumora_ledger_voucher lumora_ledger_chart)
 if(TARGET lumora_ledger_accounts)
+  lumora_test(tst_voucher_posting SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_VoucherPosting.cpp ${CMAKE_CURRENT_LIST_DIR}/VoucherFixture.h
+    LIBS lumora_ledger_voucher lumora_ledger_chart)
   lumora_test(tst_voucher_form SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_TGeneralLedgerForm.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VoucherFixture.h ${PROJECT_SOURCE_DIR}/src/ledger/VoucherScreen.cpp
     LIBS lumora_ledger_voucher lumora_ledger_chart lumora_app)

@@ -1,4 +1,4 @@
-lumora_test(tst_amounts SOURCES tst_Amounts.cpp LIBS lumora_shell)
+lumora_test(tst_amounts SOURCES tst_Amounts.cpp LIBS lumora_core)
 lumora_test(tst_dialogs SOURCES tst_Dialogs.cpp DialogDriver.h LIBS lumora_shell)
 lumora_test(tst_aledit SOURCES tst_ALEdit.cpp LIBS lumora_shell)
 lumora_test(tst_forms SOURCES tst_Forms.cpp LIBS lumora_shell lumora_test_biff)

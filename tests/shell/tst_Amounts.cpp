@@ -181,6 +181,57 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(ConversionError, textToInt(QStringLiteral("abc")));
     }
 
+    // Rounding to the ledger's decimals: binary noise never decides, halves go away from zero.
+    void ledgerUnits_data()
+    {
+        QTest::addColumn<int>("places");     // decimalPlaces (the argument is -1)
+        QTest::addColumn<double>("x");
+        QTest::addColumn<qint64>("units");   // -1000000007: none
+        QTest::addColumn<double>("rounded");
+        const qint64 none = -1000000007;
+        QTest::newRow("0.1+0.2 at 2") << 2 << 0.1 + 0.2 << qint64(30) << 0.3;
+        QTest::newRow("0.3 at 2") << 2 << 0.3 << qint64(30) << 0.3;
+        QTest::newRow("1.005 at 2") << 2 << 1.005 << qint64(101) << 1.01;
+        QTest::newRow("-1.005 at 2") << 2 << -1.005 << qint64(-101) << -1.01;
+        QTest::newRow("1.0049999999999999 at 2") << 2 << 1.0049999999999999 << qint64(101) << 1.01;
+        QTest::newRow("1.004 at 2") << 2 << 1.004 << qint64(100) << 1.0;
+        QTest::newRow("0.285 at 2") << 2 << 0.285 << qint64(29) << 0.29;
+        QTest::newRow("100.003 at 2") << 2 << 100.003 << qint64(10000) << 100.0;
+        QTest::newRow("unset as 2") << -1 << 2.675 << qint64(268) << 2.68;
+        QTest::newRow("10.5 at 0") << 0 << 10.5 << qint64(11) << 11.0;
+        QTest::newRow("-10.5 at 0") << 0 << -10.5 << qint64(-11) << -11.0;
+        QTest::newRow("10.4999 at 0") << 0 << 10.4999 << qint64(10) << 10.0;
+        QTest::newRow("1.0005 at 3") << 3 << 1.0005 << qint64(1001) << 1.001;
+        QTest::newRow("0.1+0.7 at 1") << 1 << 0.1 + 0.7 << qint64(8) << 0.8;
+        QTest::newRow("tiny at 2") << 2 << 0.004 << qint64(0) << 0.0;
+        QTest::newRow("large at 2") << 2 << 123456789012.345 << qint64(12345678901235) << 123456789012.35;
+        QTest::newRow("3e14 at 2") << 2 << 3e14 << qint64(30000000000000000) << 3e14;
+        QTest::newRow("beyond 1e18 units") << 2 << 2e16 << none << 2e16;
+        QTest::newRow("nan") << 2 << kNan << none << kNan;
+        QTest::newRow("inf") << 2 << kInf << none << kInf;
+    }
+
+    void ledgerUnits()
+    {
+        QFETCH(int, places);
+        QFETCH(double, x);
+        QFETCH(qint64, units);
+        QFETCH(double, rounded);
+        decimalPlaces = places;
+        const std::optional<qint64> got = toLedgerUnits(x);
+        if (units == -1000000007) {
+            QVERIFY(!got);
+        } else {
+            QVERIFY(got);
+            QCOMPARE(*got, units);
+        }
+        const double r = roundToLedger(x);
+        if (std::isnan(rounded))
+            QVERIFY(std::isnan(r));
+        else
+            QVERIFY2(r == rounded, qPrintable(QString::number(r, 'g', 17)));   // exactly that double
+    }
+
     void equality_data()
     {
         QTest::addColumn<int>("places");

@@ -3,6 +3,8 @@
 #include "shell/Fonts.h"
 #include "shell/TLForm.h"
 #include "shell/TSForm.h"
+#include "shell/Amounts.h"
+#include "../support/TestDatabase.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -101,6 +103,40 @@ private Q_SLOTS:
         setDataFolder(company.filePath(QStringLiteral("db")));
     }
     void cleanupTestCase() { QDir::setCurrent(previousDir); }
+
+    // A handler run through the screen's guard: a failure undoes its writes back to the last
+    // commit and is shown in the screen's words; a failing roll-back or a closed book changes nothing.
+    void guardRollsBackAndSays()
+    {
+        ScriptedDialogs dialogs;
+        ScopedService<DialogService> use(&dialogs);
+        TestDatabase data;
+        QVERIFY(data.openNext(QStringLiteral("Guard"), QStringLiteral("g")));
+        auto rows = [] {
+            dbCursor<ColumnWidth> c;
+            return c.select();
+        };
+        TSForm form;
+        QVERIFY(form.guard([] {
+            ColumnWidth w;
+            w.width = 10;
+            insert(w);
+            db.commit();
+        }));
+        QCOMPARE(rows(), 1);
+        QVERIFY(!form.guard([] {
+            ColumnWidth w;
+            insert(w);
+            insert(w);
+            throw ConversionError(QStringLiteral("inf"), ConversionError::Amount);
+        }));
+        QCOMPARE(rows(), 1);
+        QCOMPARE(dialogs.texts().size(), 1);
+        QVERIFY2(dialogs.texts().first().startsWith(QStringLiteral("金額必須是數值: inf")), qPrintable(dialogs.texts().first()));
+        data.close();
+        QVERIFY(!form.guard([] { throw std::runtime_error("closed"); }));
+        QCOMPARE(dialogs.texts().size(), 2);
+    }
 
     void screenShowsItsMessagesThroughTheDialogs()
     {

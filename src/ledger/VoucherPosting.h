@@ -1,0 +1,117 @@
+#pragma once
+// The one road by which vouchers enter and leave the ledger, without widgets. Every caller that
+// stores a voucher (the voucher form through VoucherSaver, the workbook import, party documents, the
+// cash book, the closing) hands a VoucherPosting to post(); every caller that takes one away calls
+// reverse().
+//
+// post() checks in a fixed order and the first failing check refuses:
+//   "11" not balanced (the lines' amounts, each rounded to the ledger's decimals, summed in ledger
+//   units) -> a change of a voucher that is gone or of another type ("EDIT_ERROR") or that lies in a
+//   closed period ("4") -> "2" a number without a successor (2147483647) -> "3" number in use ->
+//   "DATE_ERROR" a date that is no date -> "4" at or before the latest closing -> per line "6" not a
+//   leaf account -> "7" no line with an amount -> for a new voucher with a days-back limit "8" after
+//   today / "9" too far back -> "PICTURE_ERROR" the picture file failed.
+//
+// Every write happens inside a savepoint: a refusal undoes only this posting, never vouchers stored
+// before it in the same transaction. Nothing here commits; the caller does. The ledger settings are
+// read once per posting. The picture file is written last, through a temporary file renamed over
+// `<data folder>/images/<number>.jpg` once every database check has passed.
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "store/Store.h"
+
+namespace lumora {
+
+// The part of a voucher a refusal points at (a screen puts its focus there).
+enum class VoucherField { None, Id, TransDate, TransTime };
+
+struct VoucherRefusal {
+    QString key;          // message key; empty for the silent refusal (a form's row 1 without a code)
+    int row = 0;          // "5" / "6": the line (from 1)
+    qint64 code = 0;      // "6": the account code
+    int days = 0;         // "9": AccValue.day
+    QString detail;       // "PICTURE_ERROR": the path and the reason
+    QString tail;         // the fixed end of a composed message
+    VoucherField focus = VoucherField::None;
+};
+
+struct VoucherSaveResult {
+    bool stored = false;
+    VoucherRefusal refusal;                   // when not stored
+    int number = 0;                           // the stored voucher's number
+    dbReference<GeneralLedger> header;        // the stored header
+};
+
+struct PostingLine {
+    dbReference<AccCat> account;   // a leaf account
+    QString description;
+    double amount = 0;             // a debit above 0, a credit below; stored rounded to the ledger's decimals
+};
+
+// A refusal the caller found in its own input while it made the posting (a number or time text that
+// is no number or time, a line whose code or amount texts are unusable). post() raises it where its
+// check stands among the posting's own, so a caller reading texts refuses in the same order.
+struct PostingInputRefusal {
+    enum class At { Number, DateTime, Line };
+    At at = At::Number;
+    int line = 0;                  // At::Line: the line's index in VoucherPosting::lines
+    VoucherRefusal refusal;
+};
+
+struct VoucherPosting {
+    std::optional<int> number;     // none: the ledger's next number (AccValue.generalLedger)
+    tavixTDateTime when;           // date and time of day
+    QString remark;
+    int type = 0;                  // 0 general, 1 receivable, 2 receipt, 3 payable, 4 payment
+    std::vector<PostingLine> lines;
+    QImage picture;                // null: no picture (an existing file of the number is removed)
+    dbReference<GeneralLedger> replaces;   // the voucher this one changes; null for a new voucher
+
+    // Options, each off as the voucher form has them.
+    bool keepZeroLines = false;            // store lines of 0 (a voucher still needs one amount)
+    bool noDayLimitForDocuments = false;   // types 1 to 4 are not held to the days-back limit
+    bool changeOfSameTypeOnly = false;     // replaces must be of this type (off: a general voucher)
+
+    // Validates and stores; never commits. A refusal has undone this posting's own writes. The
+    // stored lines hold their amounts rounded to the ledger's decimals; lines of 0 are left out
+    // unless kept.
+    VoucherSaveResult post(const std::optional<PostingInputRefusal>& input = std::nullopt) const;
+
+    // ---- taking a voucher away -----------------------------------------------------------------
+    enum class ReversalRefusal {
+        None,        // may be reversed
+        Closed,      // at or before the latest closing
+        OtherType,   // posted by another kind of document than the caller's type
+        Missing      // the voucher no longer exists
+    };
+    // Whether a caller posting vouchers of `type` may reverse the voucher (closed period first).
+    static ReversalRefusal reversalRefusal(const GeneralLedger& voucher, int type,
+                                           const std::optional<tavixTDateTime>& closing);
+    struct Reversal {
+        ReversalRefusal refusal = ReversalRefusal::None;
+        int number = 0;            // the voucher's number (0 when missing)
+    };
+    // Removes the voucher with its lines unless refused; never commits. Its picture stays until the
+    // caller has committed and calls removePictureOf(number).
+    static Reversal reverse(const dbReference<GeneralLedger>& voucher, int type = 0);
+    // After a reversal is committed: deletes the number's picture unless another voucher carries the
+    // number. False (the file kept) when it cannot be deleted.
+    static bool removePictureOf(int number);
+
+    // ---- messages and files --------------------------------------------------------------------
+    using MessageFn = std::function<QString(const QString& key, const QString& defaultText)>;
+    // The text shown for a refusal: the keyed text (through `text`, default from the voucher form's
+    // message table), then the row number, day count or code in decimal and the fixed tail, without
+    // blanks.
+    static QString message(const VoucherRefusal& refusal, const MessageFn& text = MessageFn());
+    // "<data folder>/images/<number>.jpg".
+    static QString picturePath(int number);
+};
+
+}  // namespace lumora
