@@ -30,6 +30,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 // A document screen of its own, laid out by hand (positions matter to the generated page).
@@ -145,6 +146,25 @@ void fillGrid(TStringGrid& g, int rows)
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < 4; ++c) g.setCell(c, r, QString("r%1c%2").arg(r).arg(c));
 }
+
+// Whether the action opens the designer: an opened designer runs its event loop, where the timer
+// sees it and closes it; otherwise the timer runs once the action returned.
+bool opensDesigner(const std::function<void()>& action)
+{
+    bool seen = false;
+    QTimer::singleShot(0, [&seen] {
+        if (auto* d = qobject_cast<TReportDesignerForm*>(QApplication::activeModalWidget())) {
+            seen = true;
+            d->reject();
+        }
+    });
+    action();
+    QCoreApplication::processEvents();
+    return seen;
+}
+
+// The next designer, given time for a cold start.
+constexpr ModalWatch kDesigner{.timeoutMs = 30000, .failOnTimeout = true};
 
 TemplateObject objectAt(const ReportTemplate& t, TemplateKind kind, const QPointF& at)
 {
@@ -289,11 +309,7 @@ void TemplateScreensTest::damagedTemplateFallsBack()
         QVERIFY(printedTexts(preview.document()).contains("大同公司"));   // the generated page instead
 
         // The designer does not open on it.
-        bool designerSeen = false;
-        watchModal<TReportDesignerForm>([](TReportDesignerForm*) {}, {.timeoutMs = 300, .seen = &designerSeen});
-        preview.frAction->trigger();
-        QTest::qWait(400);
-        QVERIFY(!designerSeen);
+        QVERIFY(!opensDesigner([&] { preview.frAction->trigger(); }));
         QVERIFY(f.dialogs.asked.last().text.contains("不完整"));
     }
     QCOMPARE(readAll(f.fr("TPayForm.fr3")), damaged);
@@ -314,7 +330,7 @@ void TemplateScreensTest::designSavesTheBuiltInPageOnce()
         path = d->path();
         cross = !d->report().find("Cross1").isNull();
         QVERIFY(!d->isModified());
-    });
+    }, kDesigner);
     preview.DesignTemplate("TPayForm", &grid, &form);
     QCOMPARE(path, f.fr("TPayForm.fr3"));   // fr created, the built-in page saved and opened
     QVERIFY(cross);
@@ -330,7 +346,7 @@ void TemplateScreensTest::designSavesTheBuiltInPageOnce()
         QVERIFY(file.setFileTime(QDateTime(QDate(2020, 1, 1), QTime(0, 0)), QFileDevice::FileModificationTime));
     }
     QString seen;
-    watchModal<TReportDesignerForm>([&](TReportDesignerForm* d) { seen = d->report().find("Memo3").memoText(); });
+    watchModal<TReportDesignerForm>([&](TReportDesignerForm* d) { seen = d->report().find("Memo3").memoText(); }, kDesigner);
     preview.DesignTemplate("TPayForm", &grid, &form);
     QCOMPARE(seen, QString("改過的"));
     QCOMPARE(QFileInfo(path).lastModified(), QDateTime(QDate(2020, 1, 1), QTime(0, 0)));
@@ -343,11 +359,7 @@ void TemplateScreensTest::designFolderProblems()
     Fixture f;
     TPayForm form;
     writeAll(f.dir.filePath("db/fr"), "not a folder");
-    bool designerSeen = false;
-    watchModal<TReportDesignerForm>([](TReportDesignerForm*) {}, {.timeoutMs = 300, .seen = &designerSeen});
-    TemplateScreens::design(form, nullptr);
-    QTest::qWait(400);
-    QVERIFY(!designerSeen);
+    QVERIFY(!opensDesigner([&] { TemplateScreens::design(form, nullptr); }));
     QCOMPARE(f.dialogs.asked.size(), 1);
     QVERIFY2(f.dialogs.asked.first().text.contains("無法建立報表格式資料夾") &&
                  f.dialogs.asked.first().text.contains("同名的檔案已存在"),
@@ -356,7 +368,7 @@ void TemplateScreensTest::designFolderProblems()
 
     // A data folder below a missing one: fr is made with its parents.
     setDataFolder(f.dir.filePath("company/db"));
-    watchModal<TReportDesignerForm>([](TReportDesignerForm*) {});
+    watchModal<TReportDesignerForm>([](TReportDesignerForm*) {}, kDesigner);
     TemplateScreens::design(form, nullptr);
     QVERIFY(QFileInfo(f.dir.filePath("company/db/fr/TPayForm.fr3")).isFile());
 }
@@ -414,7 +426,7 @@ void TemplateScreensTest::designerEditsWithMouseAndKeys()
         d->insertField(d->fieldList->currentItem()->text());
         for (QPushButton* b : d->findChildren<QPushButton*>())
             if (b->text().startsWith("確定")) b->click();
-    });
+    }, {.timeoutMs = 30000, .failOnTimeout = true});
     QTest::mouseDClick(canvas, Qt::LeftButton, Qt::NoModifier, centreOf("Memo2"));
     QCOMPARE(designer.report().find("Memo2").memoText(), QString("[remark]"));
 
@@ -502,7 +514,7 @@ void TemplateScreensTest::gridRoadDesignPrintsAsTheBuiltInPage()
     preview.CopyGrid(0, 0, grid, 2);
     preview.FormShow();
     QString designed;
-    watchModal<TReportDesignerForm>([&](TReportDesignerForm* d) { designed = d->path(); });
+    watchModal<TReportDesignerForm>([&](TReportDesignerForm* d) { designed = d->path(); }, kDesigner);
     QCOMPARE(preview.frAction->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F));
     preview.frAction->trigger();
     QCOMPARE(designed, f.fr(".fr3"));   // the grid road's one template name
