@@ -444,13 +444,10 @@ void TGeneralLedgerForm::setExtension(const QString& name, Extension handler) {
 void TGeneralLedgerForm::runExtension(const char* name) {
     const auto it = extensions().constFind(QLatin1String(name));
     if (it == extensions().constEnd() || !*it) return;
-    try {
+    guard([&] {
         commitCellEditor();
         (*it)(*this);
-    } catch (const std::exception& e) {
-        db.rollback();
-        showFailure(e, this);
-    }
+    });
 }
 
 // ------------------------------------------------------------------------------------ accounts
@@ -562,18 +559,15 @@ void TGeneralLedgerForm::applyWalk(const WalkState& s, bool selectCell) {
 
 bool TGeneralLedgerForm::gridKeyDown(int key) {
     if (key != Qt::Key_Tab && key != Qt::Key_Return && key != Qt::Key_Enter) return false;
-    try {
+    guard([&] {
         commitCellEditor();
         WalkState s = walkState();
-        if (s.row < 1) return true;
+        if (s.row < 1) return;
         VoucherLineWalk::key(s, m_lookup);
         applyWalk(s, true);
         // A refused amount keeps the cell as typed, with its editor open again.
         if (!s.error.isEmpty()) openCellEditor();
-    } catch (const std::exception& e) {
-        db.rollback();
-        showFailure(e, this);
-    }
+    });
     return true;
 }
 
@@ -769,15 +763,12 @@ bool TGeneralLedgerForm::SaveVoucher() {
 
 void TGeneralLedgerForm::saveActionExecute() {
     if (!saveAction->isEnabled()) return;
-    try {
+    guard([&] {
         m_closeWithOk = false;
         if (!SaveVoucher()) return;
         db.commit();
         if (m_closeWithOk || closeAfterSave) accept();
-    } catch (const std::exception& e) {
-        db.rollback();
-        showFailure(e, this);
-    }
+    });
 }
 
 void TGeneralLedgerForm::closeActionExecute() { reject(); }
@@ -859,13 +850,10 @@ void TGeneralLedgerForm::headerPanelResize() {
 }
 
 void TGeneralLedgerForm::scanActionExecute() {
-    try {
+    guard([&] {
         showPicturePanel(!imagePanel->isVisible());
         rememberPicturePanel(imagePanel->isVisible());
-    } catch (const std::exception& e) {
-        db.rollback();
-        showFailure(e, this);
-    }
+    });
 }
 
 void TGeneralLedgerForm::helpActionExecute() { openHelp(QStringLiteral("journal")); }
@@ -880,13 +868,10 @@ void TGeneralLedgerForm::FormClose() {
 void TGeneralLedgerForm::done(int r) {
     if (isVisible() && !m_closed) {
         m_closed = true;
-        try {
+        guard([&] {
             commitCellEditor();
             FormClose();
-        } catch (const std::exception& e) {
-            db.rollback();
-            showFailure(e, this);
-        }
+        });
     }
     TSForm::done(r);
 }

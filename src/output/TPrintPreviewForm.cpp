@@ -443,7 +443,8 @@ void TPrintPreviewForm::NoActionExecute()
 void TPrintPreviewForm::FormClose()
 {
     if (!db.isOpen()) return;
-    try {
+    // A setup that cannot be stored is rolled back whole: never the old row removed without the new one.
+    guard([&] {
         dbCursor<PrintPreviewSetup> cur(dbCursorForUpdate);
         if (cur.select() > 0 && cur.first()) cur.remove();
         PrintPreviewSetup row;
@@ -451,9 +452,7 @@ void TPrintPreviewForm::FormClose()
         row.pageHeight = tryAmountTextToNumber(pageHeight->text()).value_or(0);
         row.pageWidth = tryAmountTextToNumber(pageWidth->text()).value_or(0);
         insert(row);
-    } catch (const dbException& e) {
-        showFailure(e, this);
-    }
+    });
 }
 
 void TPrintPreviewForm::done(int r)
