@@ -5,7 +5,7 @@
 #include <QTreeWidget>
 
 #include "AccountsFixture.h"
-#include "ledger/TAccCatForm.h"
+#include "ledger/accounts/TAccCatForm.h"
 #include "shell/TMainForm.h"
 #include "../support/TestMainWindow.h"
 

@@ -8,11 +8,11 @@
 #include <QTreeWidget>
 
 #include "AccountsFixture.h"
-#include "ledger/AccountTabs.h"
-#include "ledger/TAccCatForm.h"
-#include "ledger/TAccForm.h"
-#include "ledger/TAccMoveForm.h"
-#include "ledger/TAccSelectForm.h"
+#include "ledger/accounts/AccountTabs.h"
+#include "ledger/accounts/TAccCatForm.h"
+#include "ledger/accounts/TAccForm.h"
+#include "ledger/accounts/TAccMoveForm.h"
+#include "ledger/accounts/TAccSelectForm.h"
 #include "output/TPrintPreviewUForm.h"
 #include "platform/StringGrid.h"
 #include "shell/ALEdit.h"

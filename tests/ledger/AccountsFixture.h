@@ -9,8 +9,8 @@
 
 #include "../support/TestDatabase.h"
 #include "../support/WhenModal.h"
-#include "ledger/ChartOfAccounts.h"
-#include "ledger/ChartRules.h"
+#include "ledger/accounts/ChartOfAccounts.h"
+#include "ledger/accounts/ChartRules.h"
 #include "store/Store.h"
 
 namespace accounts_test {

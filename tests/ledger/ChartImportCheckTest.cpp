@@ -6,7 +6,7 @@
 
 #include "../support/ChartRows.h"
 #include "AccountsFixture.h"
-#include "ledger/ChartImportCheck.h"
+#include "ledger/accounts/ChartImportCheck.h"
 
 using namespace accounts_test;
 using lumora::BuiltinChart;

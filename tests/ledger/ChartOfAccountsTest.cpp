@@ -3,7 +3,7 @@
 #include "../support/ChartRows.h"
 #include "../support/TestDatabase.h"
 #include "../support/VoucherRecords.h"
-#include "ledger/ChartOfAccounts.h"
+#include "ledger/accounts/ChartOfAccounts.h"
 
 using namespace lumora;
 

@@ -5,7 +5,7 @@
 #include <QTest>
 
 #include "AccountsFixture.h"
-#include "ledger/ChartRules.h"
+#include "ledger/accounts/ChartRules.h"
 
 using namespace accounts_test;
 using lumora::ChartMessage;

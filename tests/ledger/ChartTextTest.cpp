@@ -1,7 +1,7 @@
 #include <QStringEncoder>
 #include <QTest>
 
-#include "ledger/ChartText.h"
+#include "ledger/accounts/ChartText.h"
 
 using namespace lumora;
 

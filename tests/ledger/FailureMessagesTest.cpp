@@ -8,9 +8,9 @@
 
 #include "../support/WhenModal.h"
 #include "VoucherFixture.h"
-#include "ledger/TAccCatForm.h"
-#include "ledger/TAccForm.h"
-#include "ledger/TGeneralLedgerForm.h"
+#include "ledger/accounts/TAccCatForm.h"
+#include "ledger/accounts/TAccForm.h"
+#include "ledger/vouchers/TGeneralLedgerForm.h"
 #include "platform/StringGrid.h"
 #include "shell/ALEdit.h"
 #include "shell/Dialogs.h"

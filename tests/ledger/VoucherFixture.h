@@ -6,9 +6,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "ledger/ChartOfAccounts.h"
-#include "ledger/ScannerSetup.h"
-#include "ledger/VoucherRules.h"
+#include "ledger/accounts/ChartOfAccounts.h"
+#include "ledger/vouchers/ScannerSetup.h"
+#include "ledger/vouchers/VoucherRules.h"
 #include "shell/Amounts.h"
 #include "shell/Services.h"
 #include "store/Store.h"

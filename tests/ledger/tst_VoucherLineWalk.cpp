@@ -5,7 +5,7 @@
 #include <map>
 
 #include "VoucherFixture.h"
-#include "ledger/VoucherLineWalk.h"
+#include "ledger/vouchers/VoucherLineWalk.h"
 
 using namespace lumora;
 

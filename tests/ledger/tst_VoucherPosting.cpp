@@ -6,9 +6,9 @@
 #include <QtTest>
 
 #include "VoucherFixture.h"
-#include "ledger/TGeneralLedgerForm.h"
-#include "ledger/VoucherPosting.h"
-#include "ledger/VoucherSaver.h"
+#include "ledger/vouchers/TGeneralLedgerForm.h"
+#include "ledger/vouchers/VoucherPosting.h"
+#include "ledger/vouchers/VoucherSaver.h"
 #include "platform/StringGrid.h"
 #include "shell/ALEdit.h"
 #include "shell/DateField.h"

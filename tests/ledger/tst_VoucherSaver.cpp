@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "VoucherFixture.h"
-#include "ledger/VoucherSaver.h"
+#include "ledger/vouchers/VoucherSaver.h"
 
 using namespace lumora;
 

@@ -1,5 +1,5 @@
 lumora_test(tst_voucherlist_rules SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_VoucherListRules.cpp ${CMAKE_CURRENT_LIST_DIR}/VoucherFixture.h
-  LIBS lumora_ledger_voucherlist lumora_ledger_chart)
+  LIBS lumora_ledger_vouchers lumora_ledger_accounts_rules)
 lumora_test(tst_voucherlist_form SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_TGeneralLedgerListForm.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/VoucherFixture.h ${PROJECT_SOURCE_DIR}/src/ledger/VoucherListScreen.cpp
-  LIBS lumora_ledger_voucherlist lumora_ledger_chart lumora_app lumora_test_biff PkgConfig::ZLIB)
+  ${CMAKE_CURRENT_LIST_DIR}/VoucherFixture.h ${PROJECT_SOURCE_DIR}/src/ledger/vouchers/VoucherListScreen.cpp
+  LIBS lumora_ledger_vouchers lumora_ledger_accounts_rules lumora_app lumora_test_biff PkgConfig::ZLIB)

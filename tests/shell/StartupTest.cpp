@@ -14,7 +14,7 @@
 
 #include "AppTestSupport.h"
 #include "TestFiles.h"
-#include "ledger/ChartOfAccounts.h"
+#include "ledger/accounts/ChartOfAccounts.h"
 #include "shell/ALEdit.h"
 #include "shell/Amounts.h"
 #include "shell/DataUpgrade.h"

@@ -1,0 +1,15 @@
+// The main window's F4 opens the voucher list; the voucher form's F11 prints its voucher.
+#include "ledger/vouchers/TGeneralLedgerForm.h"
+#include "ledger/vouchers/TGeneralLedgerListForm.h"
+#include "ledger/vouchers/VoucherPage.h"
+#include "shell/ScreenFactory.h"
+
+static const lumora::ScreenRegistration voucherListScreen(lumora::screens::VoucherList, [](QWidget* owner) {
+    TGeneralLedgerListForm form(owner);
+    form.exec();
+});
+
+static const bool voucherFormPrint = [] {
+    TGeneralLedgerForm::setExtension(QStringLiteral("printAction"), printVoucherForm);
+    return true;
+}();

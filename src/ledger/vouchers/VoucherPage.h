@@ -1,0 +1,70 @@
+#pragma once
+// A voucher printed on paper: the table of its lines (long descriptions broken over as many rows as
+// the description column needs, amounts on the first row only, a rule row and a totals row), and the
+// two ways it reaches the report preview:
+//   - BuildVoucherPage: the preview's built-in page, the three header lines above the table (the
+//     voucher form's print, F11);
+//   - DrawVoucherPage: a page of its own on the preview's page canvas with the number, date and
+//     remark, the table and, when the ledger settings ask for them, the signature boxes (several
+//     vouchers printed from the voucher list, one page each).
+// The voucher form hands its voucher over as VoucherPageData::fromGrid; the voucher list reads stored
+// vouchers with VoucherPageData::fromStore.
+
+#include <QFont>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <functional>
+
+#include "ledger/vouchers/VoucherListPrint.h"
+#include "store/Store.h"
+
+class TGeneralLedgerForm;
+class TPrintPreviewUForm;
+class TStringGrid;
+
+struct VoucherPageData {
+    QString caption = QStringLiteral("傳票");   // the voucher form's caption: the second header line
+    int4 id = 0;
+    QString dateText;                            // yyyy/MM/dd
+    QString timeText;                            // HH:MM
+    QString remark;
+    QStringList captions;                        // the five column captions
+    QVector<int> widths;                         // the voucher grid's five column widths, pixels
+    QFont font;                                  // the voucher grid's font
+    QVector<QStringList> lines;                  // code, name, description, debit text, credit text
+    QString totalDebit;
+    QString totalCredit;
+    bool signature = false;                      // AccValue.signature
+
+    // The voucher grid's rows from row 1 up to the first row without an account code; the totals
+    // as the form's total labels show them.
+    static VoucherPageData fromGrid(const TStringGrid& grid, const QString& totalDebit, const QString& totalCredit);
+    // The voucher the form holds: number, date, time, remark, lines and totals as shown (run
+    // CalculateTotals first), the form's caption, and the signature setting.
+    static VoucherPageData fromForm(const TGeneralLedgerForm& form);
+    // A stored voucher, laid out with the voucher grid's widths and font. id 0 when it does not exist.
+    static VoucherPageData fromStore(oid_t voucher, const QVector<int>& widths, const QFont& font);
+
+    bool landscape() const;   // the widths sum above 700 pixels
+};
+
+// The voucher grid's captions and default widths, and its stored widths (ColumnWidth type 0).
+QStringList voucherGridCaptions();
+QVector<int> voucherGridWidths();
+
+// The description broken as a word-wrapping text box of that width breaks it.
+QStringList wrapDescription(const QString& text, const QFont& font, int widthPx);
+
+// The print table: captions, the lines with their wrapped descriptions, rule row, totals row.
+PrintTable voucherPageTable(const VoucherPageData& data, const ListMessages& msg = defaultListMessage);
+
+void BuildVoucherPage(TPrintPreviewUForm& preview, const VoucherPageData& data,
+                      const ListMessages& msg = defaultListMessage);
+void DrawVoucherPage(TPrintPreviewUForm& preview, const VoucherPageData& data,
+                     const ListMessages& msg = defaultListMessage);
+
+// The voucher form's print (F11): nothing without a line in row 1; an unbalanced voucher is refused
+// with the form's message "10"; otherwise the built-in page in the report preview.
+void printVoucherForm(TGeneralLedgerForm& form);
