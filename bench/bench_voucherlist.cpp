@@ -9,8 +9,8 @@
 #include "ledger/ChartOfAccounts.h"
 #include "ledger/TGeneralLedgerListForm.h"
 #include "ledger/VoucherSearch.h"
-#include "platform/StringGrid.h"
-#include "platform/StringGrid.h"
+#include "platform/ReportGrid.h"
+#include "platform/ReportGrid.h"
 #include "shell/Amounts.h"
 #include "shell/Services.h"
 

@@ -231,22 +231,23 @@ void VoucherListRulesTest::portraitListPrint()
     QVector<ListPrintVoucher> vouchers{ListPrintVoucher::read(a), ListPrintVoucher::read(b)};
     // Column 0 is narrower than four dashes.
     const QVector<int> widths{20, 120, 300, 100, 100};
-    const PrintTable t = buildListPrint(ListPrintLayout::Portrait, vouchers, widths, 7.0);
+    const ReportTable t = buildListPrint(ListPrintLayout::Portrait, vouchers, widths, 7.0);
 
-    QCOMPARE(t.lastTextCol, 2);
-    QCOMPARE(t.rows[0], (QStringList{"帳戶編號", "帳戶名稱", "摘要", "借項", "貸項"}));
+    QVERIFY(!t.isAmount(2) && t.isAmount(3) && t.isAmount(4));
+    QCOMPARE(t.fixedRows(), 1);
+    QCOMPARE(t.row(0), (QStringList{"帳戶編號", "帳戶名稱", "摘要", "借項", "貸項"}));
     const QString date = tavixTDateTime(2024, 3, 5, 10, 0, 0).asShortDateText();
-    QCOMPARE(t.rows[1], (QStringList{"傳票編號:", "7", "備註: 進貨", "傳票日期:", date}));
-    QCOMPARE(t.rows[2], (QStringList{"-", QString(14, '-'), QString(39, '-'), QString(11, '-'), QString(11, '-')}));
-    QCOMPARE(t.rows[3], (QStringList{"1210", "現金", "甲", "100.00", ""}));
-    QCOMPARE(t.rows[4], (QStringList{"6100", t.rows[4][1], "乙", "20.50", ""}));
-    QCOMPARE(t.rows[5], (QStringList{"4100", t.rows[5][1], "丙", "", "120.50"}));
-    QCOMPARE(t.rows[6], t.rows[2]);
-    QCOMPARE(t.rows[7], (QStringList{"", "", "", "120.50", "120.50"}));
-    QCOMPARE(t.rows[8], QStringList(5, QString()));
+    QCOMPARE(t.row(1), (QStringList{"傳票編號:", "7", "備註: 進貨", "傳票日期:", date}));
+    QCOMPARE(t.row(2), (QStringList{"-", QString(14, '-'), QString(39, '-'), QString(11, '-'), QString(11, '-')}));
+    QCOMPARE(t.row(3), (QStringList{"1210", "現金", "甲", "100.00", ""}));
+    QCOMPARE(t.row(4), (QStringList{"6100", t.cell(1, 4), "乙", "20.50", ""}));
+    QCOMPARE(t.row(5), (QStringList{"4100", t.cell(1, 5), "丙", "", "120.50"}));
+    QCOMPARE(t.row(6), t.row(2));
+    QCOMPARE(t.row(7), (QStringList{"", "", "", "120.50", "120.50"}));
+    QCOMPARE(t.row(8), QStringList(5, QString()));
     // The second voucher's totals are its own.
     QCOMPARE(t.rowCount(), 9 + 6);
-    QCOMPARE(t.rows[14], (QStringList{"", "", "", "5.00", "5.00"}));
+    QCOMPARE(t.row(14), (QStringList{"", "", "", "5.00", "5.00"}));
 }
 
 void VoucherListRulesTest::landscapeListPrintAndStoredWidths()
@@ -268,12 +269,12 @@ void VoucherListRulesTest::landscapeListPrintAndStoredWidths()
     storeColumnWidths(12, narrow);
     QCOMPARE(loadColumnWidths(12, defaults, false), narrow);
 
-    const PrintTable t = buildListPrint(ListPrintLayout::Landscape, {ListPrintVoucher::read(a)}, narrow, 7.0);
-    QCOMPARE(t.lastTextCol, 5);
-    QCOMPARE(t.widths, narrow);
-    QCOMPARE(t.rows[0], (QStringList{"傳票編號", "日期", "備註", "帳戶編號", "帳戶名稱", "摘要", "借項", "貸項"}));
-    QCOMPARE(t.rows[1], (QStringList{"7", "05/03", "進貨", "1210", "現金", "甲", "100.00", ""}));
-    QCOMPARE(t.rows[2], (QStringList{"", "", "", "4100", t.rows[2][4], "丙", "", "100.00"}));
+    const ReportTable t = buildListPrint(ListPrintLayout::Landscape, {ListPrintVoucher::read(a)}, narrow, 7.0);
+    QVERIFY(!t.isAmount(5) && t.isAmount(6) && t.isAmount(7));
+    QCOMPARE(t.colWidths(), narrow);
+    QCOMPARE(t.row(0), (QStringList{"傳票編號", "日期", "備註", "帳戶編號", "帳戶名稱", "摘要", "借項", "貸項"}));
+    QCOMPARE(t.row(1), (QStringList{"7", "05/03", "進貨", "1210", "現金", "甲", "100.00", ""}));
+    QCOMPARE(t.row(2), (QStringList{"", "", "", "4100", t.cell(4, 2), "丙", "", "100.00"}));
     QCOMPARE(t.rowCount(), 3);
 }
 
@@ -291,11 +292,11 @@ void VoucherListRulesTest::printSetupSample()
     const auto widths = QVector<int>{80, 120, 300, 100, 100};
 
     // The 50-line voucher comes alone.
-    PrintTable t = buildListPrintSample(ListPrintLayout::Portrait, {ListPrintVoucher::read(big), ListPrintVoucher::read(small)}, widths);
+    ReportTable t = buildListPrintSample(ListPrintLayout::Portrait, {ListPrintVoucher::read(big), ListPrintVoucher::read(small)}, widths);
     QCOMPARE(t.rowCount(), 1 + 1 + 1 + 50 + 1 + 1);
-    QCOMPARE(t.rows[1], (QStringList{"傳票編號:", "1", "備註: 大", "傳票日期:", tavixTDateTime(2024, 3, 5, 10, 0, 0).asShortDateText()}));
-    QCOMPARE(t.rows[2], QStringList(5, QString(52, '-')));
-    QCOMPARE(t.rows.last(), (QStringList{"", "", "合計:", "25.00", "25.00"}));
+    QCOMPARE(t.row(1), (QStringList{"傳票編號:", "1", "備註: 大", "傳票日期:", tavixTDateTime(2024, 3, 5, 10, 0, 0).asShortDateText()}));
+    QCOMPARE(t.row(2), QStringList(5, QString(52, '-')));
+    QCOMPARE(t.row(t.rowCount() - 1), (QStringList{"", "", "合計:", "25.00", "25.00"}));
 
     // Small vouchers in order, while they fit.
     t = buildListPrintSample(ListPrintLayout::Portrait, {ListPrintVoucher::read(small), ListPrintVoucher::read(small)}, widths);
@@ -323,14 +324,14 @@ void VoucherListRulesTest::voucherPagesReadBackFromPdf()
     QVERIFY(first.signature);
 
     // The long description wraps in its column; the amounts stay on its first row.
-    const PrintTable table = voucherPageTable(first);
+    const ReportTable table = voucherPageTable(first);
     const QStringList pieces = wrapDescription(longText, font, first.widths[2]);
     QVERIFY(pieces.size() > 1);
     QCOMPARE(pieces.join(QString()), longText);
     QCOMPARE(table.rowCount(), 1 + pieces.size() + 1 + 2);
-    QCOMPARE(table.rows[1], (QStringList{"1210", "現金", pieces[0], "1,234.50", ""}));
-    QCOMPARE(table.rows[2], (QStringList{"", "", pieces[1], "", ""}));
-    QCOMPARE(table.rows.last(), (QStringList{"", "", "", "1,234.50", "1,234.50"}));
+    QCOMPARE(table.row(1), (QStringList{"1210", "現金", pieces[0], "1,234.50", ""}));
+    QCOMPARE(table.row(2), (QStringList{"", "", pieces[1], "", ""}));
+    QCOMPARE(table.row(table.rowCount() - 1), (QStringList{"", "", "", "1,234.50", "1,234.50"}));
 
     TPrintPreviewUForm preview;
     DrawVoucherPage(preview, first);
@@ -366,10 +367,10 @@ void VoucherListRulesTest::voucherPagesReadBackFromPdf()
         TPrintPreviewUForm built;
         form.BuildVoucherPage(&built);
         QCOMPARE(built.lastTextCol, 2);
-        QVERIFY(built.attachedGrid);
-        const PrintTable expected = voucherPageTable(VoucherPageData::fromStore(b, voucherGridWidths(), font));
-        QCOMPARE(built.attachedGrid->rowCount(), expected.rowCount());
-        QCOMPARE(built.attachedGrid->cell(3, 1), expected.rows[1][3]);
+        QVERIFY(built.hasTable());
+        const ReportTable expected = voucherPageTable(VoucherPageData::fromStore(b, voucherGridWidths(), font));
+        QCOMPARE(built.table().rowCount(), expected.rowCount());
+        QCOMPARE(built.table().cell(3, 1), expected.cell(3, 1));
     }
 
     // The built-in page of one voucher: headers and the table as the preview's grid.
@@ -377,9 +378,9 @@ void VoucherListRulesTest::voucherPagesReadBackFromPdf()
     BuildVoucherPage(single, first);
     QCOMPARE(single.header1, QStringLiteral("測試公司"));
     QCOMPARE(single.header2, QStringLiteral("傳票"));
-    QVERIFY(single.attachedGrid);
-    QCOMPARE(single.attachedGrid->rowCount(), table.rowCount());
-    QCOMPARE(single.attachedGrid->cell(2, 2), pieces[1]);
+    QVERIFY(single.hasTable());
+    QCOMPARE(single.table().rowCount(), table.rowCount());
+    QCOMPARE(single.table().cell(2, 2), pieces[1]);
     QCOMPARE(single.lastTextCol, 2);
 }
 
