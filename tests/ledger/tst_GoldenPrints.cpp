@@ -70,6 +70,14 @@ Seen printed(const std::function<void()>& action)
     return seen;
 }
 
+// A built-in page's table as CSV and its pages as text, against the golden files of that name.
+void compareTableAndPages(const Seen& seen, const QString& name)
+{
+    QVERIFY(seen.hasTable);
+    QCOMPARE_GOLDEN("ledger/golden/" + name + ".csv", golden::csvOf(seen.table, seen.headers));
+    QCOMPARE_GOLDEN("ledger/golden/" + name + ".txt", golden::pdfTextOf(seen.pages));
+}
+
 }  // namespace
 
 class GoldenPrintsTest : public QObject {
@@ -98,10 +106,7 @@ void GoldenPrintsTest::voucherListPrint()
     TGeneralLedgerListForm list;
     QCOMPARE(list.grid->rowCount(), 4);
     f.dialogs.answer(portrait);   // the layout
-    const Seen seen = printed([&] { list.printAction->trigger(); });
-    QVERIFY(seen.hasTable);
-    QCOMPARE_GOLDEN("ledger/golden/" + name + ".csv", golden::csvOf(seen.table, seen.headers));
-    QCOMPARE_GOLDEN("ledger/golden/" + name + ".txt", golden::pdfTextOf(seen.pages));
+    compareTableAndPages(printed([&] { list.printAction->trigger(); }), name);
 }
 
 void GoldenPrintsTest::chartPrint()
@@ -109,10 +114,7 @@ void GoldenPrintsTest::chartPrint()
     PrintFixture f;
     TAccCatForm form;
     form.LoadChart();
-    const Seen seen = printed([&] { form.printActionExecute(); });
-    QVERIFY(seen.hasTable);
-    QCOMPARE_GOLDEN("ledger/golden/chart.csv", golden::csvOf(seen.table, seen.headers));
-    QCOMPARE_GOLDEN("ledger/golden/chart.txt", golden::pdfTextOf(seen.pages));
+    compareTableAndPages(printed([&] { form.printActionExecute(); }), "chart");
 }
 
 void GoldenPrintsTest::voucherFormPrint()
@@ -121,10 +123,7 @@ void GoldenPrintsTest::voucherFormPrint()
     TGeneralLedgerForm form;
     form.FillAccountTabs();
     form.loadVoucher(f.v[2]);
-    const Seen seen = printed([&] { form.printAction->trigger(); });
-    QVERIFY(seen.hasTable);
-    QCOMPARE_GOLDEN("ledger/golden/voucher-page.csv", golden::csvOf(seen.table, seen.headers));
-    QCOMPARE_GOLDEN("ledger/golden/voucher-page.txt", golden::pdfTextOf(seen.pages));
+    compareTableAndPages(printed([&] { form.printAction->trigger(); }), "voucher-page");
 }
 
 void GoldenPrintsTest::voucherPagesFromTheList()
