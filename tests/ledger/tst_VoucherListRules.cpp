@@ -3,6 +3,8 @@
 // run through the real voucher save.
 
 #include <QFile>
+#include <algorithm>
+#include <cmath>
 #include <QtTest>
 
 #include "../support/PageChecks.h"
@@ -62,6 +64,7 @@ private Q_SLOTS:
     void search_data();
     void search();
     void searchRefusesTextsThatAreNoNumbers();
+    void dateOrderOverALongRangeListsTheSameFirstVouchers();
     void deletionRefusals();
     void stoppedMultipleDeletionCommitsWhatItRemoved();
     void portraitListPrint();
@@ -156,6 +159,54 @@ void VoucherListRulesTest::searchRefusesTextsThatAreNoNumbers()
     filter.idText.clear();
     filter.listCountText = QStringLiteral("many");
     QVERIFY_THROWS_EXCEPTION(ConversionError, searchVouchers(filter));
+}
+
+void VoucherListRulesTest::dateOrderOverALongRangeListsTheSameFirstVouchers()
+{
+    // 60 vouchers over four years, far apart at the start and close together at the end, two sharing
+    // the last stamp, every third remarked "租"; the range runs years past the last voucher. Each
+    // count and order lists the first vouchers of the whole range, as sorted here.
+    VoucherFixture f;
+    struct Made {
+        int id;
+        double stamp;
+        bool rent;
+    };
+    QVector<Made> made;
+    const double start = tavixTDateTime(2020, 1, 1, 9, 0, 0).stamp;
+    for (int i = 0; i < 60; ++i) {
+        const double stamp = i < 59 ? start + 1460.0 * std::sqrt(i / 59.0) : made.last().stamp;
+        const int id = 100 - i;   // later vouchers get lower numbers
+        made.append({id, stamp, i % 3 == 0});
+        addSimple(id, tavixTDateTime(stamp), made.last().rent ? QStringLiteral("租 %1").arg(i) : QStringLiteral("雜 %1").arg(i));
+    }
+    db.commit();
+    for (bool desc : {true, false})
+        for (const QString& remark : {QString(), QStringLiteral("租")})
+            for (int count : {1, 2, 5, 19, 20, 21, 59, 60, 1000}) {
+                QVector<Made> expected;
+                for (const Made& m : made)
+                    if (remark.isEmpty() || m.rent) expected.append(m);
+                std::sort(expected.begin(), expected.end(), [desc](const Made& a, const Made& b) {
+                    if (a.stamp != b.stamp) return desc ? a.stamp > b.stamp : a.stamp < b.stamp;
+                    return a.id > b.id;   // the higher number first within one stamp, both ways
+                });
+                QList<int> want;
+                for (const Made& m : expected.mid(0, count)) want << m.id;
+                VoucherSearchFilter filter;
+                filter.from = tavixTDateTime(2019, 6, 1, 0, 0, 0);
+                filter.to = tavixTDateTime(2031, 1, 1, 0, 0, 0);
+                filter.remark = remark;
+                filter.order = desc ? VoucherSearchFilter::Descending : VoucherSearchFilter::Ascending;
+                filter.listCountText = QString::number(count);
+                QVERIFY2(ids(searchVouchers(filter)) == want,
+                         qPrintable(QStringLiteral("%1 %2 %3").arg(desc ? "desc" : "asc", remark).arg(count)));
+            }
+    // A range with no voucher in it lists none.
+    VoucherSearchFilter empty;
+    empty.from = tavixTDateTime(2018, 1, 1, 0, 0, 0);
+    empty.to = tavixTDateTime(2019, 1, 1, 0, 0, 0);
+    QVERIFY(searchVouchers(empty).isEmpty());
 }
 
 void VoucherListRulesTest::deletionRefusals()
