@@ -332,17 +332,18 @@ private Q_SLOTS:
     db.commit();
     TAccCatForm form;
     form.LoadChart();
-    form.BuildPrintGrid();
-    QCOMPARE(form.grid->rowCount(), 53);
-    QCOMPARE(form.grid->fixedRows(), 1);
-    QCOMPARE(form.grid->cell(0, 0), QStringLiteral("第一層        第二層        第三層      第四層"));
-    QCOMPARE(form.grid->cell(0, 4), QString(36, QLatin1Char(' ')) + QStringLiteral("--- 1111 辦公室設備成本"));
+    const ReportTable table = form.printTable();
+    QCOMPARE(table.rowCount(), 53);
+    QCOMPARE(table.fixedRows(), 1);
+    QCOMPARE(table.colWidths(), QVector<int>{680});
+    QCOMPARE(table.cell(0, 0), QStringLiteral("第一層        第二層        第三層      第四層"));
+    QCOMPARE(table.cell(0, 4), QString(36, QLatin1Char(' ')) + QStringLiteral("--- 1111 辦公室設備成本"));
     QString h1, h2;
     int rows = 0;
     whenModal<TPrintPreviewUForm>([&](TPrintPreviewUForm *preview) {
       h1 = preview->header1;
       h2 = preview->header2;
-      rows = preview->aGrid->rowCount();
+      rows = preview->table().rowCount();
       preview->reject();
     });
     form.printActionExecute();

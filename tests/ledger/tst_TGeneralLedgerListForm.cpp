@@ -28,6 +28,7 @@
 #include "ledger/vouchers/VoucherSearch.h"
 #include "output/TGLListPrintForm.h"
 #include "output/TPrintPreviewUForm.h"
+#include "platform/ReportGrid.h"
 #include "platform/StringGrid.h"
 #include "platform/Workbook.h"
 #include "shell/ALEdit.h"
@@ -74,7 +75,9 @@ struct ListFixture : VoucherFixture {
     }
 };
 
-QStringList column(const TStringGrid& g, int col)
+// The cells of one column below the caption row, of the list's grid or a report table.
+template <class Grid>
+QStringList column(const Grid& g, int col)
 {
     QStringList out;
     for (int r = 1; r < g.rowCount(); ++r) out << g.cell(col, r);
@@ -331,8 +334,8 @@ void TGeneralLedgerListFormTest::printTheListAndVoucherPages()
     auto watchPreview = [&] {
         whenModal<TPrintPreviewUForm>([&](TPrintPreviewUForm* p) {
             headers = QStringList{p->header1, p->header2, p->header3};
-            rows = p->attachedGrid->rowCount();
-            firstHeader = p->attachedGrid->cell(1, 1);
+            rows = p->table().rowCount();
+            firstHeader = p->table().cell(1, 1);
         });
     };
     f.dialogs.answer(false);
@@ -671,9 +674,9 @@ void TGeneralLedgerListFormTest::voucherFormPrintsItsVoucher()
     QStringList descriptions;
     whenModal<TPrintPreviewUForm>([&](TPrintPreviewUForm* p) {
         header2 = p->header2;
-        rows = p->attachedGrid->rowCount();
-        debit = p->attachedGrid->cell(3, rows - 1);
-        descriptions = column(*p->attachedGrid, 2);
+        rows = p->table().rowCount();
+        debit = p->table().cell(3, rows - 1);
+        descriptions = column(p->table(), 2);
     });
     form.printAction->trigger();
     QCOMPARE(header2, QStringLiteral("傳票"));

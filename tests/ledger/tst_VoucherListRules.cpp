@@ -3,6 +3,8 @@
 // run through the real voucher save.
 
 #include <QFile>
+#include <algorithm>
+#include <cmath>
 #include <QtTest>
 
 #include "../support/PageChecks.h"
@@ -62,6 +64,7 @@ private Q_SLOTS:
     void search_data();
     void search();
     void searchRefusesTextsThatAreNoNumbers();
+    void dateOrderOverALongRangeListsTheSameFirstVouchers();
     void deletionRefusals();
     void stoppedMultipleDeletionCommitsWhatItRemoved();
     void portraitListPrint();
@@ -160,6 +163,54 @@ void VoucherListRulesTest::searchRefusesTextsThatAreNoNumbers()
     QVERIFY_THROWS_EXCEPTION(ConversionError, searchVouchers(filter));
 }
 
+void VoucherListRulesTest::dateOrderOverALongRangeListsTheSameFirstVouchers()
+{
+    // 60 vouchers over four years, far apart at the start and close together at the end, two sharing
+    // the last stamp, every third remarked "租"; the range runs years past the last voucher. Each
+    // count and order lists the first vouchers of the whole range, as sorted here.
+    VoucherFixture f;
+    struct Made {
+        int id;
+        double stamp;
+        bool rent;
+    };
+    QVector<Made> made;
+    const double start = tavixTDateTime(2020, 1, 1, 9, 0, 0).stamp;
+    for (int i = 0; i < 60; ++i) {
+        const double stamp = i < 59 ? start + 1460.0 * std::sqrt(i / 59.0) : made.last().stamp;
+        const int id = 100 - i;   // later vouchers get lower numbers
+        made.append({id, stamp, i % 3 == 0});
+        addSimple(id, tavixTDateTime(stamp), made.last().rent ? QStringLiteral("租 %1").arg(i) : QStringLiteral("雜 %1").arg(i));
+    }
+    db.commit();
+    for (bool desc : {true, false})
+        for (const QString& remark : {QString(), QStringLiteral("租")})
+            for (int count : {1, 2, 5, 19, 20, 21, 59, 60, 1000}) {
+                QVector<Made> expected;
+                for (const Made& m : made)
+                    if (remark.isEmpty() || m.rent) expected.append(m);
+                std::sort(expected.begin(), expected.end(), [desc](const Made& a, const Made& b) {
+                    if (a.stamp != b.stamp) return desc ? a.stamp > b.stamp : a.stamp < b.stamp;
+                    return a.id > b.id;   // the higher number first within one stamp, both ways
+                });
+                QList<int> want;
+                for (const Made& m : expected.mid(0, count)) want << m.id;
+                VoucherSearchFilter filter;
+                filter.from = tavixTDateTime(2019, 6, 1, 0, 0, 0);
+                filter.to = tavixTDateTime(2031, 1, 1, 0, 0, 0);
+                filter.remark = remark;
+                filter.order = desc ? VoucherSearchFilter::Descending : VoucherSearchFilter::Ascending;
+                filter.listCountText = QString::number(count);
+                QVERIFY2(ids(searchVouchers(filter)) == want,
+                         qPrintable(QStringLiteral("%1 %2 %3").arg(desc ? "desc" : "asc", remark).arg(count)));
+            }
+    // A range with no voucher in it lists none.
+    VoucherSearchFilter empty;
+    empty.from = tavixTDateTime(2018, 1, 1, 0, 0, 0);
+    empty.to = tavixTDateTime(2019, 1, 1, 0, 0, 0);
+    QVERIFY(searchVouchers(empty).isEmpty());
+}
+
 void VoucherListRulesTest::deletionRefusals()
 {
     VoucherFixture f;
@@ -233,22 +284,23 @@ void VoucherListRulesTest::portraitListPrint()
     QVector<ListPrintVoucher> vouchers{ListPrintVoucher::read(a), ListPrintVoucher::read(b)};
     // Column 0 is narrower than four dashes.
     const QVector<int> widths{20, 120, 300, 100, 100};
-    const PrintTable t = buildListPrint(ListPrintLayout::Portrait, vouchers, widths, 7.0);
+    const ReportTable t = buildListPrint(ListPrintLayout::Portrait, vouchers, widths, 7.0);
 
-    QCOMPARE(t.lastTextCol, 2);
-    QCOMPARE(t.rows[0], (QStringList{"帳戶編號", "帳戶名稱", "摘要", "借項", "貸項"}));
+    QVERIFY(!t.isAmount(2) && t.isAmount(3) && t.isAmount(4));
+    QCOMPARE(t.fixedRows(), 1);
+    QCOMPARE(t.row(0), (QStringList{"帳戶編號", "帳戶名稱", "摘要", "借項", "貸項"}));
     const QString date = tavixTDateTime(2024, 3, 5, 10, 0, 0).asShortDateText();
-    QCOMPARE(t.rows[1], (QStringList{"傳票編號:", "7", "備註: 進貨", "傳票日期:", date}));
-    QCOMPARE(t.rows[2], (QStringList{"-", QString(14, '-'), QString(39, '-'), QString(11, '-'), QString(11, '-')}));
-    QCOMPARE(t.rows[3], (QStringList{"1210", "現金", "甲", "100.00", ""}));
-    QCOMPARE(t.rows[4], (QStringList{"6100", t.rows[4][1], "乙", "20.50", ""}));
-    QCOMPARE(t.rows[5], (QStringList{"4100", t.rows[5][1], "丙", "", "120.50"}));
-    QCOMPARE(t.rows[6], t.rows[2]);
-    QCOMPARE(t.rows[7], (QStringList{"", "", "", "120.50", "120.50"}));
-    QCOMPARE(t.rows[8], QStringList(5, QString()));
+    QCOMPARE(t.row(1), (QStringList{"傳票編號:", "7", "備註: 進貨", "傳票日期:", date}));
+    QCOMPARE(t.row(2), (QStringList{"-", QString(14, '-'), QString(39, '-'), QString(11, '-'), QString(11, '-')}));
+    QCOMPARE(t.row(3), (QStringList{"1210", "現金", "甲", "100.00", ""}));
+    QCOMPARE(t.row(4), (QStringList{"6100", t.cell(1, 4), "乙", "20.50", ""}));
+    QCOMPARE(t.row(5), (QStringList{"4100", t.cell(1, 5), "丙", "", "120.50"}));
+    QCOMPARE(t.row(6), t.row(2));
+    QCOMPARE(t.row(7), (QStringList{"", "", "", "120.50", "120.50"}));
+    QCOMPARE(t.row(8), QStringList(5, QString()));
     // The second voucher's totals are its own.
     QCOMPARE(t.rowCount(), 9 + 6);
-    QCOMPARE(t.rows[14], (QStringList{"", "", "", "5.00", "5.00"}));
+    QCOMPARE(t.row(14), (QStringList{"", "", "", "5.00", "5.00"}));
 }
 
 void VoucherListRulesTest::landscapeListPrintAndStoredWidths()
@@ -270,12 +322,12 @@ void VoucherListRulesTest::landscapeListPrintAndStoredWidths()
     storeColumnWidths(12, narrow);
     QCOMPARE(loadColumnWidths(12, defaults, false), narrow);
 
-    const PrintTable t = buildListPrint(ListPrintLayout::Landscape, {ListPrintVoucher::read(a)}, narrow, 7.0);
-    QCOMPARE(t.lastTextCol, 5);
-    QCOMPARE(t.widths, narrow);
-    QCOMPARE(t.rows[0], (QStringList{"傳票編號", "日期", "備註", "帳戶編號", "帳戶名稱", "摘要", "借項", "貸項"}));
-    QCOMPARE(t.rows[1], (QStringList{"7", "05/03", "進貨", "1210", "現金", "甲", "100.00", ""}));
-    QCOMPARE(t.rows[2], (QStringList{"", "", "", "4100", t.rows[2][4], "丙", "", "100.00"}));
+    const ReportTable t = buildListPrint(ListPrintLayout::Landscape, {ListPrintVoucher::read(a)}, narrow, 7.0);
+    QVERIFY(!t.isAmount(5) && t.isAmount(6) && t.isAmount(7));
+    QCOMPARE(t.colWidths(), narrow);
+    QCOMPARE(t.row(0), (QStringList{"傳票編號", "日期", "備註", "帳戶編號", "帳戶名稱", "摘要", "借項", "貸項"}));
+    QCOMPARE(t.row(1), (QStringList{"7", "05/03", "進貨", "1210", "現金", "甲", "100.00", ""}));
+    QCOMPARE(t.row(2), (QStringList{"", "", "", "4100", t.cell(4, 2), "丙", "", "100.00"}));
     QCOMPARE(t.rowCount(), 3);
 }
 
@@ -293,11 +345,11 @@ void VoucherListRulesTest::printSetupSample()
     const auto widths = QVector<int>{80, 120, 300, 100, 100};
 
     // The 50-line voucher comes alone.
-    PrintTable t = buildListPrintSample(ListPrintLayout::Portrait, {ListPrintVoucher::read(big), ListPrintVoucher::read(small)}, widths);
+    ReportTable t = buildListPrintSample(ListPrintLayout::Portrait, {ListPrintVoucher::read(big), ListPrintVoucher::read(small)}, widths);
     QCOMPARE(t.rowCount(), 1 + 1 + 1 + 50 + 1 + 1);
-    QCOMPARE(t.rows[1], (QStringList{"傳票編號:", "1", "備註: 大", "傳票日期:", tavixTDateTime(2024, 3, 5, 10, 0, 0).asShortDateText()}));
-    QCOMPARE(t.rows[2], QStringList(5, QString(52, '-')));
-    QCOMPARE(t.rows.last(), (QStringList{"", "", "合計:", "25.00", "25.00"}));
+    QCOMPARE(t.row(1), (QStringList{"傳票編號:", "1", "備註: 大", "傳票日期:", tavixTDateTime(2024, 3, 5, 10, 0, 0).asShortDateText()}));
+    QCOMPARE(t.row(2), QStringList(5, QString(52, '-')));
+    QCOMPARE(t.row(t.rowCount() - 1), (QStringList{"", "", "合計:", "25.00", "25.00"}));
 
     // Small vouchers in order, while they fit.
     t = buildListPrintSample(ListPrintLayout::Portrait, {ListPrintVoucher::read(small), ListPrintVoucher::read(small)}, widths);
@@ -325,14 +377,14 @@ void VoucherListRulesTest::voucherPagesReadBackFromPdf()
     QVERIFY(first.signature);
 
     // The long description wraps in its column; the amounts stay on its first row.
-    const PrintTable table = voucherPageTable(first);
+    const ReportTable table = voucherPageTable(first);
     const QStringList pieces = wrapDescription(longText, font, first.widths[2]);
     QVERIFY(pieces.size() > 1);
     QCOMPARE(pieces.join(QString()), longText);
     QCOMPARE(table.rowCount(), 1 + pieces.size() + 1 + 2);
-    QCOMPARE(table.rows[1], (QStringList{"1210", "現金", pieces[0], "1,234.50", ""}));
-    QCOMPARE(table.rows[2], (QStringList{"", "", pieces[1], "", ""}));
-    QCOMPARE(table.rows.last(), (QStringList{"", "", "", "1,234.50", "1,234.50"}));
+    QCOMPARE(table.row(1), (QStringList{"1210", "現金", pieces[0], "1,234.50", ""}));
+    QCOMPARE(table.row(2), (QStringList{"", "", pieces[1], "", ""}));
+    QCOMPARE(table.row(table.rowCount() - 1), (QStringList{"", "", "", "1,234.50", "1,234.50"}));
 
     TPrintPreviewUForm preview;
     DrawVoucherPage(preview, first);
@@ -368,10 +420,10 @@ void VoucherListRulesTest::voucherPagesReadBackFromPdf()
         TPrintPreviewUForm built;
         form.BuildVoucherPage(&built);
         QCOMPARE(built.lastTextCol, 2);
-        QVERIFY(built.attachedGrid);
-        const PrintTable expected = voucherPageTable(VoucherPageData::fromStore(b, voucherGridWidths(), font));
-        QCOMPARE(built.attachedGrid->rowCount(), expected.rowCount());
-        QCOMPARE(built.attachedGrid->cell(3, 1), expected.rows[1][3]);
+        QVERIFY(built.hasTable());
+        const ReportTable expected = voucherPageTable(VoucherPageData::fromStore(b, voucherGridWidths(), font));
+        QCOMPARE(built.table().rowCount(), expected.rowCount());
+        QCOMPARE(built.table().cell(3, 1), expected.cell(3, 1));
     }
 
     // The built-in page of one voucher: headers and the table as the preview's grid.
@@ -379,9 +431,9 @@ void VoucherListRulesTest::voucherPagesReadBackFromPdf()
     BuildVoucherPage(single, first);
     QCOMPARE(single.header1, QStringLiteral("測試公司"));
     QCOMPARE(single.header2, QStringLiteral("傳票"));
-    QVERIFY(single.attachedGrid);
-    QCOMPARE(single.attachedGrid->rowCount(), table.rowCount());
-    QCOMPARE(single.attachedGrid->cell(2, 2), pieces[1]);
+    QVERIFY(single.hasTable());
+    QCOMPARE(single.table().rowCount(), table.rowCount());
+    QCOMPARE(single.table().cell(2, 2), pieces[1]);
     QCOMPARE(single.lastTextCol, 2);
 }
 

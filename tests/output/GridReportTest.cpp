@@ -9,18 +9,15 @@
 
 namespace {
 
-GridSnapshot grid(QVector<int> widths, int rows, int fixedRows = 1)
+ReportTable grid(QVector<int> widths, int rows, int lastTextCol = -1, int fixedRows = 1)
 {
-    GridSnapshot g;
-    g.cols = widths.size();
-    g.rows = rows;
-    g.fixedRows = fixedRows;
-    g.widths = widths;
-    g.rowHeights = QVector<int>(rows, 24);
+    ReportTable g(widths);
+    g.setFixedRows(fixedRows);
+    g.setLastTextCol(lastTextCol);
     for (int r = 0; r < rows; ++r) {
         QStringList row;
-        for (int c = 0; c < g.cols; ++c) row << (r == 0 ? QString("欄%1").arg(c) : QString("%1.%2").arg(r).arg(c));
-        g.cells.append(row);
+        for (int c = 0; c < widths.size(); ++c) row << (r == 0 ? QString("欄%1").arg(c) : QString("%1.%2").arg(r).arg(c));
+        g.appendRow(row);
     }
     return g;
 }
@@ -57,7 +54,7 @@ void GridReportTest::orientation()
 {
     QFETCH(QVector<int>, widths);
     QFETCH(bool, landscape);
-    const PageDocument doc = GridReportLayout::build("公司", "傳票列表", "", grid(widths, 3), -1);
+    const PageDocument doc = GridReportLayout::build("公司", "傳票列表", "", grid(widths, 3));
     QCOMPARE(doc.setup().orientation == QPageLayout::Landscape, landscape);
     QCOMPARE(doc.setup().pageWidthMm(), landscape ? 297.0 : 210.0);
 }
@@ -66,7 +63,7 @@ void GridReportTest::alignmentAndBoldRows()
 {
     // lastTextCol 2: columns 3 and later right-aligned; -1: every column left.
     for (int last : {2, -1}) {
-        const PageDocument doc = GridReportLayout::build("a", "b", "c", grid({80, 120, 200, 100, 100}, 4), last);
+        const PageDocument doc = GridReportLayout::build("a", "b", "c", grid({80, 120, 200, 100, 100}, 4, last));
         const PageTable& t = firstTable(doc, 0);
         for (int c = 0; c < 5; ++c) {
             const bool right = last == 2 && c > 2;
@@ -78,17 +75,22 @@ void GridReportTest::alignmentAndBoldRows()
     }
     // One fixed row: row 0 bold, the others not; no fixed row: nothing bold.
     for (int fixed : {1, 0}) {
-        const PageDocument doc = GridReportLayout::build("", "", "", grid({100, 100}, 3, fixed), -1);
+        const PageDocument doc = GridReportLayout::build("", "", "", grid({100, 100}, 3, -1, fixed));
         const PageTable& t = firstTable(doc, 0);
         QCOMPARE(t.rows[0][0].bold, fixed == 1);
         QVERIFY(!t.rows[1][0].bold && !t.rows[2][1].bold);
     }
+    // A bold row of the table prints bold among the others.
+    ReportTable marked = grid({100, 100}, 4);
+    marked.setBold(2);
+    const PageDocument doc = GridReportLayout::build("", "", "", marked);
+    QVERIFY(firstTable(doc, 0).rows[2][1].bold && !firstTable(doc, 0).rows[3][1].bold);
 }
 
 void GridReportTest::narrowColumns()
 {
     // A column of 0 px takes no room; 2 px prints empty cells; 3 px prints its texts.
-    const PageDocument doc = GridReportLayout::build("", "", "", grid({0, 2, 3, 100}, 3), -1);
+    const PageDocument doc = GridReportLayout::build("", "", "", grid({0, 2, 3, 100}, 3));
     const PageTable& t = firstTable(doc, 0);
     QCOMPARE(t.colWidthsMm.size(), 3);
     QCOMPARE(t.colWidthsMm[0], PageUnits::pxToMm(2));
@@ -99,7 +101,7 @@ void GridReportTest::narrowColumns()
 
 void GridReportTest::headersKeepTheirPlaces()
 {
-    const PageDocument doc = GridReportLayout::build("公司", "", "由 2024/01/01 至 2024/12/31", grid({100}, 2), -1);
+    const PageDocument doc = GridReportLayout::build("公司", "", "由 2024/01/01 至 2024/12/31", grid({100}, 2));
     const QVector<const PageItem*> texts = doc.page(0).itemsOf(PageItem::Text);
     QCOMPARE(texts.size(), 3);
     const double top = GridReportLayout::marginMm;
@@ -117,7 +119,7 @@ void GridReportTest::headersKeepTheirPlaces()
 void GridReportTest::pagesRepeatFixedRows()
 {
     const int rows = 120;
-    const PageDocument doc = GridReportLayout::build("公司", "報表", "", grid({100, 100}, rows), 0);
+    const PageDocument doc = GridReportLayout::build("公司", "報表", "", grid({100, 100}, rows, 0));
     QVERIFY(doc.pageCount() >= 3);
     const double bottom = 297.0 - 10.0 - PageUnits::pxToMm(GridReportLayout::footerHeight);
     QStringList seen;
@@ -141,7 +143,7 @@ void GridReportTest::widerThanPaperContinues()
 {
     // Columns keep their widths; those past the right margin go down further pages after all the
     // rows of the columns before them, the fixed row heading each page.
-    const PageDocument doc = GridReportLayout::build("公司", "", "", grid({300, 300, 600}, 120), 0);
+    const PageDocument doc = GridReportLayout::build("公司", "", "", grid({300, 300, 600}, 120, 0));
     QCOMPARE(doc.setup().orientation, QPageLayout::Landscape);
     QVector<int> firstCol;   // grid column index shown first on each page, by the caption text
     for (int p = 0; p < doc.pageCount(); ++p) {
@@ -165,10 +167,10 @@ void GridReportTest::widerThanPaperContinues()
 void GridReportTest::pdfOfGridReport()
 {
     QTemporaryDir dir;
-    GridSnapshot g = grid({60, 200, 100}, 70);
-    g.cells[1][1] = "應收帳款";
-    g.cells[1][2] = "12,345.67";
-    const PageDocument doc = GridReportLayout::build("興業有限公司", "總帳報表", "", g, 1);
+    ReportTable g = grid({60, 200, 100}, 70, 1);
+    g.setCell(1, 1, "應收帳款");
+    g.setCell(2, 1, "12,345.67");
+    const PageDocument doc = GridReportLayout::build("興業有限公司", "總帳報表", "", g);
     const QString path = dir.filePath("report.pdf");
     QVERIFY(PageRenderer::writePdf(doc, path));
     const QString text = pdfText(path);
@@ -186,7 +188,7 @@ void GridReportTest::footerAndCallerOrientation()
     footer.text = "總 {NUMPAGES} 頁   第 {PAGE} 頁";
     footer.font = PageDocument::pixelFont("細明體", 13);
     // A narrow grid on a page the caller turned to landscape; the footer in the page footer band.
-    const PageDocument doc = GridReportLayout::build("興業有限公司", "試算表", "", grid({100, 100}, 70), 0, true, footer);
+    const PageDocument doc = GridReportLayout::build("興業有限公司", "試算表", "", grid({100, 100}, 70, 0), true, footer);
     QCOMPARE(doc.setup().orientation, QPageLayout::Landscape);
     QVERIFY(doc.pageCount() >= 2);
     QCOMPARE(doc.footerRectMm().bottom(), 210.0 - 10.0);
@@ -198,7 +200,7 @@ void GridReportTest::footerAndCallerOrientation()
     for (int p = 1; p <= doc.pageCount(); ++p)
         QVERIFY2(text.contains(QString("總 %1 頁 第 %2 頁").arg(doc.pageCount()).arg(p)), qPrintable(text.right(300)));
     // Hidden: no page numbers printed.
-    QVERIFY(PageRenderer::writePdf(GridReportLayout::build("a", "b", "", grid({100}, 3), -1), path));
+    QVERIFY(PageRenderer::writePdf(GridReportLayout::build("a", "b", "", grid({100}, 3)), path));
     QVERIFY(!pdfText(path).contains("頁"));
 }
 

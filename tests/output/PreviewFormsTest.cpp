@@ -89,8 +89,9 @@ void PreviewFormsTest::gridRoadPageAndPdf()
     QCOMPARE(preview.reportPrinter->currentText(), QString("Laser"));   // the default printer
     preview.SetHeaders(companyNameText(), "總帳報表", "由 2024/01/01 至 2024/12/31");
     preview.CopyGrid(50, 150, screenGrid, 3);
-    QCOMPARE(preview.attachedGrid, preview.aGrid);
-    QCOMPARE(preview.aGrid->colWidth(0), 0);          // the identity column leaves the print
+    QVERIFY(preview.hasTable() && !preview.attachedGrid);   // a copy, not the screen's grid
+    QCOMPARE(preview.table().colWidth(0), 0);         // the identity column leaves the print
+    QCOMPARE(preview.table().cell(3, 2), QString("第2行"));
     QCOMPARE(screenGrid.colWidth(0), 1);              // and the screen's grid keeps it
     preview.FormShow();
     QVERIFY(preview.exportButton->isVisibleTo(&preview));
@@ -286,7 +287,7 @@ void PreviewFormsTest::drawnSectionsPrintOnePageEach()
         canvas.textOut(40, 150, QString("傳票編號 %1").arg(v));
         TStringGrid lines;
         fillGrid(lines, 2);
-        canvas.printGrid(40, 200, GridSnapshot::of(lines), {});
+        canvas.printTable(40, 200, fromGrid(lines), {});
         preview.AttachGrid(0, 0, &lines, 2);
         preview.attachedGrid = nullptr;   // the grid dies with this loop pass
     }

@@ -33,20 +33,18 @@ QString pageSizeLine(const QString& path)
     return QRegularExpression("Page size:\\s+([^\\n]*)").match(out).captured(1);
 }
 
-// A grid of `rows` rows (one fixed caption row), five columns, row height 24 px.
-GridSnapshot sampleGrid(int rows, QVector<int> widths = {1, 80, 120, 100, 100})
+// A table of `rows` rows (one fixed caption row), five columns, row height 24 px.
+ReportTable sampleGrid(int rows, QVector<int> widths = {1, 80, 120, 100, 100}, int lastTextCol = -1)
 {
-    GridSnapshot g;
-    g.cols = widths.size();
-    g.rows = rows;
-    g.fixedRows = 1;
-    g.widths = widths;
-    g.rowHeights = QVector<int>(rows, 24);
-    g.font = PageDocument::pixelFont("新細明體", 13);
+    ReportTable g(widths);
+    g.setFixedRows(1);
+    g.setDefaultRowHeight(24);
+    g.setFont("新細明體", 13);
+    g.setLastTextCol(lastTextCol);
     for (int r = 0; r < rows; ++r) {
         QStringList row;
-        for (int c = 0; c < g.cols; ++c) row << (r == 0 ? QString("標題%1").arg(c) : QString("r%1c%2").arg(r).arg(c));
-        g.cells.append(row);
+        for (int c = 0; c < widths.size(); ++c) row << (r == 0 ? QString("標題%1").arg(c) : QString("r%1c%2").arg(r).arg(c));
+        g.appendRow(row);
     }
     return g;
 }
@@ -67,16 +65,17 @@ private Q_SLOTS:
     void pdfPageRangeAndOrientation();
     void pdfFailureKeepsOldFile();
     void picturesEmptySkippedLargeFitted();
-    void printGridAlignmentAndHiddenColumn();
-    void printGridBreaksPagesRepeatingFixedRows();
-    void printGridFooterAndColumnsPastTheMargin();
+    void printTableAlignmentAndHiddenColumn();
+    void printTableBreaksPagesRepeatingFixedRows();
+    void printTableFooterAndColumnsPastTheMargin();
     void canvasLaysOutAgainOnNewPaper();
     void canvasUnitsAndSections();
     void pageRanges_data();
     void pageRanges();
     void recordingPrinterPrintsRange();
     void paperSizes();
-    void snapshotOfStringGrid();
+    void tableOfStringGrid();
+    void tableCellsColumnsAndAlignment();
 };
 
 void PagesTest::pdfCarriesChineseTextAndPages()
@@ -177,7 +176,7 @@ void PagesTest::picturesEmptySkippedLargeFitted()
     QCOMPARE(page.pixelColor(int(20 / 25.4 * 50), int(10 / 25.4 * 50)), QColor(Qt::blue));
 }
 
-void PagesTest::printGridAlignmentAndHiddenColumn()
+void PagesTest::printTableAlignmentAndHiddenColumn()
 {
     struct Case {
         int lastTextCol;
@@ -188,9 +187,7 @@ void PagesTest::printGridAlignmentAndHiddenColumn()
     for (const Case& k : cases) {
         PageCanvas canvas;
         canvas.setUnit(PageUnit::Pixels);
-        PageCanvas::GridOptions o;
-        o.lastTextCol = k.lastTextCol;
-        canvas.printGrid(60, 280, sampleGrid(4), o);
+        canvas.printTable(60, 280, sampleGrid(4, {1, 80, 120, 100, 100}, k.lastTextCol), {});
         const QVector<const PageTable*> t = tablesOf(canvas.document(), 0);
         QCOMPARE(t.size(), 1);
         QCOMPARE(t[0]->originMm, QPointF(PageUnits::pxToMm(60), PageUnits::pxToMm(280)));
@@ -199,21 +196,32 @@ void PagesTest::printGridAlignmentAndHiddenColumn()
         QVERIFY(t[0]->rows[1][0].text.isEmpty());
         QCOMPARE(t[0]->rows[1][1].text, QString("r1c1"));
         QVERIFY(!t[0]->framed);
-        QVERIFY(!t[0]->rows[0][1].bold);                           // the grid's own font for every row
+        QVERIFY(!t[0]->rows[0][1].bold);                           // the table's own font for every row
+        QCOMPARE(t[0]->font.family(), QString("AR PL UMing TW"));
         for (int c = 0; c < 5; ++c) QCOMPARE(t[0]->rows[2][c].align, k.aligns[c]);
     }
     // Column 0 of 5 px stays.
     PageCanvas canvas;
-    canvas.printGrid(10, 10, sampleGrid(2, {5, 80, 80}), {});
+    canvas.printTable(10, 10, sampleGrid(2, {5, 80, 80}), {});
     QCOMPARE(tablesOf(canvas.document(), 0)[0]->rows[1][0].text, QString("r1c0"));
+    // The table's bold rows print bold; a cell's own alignment wins over its column's kind.
+    ReportTable marked = sampleGrid(3, {1, 80, 80}, 1);
+    marked.setBold(2);
+    marked.setCellAlignment(2, 1, Qt::AlignHCenter);
+    PageCanvas bold;
+    bold.printTable(10, 10, marked, {});
+    const PageTable* b = tablesOf(bold.document(), 0)[0];
+    QVERIFY(b->rows[2][1].bold && !b->rows[1][1].bold);
+    QCOMPARE(b->rows[1][2].align, Qt::AlignHCenter | Qt::AlignVCenter);
+    QCOMPARE(b->rows[2][2].align, Qt::AlignRight | Qt::AlignVCenter);
 }
 
-void PagesTest::printGridBreaksPagesRepeatingFixedRows()
+void PagesTest::printTableBreaksPagesRepeatingFixedRows()
 {
     PageCanvas canvas;   // A4 portrait, 297 mm
     canvas.setUnit(PageUnit::Pixels);
-    const GridSnapshot g = sampleGrid(101);
-    const double end = canvas.printGrid(60, 280, g, {});
+    const ReportTable g = sampleGrid(101);
+    const double end = canvas.printTable(60, 280, g, {});
     const PageDocument& doc = canvas.document();
     QVERIFY(doc.pageCount() >= 3);
     int dataRows = 0;
@@ -234,15 +242,16 @@ void PagesTest::printGridBreaksPagesRepeatingFixedRows()
     QCOMPARE(last->rows.last()[1].text, QString("r100c1"));
     QVERIFY(qAbs(PageUnits::pxToMm(end) - (last->originMm.y() + last->heightMm())) < 1e-6);
     // A row taller than a page still moves on.
-    GridSnapshot tall = sampleGrid(3);
-    tall.rowHeights = {24, 2000, 2000};
+    ReportTable tall = sampleGrid(3);
+    tall.setRowHeight(1, 2000);
+    tall.setRowHeight(2, 2000);
     PageCanvas c2;
-    c2.printGrid(0, 0, tall, {});
+    c2.printTable(0, 0, tall, {});
     QCOMPARE(c2.pageCount(), 3);
     QCOMPARE(tablesOf(c2.document(), 2)[0]->rows.size(), 2);   // caption row and row 2
 }
 
-void PagesTest::printGridFooterAndColumnsPastTheMargin()
+void PagesTest::printTableFooterAndColumnsPastTheMargin()
 {
     PageCanvas canvas;   // A4 portrait, margins 10 mm
     canvas.setUnit(PageUnit::Pixels);
@@ -250,7 +259,7 @@ void PagesTest::printGridFooterAndColumnsPastTheMargin()
     footer.text = "第 {PAGE} 頁 / {NUMPAGES}";
     footer.heightMm = 8;
     canvas.setFooter(footer);
-    canvas.printGrid(60, 280, sampleGrid(101), {});
+    canvas.printTable(60, 280, sampleGrid(101), {});
     const int plain = canvas.pageCount();
     // Making the footer visible lays the rows out again, stopping above the footer.
     canvas.setFooterVisible(true);
@@ -270,7 +279,7 @@ void PagesTest::printGridFooterAndColumnsPastTheMargin()
     // every row of the columns before them, headed by the fixed row again.
     PageCanvas wide;
     wide.setUnit(PageUnit::Pixels);
-    wide.printGrid(60, 280, sampleGrid(3, {1, 300, 300, 300}), {});
+    wide.printTable(60, 280, sampleGrid(3, {1, 300, 300, 300}), {});
     QCOMPARE(wide.pageCount(), 2);
     const PageTable* first = tablesOf(wide.document(), 0)[0];
     const PageTable* second = tablesOf(wide.document(), 1)[0];
@@ -289,7 +298,7 @@ void PagesTest::canvasLaysOutAgainOnNewPaper()
     canvas.setUnit(PageUnit::Pixels);
     canvas.textOutCentre(50, "公司");
     canvas.line(50, 80, canvas.pageWidth() - 50, 80);
-    canvas.printGrid(60, 280, sampleGrid(60), {});
+    canvas.printTable(60, 280, sampleGrid(60), {});
     const int portraitPages = canvas.pageCount();
     QCOMPARE(canvas.document().page(0).itemsOf(PageItem::Text)[0]->rectMm.width(), 210.0);
     canvas.setOrientation(QPageLayout::Landscape);
@@ -398,27 +407,87 @@ void PagesTest::paperSizes()
     QVERIFY(!PageSetup::validCustomSize(5000, 100));
 }
 
-void PagesTest::snapshotOfStringGrid()
+void PagesTest::tableOfStringGrid()
 {
     TStringGrid grid;
     grid.horizontalHeader()->setMinimumSectionSize(1);   // identity columns are a few pixels wide
-    grid.setColCount(3);
+    grid.setFont(QFont("新細明體", 12));                  // 12 pt: 16 px
+    grid.setColCount(4);
     grid.setRowCount(3);
     grid.setFixedRows(1);
+    grid.setDefaultRowHeight(22);
+    grid.setRowHeight(2, 40);
     grid.setColWidth(0, 4);
     grid.setColWidth(1, 90);
     grid.setColWidth(2, 110);
+    grid.setColWidth(3, 70);
+    grid.setColumnHidden(3, true);
+    grid.setColAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
     grid.setCell(1, 0, "名稱");
     grid.setCell(2, 2, "12.00");
-    const GridSnapshot s = GridSnapshot::of(grid);
-    QCOMPARE(s.cols, 3);
-    QCOMPARE(s.rows, 3);
-    QCOMPARE(s.fixedRows, 1);
-    QCOMPARE(s.widths, QVector<int>({4, 90, 110}));
+    const ReportTable s = fromGrid(grid);
+    QCOMPARE(s.colCount(), 4);
+    QCOMPARE(s.rowCount(), 3);
+    QCOMPARE(s.fixedRows(), 1);
+    QCOMPARE(s.colWidths(), QVector<int>({4, 90, 110, 0}));   // a hidden column is 0 wide
     QCOMPARE(s.totalWidth(), 204);
     QCOMPARE(s.cell(1, 0), QString("名稱"));
     QCOMPARE(s.cell(2, 2), QString("12.00"));
     QCOMPARE(s.cell(5, 9), QString());
+    QCOMPARE(s.alignment(2, 2), Qt::AlignRight);
+    QCOMPARE(s.alignment(1, 2), Qt::AlignLeft);
+    QCOMPARE(s.rowHeight(1), 22);
+    QCOMPARE(s.rowHeight(2), 40);
+    QCOMPARE(s.fontFamily(), grid.font().family());
+    QCOMPARE(s.fontPx(), 16.0);
+    // And back into a grid: sizes, widths, fixed rows and cells.
+    TStringGrid back;
+    back.horizontalHeader()->setMinimumSectionSize(0);
+    toGrid(s, back);
+    QCOMPARE(back.colCount(), 4);
+    QCOMPARE(back.rowCount(), 3);
+    QCOMPARE(back.fixedRows(), 1);
+    QCOMPARE(back.colWidth(2), 110);
+    QCOMPARE(back.cell(2, 2), QString("12.00"));
+    QCOMPARE(fromGrid(back).row(0), s.row(0));
+}
+
+void PagesTest::tableCellsColumnsAndAlignment()
+{
+    ReportTable t({50, 60});
+    t.appendRow({"a", "b", "dropped"});
+    t.appendRow({"c"});
+    QCOMPARE(t.row(0), QStringList({"a", "b"}));
+    QCOMPARE(t.row(1), QStringList({"c", ""}));
+    // More columns keep every cell; fewer keep those of the columns that stay.
+    t.setColCount(3);
+    QCOMPARE(t.row(0), QStringList({"a", "b", ""}));
+    QCOMPARE(t.colWidth(2), 64);
+    t.setCell(2, 1, "x");
+    t.setColCount(1);
+    QCOMPARE(t.row(1), QStringList({"c"}));
+    t.setCell(3, 0, "outside");   // nothing happens
+    QCOMPARE(t.colCount(), 1);
+    // Alignment: the cell's own, the column's own, right for amounts (captions too), else left.
+    ReportTable a({40, 40, 40});
+    a.appendRow({"h0", "h1", "h2"});
+    a.appendRow({"1", "2", "3"});
+    a.setFixedRows(1);
+    a.setLastTextCol(0);
+    QCOMPARE(a.alignment(0, 1), Qt::AlignLeft);
+    QCOMPARE(a.alignment(1, 1), Qt::AlignRight);
+    QCOMPARE(a.alignment(1, 0), Qt::AlignRight);
+    a.setColAlignment(1, Qt::AlignHCenter | Qt::AlignTop);   // only the horizontal part is kept
+    QCOMPARE(a.alignment(1, 1), Qt::AlignHCenter);
+    a.setCellAlignment(1, 1, Qt::AlignLeft);
+    QCOMPARE(a.alignment(1, 1), Qt::AlignLeft);
+    QVERIFY(a.isAmount(2) && !a.isAmount(0));
+    a.setLastTextCol(-1);
+    QVERIFY(!a.isAmount(2));
+    QCOMPARE(a.alignment(2, 1), Qt::AlignLeft);
+    // Fixed rows are read within the row count.
+    a.setFixedRows(5);
+    QCOMPARE(a.fixedRows(), 2);
 }
 
 QTEST_MAIN(PagesTest)

@@ -482,4 +482,15 @@ QStringList ChartRules::printRows(const ChartTrees &trees) {
   return rows;
 }
 
+ReportTable ChartRules::printTable(const ChartTrees &trees, const QString &caption) {
+  ReportTable t(QVector<int>{680});
+  t.setFont(QStringLiteral("Courier New"), 13);
+  t.setDefaultRowHeight(20);
+  t.appendRow({caption});
+  t.setFixedRows(1);
+  for (const QString &row : printRows(trees))
+    t.appendRow({row});
+  return t;
+}
+
 } // namespace lumora

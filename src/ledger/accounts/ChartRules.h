@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "ledger/accounts/ChartText.h"
+#include "platform/ReportTable.h"
 #include "store/Store.h"
 
 namespace lumora {
@@ -115,6 +116,9 @@ public:
   // One row per node of the eight trees in pre-order: 12 blanks per level below the top account,
   // "--- ", the node text. A tree without nodes adds nothing.
   static QStringList printRows(const ChartTrees &trees);
+  // The chart's print: one column 680 pixels wide in "Courier New" 13 px, the caption row, then
+  // the rows above.
+  static ReportTable printTable(const ChartTrees &trees, const QString &caption);
 };
 
 } // namespace lumora

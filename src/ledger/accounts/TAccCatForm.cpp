@@ -188,12 +188,6 @@ TAccCatForm::TAccCatForm(QWidget* owner) : TSForm(owner)
     settingsLayout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(settingsPanel);
 
-    grid = new TStringGrid(this);
-    grid->setObjectName(QStringLiteral("grid"));
-    grid->setFont(screenFont(QStringLiteral("Courier New"), 13));
-    grid->setShowGrid(false);
-    grid->setDefaultRowHeight(20);
-    grid->hide();
 
     accPageControl->setCurrentIndex(0);
     showTrees();
@@ -470,30 +464,21 @@ void TAccCatForm::transferButtonClick()
     });
 }
 
-void TAccCatForm::BuildPrintGrid()
+ReportTable TAccCatForm::printTable()
 {
-    const QStringList rows = ChartRules::printRows(chart.trees);
-    grid->setColCount(1);
-    grid->setFixedRows(0);
-    grid->setRowCount(1 + int(rows.size()));
-    grid->setCell(0, 0, message("29"));
-    grid->setColWidth(0, 680);
-    for (int i = 0; i < rows.size(); ++i)
-        grid->setCell(0, i + 1, rows.at(i));
-    grid->setFixedRows(1);
+    return ChartRules::printTable(chart.trees, message("29"));
 }
 
 void TAccCatForm::printActionExecute()
 {
     guarded([this] {
-        BuildPrintGrid();
         QString company = companyNameText();
         dbCursor<Config> config;
         if (config.select() > 0)
             company = config->companyName;
         TPrintPreviewUForm preview(this);
         preview.SetHeaders(company, windowTitle(), QString());
-        preview.CopyGrid(60, 140, *grid, 4);
+        preview.SetTable(printTable());
         preview.exec();
     });
 }

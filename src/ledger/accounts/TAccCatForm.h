@@ -95,8 +95,8 @@ public:
     dbReference<AccCat> InsertSubtree(const lumora::ChartNode& node) { return chart.InsertSubtree(node); }
     void InsertMissingTopAccounts() { chart.InsertMissingTopAccounts(); }
 
-    // The print layout into `grid`: the header row, then one row per node.
-    void BuildPrintGrid();
+    // The chart's print: the caption row, then one row per node.
+    ReportTable printTable();
 
     // Every close road comes here: the settings panel may keep the screen open.
     void done(int r) override;
@@ -126,7 +126,6 @@ public:
     QPushButton* importButton;
     QWidget* settingsPanel;              // the area of the ledger settings
     TAccCatSettings* settings = nullptr; // the panel in it, when a maker is installed
-    TStringGrid* grid;                   // hidden: the print layout
     QAction* printAction;
     QAction* closeAction;
     QAction* helpAction;

@@ -8,6 +8,7 @@
 #include "ledger/vouchers/VoucherSearch.h"
 #include "output/TGLListPrintForm.h"
 #include "output/TPrintPreviewUForm.h"
+#include "platform/ReportGrid.h"
 #include "platform/StringGrid.h"
 #include "shell/ALEdit.h"
 #include "shell/DateField.h"
@@ -173,17 +174,12 @@ TGeneralLedgerListForm::TGeneralLedgerListForm(QWidget* owner) : TSForm(owner)
     layout->addWidget(topPanel);
 
     // The list.
-    grid = new TStringGrid(this);
+    grid = new TReportGrid(this);
     grid->setObjectName(QStringLiteral("grid"));
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::ContiguousSelection);
     grid->setDefaultRowHeight(20);
-    grid->setColCount(5);
-    grid->setRowCount(1);
-    grid->setFixedRows(0);
-    const char* captions[][2] = {{"DAY", "日期"}, {"LEDGERID", "傳票編號"}, {"REMARK", "備註"}, {"AMOUNT", "金額"}, {"ID", "ID"}};
-    for (int c = 0; c < 5; ++c) grid->setCell(c, 0, msg(captions[c][0], captions[c][1]));
-    grid->setColAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
+    grid->setTable(listTable({}));
     const int dateWidth = readableDateWidth(*grid);
     QVector<int> defaults = kListWidths;
     defaults[0] = qMax(defaults[0], dateWidth);
@@ -194,9 +190,6 @@ TGeneralLedgerListForm::TGeneralLedgerListForm(QWidget* owner) : TSForm(owner)
     grid->setColumnHidden(4, true);
     layout->addWidget(grid, 1);
 
-    tmpGrid = new TStringGrid(this);
-    tmpGrid->setObjectName(QStringLiteral("tmpGrid"));
-    tmpGrid->hide();
     eGrid = new TStringGrid(this);
     eGrid->setObjectName(QStringLiteral("eGrid"));
     eGrid->hide();
@@ -251,7 +244,7 @@ TGeneralLedgerListForm::TGeneralLedgerListForm(QWidget* owner) : TSForm(owner)
     connect(queryButton, &QPushButton::clicked, this, [this] { queryButtonClick(); });
     connect(printSetupButton, &QPushButton::clicked, this, [this] { guard([this] { printSetupButtonClick(); }); });
     connect(ImportButton, &QPushButton::clicked, this, [this] { guard([this] { ImportButtonClick(); }); });
-    connect(grid, &QTableWidget::cellDoubleClicked, this, [this](int, int) { gridDblClick(); });
+    connect(grid, &TReportGrid::cellDoubleClicked, this, [this](int, int) { gridDblClick(); });
     auto enterSearches = [this](TALEdit*, QChar& key) {
         if (key == QChar(13)) {
             key = QChar();
@@ -322,24 +315,21 @@ void TGeneralLedgerListForm::Search()
     // A bad number or count stops here and leaves the list as it was.
     const QVector<VoucherListRow> rows = searchVouchers(filter);
 
-    grid->setFixedRows(0);
-    grid->setRowCount(1);
-    printAction->setEnabled(false);
-    grid->setRowCount(1 + rows.size());
-    for (int i = 0; i < rows.size(); ++i) fillRow(i + 1, rows[i]);
-    if (!rows.isEmpty()) {
-        grid->setFixedRows(1);
-        printAction->setEnabled(true);
-        grid->setCurrent(0, 1);
-    }
+    grid->setTable(listTable(rows));
+    printAction->setEnabled(!rows.isEmpty());
+    if (!rows.isEmpty()) grid->setCurrent(0, 1);
     listAmount->setText(msg("10", "數量: ") + QString::number(rows.size()));
     db.commit();
 }
 
-void TGeneralLedgerListForm::fillRow(int row, const VoucherListRow& v)
+ReportTable TGeneralLedgerListForm::listTable(const QVector<VoucherListRow>& rows)
 {
-    const QStringList cells = v.cells();
-    for (int c = 0; c < cells.size(); ++c) grid->setCell(c, row, cells[c]);
+    ReportTable t(kListWidths + QVector<int>{0});
+    t.setAmount(3);
+    t.appendRow({msg("DAY", "日期"), msg("LEDGERID", "傳票編號"), msg("REMARK", "備註"), msg("AMOUNT", "金額"), msg("ID", "ID")});
+    t.setFixedRows(1);
+    for (const VoucherListRow& v : rows) t.appendRow(v.cells());
+    return t;
 }
 
 void TGeneralLedgerListForm::selectedRows(int& first, int& last) const
@@ -350,7 +340,7 @@ void TGeneralLedgerListForm::selectedRows(int& first, int& last) const
         first = first < 0 ? r.topRow() : qMin(first, r.topRow());
         last = qMax(last, r.bottomRow());
     }
-    if (first < 0) first = last = grid->currentRow();
+    if (first < 0) first = last = grid->row();
 }
 
 oid_t TGeneralLedgerListForm::rowVoucher(int row) const
@@ -396,7 +386,7 @@ void TGeneralLedgerListForm::updateActionExecute()
         const int result = form.exec();
         if (result == QDialog::Accepted) {
             const VoucherListRow changed = VoucherListRow::read(form.editedVoucher.getOid());
-            if (changed.oid != 0 && row < grid->rowCount()) fillRow(row, changed);
+            if (changed.oid != 0 && row < grid->rowCount()) grid->setRowCells(row, changed.cells());
         }
         db.commit();
     });
@@ -481,12 +471,12 @@ void TGeneralLedgerListForm::listPrint()
         const ListPrintVoucher v = ListPrintVoucher::read(rowVoucher(r));
         if (v.oid != 0) vouchers << v;
     }
-    const PrintTable table = buildListPrint(layout, vouchers, widths, dashWidthPx(tmpGrid->font()), messages());
-    table.toGrid(*tmpGrid);
+    const ReportTable table = buildListPrint(layout, vouchers, widths, dashWidthPx(font()), messages());
     const QString range = msg("9", "由") + tavixTDateTime(fromDate->dateTime()).asShortDateText() + msg("9T", "至") +
                           tavixTDateTime(toDate->dateTime()).asShortDateText();
     preview.SetHeaders(companyNameText(), windowTitle(), range);
-    preview.CopyGrid(50, 150, *tmpGrid, table.lastTextCol);
+    preview.lastTextCol = listPrintLastTextCol(layout);
+    preview.SetTable(table);
     preview.exec();
 }
 
@@ -525,7 +515,7 @@ void TGeneralLedgerListForm::printSetupButtonClick()
         vouchers << v;
         rows += int(v.lines.size()) + (layout == ListPrintLayout::Portrait ? 5 : 1);
     }
-    buildListPrintSample(layout, vouchers, widths, messages()).toGrid(*setup.grid);
+    toGrid(buildListPrintSample(layout, vouchers, widths, messages()), *setup.grid);
     setup.exec();
     storeColumnWidths(type, gridColumnWidths(*setup.grid));
     db.commit();

@@ -3,7 +3,8 @@
 // date range, a remark fragment or a voucher number, in date, number or remark order, up to a count;
 // adds and changes vouchers through the voucher form, deletes one or several, prints the list in two
 // layouts or chosen vouchers one page each, sets up the list print's column widths, and imports
-// vouchers from a workbook. Each row keeps its voucher's identity in the hidden last column.
+// vouchers from a workbook. Each row keeps its voucher's identity in the hidden last column. The
+// rows are a report table shown through its model, so a long list opens at once.
 
 #include <QVector>
 
@@ -18,8 +19,10 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class TALEdit;
+class TReportGrid;
 class TStringGrid;
 struct ImportProblem;
+class ReportTable;
 struct VoucherListRow;
 
 class TGeneralLedgerListForm : public TSForm {
@@ -59,8 +62,7 @@ public:
     TALEdit* listCount;
     QPushButton* queryButton;
     QLabel* listAmount;
-    TStringGrid* grid;
-    TStringGrid* tmpGrid;   // the list print's table
+    TReportGrid* grid;      // row 0 the captions, then one row per voucher
     TStringGrid* eGrid;     // the online sales import's work table
     QProgressBar* ProgressBar1;
     QWidget* bottomPanel;
@@ -87,7 +89,8 @@ private:
     QString msg(const char* key, const char* defaultText);
     QString importProblemText(const ImportProblem& problem);
     ListMessages messages();
-    void fillRow(int row, const VoucherListRow& v);
+    // The list's table: the caption row, then the rows' cells.
+    ReportTable listTable(const QVector<VoucherListRow>& rows);
     void listPrint();
     void voucherPages(int first, int last);
     bool askLayout(ListPrintLayout& layout);

@@ -1,7 +1,6 @@
 #include "ledger/vouchers/VoucherListPrint.h"
 
 #include "platform/PageCanvas.h"
-#include "platform/StringGrid.h"
 #include "shell/Amounts.h"
 
 #include <cmath>
@@ -86,17 +85,6 @@ int listPrintSampleLimit(ListPrintLayout layout)
     return layout == ListPrintLayout::Portrait ? 40 : 28;
 }
 
-void PrintTable::toGrid(TStringGrid& grid) const
-{
-    grid.setFixedRows(0);
-    grid.setColCount(colCount());
-    grid.setRowCount(rowCount());
-    for (int c = 0; c < colCount(); ++c) grid.setColWidth(c, widths[c]);
-    for (int r = 0; r < rowCount(); ++r)
-        for (int c = 0; c < colCount(); ++c) grid.setCell(c, r, rows[r].value(c));
-    grid.setFixedRows(rowCount() > 1 ? 1 : 0);
-}
-
 double dashWidthPx(const QFont& font)
 {
     PageCanvas canvas;
@@ -112,70 +100,70 @@ QString ruleCell(int widthPx, double dashPx)
 }
 
 namespace {
-PrintTable startTable(ListPrintLayout layout, const QVector<int>& widths, const ListMessages& msg)
+ReportTable startTable(ListPrintLayout layout, const QVector<int>& widths, const ListMessages& msg)
 {
-    PrintTable t;
     const auto cols = listPrintColumns(layout, msg);
     QStringList captions;
+    QVector<int> w;
     for (int c = 0; c < cols.size(); ++c) {
         captions << cols[c].caption;
-        t.widths << (c < widths.size() ? widths[c] : cols[c].width);
+        w << (c < widths.size() ? widths[c] : cols[c].width);
     }
-    t.rows << captions;
-    t.lastTextCol = listPrintLastTextCol(layout);
+    ReportTable t(w);
+    t.appendRow(captions);
+    t.setFixedRows(1);
+    t.setLastTextCol(listPrintLastTextCol(layout));
     return t;
 }
 
 // Portrait: header row, rule, lines, rule, totals. `setup` gives the setup screen's fixed rows.
-void appendPortrait(PrintTable& t, const ListPrintVoucher& v, double dashPx, bool setup, const ListMessages& msg)
+void appendPortrait(ReportTable& t, const ListPrintVoucher& v, double dashPx, bool setup, const ListMessages& msg)
 {
     const QString date = v.transDate.asShortDateText();
     const QString remark = msg(QStringLiteral("23:"), QStringLiteral("備註: ")) + v.remark;
     if (setup)
-        t.rows << QStringList{msg(QStringLiteral("30"), QStringLiteral("傳票編號:")), QString::number(v.id), remark,
-                              msg(QStringLiteral("31"), QStringLiteral("傳票日期:")), date};
+        t.appendRow({msg(QStringLiteral("30"), QStringLiteral("傳票編號:")), QString::number(v.id), remark,
+                     msg(QStringLiteral("31"), QStringLiteral("傳票日期:")), date});
     else
-        t.rows << QStringList{msg(QStringLiteral("11"), QStringLiteral("傳票編號:")), QString::number(v.id), remark,
-                              msg(QStringLiteral("12"), QStringLiteral("傳票日期:")), date};
+        t.appendRow({msg(QStringLiteral("11"), QStringLiteral("傳票編號:")), QString::number(v.id), remark,
+                     msg(QStringLiteral("12"), QStringLiteral("傳票日期:")), date});
     auto rule = [&](const char* key) {
         QStringList r;
         for (int c = 0; c < 5; ++c)
-            r << (setup ? msg(QString::fromUtf8(key), QString(52, QLatin1Char('-'))) : ruleCell(t.widths[c], dashPx));
-        t.rows << r;
+            r << (setup ? msg(QString::fromUtf8(key), QString(52, QLatin1Char('-'))) : ruleCell(t.colWidth(c), dashPx));
+        t.appendRow(r);
     };
     rule("32");
-    for (const auto& l : v.lines) t.rows << l.cells();
+    for (const auto& l : v.lines) t.appendRow(l.cells());
     double debit, credit;
     v.totals(debit, credit);
     rule("38");
-    t.rows << QStringList{QString(), QString(), setup ? msg(QStringLiteral("41"), QStringLiteral("合計:")) : QString(),
-                          formatAmount(debit, false, -1), formatAmount(credit, false, -1)};
+    t.appendRow({QString(), QString(), setup ? msg(QStringLiteral("41"), QStringLiteral("合計:")) : QString(),
+                 formatAmount(debit, false, -1), formatAmount(credit, false, -1)});
 }
 
-void appendLandscape(PrintTable& t, const ListPrintVoucher& v)
+void appendLandscape(ReportTable& t, const ListPrintVoucher& v)
 {
     const QString date = QStringLiteral("%1/%2").arg(v.transDate.day(), 2, 10, QLatin1Char('0')).arg(v.transDate.month(), 2, 10, QLatin1Char('0'));
     bool first = true;
     for (const auto& l : v.lines) {
         QStringList r = first ? QStringList{QString::number(v.id), date, v.remark} : QStringList{QString(), QString(), QString()};
         r << l.cells();
-        t.rows << r;
+        t.appendRow(r);
         first = false;
     }
     if (first)   // a voucher without lines still shows its header
-        t.rows << (QStringList{QString::number(v.id), date, v.remark} << QStringList(5, QString()));
+        t.appendRow({QString::number(v.id), date, v.remark});
 }
-
-QStringList emptyRow(int cols) { return QStringList(cols, QString()); }
 }  // namespace
 
-PrintTable buildListPrint(ListPrintLayout layout, const QVector<ListPrintVoucher>& vouchers, const QVector<int>& widths,
+ReportTable buildListPrint(ListPrintLayout layout, const QVector<ListPrintVoucher>& vouchers, const QVector<int>& widths,
                           double dashPx, const ListMessages& msg)
 {
-    PrintTable t = startTable(layout, widths, msg);
+    ReportTable t = startTable(layout, widths, msg);
     bool first = true;
     for (const auto& v : vouchers) {
-        if (!first) t.rows << emptyRow(t.colCount());
+        if (!first) t.appendRow({});
         first = false;
         if (layout == ListPrintLayout::Portrait)
             appendPortrait(t, v, dashPx, false, msg);
@@ -185,21 +173,21 @@ PrintTable buildListPrint(ListPrintLayout layout, const QVector<ListPrintVoucher
     return t;
 }
 
-PrintTable buildListPrintSample(ListPrintLayout layout, const QVector<ListPrintVoucher>& vouchers,
+ReportTable buildListPrintSample(ListPrintLayout layout, const QVector<ListPrintVoucher>& vouchers,
                                 const QVector<int>& widths, const ListMessages& msg)
 {
-    PrintTable t = startTable(layout, widths, msg);
+    ReportTable t = startTable(layout, widths, msg);
     const int limit = listPrintSampleLimit(layout);
     bool first = true;
     for (const auto& v : vouchers) {
         if (!first && v.lines.size() + t.rowCount() > limit) break;
-        if (!first) t.rows << emptyRow(t.colCount());
+        if (!first) t.appendRow({});
         first = false;
         if (layout == ListPrintLayout::Portrait)
             appendPortrait(t, v, 0, true, msg);
         else
             appendLandscape(t, v);
     }
-    while (t.rowCount() < 2) t.rows << emptyRow(t.colCount());
+    while (t.rowCount() < 2) t.appendRow({});
     return t;
 }

@@ -14,9 +14,8 @@
 
 #include "ledger/vouchers/ColumnWidths.h"
 #include "ledger/vouchers/VoucherSearch.h"
+#include "platform/ReportTable.h"
 #include "store/Store.h"
-
-class TStringGrid;
 
 // A message of the list screen by key, with its default text.
 using ListMessages = std::function<QString(const QString& key, const QString& defaultText)>;
@@ -59,30 +58,18 @@ int listPrintWidthType(ListPrintLayout layout);     // 11 or 12
 // The stored widths of the layout over its default column widths (loadColumnWidths of its type).
 QVector<int> loadListPrintWidths(ListPrintLayout layout, bool createMissing);
 
-// A table to print: row 0 the captions (the fixed row), then the body rows.
-struct PrintTable {
-    QVector<int> widths;
-    QVector<QStringList> rows;   // rows[0] = captions; every row has widths.size() cells
-    int lastTextCol = -1;
-
-    int colCount() const { return widths.size(); }
-    int rowCount() const { return rows.size(); }
-    QString cell(int col, int row) const { return rows.value(row).value(col); }
-    // Sizes, widths, one fixed row and every cell into the grid.
-    void toGrid(TStringGrid& grid) const;
-};
-
 // The width of one "-" in pixels of 96 per inch, printed in `font`.
 double dashWidthPx(const QFont& font);
 // The rule-row cell of a column: floor(width / dash) - 3 dashes, at least one.
 QString ruleCell(int widthPx, double dashPx);
 
-// The list print of the vouchers in list order; `widths` as stored for the layout.
-PrintTable buildListPrint(ListPrintLayout layout, const QVector<ListPrintVoucher>& vouchers, const QVector<int>& widths,
+// The list print of the vouchers in list order; `widths` as stored for the layout. Row 0 holds the
+// captions (the fixed row); the columns after the layout's last text column are amounts.
+ReportTable buildListPrint(ListPrintLayout layout, const QVector<ListPrintVoucher>& vouchers, const QVector<int>& widths,
                           double dashPx, const ListMessages& msg = defaultListMessage);
 // The print-setup sample: the vouchers in list order while they fit 40 (portrait) or 28 (landscape)
 // rows, the first one always; at least two rows.
-PrintTable buildListPrintSample(ListPrintLayout layout, const QVector<ListPrintVoucher>& vouchers,
+ReportTable buildListPrintSample(ListPrintLayout layout, const QVector<ListPrintVoucher>& vouchers,
                                 const QVector<int>& widths, const ListMessages& msg = defaultListMessage);
 // How many of the vouchers the sample takes (a voucher is read only when it may still be added).
 int listPrintSampleLimit(ListPrintLayout layout);

@@ -4,6 +4,7 @@
 #include "output/GridReport.h"
 #include "output/TPrintPreviewUForm.h"
 #include "platform/PageCanvas.h"
+#include "platform/ReportGrid.h"
 #include "platform/StringGrid.h"
 #include "shell/ALEdit.h"
 #include "shell/Amounts.h"
@@ -123,27 +124,22 @@ QStringList wrapDescription(const QString& text, const QFont& font, int widthPx)
     return out;
 }
 
-PrintTable voucherPageTable(const VoucherPageData& data, const ListMessages& msg)
+ReportTable voucherPageTable(const VoucherPageData& data, const ListMessages& msg)
 {
-    PrintTable t;
-    t.widths = data.widths;
-    t.lastTextCol = 2;
+    ReportTable t(data.widths);
+    t.setLastTextCol(2);
+    setTableFont(t, data.font);
     const int cols = data.widths.size();
-    QStringList captions = data.captions;
-    while (captions.size() < cols) captions << QString();
-    t.rows << captions.mid(0, cols);
+    t.appendRow(data.captions);
+    t.setFixedRows(1);
     const int descWidth = cols > 2 ? data.widths[2] : 200;
     for (const QStringList& line : data.lines) {
         QStringList row = line;
         while (row.size() < cols) row << QString();
         const QStringList pieces = wrapDescription(row.value(2), data.font, descWidth);
         row[2] = pieces.value(0);
-        t.rows << row.mid(0, cols);
-        for (int i = 1; i < pieces.size(); ++i) {
-            QStringList more(cols, QString());
-            more[2] = pieces[i];
-            t.rows << more;
-        }
+        t.appendRow(row);
+        for (int i = 1; i < pieces.size(); ++i) t.setCell(2, t.appendRow({}), pieces[i]);
     }
     QStringList rule(cols, QString()), totals(cols, QString());
     if (cols > 4) {
@@ -152,7 +148,8 @@ PrintTable voucherPageTable(const VoucherPageData& data, const ListMessages& msg
         totals[3] = data.totalDebit;
         totals[4] = data.totalCredit;
     }
-    t.rows << rule << totals;
+    t.appendRow(rule);
+    t.appendRow(totals);
     return t;
 }
 
@@ -166,11 +163,8 @@ void setHeaders(TPrintPreviewUForm& preview, const VoucherPageData& data, const 
 void BuildVoucherPage(TPrintPreviewUForm& preview, const VoucherPageData& data, const ListMessages& msg)
 {
     setHeaders(preview, data, msg);
-    TStringGrid tmp;
-    tmp.setObjectName(QStringLiteral("tmp"));
-    tmp.setFont(data.font);
-    voucherPageTable(data, msg).toGrid(tmp);
-    preview.CopyGrid(40, 30, tmp, 2);
+    preview.lastTextCol = 2;
+    preview.SetTable(voucherPageTable(data, msg));
 }
 
 void DrawVoucherPage(TPrintPreviewUForm& preview, const VoucherPageData& data, const ListMessages& msg)
@@ -199,21 +193,10 @@ void DrawVoucherPage(TPrintPreviewUForm& preview, const VoucherPageData& data, c
         canvas.textOut(40, y, remarkLines[i]);
     }
 
-    const PrintTable table = voucherPageTable(data, msg);
-    GridSnapshot grid;
-    grid.cols = table.colCount();
-    grid.rows = table.rowCount();
-    grid.fixedRows = 1;
-    grid.widths = table.widths;
-    grid.font = data.font;
-    for (int r = 0; r < grid.rows; ++r) {
-        grid.cells << table.rows[r];
-        grid.rowHeights << 22;
-    }
-    PageCanvas::GridOptions options;
-    options.lastTextCol = 2;
-    options.boldFixedRows = true;
-    double bottom = canvas.printGrid(40, y + 30, grid, options);
+    ReportTable table = voucherPageTable(data, msg);
+    table.setDefaultRowHeight(22);
+    table.setBold(0);
+    double bottom = canvas.printTable(40, y + 30, table, PageCanvas::TableOptions());
 
     if (!data.signature) return;
     if (canvas.pageHeight() - bottom < 110) {

@@ -57,8 +57,9 @@ QVector<int> voucherGridWidths();
 // The description broken as a word-wrapping text box of that width breaks it.
 QStringList wrapDescription(const QString& text, const QFont& font, int widthPx);
 
-// The print table: captions, the lines with their wrapped descriptions, rule row, totals row.
-PrintTable voucherPageTable(const VoucherPageData& data, const ListMessages& msg = defaultListMessage);
+// The print table: captions (the fixed row), the lines with their wrapped descriptions, rule row,
+// totals row, in the voucher grid's widths and font; the debit and credit columns are amounts.
+ReportTable voucherPageTable(const VoucherPageData& data, const ListMessages& msg = defaultListMessage);
 
 void BuildVoucherPage(TPrintPreviewUForm& preview, const VoucherPageData& data,
                       const ListMessages& msg = defaultListMessage);

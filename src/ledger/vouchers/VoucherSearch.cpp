@@ -2,6 +2,8 @@
 
 #include "shell/Amounts.h"
 
+#include <optional>
+
 QStringList VoucherListRow::cells() const
 {
     return {transDate.asShortDateText(), QString::number(id), remark, formatAmount(debitTotal, false, -1),
@@ -49,6 +51,19 @@ double voucherDebitTotal(oid_t generalLedger)
     return st.next() ? st.real(0) : 0.0;
 }
 
+namespace {
+// The newest (or oldest) voucher stamp between two stamps; none when no voucher lies between them.
+std::optional<double> endStamp(bool newest, double from, double to)
+{
+    dbStatement st(newest ? QStringLiteral("SELECT max(transDate) FROM GeneralLedger WHERE transDate BETWEEN ?1 AND ?2")
+                          : QStringLiteral("SELECT min(transDate) FROM GeneralLedger WHERE transDate BETWEEN ?1 AND ?2"));
+    st.bind(1, from);
+    st.bind(2, to);
+    if (!st.next() || st.isNull(0)) return std::nullopt;
+    return st.real(0);
+}
+}  // namespace
+
 QVector<VoucherListRow> searchVouchers(const VoucherSearchFilter& filter)
 {
     // The texts are read before anything is selected: a bad one lists nothing.
@@ -56,33 +71,51 @@ QVector<VoucherListRow> searchVouchers(const VoucherSearchFilter& filter)
     const int4 id = byId ? textToInt(filter.idText) : 0;
     const int listCount = textToInt(filter.listCountText);
 
-    tavixTDateTime from = filter.from;
-    tavixTDateTime to = filter.to;
-    dbQuery q;
-    if (byId) {
-        q = "id=", id;
-    } else {
-        q = between("transDate", from, to);
-        if (!filter.remark.isEmpty())
-            q, "and remark like", QStringLiteral("%") + filter.remark + QStringLiteral("%");   // bound, never pasted
-    }
     const bool desc = filter.order == VoucherSearchFilter::Descending;
-    switch (filter.sortBy) {
-    case VoucherSearchFilter::ById:
-        q, desc ? "order by id desc" : "order by id";
-        break;
-    case VoucherSearchFilter::ByRemark:
-        q, desc ? "order by remark desc" : "order by remark";
-        break;
-    default:
-        q, "order by", desc ? tavixTDateTime::descent("transDate") : tavixTDateTime::ascent("transDate"), ",id desc";
-        break;
-    }
+    const int cap = qMax(1, listCount);
+    // The selection between two stamps (both included), in the list's order.
+    auto select = [&](dbCursor<GeneralLedger>& cursor, double from, double to) {
+        dbQuery q;
+        if (byId) {
+            q = "id=", id;
+        } else {
+            q = between("transDate", tavixTDateTime(from), tavixTDateTime(to));
+            if (!filter.remark.isEmpty())
+                q, "and remark like", QStringLiteral("%") + filter.remark + QStringLiteral("%");   // bound, never pasted
+        }
+        switch (filter.sortBy) {
+        case VoucherSearchFilter::ById:
+            q, desc ? "order by id desc" : "order by id";
+            break;
+        case VoucherSearchFilter::ByRemark:
+            q, desc ? "order by remark desc" : "order by remark";
+            break;
+        default:
+            q, "order by", desc ? tavixTDateTime::descent("transDate") : tavixTDateTime::ascent("transDate"), ",id desc";
+            break;
+        }
+        return cursor.select(q);
+    };
 
     dbCursor<GeneralLedger> cursor;
+    const double from = filter.from.stamp, to = filter.to.stamp;
+    if (!byId && filter.sortBy == VoucherSearchFilter::ByDate) {
+        // In date order the first rows listed lie at one end of the range: a window of days from the
+        // voucher at that end, widened until it holds enough vouchers or the whole range, selects the
+        // same first rows as the whole range (every voucher outside the window comes later in the
+        // order) without sorting every voucher of a long range.
+        const std::optional<double> end = endStamp(desc, from, to);
+        if (!end) return {};
+        for (double days = 31;; days *= 4) {
+            const double lo = desc ? qMax(from, *end - days) : from;
+            const double hi = desc ? to : qMin(to, *end + days);
+            if (select(cursor, lo, hi) >= cap || (lo <= from && hi >= to)) break;
+        }
+    } else {
+        select(cursor, from, to);
+    }
     QVector<VoucherListRow> rows;
-    if (cursor.select(q) == 0) return rows;
-    const int cap = qMax(1, listCount);
+    if (cursor.isEmpty()) return rows;
     for (;;) {
         rows.append(listRow(cursor.currentOid(), *cursor));
         if (rows.size() >= cap || !cursor.next()) break;
