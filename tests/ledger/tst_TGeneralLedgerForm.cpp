@@ -176,15 +176,25 @@ void GeneralLedgerFormTest::actionsServedElsewhereAreDisabledUntilServed() {
         QVERIFY(form.saveAction->isEnabled());
     }
     int ran = 0;
-    TGeneralLedgerForm::setExtension(QStringLiteral("saveSampleAction"), [&ran](TGeneralLedgerForm&) { ++ran; });
+    TGeneralLedgerForm* served = nullptr;
+    lumora::ScreenFactory::instance().registerExtension(lumora::extensions::VoucherSaveSample, [&](QWidget* form) {
+        ++ran;
+        served = qobject_cast<TGeneralLedgerForm*>(form);
+    });
     {
         TGeneralLedgerForm form(nullptr);
         QVERIFY(form.saveSampleAction->isEnabled());
         QVERIFY(form.findChild<QPushButton*>(QStringLiteral("BitBtn1"))->isEnabled());
+        QVERIFY(!form.useSampleAction->isEnabled());
         form.saveSampleAction->trigger();
         QCOMPARE(ran, 1);
+        QCOMPARE(served, &form);
     }
-    TGeneralLedgerForm::setExtension(QStringLiteral("saveSampleAction"), nullptr);
+    lumora::ScreenFactory::instance().unregisterExtension(lumora::extensions::VoucherSaveSample);
+    {
+        TGeneralLedgerForm form(nullptr);
+        QVERIFY(!form.saveSampleAction->isEnabled());
+    }
 }
 
 void GeneralLedgerFormTest::mainWindowF3() {

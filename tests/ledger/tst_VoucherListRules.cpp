@@ -372,7 +372,7 @@ void VoucherListRulesTest::voucherPagesReadBackFromPdf()
     db.commit();
 
     const QFont font = screenFont(QStringLiteral("細明體"), 16);
-    const VoucherPageData first = VoucherPageData::fromStore(a, voucherGridWidths(), font);
+    const VoucherPageData first = voucherPageFromStore(a, voucherGridWidths(), font);
     QCOMPARE(first.totalDebit, QStringLiteral("1,234.50"));
     QVERIFY(first.signature);
 
@@ -388,7 +388,7 @@ void VoucherListRulesTest::voucherPagesReadBackFromPdf()
 
     TPrintPreviewUForm preview;
     DrawVoucherPage(preview, first);
-    DrawVoucherPage(preview, VoucherPageData::fromStore(b, voucherGridWidths(), font));
+    DrawVoucherPage(preview, voucherPageFromStore(b, voucherGridWidths(), font));
     preview.FormShow();
     QCOMPARE(preview.document().pageCount(), 2);
     const QString text = pdfText(preview.document(), QDir(f.dir.path()));
@@ -407,7 +407,7 @@ void VoucherListRulesTest::voucherPagesReadBackFromPdf()
         form.FillAccountTabs();
         form.loadVoucher(dbReference<GeneralLedger>(b));
         TPrintPreviewUForm fromForm;
-        form.DrawVoucherPage(&fromForm);
+        DrawVoucherPage(fromForm, voucherPageFromForm(form), voucherFormMessages(form));
         fromForm.FormShow();
         QCOMPARE(fromForm.document().pageCount(), 1);
         const QString formText = pdfText(fromForm.document(), QDir(f.dir.path()));
@@ -418,10 +418,10 @@ void VoucherListRulesTest::voucherPagesReadBackFromPdf()
         // And builds the same print table as the preview's built-in page.
         form.CalculateTotals();
         TPrintPreviewUForm built;
-        form.BuildVoucherPage(&built);
+        BuildVoucherPage(built, voucherPageFromForm(form), voucherFormMessages(form));
         QCOMPARE(built.lastTextCol, 2);
         QVERIFY(built.hasTable());
-        const ReportTable expected = voucherPageTable(VoucherPageData::fromStore(b, voucherGridWidths(), font));
+        const ReportTable expected = voucherPageTable(voucherPageFromStore(b, voucherGridWidths(), font));
         QCOMPARE(built.table().rowCount(), expected.rowCount());
         QCOMPARE(built.table().cell(3, 1), expected.cell(3, 1));
     }
