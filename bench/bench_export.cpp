@@ -9,33 +9,32 @@
 
 namespace {
 
-GridExportTable listing(int rows)
+ReportTable listing(int rows)
 {
-    GridExportTable t;
-    t.colWidths = {90, 60, 160, 200, 90, 90, 100};
-    t.lastTextCol = 3;
-    t.rows.reserve(rows + 1);
-    t.rows << QStringList{"日期", "編號", "備註", "摘要", "借方", "貸方", "結餘"};
+    ReportTable t({90, 60, 160, 200, 90, 90, 100});
+    t.setLastTextCol(3);
+    t.appendRow({"日期", "編號", "備註", "摘要", "借方", "貸方", "結餘"});
+    t.setFixedRows(1);
     double balance = 0;
     for (int i = 1; i <= rows; ++i) {
         const double amount = (i % 97) * 13.25;
         balance += (i % 2) ? amount : -amount;
-        t.rows << QStringList{QStringLiteral("2024/%1/%2").arg(1 + i % 12, 2, 10, QLatin1Char('0')).arg(1 + i % 28, 2, 10, QLatin1Char('0')),
+        t.appendRow({QStringLiteral("2024/%1/%2").arg(1 + i % 12, 2, 10, QLatin1Char('0')).arg(1 + i % 28, 2, 10, QLatin1Char('0')),
                               QString::number(i), QStringLiteral("備註 %1").arg(i % 500),
                               QStringLiteral("現金銷售 第 %1 張").arg(i),
                               (i % 2) ? QString::number(amount, 'f', 2) : QString(),
-                              (i % 2) ? QString() : QString::number(amount, 'f', 2), QString::number(balance, 'f', 2)};
+                              (i % 2) ? QString() : QString::number(amount, 'f', 2), QString::number(balance, 'f', 2)});
     }
     return t;
 }
 
 void exportAs(benchmark::State& state, GridExportFormat format, const char* name)
 {
-    const GridExportTable t = listing(int(state.range(0)));
+    const ReportTable t = listing(int(state.range(0)));
     QTemporaryDir dir;
     const QString path = dir.filePath(QString::fromLatin1(name));
     for (auto _ : state) {
-        const GridExportResult r = writeGridExportTable(t, format, path);
+        const GridExportResult r = writeReportTable(t, format, path);
         if (!r.ok) state.SkipWithError("export failed");
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -49,7 +48,7 @@ void BM_ReadXlsx(benchmark::State& state)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("l.xlsx"));
-    if (!writeGridExportTable(listing(int(state.range(0))), GridExportFormat::Xlsx, path).ok) {
+    if (!writeReportTable(listing(int(state.range(0))), GridExportFormat::Xlsx, path).ok) {
         state.SkipWithError("export failed");
         return;
     }

@@ -5,8 +5,8 @@
 #include <QDir>
 
 #include "BenchLedger.h"
-#include "ledger/ChartOfAccounts.h"
-#include "ledger/VoucherSaver.h"
+#include "ledger/accounts/ChartOfAccounts.h"
+#include "ledger/vouchers/VoucherSaver.h"
 #include "shell/Amounts.h"
 #include "shell/Services.h"
 

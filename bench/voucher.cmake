@@ -1,2 +1,2 @@
 add_executable(bench_voucher ${CMAKE_CURRENT_LIST_DIR}/bench_voucher.cpp)
-target_link_libraries(bench_voucher PRIVATE lumora_ledger_voucher lumora_ledger_chart benchmark::benchmark)
+target_link_libraries(bench_voucher PRIVATE lumora_ledger_vouchers lumora_ledger_accounts_rules benchmark::benchmark)

@@ -1,7 +1,6 @@
 #include "output/GridExport.h"
 
 #include "platform/AtomicFile.h"
-#include "platform/StringGrid.h"
 #include "platform/Workbook.h"
 
 #include <QFileInfo>
@@ -13,9 +12,9 @@ constexpr int kDefaultColWidth = 64;
 constexpr qint64 kMaxGridCells = 5'000'000;
 const QString kAmountFormat = QStringLiteral("#,##0.00");
 
-bool isAmountCol(const GridExportTable& t, int col)
+bool rightAligned(const ReportTable& t, int col, int row)
 {
-    return t.lastTextCol >= 0 && col > t.lastTextCol;
+    return t.alignment(col, row) & Qt::AlignRight;
 }
 
 // An amount text as shown on the screens ("1,234.50", "-3", "(12.00)") as a number.
@@ -39,14 +38,14 @@ std::optional<double> amountValue(const QString& text)
     return negative ? -v : v;
 }
 
-QByteArray csvBytes(const GridExportTable& t)
+QByteArray csvBytes(const ReportTable& t)
 {
     QString out;
-    for (const QStringList& row : t.rows) {
+    for (int r = 0; r < t.rowCount(); ++r) {
         QStringList fields;
-        fields.reserve(row.size());
-        for (const QString& cell : row) {
-            QString f = cell;
+        fields.reserve(t.colCount());
+        for (int c = 0; c < t.colCount(); ++c) {
+            QString f = t.cell(c, r);
             f.replace(QLatin1Char('"'), QStringLiteral("\"\""));
             fields << QLatin1Char('"') + f + QLatin1Char('"');
         }
@@ -56,20 +55,26 @@ QByteArray csvBytes(const GridExportTable& t)
     return QByteArray("\xEF\xBB\xBF") + out.toUtf8();
 }
 
-QByteArray htmlBytes(const GridExportTable& t, const QString& title)
+QByteArray htmlBytes(const ReportTable& t, const QString& title)
 {
     QString out;
     out += QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>");
     out += title.toHtmlEscaped();
     out += QStringLiteral("</title>\n</head>\n<body>\n<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">\n");
-    for (int w : t.colWidths) out += QStringLiteral("<col width=\"%1\">\n").arg(w);
-    for (const QStringList& row : t.rows) {
+    for (int w : t.colWidths()) out += QStringLiteral("<col width=\"%1\">\n").arg(w);
+    for (int r = 0; r < t.rowCount(); ++r) {
         out += QStringLiteral("<tr>");
-        for (int c = 0; c < row.size(); ++c) {
-            out += isAmountCol(t, c) ? QStringLiteral("<td align=\"right\">") : QStringLiteral("<td>");
-            const QString cell = row[c];
+        for (int c = 0; c < t.colCount(); ++c) {
+            const Qt::Alignment a = t.alignment(c, r);
+            out += a & Qt::AlignRight     ? QStringLiteral("<td align=\"right\">")
+                   : a & Qt::AlignHCenter ? QStringLiteral("<td align=\"center\">")
+                                          : QStringLiteral("<td>");
+            const QString cell = t.cell(c, r);
             if (cell.isEmpty()) out += QStringLiteral("&nbsp;");
-            else out += cell.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+            else {
+                const QString text = cell.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+                out += t.isBold(r) ? QStringLiteral("<b>") + text + QStringLiteral("</b>") : text;
+            }
             out += QStringLiteral("</td>");
         }
         out += QStringLiteral("</tr>\n");
@@ -104,23 +109,26 @@ QByteArray rtfText(const QString& s)
     return out;
 }
 
-QByteArray docBytes(const GridExportTable& t)
+QByteArray docBytes(const ReportTable& t)
 {
     QByteArray out = "{\\rtf1\\ansi\\ansicpg950\\deff0\\uc1"
                      "{\\fonttbl{\\f0\\fnil\\fcharset136 PMingLiU;}}\r\n"
                      "\\paperw11906\\paperh16838\\margl720\\margr720\\margt720\\margb720\\f0\\fs20\r\n";
     QByteArray rowDef = "\\trowd\\trgaph60\\trleft0";
     int right = 0;
-    for (int w : t.colWidths) {
+    for (int w : t.colWidths()) {
         right += qMax(1, w) * 15;   // pixels at 96 dpi → twips
         rowDef += "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10"
                   "\\clbrdrr\\brdrs\\brdrw10\\cellx" + QByteArray::number(right);
     }
-    for (const QStringList& row : t.rows) {
+    for (int r = 0; r < t.rowCount(); ++r) {
         out += rowDef + "\r\n";
-        for (int c = 0; c < row.size(); ++c) {
-            out += isAmountCol(t, c) ? "\\pard\\intbl\\qr " : "\\pard\\intbl\\ql ";
-            out += rtfText(row[c]);
+        for (int c = 0; c < t.colCount(); ++c) {
+            const Qt::Alignment a = t.alignment(c, r);
+            out += a & Qt::AlignRight ? "\\pard\\intbl\\qr " : a & Qt::AlignHCenter ? "\\pard\\intbl\\qc " : "\\pard\\intbl\\ql ";
+            if (t.isBold(r)) out += "\\b ";
+            out += rtfText(t.cell(c, r));
+            if (t.isBold(r)) out += "\\b0";
             out += "\\cell\r\n";
         }
         out += "\\row\r\n";
@@ -129,23 +137,23 @@ QByteArray docBytes(const GridExportTable& t)
     return out;
 }
 
-Workbook workbookOf(const GridExportTable& t, const QString& sheetName)
+Workbook workbookOf(const ReportTable& t, const QString& sheetName)
 {
     Workbook book = Workbook::withOneSheet(sheetName.isEmpty() ? QStringLiteral("Sheet1") : sheetName);
     WorkbookSheet& sheet = book.sheets[0];
-    for (int c = 0; c < t.colWidths.size(); ++c) sheet.setColWidth(c, t.colWidths[c]);
-    for (int r = 0; r < t.rows.size(); ++r) {
-        const QStringList& row = t.rows[r];
-        for (int c = 0; c < row.size(); ++c) {
-            const QString& text = row[c];
+    for (int c = 0; c < t.colCount(); ++c) sheet.setColWidth(c, t.colWidth(c));
+    for (int r = 0; r < t.rowCount(); ++r) {
+        for (int c = 0; c < t.colCount(); ++c) {
+            const QString text = t.cell(c, r);
             if (text.isEmpty()) continue;
             WorkbookCell cell;
-            if (isAmountCol(t, c)) {
+            if (t.isAmount(c)) {
                 if (const std::optional<double> v = amountValue(text)) cell = WorkbookCell::fromNumber(*v, kAmountFormat);
                 else cell = WorkbookCell::fromText(text);
                 cell.bold = true;
             } else {
                 cell = WorkbookCell::fromText(text);
+                cell.bold = t.isBold(r);
             }
             sheet.setCell(c, r, cell);
         }
@@ -153,9 +161,9 @@ Workbook workbookOf(const GridExportTable& t, const QString& sheetName)
     return book;
 }
 
-QString firstHeaderOrName(const GridExportTable& t, const QString& path)
+QString firstHeaderOrName(const ReportTable& t, const QString& path)
 {
-    if (!t.rows.isEmpty() && !t.rows[0].isEmpty() && !t.rows[0][0].isEmpty()) return t.rows[0][0];
+    if (!t.cell(0, 0).isEmpty()) return t.cell(0, 0);
     return QFileInfo(path).completeBaseName();
 }
 
@@ -178,48 +186,40 @@ QString gridExportTargetPath(const QString& path)
     return path;
 }
 
-GridExportTable buildGridExportTable(const TStringGrid& grid, const GridExportOptions& options)
+ReportTable exportLayout(const ReportTable& table, const GridExportOptions& options)
 {
-    GridExportTable t;
-    const int cols = grid.colCount();
+    const int cols = table.colCount();
     QVector<int> kept;
-    int droppedUpToLast = 0;
-    for (int c = 0; c < cols; ++c) {
-        if (options.hiddenColWidth < 0 || grid.colWidth(c) > options.hiddenColWidth) kept << c;
-        else if (c <= options.lastTextCol) ++droppedUpToLast;
-    }
-    t.lastTextCol = options.lastTextCol;
-    if (t.lastTextCol >= 0 && droppedUpToLast < t.lastTextCol) t.lastTextCol -= droppedUpToLast;
-
-    t.colWidths.fill(kDefaultColWidth, cols);
-    for (int i = 0; i < kept.size(); ++i) t.colWidths[i] = grid.colWidth(kept[i]);
-
-    auto emptyRow = [cols]() {
-        QStringList row;
-        for (int c = 0; c < cols; ++c) row << QString();
-        return row;
-    };
+    for (int c = 0; c < cols; ++c)
+        if (options.hiddenColWidth < 0 || table.colWidth(c) > options.hiddenColWidth) kept << c;
     int headerRows = 0;
-    for (const QString& h : options.headers) {
-        if (h.isEmpty()) continue;
-        QStringList row = emptyRow();
-        if (cols > 0) row[0] = h;
-        else row << h;
-        t.rows << row;
-        ++headerRows;
+    for (const QString& h : options.headers)
+        if (!h.isEmpty()) ++headerRows;
+    const int top = headerRows > 0 ? headerRows + 2 : 0;
+
+    ReportTable t(QVector<int>(qMax(cols, headerRows > 0 ? 1 : 0), kDefaultColWidth));
+    t.setRowCount(top + table.rowCount());
+    t.setFixedRows(top + table.fixedRows());
+    int r = 0;
+    for (const QString& h : options.headers)
+        if (!h.isEmpty()) t.setCell(0, r++, h);
+    for (int i = 0; i < kept.size(); ++i) {
+        t.setColWidth(i, table.colWidth(kept[i]));
+        t.setAmount(i, table.isAmount(kept[i]));
     }
-    if (headerRows > 0) t.rows << emptyRow() << emptyRow();
-    for (int r = 0; r < grid.rowCount(); ++r) {
-        QStringList row = emptyRow();
-        for (int i = 0; i < kept.size(); ++i) row[i] = grid.cell(kept[i], r);
-        t.rows << row;
+    for (int row = 0; row < table.rowCount(); ++row) {
+        if (table.isBold(row)) t.setBold(top + row);
+        for (int i = 0; i < kept.size(); ++i) {
+            t.setCell(i, top + row, table.cell(kept[i], row));
+            const Qt::Alignment a = table.alignment(kept[i], row);
+            if (a != t.alignment(i, top + row)) t.setCellAlignment(i, top + row, a);
+        }
     }
-    if (cols == 0 && headerRows > 0) t.colWidths = {kDefaultColWidth};
     return t;
 }
 
-GridExportResult writeGridExportTable(const GridExportTable& table, GridExportFormat format, const QString& path,
-                                      const QString& sheetName)
+GridExportResult writeReportTable(const ReportTable& table, GridExportFormat format, const QString& path,
+                                  const QString& sheetName)
 {
     GridExportResult result;
     result.path = path;
@@ -242,7 +242,7 @@ GridExportResult writeGridExportTable(const GridExportTable& table, GridExportFo
     return result;
 }
 
-GridExportResult exportGrid(const TStringGrid& grid, const QString& path, const GridExportOptions& options)
+GridExportResult exportTable(const ReportTable& table, const QString& path, const GridExportOptions& options)
 {
     const std::optional<GridExportFormat> format = gridExportFormatFor(path);
     if (!format) {
@@ -252,30 +252,29 @@ GridExportResult exportGrid(const TStringGrid& grid, const QString& path, const 
                            .arg(QFileInfo(path).fileName());
         return result;
     }
-    return writeGridExportTable(buildGridExportTable(grid, options), *format, gridExportTargetPath(path),
-                                options.sheetName);
+    return writeReportTable(exportLayout(table, options), *format, gridExportTargetPath(path), options.sheetName);
 }
 
-bool loadGridFromWorkbook(const QString& path, TStringGrid& grid, QString* error)
+bool loadTableFromWorkbook(const QString& path, ReportTable& table, QString* error)
 {
     Workbook book;
     if (!book.load(path, error)) return false;
     const WorkbookSheet& sheet = book.sheets.first();
     const int rows = sheet.rowCount();
     const int cols = sheet.colCount();
-    // A grid holds every cell of its range; a sheet whose used range is huge (a stray cell far
+    // A table holds every cell of its range; a sheet whose used range is huge (a stray cell far
     // down or right) would not fit.
     if (qint64(rows) * qint64(cols) > kMaxGridCells) {
         if (error)
             *error = QStringLiteral("活頁簿 %1 的範圍太大 (%2 行 x %3 欄)").arg(path).arg(rows).arg(cols);
         return false;
     }
-    grid.setRowCount(0);
-    grid.setColCount(cols);
-    grid.setRowCount(rows);
-    sheet.forEachCell([&grid](int c, int r, const WorkbookCell& cell) {
+    ReportTable read(QVector<int>(cols, kDefaultColWidth));
+    read.setRowCount(rows);
+    sheet.forEachCell([&read](int c, int r, const WorkbookCell& cell) {
         const QString text = cell.toText();
-        if (!text.isEmpty()) grid.setCell(c, r, text);
+        if (!text.isEmpty()) read.setCell(c, r, text);
     });
+    table = std::move(read);
     return true;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Writing a screen's grid to a file: an Excel workbook (.xlsx), comma-separated text (.csv, UTF-8
+// Writing a report table to a file: an Excel workbook (.xlsx), comma-separated text (.csv, UTF-8
 // with a byte-order mark, every field quoted), an HTML page (.htm/.html, UTF-8) or a Word document
 // (.doc, an RTF table). The format follows the file name's extension, upper or lower case alike;
 // ".xls" is written as an .xlsx workbook under the name with ".xlsx", and the result names the file
@@ -15,28 +15,17 @@
 
 #include <optional>
 
-class TStringGrid;
+#include "platform/ReportTable.h"
 
 enum class GridExportFormat { Xlsx, Csv, Html, Doc };
 
-// The rows that an export writes, already laid out: header lines, blank rows, grid rows.
-struct GridExportTable {
-    QVector<QStringList> rows;   // every row has colWidths.size() cells
-    QVector<int> colWidths;      // pixels, one per column
-    int lastTextCol = -1;        // columns after it hold amounts; -1: every column is text
-};
-
 struct GridExportOptions {
-    // Lines written above the grid, one row each, text in the first column; empty lines are left
+    // Lines written above the table, one row each, text in the first column; empty lines are left
     // out, and when at least one was written two empty rows follow.
     QStringList headers;
-    // Grid columns whose width is at most this many pixels (hidden identity columns) are left out
-    // and the columns after them close up to the left. A negative value keeps every column.
+    // Columns whose width is at most this many pixels (hidden identity columns) are left out and
+    // the columns after them close up to the left. A negative value keeps every column.
     int hiddenColWidth = 5;
-    // Columns after this one are amounts (-1: all text). In a workbook, amount cells that read as
-    // numbers are written as numbers, bold, with the format "#,##0.00"; in HTML and DOC they are
-    // right-aligned. The index counts grid columns; it is shifted for left-out columns.
-    int lastTextCol = -1;
     // Name of the single sheet of a workbook; empty gives "Sheet1".
     QString sheetName;
 };
@@ -54,21 +43,24 @@ std::optional<GridExportFormat> gridExportFormatFor(const QString& path);
 // The name the export really writes: ".xls" (any case) becomes ".xlsx"; other names stay as they are.
 QString gridExportTargetPath(const QString& path);
 
-// Lays out the grid as the export writes it (header rows, blank rows, packed columns, shifted
-// lastTextCol). All rows of the grid are taken, its fixed rows included.
-GridExportTable buildGridExportTable(const TStringGrid& grid, const GridExportOptions& options);
+// Lays out the table as the export writes it: header rows, blank rows, then every row of the table
+// (its fixed rows included) with the narrow columns left out. The table keeps its column count:
+// the columns left at the right are empty and 64 pixels wide. Amount columns, alignments and bold
+// rows go with their cells. In a workbook, amount cells that read as numbers are written as
+// numbers, bold, with the format "#,##0.00"; in HTML and DOC they are right-aligned.
+ReportTable exportLayout(const ReportTable& table, const GridExportOptions& options);
 
 // Writes a laid-out table in the given format to exactly `path` (no renaming of the extension).
-GridExportResult writeGridExportTable(const GridExportTable& table, GridExportFormat format,
-                                      const QString& path, const QString& sheetName = QString());
+GridExportResult writeReportTable(const ReportTable& table, GridExportFormat format, const QString& path,
+                                  const QString& sheetName = QString());
 
-// Lays out the grid and writes it in the format chosen by the name's extension. An unknown
+// Lays out the table and writes it in the format chosen by the name's extension. An unknown
 // extension writes nothing and returns an error.
-GridExportResult exportGrid(const TStringGrid& grid, const QString& path,
-                            const GridExportOptions& options = GridExportOptions());
+GridExportResult exportTable(const ReportTable& table, const QString& path,
+                             const GridExportOptions& options = GridExportOptions());
 
-// Reads the first sheet of a workbook (.xlsx or .xls, told apart by the content) into the grid:
-// the grid gets the sheet's used rows and columns (from A1) and every cell as text. On failure (a
-// file that is not a readable workbook, or a used range of more than five million cells) the grid
+// Reads the first sheet of a workbook (.xlsx or .xls, told apart by the content) into the table:
+// the table gets the sheet's used rows and columns (from A1) and every cell as text. On failure (a
+// file that is not a readable workbook, or a used range of more than five million cells) the table
 // is left unchanged and `error` says why.
-bool loadGridFromWorkbook(const QString& path, TStringGrid& grid, QString* error = nullptr);
+bool loadTableFromWorkbook(const QString& path, ReportTable& table, QString* error = nullptr);

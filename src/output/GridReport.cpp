@@ -11,13 +11,13 @@ GridReportLayout::HeaderBox GridReportLayout::headerBox(int i)
 }
 
 PageDocument GridReportLayout::build(const QString& header1, const QString& header2, const QString& header3,
-                                     const GridSnapshot& grid, int lastTextCol, bool landscape,
+                                     const ReportTable& table, bool landscape,
                                      const PageFooter& footer)
 {
     using PageUnits::pxToMm;
     PageSetup setup;
     setup.setPaper(QStringLiteral("A4"));
-    setup.orientation = landscape || landscapeFor(grid) ? QPageLayout::Landscape : QPageLayout::Portrait;
+    setup.orientation = landscape || landscapeFor(table) ? QPageLayout::Landscape : QPageLayout::Portrait;
     setup.marginsMm = QMarginsF(marginMm, marginMm, marginMm, marginMm);
     PageDocument doc(setup);
     PageFooter foot = footer;
@@ -40,50 +40,32 @@ PageDocument GridReportLayout::build(const QString& header1, const QString& head
     where.bottomMm = setup.pageHeightMm() - marginMm - pxToMm(footerHeight);
     where.continueTopMm = top;
     where.rightMm = setup.pageWidthMm() - marginMm;
-    flowGrid(doc, grid, lastTextCol, where);
+    flowTable(doc, table, where);
     return doc;
 }
 
-double GridReportLayout::flowGrid(PageDocument& doc, const GridSnapshot& grid, int lastTextCol,
-                                  const GridTableFlow& where)
+double GridReportLayout::flowTable(PageDocument& doc, const ReportTable& table, const GridTableFlow& where)
 {
     using PageUnits::pxToMm;
     // Columns: their own widths, unscaled; those that pass the right margin go on further pages.
-    PageTable proto;
-    proto.font = PageDocument::pixelFont(QStringLiteral("新細明體"), 13);
-    proto.framed = true;
-    proto.paddingMm = pxToMm(cellGap);
-    QVector<int> shown;   // grid columns that take room on paper
-    for (int c = 0; c < grid.cols; ++c) {
-        const int w = grid.widths.value(c);
-        if (w <= 0) continue;
-        shown.append(c);
-        proto.colWidthsMm.append(pxToMm(w));
-    }
-
-    auto rowOf = [&](int r) {
-        QVector<PageTableCell> cells;
-        cells.reserve(shown.size());
-        for (int c : shown) {
-            PageTableCell cell;
-            cell.text = grid.widths[c] <= 2 ? QString() : grid.cell(c, r);
-            cell.bold = r < grid.fixedRows;
-            cell.align = (lastTextCol >= 0 && c > lastTextCol ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
-            cells.append(cell);
-        }
-        return cells;
-    };
-
     PageTableFlow flow;
-    flow.proto = proto;
+    flow.proto.font = PageDocument::pixelFont(QStringLiteral("新細明體"), 13);
+    flow.proto.framed = true;
+    flow.proto.paddingMm = pxToMm(cellGap);
+    flow.table = &table;
+    for (int c = 0; c < table.colCount(); ++c) {
+        if (table.colWidth(c) <= 0) continue;
+        flow.columns.append(c);
+        flow.widthsPx.append(table.colWidth(c));
+    }
+    flow.blankUpToPx = 2;
+    flow.boldFixedRows = true;
+    flow.textVertical = Qt::AlignVCenter;
+    flow.rowHeightPx = int(cellHeight);
     flow.originMm = where.originMm;
     flow.bottomMm = where.bottomMm;
     flow.continueTopMm = where.continueTopMm;
     flow.rightMm = where.rightMm;
-    flow.repeatRows = grid.fixedRows;
-    flow.rowCount = grid.rows;
-    flow.rowCells = rowOf;
-    flow.rowHeightMm = [](int) { return PageUnits::pxToMm(cellHeight); };
     return flow.flowInto(doc);
 }
 

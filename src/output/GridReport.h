@@ -1,7 +1,7 @@
 #pragma once
 // The built-in report page of the report preview: a title block with three header lines above a
-// table that reproduces a grid cell by cell, with the grid's column widths, bold fixed rows and
-// right-aligned amount columns, on A4 turned to landscape when the grid is wider than 700 pixels.
+// report table cell by cell, with the table's column widths, bold fixed rows and right-aligned
+// amount columns, on A4 turned to landscape when the table is wider than 700 pixels.
 // The table continues over as many pages as it needs, the fixed rows heading every page; a table
 // wider than the paper continues its further columns on further pages.
 
@@ -33,20 +33,20 @@ struct GridReportLayout {
     };
     static HeaderBox headerBox(int i);
 
-    static bool landscapeFor(const GridSnapshot& grid) { return grid.totalWidth() > landscapeAbove; }
+    static bool landscapeFor(const ReportTable& table) { return table.totalWidth() > landscapeAbove; }
 
-    // Lays the report out: the headers, then the grid; `lastTextCol` -1 leaves every column left-aligned.
-    // Columns keep their widths; those that pass the right margin continue on further pages after
-    // the rows of the columns before them. `landscape` turns the page even for a narrow grid; a
-    // visible `footer` prints in the page footer band of every page.
+    // Lays the report out: the headers, then the table. Columns 0 pixels wide are left out, those
+    // up to 2 pixels print empty; the others keep their widths, and those that pass the right
+    // margin continue on further pages after the rows of the columns before them. `landscape`
+    // turns the page even for a narrow table; a visible `footer` prints in the page footer band of
+    // every page.
     static PageDocument build(const QString& header1, const QString& header2, const QString& header3,
-                              const GridSnapshot& grid, int lastTextCol, bool landscape = false,
+                              const ReportTable& table, bool landscape = false,
                               const PageFooter& footer = PageFooter());
 
-    // The table part alone, as the page above lays it out (widths, bold fixed rows repeated on every
-    // page, amount columns after `lastTextCol` right-aligned), added to `doc` from its current page.
+    // The table part alone, as the page above lays it out, added to `doc` from its current page.
     // Returns the bottom of the last row on the page the table ended on.
-    static double flowGrid(PageDocument& doc, const GridSnapshot& grid, int lastTextCol, const GridTableFlow& where);
+    static double flowTable(PageDocument& doc, const ReportTable& table, const GridTableFlow& where);
 };
 
 // The page-based grid printer's title block, drawn on a canvas in pixels of 96 per inch: each

@@ -2,7 +2,6 @@
 
 #include "output/GridExport.h"
 #include "platform/PageRenderer.h"
-#include "platform/StringGrid.h"
 #include "platform/Printers.h"
 #include "shell/Amounts.h"
 #include "shell/Dialogs.h"
@@ -93,7 +92,7 @@ bool savePdf(TSForm& form, const PageDocument& doc, const QString& fileExistsKey
     return true;
 }
 
-bool exportGrid(TSForm& form, const TStringGrid& grid, const GridExportRoad& road)
+bool exportTable(TSForm& form, const ReportTable& table, const GridExportRoad& road)
 {
     const QString chosen = FileChooser::current().saveFileName(&form, form.windowTitle(), dataFolder(), road.filter);
     if (chosen.isEmpty()) return false;
@@ -103,15 +102,14 @@ bool exportGrid(TSForm& form, const TStringGrid& grid, const GridExportRoad& roa
     GridExportOptions options;
     options.headers = road.headers;
     options.hiddenColWidth = 5;
-    options.lastTextCol = road.lastTextCol;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const GridExportResult result = ::exportGrid(grid, chosen, options);
+    const GridExportResult result = ::exportTable(table, chosen, options);
     QApplication::restoreOverrideCursor();
     if (!result.ok) {
         showInfo(result.error, &form);
         return false;
     }
-    QString question = road.question(grid.rowCount() - 1, result.path);
+    QString question = road.question(table.rowCount() - 1, result.path);
     // A workbook asked for as ".xls" is written as ".xlsx": the question names the file written.
     const QString written = QDir::toNativeSeparators(result.path);
     if (result.path != chosen && !question.contains(written)) question += QLatin1Char('\n') + written;

@@ -12,7 +12,7 @@
 class PageDocument;
 class QComboBox;
 class TSForm;
-class TStringGrid;
+class ReportTable;
 
 namespace PrintRoads {
 
@@ -34,17 +34,16 @@ bool print(TSForm& form, const PageDocument& doc, const QString& printer, const 
 bool savePdf(TSForm& form, const PageDocument& doc, const QString& fileExistsKey,
              const QString& fileExistsText);
 
-// Exporting a grid under its header lines to a file the user names (workbook, CSV, HTML or DOC
+// Exporting a table under its header lines to a file the user names (workbook, CSV, HTML or DOC
 // by the extension): asks before replacing a file, shows the reason when nothing could be
 // written, and on success asks the screen's question and opens the file on Yes.
 struct GridExportRoad {
     QString filter;                 // the file chooser's filter
     QString fileExistsKey, fileExistsText;
     QStringList headers;
-    int lastTextCol = -1;           // -1: every column exported as text
-    // The success question from the number of data rows and the file written.
+    // The success question from the number of rows below the caption row and the file written.
     std::function<QString(int rows, const QString& path)> question;
 };
-bool exportGrid(TSForm& form, const TStringGrid& grid, const GridExportRoad& road);
+bool exportTable(TSForm& form, const ReportTable& table, const GridExportRoad& road);
 
 } // namespace PrintRoads

@@ -263,19 +263,26 @@ void TPrintPreviewForm::SetTitles(const QString& t, const QString& sub, const QS
     GridPrinterTitles::draw(*GmPreview1, printButton->font().family(), t, sub, sub2);
 }
 
-void TPrintPreviewForm::PrintGrid(int x, int y, TStringGrid* grid, int last)
+void TPrintPreviewForm::PrintTable(int x, int y, const ReportTable& table)
 {
-    attachedGrid = grid;
-    if (!grid) return;
-    lastTextCol = last == -1 ? grid->colCount() - 1 : last;
-    PageCanvas::GridOptions options;
-    options.lastTextCol = lastTextCol;
+    m_table = table;
+    m_hasTable = true;
+    PageCanvas::TableOptions options;
     options.bottomGapMm = 5.0;
     options.continueTopMm = 15.0;
     const PageUnit unit = GmPreview1->unit();
     GmPreview1->setUnit(PageUnit::Pixels);
-    GmPreview1->printGrid(x, y, GridSnapshot::of(*grid), options);
+    GmPreview1->printTable(x, y, table, options);
     GmPreview1->setUnit(unit);
+}
+
+void TPrintPreviewForm::PrintGrid(int x, int y, TStringGrid* grid, int last)
+{
+    if (!grid) return;
+    lastTextCol = last == -1 ? grid->colCount() - 1 : last;
+    ReportTable table = fromGrid(*grid);
+    table.setLastTextCol(lastTextCol);
+    PrintTable(x, y, table);
 }
 
 void TPrintPreviewForm::showEvent(QShowEvent* e)
@@ -291,7 +298,7 @@ void TPrintPreviewForm::FormShow()
     m_panels[0]->setText(QStringLiteral("總: ") + QString::number(count));
     toPage->setText(QString::number(count));
     uFirstClick();
-    exportButton->setVisible(attachedGrid != nullptr);
+    exportButton->setVisible(m_hasTable);
     printFooter->setVisible(GmPreview1->footerVisible());
     printFooter->setChecked(GmPreview1->footerVisible());
 }
@@ -418,7 +425,7 @@ void TPrintPreviewForm::printFooterClick()
 
 void TPrintPreviewForm::exportButtonClick()
 {
-    if (!attachedGrid) {
+    if (!m_hasTable) {
         showInfo(MessageText(QStringLiteral("CANNOTUSE"), QStringLiteral("無法使用這功能.")), this);
         return;
     }
@@ -427,12 +434,11 @@ void TPrintPreviewForm::exportButtonClick()
     road.fileExistsKey = QStringLiteral("FILE_EXIST");
     road.fileExistsText = QStringLiteral("檔案存在, 取代它嗎?");
     road.headers = QStringList{title, subtitle, subtitle2};
-    road.lastTextCol = lastTextCol;
     road.question = [this](int rows, const QString& path) {
         return QString::number(rows) + MessageText(QStringLiteral("EXPORT"), QStringLiteral(" 個資料已成功輸出到")) +
                QDir::toNativeSeparators(path);
     };
-    PrintRoads::exportGrid(*this, *attachedGrid, road);
+    PrintRoads::exportTable(*this, m_table, road);
 }
 
 void TPrintPreviewForm::NoActionExecute()
@@ -443,7 +449,8 @@ void TPrintPreviewForm::NoActionExecute()
 void TPrintPreviewForm::FormClose()
 {
     if (!db.isOpen()) return;
-    try {
+    // A setup that cannot be stored is rolled back whole: never the old row removed without the new one.
+    guard([&] {
         dbCursor<PrintPreviewSetup> cur(dbCursorForUpdate);
         if (cur.select() > 0 && cur.first()) cur.remove();
         PrintPreviewSetup row;
@@ -451,9 +458,7 @@ void TPrintPreviewForm::FormClose()
         row.pageHeight = tryAmountTextToNumber(pageHeight->text()).value_or(0);
         row.pageWidth = tryAmountTextToNumber(pageWidth->text()).value_or(0);
         insert(row);
-    } catch (const dbException& e) {
-        showFailure(e, this);
-    }
+    });
 }
 
 void TPrintPreviewForm::done(int r)

@@ -2,12 +2,14 @@
 // TPrintPreviewForm: the page-based grid printer. The calling screen creates it, sets the
 // orientation of its page canvas GmPreview1, lets SetTitles draw the centred title block, writes
 // its own caption and value lines on the canvas (pixels of 96 per inch from the paper's corner),
-// hands its grid to PrintGrid and shows the form modally. The user browses the pages, zooms,
+// hands its table to PrintTable (or its grid to PrintGrid, which converts it) and shows the form
+// modally. The user browses the pages, zooms,
 // chooses printer, page range and paper, prints all or the current page, writes a PDF file, or
 // exports the grid.
 // The chosen paper is kept in the PrintPreviewSetup row and restored the next time.
 
 #include "platform/PageCanvas.h"
+#include "platform/ReportTable.h"
 #include "shell/TSForm.h"
 
 class QCheckBox;
@@ -27,7 +29,9 @@ public:
 
     // Draws the title block (see GridPrinterTitles) and keeps the three lines for the export.
     void SetTitles(const QString& title, const QString& subtitle, const QString& subtitle2);
-    // Prints the grid from (x, y) in pixels over as many pages as needed; lastTextCol -1: all text.
+    // Prints the table from (x, y) in pixels over as many pages as needed and keeps it for the export.
+    void PrintTable(int x, int y, const ReportTable& table);
+    // Prints a copy of the grid as a table; lastTextCol -1: all text.
     void PrintGrid(int x, int y, TStringGrid* grid, int lastTextCol);
 
     void FormShow();
@@ -57,7 +61,6 @@ public:
     QString statusText(int panel) const;
 
     QString title, subtitle, subtitle2;
-    TStringGrid* attachedGrid = nullptr;
     int lastTextCol = -1;
     // The footer text printed under each page once a caller makes GmPreview1's footer visible
     // (printFooter then shows, checked, and switches the date and time on and off).
@@ -100,5 +103,7 @@ private:
     void loadSetup();
 
     QLabel* m_panels[2];
+    ReportTable m_table;
+    bool m_hasTable = false;
     bool m_closed = false;
 };

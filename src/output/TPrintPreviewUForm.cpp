@@ -105,14 +105,6 @@ TPrintPreviewUForm::TPrintPreviewUForm(QWidget* owner) : TSForm(owner), m_report
     frxPreview1->setDocument(&m_doc);
     layout->addWidget(frxPreview1, 1);
 
-    aGrid = new TStringGrid(this);
-    aGrid->setObjectName(QStringLiteral("aGrid"));
-    aGrid->horizontalHeader()->setMinimumSectionSize(0);
-    aGrid->setFont(screenFont(QStringLiteral("細明體"), 17));
-    aGrid->setDefaultRowHeight(24);
-    aGrid->setFixedRows(0);
-    aGrid->hide();
-
     GmPreview1 = new PageCanvas;
     PageSetup s;
     s.marginsMm = QMarginsF(12.7, 12.7, 12.7, 12.7);
@@ -151,17 +143,30 @@ void TPrintPreviewUForm::SetHeaders(const QString& h1, const QString& h2, const 
     header3 = h3;
 }
 
-void TPrintPreviewUForm::CopyGrid(int x, int y, const TStringGrid& grid, int last)
+void TPrintPreviewUForm::SetTable(const ReportTable& table)
 {
-    aGrid->clear();
-    aGrid->setColCount(grid.colCount());
-    aGrid->setRowCount(grid.rowCount());
-    aGrid->setFixedRows(grid.fixedRows());
-    aGrid->setFont(grid.font());
-    for (int c = 0; c < grid.colCount(); ++c) aGrid->setColWidth(c, grid.colWidth(c));
-    for (int r = 0; r < grid.rowCount(); ++r)
-        for (int c = 0; c < grid.colCount(); ++c) aGrid->setCell(c, r, grid.cell(c, r));
-    AttachGrid(x, y, aGrid, last);
+    attachedGrid = nullptr;
+    m_table = table;
+    m_hasTable = true;
+}
+
+ReportTable TPrintPreviewUForm::tableOf(const TStringGrid& grid) const
+{
+    ReportTable t = fromGrid(grid);
+    t.setLastTextCol(lastTextCol);
+    if (t.colCount() > 0 && t.colWidth(0) < 5) t.setColWidth(0, 0);
+    return t;
+}
+
+void TPrintPreviewUForm::readAttachedGrid()
+{
+    if (attachedGrid) m_table = tableOf(*attachedGrid);
+}
+
+void TPrintPreviewUForm::CopyGrid(int, int, const TStringGrid& grid, int last)
+{
+    lastTextCol = last == -1 ? grid.colCount() - 1 : last;
+    SetTable(tableOf(grid));
 }
 
 void TPrintPreviewUForm::CopyGrid(int x, int y, const TStringGrid* grid, int last)
@@ -178,6 +183,8 @@ void TPrintPreviewUForm::AttachGrid(int, int, TStringGrid* grid, int last)
         grid->horizontalHeader()->setMinimumSectionSize(0);
         grid->setColWidth(0, 0);
     }
+    m_hasTable = true;
+    readAttachedGrid();
 }
 
 void TPrintPreviewUForm::NewSection()
@@ -188,7 +195,7 @@ void TPrintPreviewUForm::NewSection()
 
 bool TPrintPreviewUForm::showsDrawnPages() const
 {
-    return !GmPreview1->isEmpty() && (m_sections || !attachedGrid);
+    return !GmPreview1->isEmpty() && (m_sections || !m_hasTable);
 }
 
 void TPrintPreviewUForm::showEvent(QShowEvent* e)
@@ -202,11 +209,12 @@ void TPrintPreviewUForm::preparePages()
     if (showsDrawnPages()) {
         m_doc = GmPreview1->document();
     } else if (m_useTemplate) {
-        // A grid-road page designed in this preview turns to landscape for a wide grid, as the
+        // A grid-road page designed in this preview turns to landscape for a wide table, as the
         // built-in page does; a template of a screen keeps its own orientation.
+        readAttachedGrid();
         TemplateObject page = m_report.page1();
-        if (reportName.isEmpty() && attachedGrid && !page.isNull() &&
-            GridReportLayout::landscapeFor(GridSnapshot::of(*attachedGrid))) {
+        if (reportName.isEmpty() && (m_hasTable || attachedGrid) && !page.isNull() &&
+            GridReportLayout::landscapeFor(m_table)) {
             PageSetup setup = page.pageSetup();
             if (setup.orientation != QPageLayout::Landscape) {
                 setup.orientation = QPageLayout::Landscape;
@@ -215,8 +223,8 @@ void TPrintPreviewUForm::preparePages()
         }
         m_doc = TemplateRenderer::render(m_report, templateData());
     } else {
-        const GridSnapshot grid = attachedGrid ? GridSnapshot::of(*attachedGrid) : GridSnapshot();
-        m_doc = GridReportLayout::build(header1, header2, header3, grid, attachedGrid ? lastTextCol : -1,
+        readAttachedGrid();
+        m_doc = GridReportLayout::build(header1, header2, header3, m_hasTable ? m_table : ReportTable(),
                                         GmPreview1->orientation() == QPageLayout::Landscape, GmPreview1->footer());
     }
     frxPreview1->refresh();
@@ -225,7 +233,7 @@ void TPrintPreviewUForm::preparePages()
 
 void TPrintPreviewUForm::FormShow(QObject*)
 {
-    exportButton->setVisible(attachedGrid != nullptr);
+    exportButton->setVisible(m_hasTable || attachedGrid != nullptr);
     if (!reportName.isEmpty()) loadTemplate();
     preparePages();
     toPage->setText(QString::number(m_doc.pageCount()));
@@ -261,10 +269,14 @@ void TPrintPreviewUForm::pdfButtonClick()
 
 void TPrintPreviewUForm::exportButtonClick()
 {
-    if (!attachedGrid) {
+    if (!m_hasTable) {
         showInfo(MessageText(QStringLiteral("CANNOT_USE"), QStringLiteral("無法使用這功能.")), this);
         return;
     }
+    readAttachedGrid();
+    // The preview's export writes every cell as text.
+    ReportTable plain = m_table;
+    plain.setLastTextCol(-1);
     PrintRoads::GridExportRoad road;
     road.filter = QStringLiteral("Excel File (*.xls);;Comma 分隔檔案 (*.csv)");
     road.fileExistsKey = QStringLiteral("FILE_EIST");
@@ -273,7 +285,7 @@ void TPrintPreviewUForm::exportButtonClick()
     road.question = [this](int rows, const QString&) {
         return QString::number(rows) + MessageText(QStringLiteral("EXPORT"), QStringLiteral("資料已成功輸出到, 開啟嗎?"));
     };
-    PrintRoads::exportGrid(*this, *attachedGrid, road);
+    PrintRoads::exportTable(*this, plain, road);
 }
 
 void TPrintPreviewUForm::NoActionExecute()
@@ -323,10 +335,9 @@ TemplateData TPrintPreviewUForm::templateData() const
     d.header1 = header1;
     d.header2 = header2;
     d.header3 = header3;
-    if (attachedGrid) {
+    if (attachedGrid || m_hasTable) {
         d.hasGrid = true;
-        d.grid = GridSnapshot::of(*attachedGrid);
-        d.lastTextCol = lastTextCol;
+        d.grid = attachedGrid ? tableOf(*attachedGrid) : m_table;
     }
     if (callingForm) {
         const QPointer<TSForm> form = callingForm;
@@ -356,8 +367,10 @@ void TPrintPreviewUForm::AddControl(QWidget* control, double x, double y)
 void TPrintPreviewUForm::DesignTemplate(const QString& name, TStringGrid* grid, TSForm* form)
 {
     attachedGrid = grid;
-    if (grid && !designFieldsAdded)
-        for (int c = 0; c < grid->colCount(); ++c) m_designFields << QStringLiteral("Column%1").arg(c);
+    const bool hasTable = grid || m_hasTable;
+    const ReportTable table = grid ? tableOf(*grid) : m_table;
+    if (hasTable && !designFieldsAdded)
+        for (int c = 0; c < table.colCount(); ++c) m_designFields << QStringLiteral("Column%1").arg(c);
     callingForm = form;
     if (form && !designFieldsAdded)
         for (const QString& f : ControlKinds::fieldNames(*form))
@@ -379,8 +392,7 @@ void TPrintPreviewUForm::DesignTemplate(const QString& name, TStringGrid* grid, 
         // The first design starts from the page as it stands: the built-in or the generated page.
         ReportTemplate first = m_report;
         TemplateObject page = first.page1();
-        if (!m_useTemplate && name.isEmpty() && grid && !page.isNull() &&
-            GridReportLayout::landscapeFor(GridSnapshot::of(*grid))) {
+        if (!m_useTemplate && name.isEmpty() && hasTable && !page.isNull() && GridReportLayout::landscapeFor(table)) {
             PageSetup setup = page.pageSetup();
             setup.orientation = QPageLayout::Landscape;
             page.setPageSetup(setup);

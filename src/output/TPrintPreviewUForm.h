@@ -1,19 +1,20 @@
 #pragma once
 // TPrintPreviewUForm: the report preview almost every list, enquiry and report prints through.
-// A screen creates it, hands it three header lines and a grid (CopyGrid / AttachGrid), shows it
-// modally and frees it. The built-in page is a title block with the header lines above a table
-// that reproduces the grid (see output/GridReport.h).
+// A screen creates it, hands it three header lines and a report table (SetTable; screens that
+// hold their rows in a grid hand the grid to CopyGrid / AttachGrid, which convert it), shows it
+// modally and frees it. The built-in page is a title block with the header lines above the table
+// (see output/GridReport.h).
 //
 // Screens that draw their own pages (voucher pages, one per selected voucher) draw them on the
 // page canvas GmPreview1 instead, in millimetres unless they set another unit, starting each
 // piece with NewSection(). The preview shows and prints the drawn pages once NewSection() was
-// called, or when the canvas holds pages and no grid is attached; otherwise the built-in page.
+// called, or when the canvas holds pages and no table was handed over; otherwise the built-in page.
 //
 // Callers may also turn GmPreview1 to landscape and make its footer (page count and number)
 // visible before showing the preview; the built-in page follows both.
 //
 // The user chooses the printer, the page range and prints without a print dialog, exports the
-// grid to a workbook or text file, or writes the pages as a PDF file.
+// table to a workbook or text file (every cell as text), or writes the pages as a PDF file.
 //
 // The template road: a screen sets reportName to its class name, callingForm to itself and
 // optionally attachedGrid (row 0 empty, one row per line). FormShow then loads
@@ -26,6 +27,7 @@
 #include "output/TemplateRenderer.h"
 #include "platform/PageCanvas.h"
 #include "platform/PageDocument.h"
+#include "platform/ReportTable.h"
 #include "shell/TSForm.h"
 
 class QAction;
@@ -45,12 +47,17 @@ public:
 
     // The three header lines: company name, the screen's caption, a third line.
     void SetHeaders(const QString& h1, const QString& h2, const QString& h3);
-    // Copies the grid (sizes, fixed rows, font, widths, cells) into the preview's own grid aGrid
-    // and attaches that. x and y are not used.
+    // The table to print and export, with its amount columns.
+    void SetTable(const ReportTable& table);
+    // The table handed over (as read from the attached grid when the pages were last prepared).
+    const ReportTable& table() const { return m_table; }
+    bool hasTable() const { return m_hasTable; }
+    // Takes a copy of the grid (sizes, fixed rows, font, widths, cells) as the table. lastTextCol
+    // -1 means every column is text. x and y are not used.
     void CopyGrid(int x, int y, const TStringGrid& grid, int lastTextCol);
     void CopyGrid(int x, int y, const TStringGrid* grid, int lastTextCol);
-    // Attaches the caller's grid (not owned; it must outlive the preview). lastTextCol -1 means
-    // every column is text. A column 0 narrower than 5 px (a hidden identity column) is set to 0.
+    // Attaches the caller's grid (not owned; it must outlive the preview): the pages and the export
+    // read it when they are made. A column 0 narrower than 5 px (a hidden identity column) is set to 0.
     void AttachGrid(int x, int y, TStringGrid* grid, int lastTextCol);
 
     // Starts a new page on the canvas unless it is still empty: each section begins on a page of
@@ -122,7 +129,6 @@ public:
     QPushButton* CloseBtn;
     PagePreviewWidget* frxPreview1;
     QAction* frAction;
-    TStringGrid* aGrid;
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -136,8 +142,14 @@ private:
     bool m_useTemplate = false;   // the pages come from m_report
     QStringList m_designFields;
     QStringList m_reported;       // unreadable files already named to the user
+    // The table of a grid with the preview's last text column.
+    ReportTable tableOf(const TStringGrid& grid) const;
+    // Reads the attached grid again, when one is attached.
+    void readAttachedGrid();
 
     PageDocument m_doc;
+    ReportTable m_table;
+    bool m_hasTable = false;
     bool m_sections = false;
     bool m_preparing = false;
     bool m_prepared = false;

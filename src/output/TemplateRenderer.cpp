@@ -12,7 +12,7 @@ using TemplateUnits::toMm;
 
 // ---------------------------------------------------------------------------------------- data
 
-int TemplateData::recordCount() const { return hasGrid ? qMax(0, grid.rows - 1) : 1; }
+int TemplateData::recordCount() const { return hasGrid ? qMax(0, grid.rowCount() - 1) : 1; }
 
 QString TemplateData::value(const QString& name, int record) const
 {
@@ -22,7 +22,7 @@ QString TemplateData::value(const QString& name, int record) const
     if (hasGrid && name.startsWith(QLatin1String("Column"))) {
         bool ok = false;
         const int col = name.mid(6).toInt(&ok);
-        if (ok && col >= 0 && col < grid.cols && name.mid(6) == QString::number(col)) return grid.cell(col, record + 1);
+        if (ok && col >= 0 && col < grid.colCount() && name.mid(6) == QString::number(col)) return grid.cell(col, record + 1);
     }
     if (field) {
         if (const auto v = field(name)) return *v;
@@ -253,7 +253,7 @@ private:
         where.continueTopMm = m_origin.y() + m_headerH;
         where.rightMm = m_right;
         const double bottom = m_data.hasGrid
-                                  ? GridReportLayout::flowGrid(m_doc, m_data.grid, m_data.lastTextCol, where)
+                                  ? GridReportLayout::flowTable(m_doc, m_data.grid, where)
                                   : c.top();
         if (m_doc.pageCount() > pagesBefore) {
             m_y = bottom;

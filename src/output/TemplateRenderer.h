@@ -19,7 +19,7 @@
 // place, marked and named, memos showing their expressions, with the box of each object.
 
 #include "output/ReportTemplate.h"
-#include "platform/PageCanvas.h"
+#include "platform/ReportTable.h"
 #include "platform/PageDocument.h"
 
 #include <QImage>
@@ -33,8 +33,7 @@
 struct TemplateData {
     QString header1, header2, header3;
     bool hasGrid = false;
-    GridSnapshot grid;          // the attached grid: row 0 a caption row or empty, records after it
-    int lastTextCol = -1;       // grid columns after it print right-aligned in the cross view
+    ReportTable grid;           // the attached grid: row 0 a caption row or empty, records after it
     // The calling screen's fields by name (nothing for a name that is no field).
     std::function<std::optional<QString>(const QString& name)> field;
     // The calling screen's picture control of that name (a null image for none).

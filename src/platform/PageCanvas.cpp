@@ -1,42 +1,5 @@
 #include "platform/PageCanvas.h"
 
-#include "platform/StringGrid.h"
-
-#include <QHeaderView>
-
-QString GridSnapshot::cell(int col, int row) const
-{
-    if (row < 0 || row >= cells.size()) return {};
-    return cells[row].value(col);
-}
-
-int GridSnapshot::totalWidth() const
-{
-    int w = 0;
-    for (int c : widths) w += c;
-    return w;
-}
-
-GridSnapshot GridSnapshot::of(const TStringGrid& grid)
-{
-    GridSnapshot s;
-    s.cols = grid.colCount();
-    s.rows = grid.rowCount();
-    s.fixedRows = std::min(grid.fixedRows(), s.rows);
-    s.font = grid.font();
-    s.widths.resize(s.cols);
-    for (int c = 0; c < s.cols; ++c) s.widths[c] = grid.isColumnHidden(c) ? 0 : grid.colWidth(c);
-    s.rowHeights.resize(s.rows);
-    s.cells.resize(s.rows);
-    for (int r = 0; r < s.rows; ++r) {
-        s.rowHeights[r] = grid.rowHeight(r) > 0 ? grid.rowHeight(r) : grid.defaultRowHeight();
-        QStringList row;
-        row.reserve(s.cols);
-        for (int c = 0; c < s.cols; ++c) row.append(grid.cell(c, r));
-        s.cells[r] = row;
-    }
-    return s;
-}
 
 PageCanvas::PageCanvas(const PageSetup& setup) : m_doc(setup)
 {
@@ -217,39 +180,23 @@ double PageCanvas::textHeight() const
     return fromMm(PageDocument::textHeightMm(m_font));
 }
 
-double PageCanvas::printGrid(double x, double y, const GridSnapshot& grid, const GridOptions& options)
+double PageCanvas::printTable(double x, double y, const ReportTable& source, const TableOptions& options)
 {
-    return keep([=, this]() -> double {
-        const int last = options.lastTextCol < 0 ? grid.cols - 1 : options.lastTextCol;
-        PageTable proto;
-        proto.font = grid.font;
-        proto.framed = options.framed;
-        for (int c = 0; c < grid.cols; ++c) {
-            int w = grid.widths.value(c);
-            if (c == 0 && w < 5) w = 0;
-            proto.colWidthsMm.append(PageUnits::pxToMm(std::max(w, 0)));
-        }
-        auto rowOf = [&](int r) {
-            QVector<PageTableCell> cells(grid.cols);
-            for (int c = 0; c < grid.cols; ++c) {
-                PageTableCell& cell = cells[c];
-                cell.text = proto.colWidthsMm[c] > 0 ? grid.cell(c, r) : QString();
-                cell.bold = options.boldFixedRows && r < grid.fixedRows;
-                cell.align = c <= last ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignRight | Qt::AlignVCenter;
-            }
-            return cells;
-        };
+    return keep([=, this, table = source]() -> double {
         PageTableFlow flow;
-        flow.proto = proto;
+        flow.table = &table;
+        flow.allColumns();
+        if (!flow.widthsPx.isEmpty() && flow.widthsPx[0] < 5) flow.widthsPx[0] = 0;
+        flow.proto.font = table.fontFamily().isEmpty() || !(table.fontPx() > 0)
+                              ? m_font
+                              : PageDocument::pixelFont(table.fontFamily(), table.fontPx());
+        flow.proto.framed = options.framed;
         flow.originMm = QPointF(toMm(x), toMm(y));
         flow.bottomMm = setup().pageHeightMm() - options.bottomGapMm -
                         (m_doc.footer().visible ? m_doc.footer().heightMm : 0.0);
         flow.rightMm = setup().pageWidthMm() - setup().marginsMm.right();
         flow.continueTopMm = options.continueTopMm;
-        flow.repeatRows = options.repeatFixedRows ? grid.fixedRows : 0;
-        flow.rowCount = grid.rows;
-        flow.rowCells = rowOf;
-        flow.rowHeightMm = [&](int r) { return PageUnits::pxToMm(std::max(grid.rowHeights.value(r, 24), 1)); };
+        flow.repeatFixedRows = options.repeatFixedRows;
         return fromMm(flow.flowInto(m_doc));
     });
 }

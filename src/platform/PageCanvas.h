@@ -1,7 +1,7 @@
 #pragma once
 // A page-based canvas over a page document, in the manner of a print preview component: callers
 // set a font, write texts and lines at positions on the current page, start new pages, and print
-// a string grid page by page. Positions are in millimetres or in screen pixels of 96 per inch
+// a report table page by page. Positions are in millimetres or in screen pixels of 96 per inch
 // (`setUnit`), measured from the paper's top-left corner.
 //
 // Every drawing call is kept, so when the paper or the orientation changes afterwards the pages
@@ -14,23 +14,6 @@
 #include <QVector>
 
 #include <functional>
-
-class TStringGrid;
-
-// The texts and geometry of a string grid at one moment; what the print layouts read.
-struct GridSnapshot {
-    int cols = 0;
-    int rows = 0;
-    int fixedRows = 0;
-    QVector<int> widths;          // pixels, one per column
-    QVector<int> rowHeights;      // pixels, one per row
-    QVector<QStringList> cells;   // cells[row][col]
-    QFont font;
-
-    QString cell(int col, int row) const;
-    int totalWidth() const;
-    static GridSnapshot of(const TStringGrid& grid);
-};
 
 enum class PageUnit { Millimetres, Pixels };
 
@@ -92,21 +75,20 @@ public:
     double textWidth(const QString& text) const;
     double textHeight() const;
 
-    struct GridOptions {
-        int lastTextCol = -1;           // columns after it are right-aligned; -1: all text
+    struct TableOptions {
         double bottomGapMm = 5.0;       // rows stop this far above the paper's bottom edge
                                         // (and above the footer while it is visible)
         double continueTopMm = 15.0;    // later pages continue this far below the top edge
-        bool repeatFixedRows = true;    // a grid's fixed rows head every page
-        bool boldFixedRows = false;
+        bool repeatFixedRows = true;    // the table's fixed rows head every page
         bool framed = false;
     };
-    // Prints a grid from (x, y) at its natural width over as many pages as it needs; columns that
+    // Prints a table from (x, y) at its natural width over as many pages as it needs; columns that
     // pass the right margin continue on further pages after the rows of those before. A column 0
     // narrower than 5 pixels (a hidden identity column) is printed 0 wide. Text columns are
-    // left-aligned at the top of their cells, amount columns right-aligned and centred vertically.
-    // Returns the bottom of the last row, on the page the grid ended on, in the canvas unit.
-    double printGrid(double x, double y, const GridSnapshot& grid, const GridOptions& options);
+    // aligned at the top of their cells, amount columns right-aligned and centred vertically; the
+    // table's bold rows print bold, in the table's font (the canvas font when it names none).
+    // Returns the bottom of the last row, on the page the table ended on, in the canvas unit.
+    double printTable(double x, double y, const ReportTable& table, const TableOptions& options);
 
 private:
     double toMm(double v) const { return m_unit == PageUnit::Pixels ? PageUnits::pxToMm(v) : v; }

@@ -241,9 +241,35 @@ QFont PageDocument::pixelFont(const QString& family, double px, bool bold)
     return f;
 }
 
+void PageTableFlow::allColumns()
+{
+    columns.clear();
+    widthsPx.clear();
+    if (!table) return;
+    for (int c = 0; c < table->colCount(); ++c) {
+        columns.append(c);
+        widthsPx.append(table->colWidth(c));
+    }
+}
+
+PageTableCell PageTableFlow::cellAt(int slot, int row) const
+{
+    const int col = columns.value(slot, -1);
+    PageTableCell cell;
+    if (widthsPx.value(slot) > blankUpToPx) cell.text = table->cell(col, row);
+    cell.bold = table->isBold(row) || (boldFixedRows && row < table->fixedRows());
+    cell.align = table->alignment(col, row) | (table->isAmount(col) ? amountVertical : textVertical);
+    return cell;
+}
+
+double PageTableFlow::rowHeightMm(int row) const
+{
+    return PageUnits::pxToMm(std::max(rowHeightPx > 0 ? rowHeightPx : table->rowHeight(row), 1));
+}
+
 QVector<QPair<int, int>> PageTableFlow::columnSlices() const
 {
-    const int n = proto.colWidthsMm.size();
+    const int n = columns.size();
     QVector<QPair<int, int>> slices;
     if (rightMm <= 0 || n == 0) {
         slices.append({0, n});
@@ -253,7 +279,7 @@ QVector<QPair<int, int>> PageTableFlow::columnSlices() const
     int first = 0;
     double used = 0;
     for (int c = 0; c < n; ++c) {
-        const double w = proto.colWidthsMm[c];
+        const double w = PageUnits::pxToMm(std::max(widthsPx.value(c), 0));
         if (c > first && used + w > room + 1e-6) {
             slices.append({first, c});
             first = c;
@@ -269,6 +295,7 @@ double PageTableFlow::flowInto(PageDocument& doc) const
 {
     if (doc.pageCount() == 0) doc.addPage();
     double bottom = originMm.y();
+    if (!table) return bottom;
     const QVector<QPair<int, int>> slices = columnSlices();
     for (int i = 0; i < slices.size(); ++i) {
         QPointF origin = originMm;
@@ -283,37 +310,39 @@ double PageTableFlow::flowInto(PageDocument& doc) const
 
 double PageTableFlow::flowColumns(PageDocument& doc, int first, int end, QPointF origin) const
 {
-    const bool whole = first == 0 && end == proto.colWidthsMm.size();
-    PageTable table = proto;
-    if (!whole) table.colWidthsMm = proto.colWidthsMm.mid(first, end - first);
-    table.rows.clear();
-    table.rowHeightsMm.clear();
-    table.originMm = origin;
+    PageTable block = proto;
+    block.colWidthsMm.clear();
+    for (int c = first; c < end; ++c) block.colWidthsMm.append(PageUnits::pxToMm(std::max(widthsPx.value(c), 0)));
+    block.rows.clear();
+    block.rowHeightsMm.clear();
+    block.originMm = origin;
+    const int repeat = repeatFixedRows ? table->fixedRows() : 0;
     double cursor = origin.y();
     int ownRows = 0;   // rows of this block that are not repeated heading rows
     auto append = [&](int r) {
         const double h = rowHeightMm(r);
-        QVector<PageTableCell> cells = rowCells(r);
-        if (!whole) cells = cells.mid(first, end - first);
-        table.rows.append(cells);
-        table.rowHeightsMm.append(h);
+        QVector<PageTableCell> cells;
+        cells.reserve(end - first);
+        for (int c = first; c < end; ++c) cells.append(cellAt(c, r));
+        block.rows.append(cells);
+        block.rowHeightsMm.append(h);
         cursor += h;
     };
-    for (int r = 0; r < rowCount; ++r) {
+    for (int r = 0; r < table->rowCount(); ++r) {
         if (ownRows > 0 && cursor + rowHeightMm(r) > bottomMm) {
-            doc.addTable(table);
+            doc.addTable(block);
             doc.addPage();
-            table.rows.clear();
-            table.rowHeightsMm.clear();
-            table.originMm = QPointF(origin.x(), continueTopMm);
+            block.rows.clear();
+            block.rowHeightsMm.clear();
+            block.originMm = QPointF(origin.x(), continueTopMm);
             cursor = continueTopMm;
             ownRows = 0;
-            if (r >= repeatRows)
-                for (int f = 0; f < repeatRows; ++f) append(f);
+            if (r >= repeat)
+                for (int f = 0; f < repeat; ++f) append(f);
         }
         append(r);
         ++ownRows;
     }
-    if (!table.rows.isEmpty()) doc.addTable(table);
+    if (!block.rows.isEmpty()) doc.addTable(block);
     return cursor;
 }

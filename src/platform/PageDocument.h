@@ -19,6 +19,8 @@
 
 #include <functional>
 
+#include "platform/ReportTable.h"
+
 // Conversions between the units callers use and the document's millimetres.
 namespace PageUnits {
 constexpr double mmPerInch = 25.4;
@@ -105,30 +107,41 @@ struct Page {
 
 class PageDocument;
 
-// Rows of a table flowing down the pages: the first block starts at `originMm` on the current
-// page; a row that would pass `bottomMm` starts a new page, where the block continues at
-// `continueTopMm` headed again by the first `repeatRows` rows. A page always takes at least one
-// row of its own, so a row taller than the page cannot stall the flow.
-// A table wider than the room up to `rightMm` keeps its column widths: the columns that fit run
-// down the pages first, then the next columns start on a new page at `continueTopMm`, and so on
-// (each page takes at least one column).
+// The rows of a report table flowing down the pages as table items: the first block starts at
+// `originMm` on the current page; a row that would pass `bottomMm` starts a new page, where the
+// block continues at `continueTopMm` headed again by the table's fixed rows (unless
+// `repeatFixedRows` is off). A page always takes at least one row of its own, so a row taller than
+// the page cannot stall the flow.
+// The printed columns keep their widths: when they are wider than the room up to `rightMm`, the
+// columns that fit run down the pages first, then the next columns start on a new page at
+// `continueTopMm`, and so on (each page takes at least one column).
 struct PageTableFlow {
-    PageTable proto;          // columns, font, frame; its rows are ignored
+    PageTable proto;              // font, frame, padding and colour; columns and rows come from the table
+    const ReportTable* table = nullptr;
+    QVector<int> columns;         // the table's columns that go on paper, left to right
+    QVector<int> widthsPx;        // their printed widths, pixels of 96 per inch
+    int blankUpToPx = 0;          // a column printed this narrow or narrower shows no text
+    bool boldFixedRows = false;   // the fixed rows bold, besides the table's own bold rows
+    Qt::Alignment textVertical = Qt::AlignTop;        // vertical place of text cells
+    Qt::Alignment amountVertical = Qt::AlignVCenter;  // and of amount cells
+    int rowHeightPx = 0;          // every row this high; 0: the table's own row heights
+    bool repeatFixedRows = true;
     QPointF originMm;
     double bottomMm = 0;
     double continueTopMm = 0;
-    double rightMm = 0;       // 0: no limit on the right
-    int repeatRows = 0;
-    int rowCount = 0;
-    std::function<QVector<PageTableCell>(int row)> rowCells;
-    std::function<double(int row)> rowHeightMm;
+    double rightMm = 0;           // 0: no limit on the right
 
+    // Every column of the table at its own width.
+    void allColumns();
     // Adds the blocks to the document; returns the bottom of the last row.
     double flowInto(PageDocument& doc) const;
-    // The column ranges [first, end) that go down the pages one after the other.
+    // The column ranges [first, end) of `columns` that go down the pages one after the other.
     QVector<QPair<int, int>> columnSlices() const;
+    // The page cell of printed column `slot` in table row `row`.
+    PageTableCell cellAt(int slot, int row) const;
 
 private:
+    double rowHeightMm(int row) const;
     double flowColumns(PageDocument& doc, int first, int end, QPointF origin) const;
 };
 

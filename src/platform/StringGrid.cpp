@@ -1,5 +1,7 @@
 #include "platform/StringGrid.h"
 
+#include "platform/ReportGrid.h"
+
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QTableView>
@@ -211,4 +213,42 @@ void TStringGrid::styleRow(int row)
 void TStringGrid::restyle()
 {
     for (int r = 0; r < rowCount(); ++r) styleRow(r);
+}
+
+ReportTable fromGrid(const TStringGrid& grid)
+{
+    const int cols = grid.colCount();
+    const int rows = grid.rowCount();
+    ReportTable t;
+    t.setColCount(cols);
+    t.setRowCount(rows);
+    t.setFixedRows(qMin(grid.fixedRows(), rows));
+    setTableFont(t, grid.font());
+    t.setDefaultRowHeight(grid.defaultRowHeight());
+    for (int c = 0; c < cols; ++c) {
+        t.setColWidth(c, grid.isColumnHidden(c) ? 0 : grid.colWidth(c));
+        const Qt::Alignment a = grid.colAlignment(c) & Qt::AlignHorizontal_Mask;
+        if (a && a != Qt::AlignLeft) t.setColAlignment(c, a);
+    }
+    for (int r = 0; r < rows; ++r) {
+        if (grid.rowHeight(r) > 0 && grid.rowHeight(r) != grid.defaultRowHeight()) t.setRowHeight(r, grid.rowHeight(r));
+        for (int c = 0; c < cols; ++c)
+            t.setCell(c, r, grid.cell(c, r));
+    }
+    return t;
+}
+
+void toGrid(const ReportTable& table, TStringGrid& grid)
+{
+    grid.setFixedRows(0);
+    grid.clear();
+    grid.setColCount(table.colCount());
+    grid.setRowCount(table.rowCount());
+    for (int c = 0; c < table.colCount(); ++c) grid.setColWidth(c, table.colWidth(c));
+    for (int r = 0; r < table.rowCount(); ++r)
+        for (int c = 0; c < table.colCount(); ++c) {
+            const QString text = table.cell(c, r);
+            if (!text.isEmpty()) grid.setCell(c, r, text);
+        }
+    grid.setFixedRows(table.fixedRows());
 }

@@ -6,6 +6,8 @@
 
 #include <QTableWidget>
 
+#include "platform/ReportTable.h"
+
 class QTableView;
 
 class TStringGrid : public QTableWidget {
@@ -75,3 +77,10 @@ private:
     QVector<Qt::Alignment> m_colAlign;
     QTableView* m_frozen = nullptr;
 };
+
+// The edge between the screens' grids and the report table: a screen that hands its grid to a print
+// or an export converts it here, once. The table gets the grid's cells, column widths (a hidden
+// column 0 wide), fixed rows, row heights, font and the alignment of its right-aligned columns.
+ReportTable fromGrid(const TStringGrid& grid);
+// Shows a table in a grid: sizes, column widths, fixed rows and every cell.
+void toGrid(const ReportTable& table, TStringGrid& grid);

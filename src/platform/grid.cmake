@@ -1,4 +1,6 @@
-add_library(lumora_platform_grid STATIC StringGrid.h StringGrid.cpp)
+# The screens' string grid, the report table view over a table model, and the conversions between
+# a grid and a report table.
+add_library(lumora_platform_grid STATIC StringGrid.h StringGrid.cpp ReportGrid.h ReportGrid.cpp)
 target_include_directories(lumora_platform_grid PUBLIC ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(lumora_platform_grid PUBLIC Qt6::Widgets)
+target_link_libraries(lumora_platform_grid PUBLIC Qt6::Widgets lumora_platform_table)
 target_link_libraries(lumora_platform INTERFACE lumora_platform_grid)

@@ -6,5 +6,5 @@ add_library(lumora_platform_pages STATIC
   PagePreviewWidget.h PagePreviewWidget.cpp
   Printers.h Printers.cpp)
 target_include_directories(lumora_platform_pages PUBLIC ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(lumora_platform_pages PUBLIC Qt6::Widgets Qt6::PrintSupport lumora_platform_grid)
+target_link_libraries(lumora_platform_pages PUBLIC Qt6::Widgets Qt6::PrintSupport lumora_platform_table)
 target_link_libraries(lumora_platform INTERFACE lumora_platform_pages)

@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "ledger/ChartOfAccounts.h"
+#include "ledger/accounts/ChartOfAccounts.h"
 #include "platform/InstanceGuard.h"
 #include "shell/DataUpgrade.h"
 

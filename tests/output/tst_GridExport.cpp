@@ -2,11 +2,9 @@
 #include "TestFiles.h"
 #include "ZipEntry.h"
 #include "output/GridExport.h"
-#include "platform/StringGrid.h"
 #include "platform/Workbook.h"
 
 #include <QDir>
-#include <QHeaderView>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -16,27 +14,26 @@ Q_DECLARE_METATYPE(QVector<int>)
 
 namespace {
 
-// A grid with one caption row; rows are given as lists of cells.
-void fill(TStringGrid& g, const QVector<int>& widths, const QList<QStringList>& rows)
+// A table with one caption row; rows are given as lists of cells; the columns after lastTextCol
+// are amounts.
+ReportTable fill(const QVector<int>& widths, const QList<QStringList>& rows, int lastTextCol = -1)
 {
-    // Screens hide their identity column by a width of 1 px; the header must allow it.
-    g.horizontalHeader()->setMinimumSectionSize(0);
-    g.setColCount(int(widths.size()));
-    g.setRowCount(int(rows.size()));
-    g.setFixedRows(1);
-    for (int c = 0; c < widths.size(); ++c) g.setColWidth(c, widths[c]);
-    for (int r = 0; r < rows.size(); ++r)
-        for (int c = 0; c < rows[r].size(); ++c) g.setCell(c, r, rows[r][c]);
+    ReportTable t(widths);
+    for (const QStringList& row : rows) t.appendRow(row);
+    t.setFixedRows(1);
+    t.setLastTextCol(lastTextCol);
+    return t;
 }
 
-// A document-screen grid: hidden identity column, two text columns, two amount columns.
-void documentGrid(TStringGrid& g)
+// A document screen's table: hidden identity column (1 px), two text columns, two amount columns.
+ReportTable documentGrid(int lastTextCol = -1)
 {
-    fill(g, {1, 80, 160, 90, 90},
-         {{"oid", "帳號", "摘要", "借方", "貸方"},
-          {"17", "1101", "現金 \"零用\", 一月", "1,234.50", ""},
-          {"18", "2101", "<應付>", "", "-3"},
-          {"19", "0012", "說明", "(12.00)", "n/a"}});
+    return fill({1, 80, 160, 90, 90},
+                {{"oid", "帳號", "摘要", "借方", "貸方"},
+                 {"17", "1101", "現金 \"零用\", 一月", "1,234.50", ""},
+                 {"18", "2101", "<應付>", "", "-3"},
+                 {"19", "0012", "說明", "(12.00)", "n/a"}},
+                lastTextCol);
 }
 
 } // namespace
@@ -56,19 +53,23 @@ private Q_SLOTS:
         QTest::addColumn<int>("gridStartRow");
         QTest::addColumn<QStringList>("firstGridRow");
         QTest::addColumn<QVector<int>>("exportedWidths");
-        QTest::addColumn<int>("exportedLastTextCol");
+        QTest::addColumn<QVector<int>>("exportedAmounts");
 
         const QStringList caption{"a", "b", "c", "d"};
         QTest::newRow("first and third header") << QStringList{"公司", "", "日期"} << QVector<int>{40, 50, 60, 70} << -1
-                                                << 4 << caption << QVector<int>{40, 50, 60, 70} << -1;
-        QTest::newRow("no header") << QStringList{"", "", ""} << QVector<int>{40, 50, 60, 70} << 3 << 0 << caption
-                                   << QVector<int>{40, 50, 60, 70} << 3;
+                                                << 4 << caption << QVector<int>{40, 50, 60, 70} << QVector<int>{};
+        QTest::newRow("no header") << QStringList{"", "", ""} << QVector<int>{40, 50, 60, 70} << 2 << 0 << caption
+                                   << QVector<int>{40, 50, 60, 70} << QVector<int>{3};
         QTest::newRow("hidden first column") << QStringList{"T"} << QVector<int>{1, 50, 60, 70} << 2 << 3
-                                             << QStringList{"b", "c", "d", ""} << QVector<int>{50, 60, 70, 64} << 1;
-        QTest::newRow("5 px is hidden, 6 px is not") << QStringList{} << QVector<int>{6, 5, 60, 0} << 2 << 0
-                                                     << QStringList{"a", "c", "", ""} << QVector<int>{6, 60, 64, 64} << 1;
-        QTest::newRow("shift only below lastTextCol") << QStringList{} << QVector<int>{1, 50, 60, 70} << 0 << 0
-                                                      << QStringList{"b", "c", "d", ""} << QVector<int>{50, 60, 70, 64} << 0;
+                                             << QStringList{"b", "c", "d", ""} << QVector<int>{50, 60, 70, 64}
+                                             << QVector<int>{2};
+        QTest::newRow("5 px is hidden, 6 px is not") << QStringList{} << QVector<int>{6, 5, 60, 0} << 1 << 0
+                                                     << QStringList{"a", "c", "", ""} << QVector<int>{6, 60, 64, 64}
+                                                     << QVector<int>{1};
+        // Amount columns stay amounts when the hidden columns before them leave.
+        QTest::newRow("amounts follow their columns") << QStringList{} << QVector<int>{1, 50, 60, 70} << 0 << 0
+                                                      << QStringList{"b", "c", "d", ""} << QVector<int>{50, 60, 70, 64}
+                                                      << QVector<int>{0, 1, 2};
     }
     void layout()
     {
@@ -78,33 +79,57 @@ private Q_SLOTS:
         QFETCH(int, gridStartRow);
         QFETCH(QStringList, firstGridRow);
         QFETCH(QVector<int>, exportedWidths);
-        QFETCH(int, exportedLastTextCol);
+        QFETCH(QVector<int>, exportedAmounts);
 
-        TStringGrid g;
-        fill(g, widths, {{"a", "b", "c", "d"}, {"1", "2", "3", "4"}});
+        const ReportTable g = fill(widths, {{"a", "b", "c", "d"}, {"1", "2", "3", "4"}}, lastTextCol);
         GridExportOptions o;
         o.headers = headers;
-        o.lastTextCol = lastTextCol;
-        const GridExportTable t = buildGridExportTable(g, o);
-        QCOMPARE(t.rows.size(), gridStartRow + 2);
+        const ReportTable t = exportLayout(g, o);
+        QCOMPARE(t.rowCount(), gridStartRow + 2);
+        QCOMPARE(t.fixedRows(), gridStartRow + 1);
         int h = 0;
         for (const QString& line : headers)
-            if (!line.isEmpty()) QCOMPARE(t.rows[h++], (QStringList{line, "", "", ""}));
-        for (int r = h; r < gridStartRow; ++r) QCOMPARE(t.rows[r], (QStringList{"", "", "", ""}));
-        QCOMPARE(t.rows[gridStartRow], firstGridRow);
-        QCOMPARE(t.colWidths, exportedWidths);
-        QCOMPARE(t.lastTextCol, exportedLastTextCol);
+            if (!line.isEmpty()) QCOMPARE(t.row(h++), (QStringList{line, "", "", ""}));
+        for (int r = h; r < gridStartRow; ++r) QCOMPARE(t.row(r), (QStringList{"", "", "", ""}));
+        QCOMPARE(t.row(gridStartRow), firstGridRow);
+        QCOMPARE(t.colWidths(), exportedWidths);
+        QVector<int> amounts;
+        for (int c = 0; c < t.colCount(); ++c)
+            if (t.isAmount(c)) amounts << c;
+        QCOMPARE(amounts, exportedAmounts);
+    }
+
+    void boldRowsAndCellAlignmentsGoWithTheirCells()
+    {
+        ReportTable g = fill({1, 80, 90}, {{"id", "名稱", "合計"}, {"1", "甲", "5"}, {"", "總計", "5"}}, 1);
+        g.setBold(2);
+        g.setCellAlignment(1, 2, Qt::AlignHCenter);
+        GridExportOptions o;
+        o.headers = {"公司"};
+        const ReportTable t = exportLayout(g, o);
+        QVERIFY(t.isBold(5) && !t.isBold(4));
+        QCOMPARE(t.alignment(0, 5), Qt::AlignHCenter);
+        QCOMPARE(t.alignment(1, 5), Qt::AlignRight);
+        const GridExportResult html = exportTable(g, path("bold.htm"), o);
+        QVERIFY2(html.ok, qPrintable(html.error));
+        QVERIFY(QString::fromUtf8(readFileBytes(html.path)).contains("<td align=\"center\"><b>總計</b></td>"));
+        const GridExportResult rtf = exportTable(g, path("bold.doc"), o);
+        // 總 U+7E3D, 計 U+8A08 (above 32767, written negative).
+        QVERIFY(readFileBytes(rtf.path).contains("\\qc \\b \\u32317?\\u" + QByteArray::number(int(qint16(0x8A08))) +
+                                                 "?\\b0\\cell"));
+        const GridExportResult book = exportTable(g, path("bold.xlsx"), o);
+        Workbook read;
+        QVERIFY(read.load(book.path));
+        QVERIFY(read.sheets[0].cell(0, 5).bold && !read.sheets[0].cell(0, 4).bold);
     }
 
     void xlsxWritesAmountsAsFormattedNumbersUnderTheRealName()
     {
-        TStringGrid g;
-        documentGrid(g);
+        const ReportTable g = documentGrid(2);
         GridExportOptions o;
         o.headers = {"公司", "付款單", ""};
-        o.lastTextCol = 2;
         const QString typed = path("doc.xls");
-        const GridExportResult r = exportGrid(g, typed, o);
+        const GridExportResult r = exportTable(g, typed, o);
         QVERIFY2(r.ok, qPrintable(r.error));
         QCOMPARE(r.path, path("doc.xlsx"));
         QVERIFY(!QFileInfo::exists(typed));
@@ -159,11 +184,10 @@ private Q_SLOTS:
 
     void csvIsUtf8WithMarkAndQuotedFields()
     {
-        TStringGrid g;
-        documentGrid(g);
+        const ReportTable g = documentGrid();
         GridExportOptions o;
         o.headers = {"公司"};
-        const GridExportResult r = exportGrid(g, path("doc.CSV"), o);
+        const GridExportResult r = exportTable(g, path("doc.CSV"), o);
         QVERIFY2(r.ok, qPrintable(r.error));
         QCOMPARE(r.path, path("doc.CSV"));
         const QByteArray expected = QByteArray("\xEF\xBB\xBF")
@@ -180,12 +204,10 @@ private Q_SLOTS:
 
     void htmlIsUtf8AndEscaped()
     {
-        TStringGrid g;
-        documentGrid(g);
+        const ReportTable g = documentGrid(2);
         GridExportOptions o;
         o.headers = {"公司 & 子公司"};
-        o.lastTextCol = 2;
-        const GridExportResult r = exportGrid(g, path("doc.htm"), o);
+        const GridExportResult r = exportTable(g, path("doc.htm"), o);
         QVERIFY2(r.ok, qPrintable(r.error));
         const QString html = QString::fromUtf8(readFileBytes(r.path));
         QVERIFY(html.contains("<meta charset=\"utf-8\">"));
@@ -194,16 +216,14 @@ private Q_SLOTS:
         QVERIFY(html.contains("<td align=\"right\">1,234.50</td>"));
         QVERIFY(!html.contains("oid"));
         QCOMPARE(html.count("<tr>"), 7);
-        QVERIFY(exportGrid(g, path("doc.html"), o).ok);
+        QVERIFY(exportTable(g, path("doc.html"), o).ok);
     }
 
     void docIsAnRtfTableWithUnicodeEscapes()
     {
-        TStringGrid g;
-        fill(g, {1, 80, 40, 40}, {{"id", "名稱", "額", "金額"}, {"1", "A{b}\\c", "", "5"}, {"2", "𠀀", "", ""}});
-        GridExportOptions o;
-        o.lastTextCol = 2;   // grid column 3 and on: amounts; with the hidden column, exported column 2 and on
-        const GridExportResult r = exportGrid(g, path("doc.doc"), o);
+        // Table column 3 and on: amounts; with the hidden column, exported column 2 and on.
+        const ReportTable g = fill({1, 80, 40, 40}, {{"id", "名稱", "額", "金額"}, {"1", "A{b}\\c", "", "5"}, {"2", "𠀀", "", ""}}, 2);
+        const GridExportResult r = exportTable(g, path("doc.doc"));
         QVERIFY2(r.ok, qPrintable(r.error));
         const QByteArray rtf = readFileBytes(r.path);
         QVERIFY(rtf.startsWith("{\\rtf1"));
@@ -245,9 +265,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, name);
         QFETCH(QString, written);
-        TStringGrid g;
-        fill(g, {50, 50}, {{"a", "b"}, {"1", "2"}});
-        const GridExportResult r = exportGrid(g, path(name));
+        const ReportTable g = fill({50, 50}, {{"a", "b"}, {"1", "2"}});
+        const GridExportResult r = exportTable(g, path(name));
         if (written.isEmpty()) {
             QVERIFY(!r.ok);
             QVERIFY(r.error.contains(name));
@@ -275,12 +294,11 @@ private Q_SLOTS:
         const QString target = QDir(folder).filePath(name);
         const QByteArray old("old content that must survive");
         QVERIFY(writeFileBytes(target, old));
-        TStringGrid g;
         QList<QStringList> rows{{"a", "b"}};
         for (int i = 0; i < 300; ++i) rows << QStringList{QString::number(i * 7919), "一二三四五六七八九十"};
-        fill(g, {50, 50}, rows);
+        const ReportTable g = fill({50, 50}, rows);
         GridExportResult r;
-        withFileSizeLimit(2048, [&] { r = exportGrid(g, target); });
+        withFileSizeLimit(2048, [&] { r = exportTable(g, target); });
         QVERIFY(!r.ok);
         QVERIFY(r.error.contains(name));
         QCOMPARE(readFileBytes(target), old);
@@ -289,27 +307,26 @@ private Q_SLOTS:
         // A folder standing where the file should go.
         const QString blocked = QDir(folder).filePath("sub." + QFileInfo(name).suffix());
         QDir().mkpath(blocked);
-        r = exportGrid(g, blocked);
+        r = exportTable(g, blocked);
         QVERIFY(!r.ok);
         QVERIFY(!r.error.isEmpty());
         QVERIFY(QFileInfo(blocked).isDir());
         QCOMPARE(filesIn(folder), QStringList{name});
 
         // The same export without the limit replaces the file.
-        r = exportGrid(g, target);
+        r = exportTable(g, target);
         QVERIFY2(r.ok, qPrintable(r.error));
         QVERIFY(readFileBytes(target) != old);
     }
 
-    void gridLoadsFromXlsxAndXls()
+    void tableLoadsFromXlsxAndXls()
     {
-        TStringGrid out;
-        fill(out, {60, 60, 60}, {{"帳戶編號", "日期", "支出"}, {"1101", "2024/01/05", "1,500.00"}, {"", "", ""}});
-        const GridExportResult r = exportGrid(out, path("cash.xlsx"), GridExportOptions{{}, -1, -1, {}});
+        const ReportTable out = fill({60, 60, 60}, {{"帳戶編號", "日期", "支出"}, {"1101", "2024/01/05", "1,500.00"}, {"", "", ""}});
+        const GridExportResult r = exportTable(out, path("cash.xlsx"), GridExportOptions{{}, -1, {}});
         QVERIFY2(r.ok, qPrintable(r.error));
-        TStringGrid in;
+        ReportTable in;
         QString error;
-        QVERIFY2(loadGridFromWorkbook(r.path, in, &error), qPrintable(error));
+        QVERIFY2(loadTableFromWorkbook(r.path, in, &error), qPrintable(error));
         QCOMPARE(in.rowCount(), 2);   // the used range: the empty last row is not part of it
         QCOMPARE(in.colCount(), 3);
         QCOMPARE(in.cell(2, 1), QStringLiteral("1,500.00"));
@@ -321,16 +338,16 @@ private Q_SLOTS:
         w.setNumber(s, 1, 4, 250);
         const QString xls = path("vouchers.xls");
         QVERIFY(w.save(xls));
-        QVERIFY2(loadGridFromWorkbook(xls, in, &error), qPrintable(error));
+        QVERIFY2(loadTableFromWorkbook(xls, in, &error), qPrintable(error));
         QCOMPARE(in.rowCount(), 2);
         QCOMPARE(in.colCount(), 5);
         QCOMPARE(in.cell(1, 0), QStringLiteral("備註"));
         QCOMPARE(in.cell(4, 1), QStringLiteral("250"));
 
-        // A damaged file leaves the grid as it was.
+        // A damaged file leaves the table as it was.
         const QString bad = path("bad.xls");
         QVERIFY(writeFileBytes(bad, readFileBytes(xls).left(700)));
-        QVERIFY(!loadGridFromWorkbook(bad, in, &error));
+        QVERIFY(!loadTableFromWorkbook(bad, in, &error));
         QVERIFY(error.contains(bad));
         QCOMPARE(in.rowCount(), 2);
         QCOMPARE(in.cell(1, 0), QStringLiteral("備註"));
@@ -339,7 +356,7 @@ private Q_SLOTS:
         far.sheets[0].setCell(16383, 1048575, WorkbookCell::fromText("x"));
         const QString farPath = path("far.xlsx");
         QVERIFY(far.save(farPath));
-        QVERIFY(!loadGridFromWorkbook(farPath, in, &error));
+        QVERIFY(!loadTableFromWorkbook(farPath, in, &error));
         QVERIFY(error.contains(farPath));
         QCOMPARE(in.rowCount(), 2);
     }

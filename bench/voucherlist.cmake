@@ -1,0 +1,2 @@
+add_executable(bench_voucherlist ${CMAKE_CURRENT_LIST_DIR}/bench_voucherlist.cpp)
+target_link_libraries(bench_voucherlist PRIVATE lumora_ledger_vouchers lumora_ledger_accounts_rules benchmark::benchmark)

@@ -1,0 +1,48 @@
+#include "ledger/vouchers/ColumnWidths.h"
+
+#include "platform/StringGrid.h"
+#include "store/Store.h"
+
+QVector<int> loadColumnWidths(int type, QVector<int> widths, bool createMissing)
+{
+    dbQuery q;
+    q = "type=", int1(type);
+    dbCursor<ColumnWidth> cursor;
+    if (cursor.select(q) > 0) {
+        do {
+            const int col = cursor->col;
+            if (col >= 0 && col < widths.size()) widths[col] = cursor->width;
+        } while (cursor.next());
+    } else if (createMissing && !db.isReadOnly()) {   // a read-only company shows the defaults
+        for (int c = 0; c < widths.size(); ++c) {
+            ColumnWidth w;
+            w.type = int1(type);
+            w.col = int1(c);
+            w.width = int2(widths[c]);
+            insert(w);
+        }
+    }
+    return widths;
+}
+
+void storeColumnWidths(int type, const QVector<int>& widths)
+{
+    dbQuery q;
+    q = "type=", int1(type);
+    dbCursor<ColumnWidth> cursor(dbCursorForUpdate);
+    if (cursor.select(q) == 0) return;
+    do {
+        const int col = cursor->col;
+        if (col >= 0 && col < widths.size()) {
+            cursor->width = int2(qBound(0, widths[col], 32767));
+            cursor.update();
+        }
+    } while (cursor.next());
+}
+
+QVector<int> gridColumnWidths(const TStringGrid& grid)
+{
+    QVector<int> widths;
+    for (int c = 0; c < grid.colCount(); ++c) widths << grid.colWidth(c);
+    return widths;
+}

@@ -1,0 +1,112 @@
+#include "ledger/vouchers/LedgerSettings.h"
+
+
+#include "shell/Amounts.h"
+#include "shell/FailureText.h"
+
+namespace lumora {
+
+namespace {
+QString messageOf(const LedgerSettings::MessageFn& text, const char* key, const QString& def) {
+    return text ? text(QLatin1String(key), def) : def;
+}
+}  // namespace
+
+std::optional<LedgerSettingsValues> LedgerSettings::load() {
+    dbCursor<AccValue> c;
+    if (c.select() == 0 || !c.first()) return std::nullopt;
+    LedgerSettingsValues v;
+    v.beginDate = c->beginDate.asDate();
+    v.generalLedger = QString::number(c->generalLedger);
+    v.signature = c->signature;
+    v.showTime = c->showTime;
+    v.pageHeight = QString::number(c->pageHeight);
+    v.day = QString::number(c->day);
+    v.decLen = c->dec_len;
+    v.orderMethod = c->orderMethod;
+    v.listCount = QString::number(c->listCount);
+    return v;
+}
+
+bool LedgerSettings::fitsDecimals(double v, int decimals) {
+    if (decimals >= 2) return true;
+    // Rounded to `decimals` it shows the same at two decimals, the most the ledger keeps.
+    const std::optional<qint64> atTwo = toLedgerUnits(v, 2);
+    std::optional<qint64> atFewer = toLedgerUnits(v, decimals);
+    if (!atTwo || !atFewer) return false;
+    for (int d = decimals; d < 2; ++d) *atFewer *= 10;
+    return *atFewer == *atTwo;
+}
+
+std::optional<DecimalsConflict> LedgerSettings::decimalsConflict(int decimals) {
+    // Every line of every voucher: read through one statement rather than a cursor per line.
+    dbStatement lines(QStringLiteral("SELECT v.value, g.id FROM Voucher v LEFT JOIN GeneralLedger g ON g.oid = v.generalLedger "
+                                     "ORDER BY v.oid"));
+    while (lines.next()) {
+        const double value = lines.real(0);
+        if (!fitsDecimals(value, decimals)) return DecimalsConflict{int(lines.integer(1)), value};
+    }
+    return std::nullopt;
+}
+
+QString LedgerSettings::conflictMessage(const DecimalsConflict& c, int decimals, const MessageFn& text) {
+    return messageOf(text, "30", QStringLiteral("傳票編號'")) + QString::number(c.voucherId) + QStringLiteral("' 有金額 '") +
+           QString::number(c.value, 'g', 15) + QStringLiteral("' 資料, 不能更改金額小數位為 '") + QString::number(decimals) +
+           QStringLiteral("'");
+}
+
+LedgerSettings::StoreResult LedgerSettings::store(const LedgerSettingsValues& values, const MessageFn& text) {
+    dbCursor<AccValue> c(dbCursorForUpdate);
+    if (c.select() == 0 || !c.first()) return {Outcome::NoRow, QString()};
+    if (values.decLen < c->dec_len) {
+        if (const auto conflict = decimalsConflict(values.decLen))
+            return {Outcome::Refused, conflictMessage(*conflict, values.decLen, text)};
+    }
+    // Every number is read before anything is written.
+    int numbers[4] = {};
+    const QString* texts[4] = {&values.generalLedger, &values.pageHeight, &values.day, &values.listCount};
+    for (int i = 0; i < 4; ++i) {
+        const std::optional<int> n = tryTextToInt(*texts[i]);
+        if (!n || (i == 1 && (*n < -32768 || *n > 32767))) {
+            return {Outcome::NotANumber, failureMessage(ConversionError(*texts[i], ConversionError::Integer), text)};
+        }
+        numbers[i] = *n;
+    }
+    c->beginDate = tavixTDateTime(values.beginDate);
+    c->generalLedger = numbers[0];
+    c->signature = values.signature;
+    c->showTime = values.showTime;
+    c->pageHeight = int2(numbers[1]);
+    c->day = numbers[2];
+    c->purchaseTax = nullptr;
+    c->saleTax = nullptr;
+    c->dec_len = int1(values.decLen);
+    c->orderMethod = int1(values.orderMethod);
+    c->listCount = numbers[3];
+    decimalPlaces = values.decLen;
+    c.update();
+    return {Outcome::Stored, QString()};
+}
+
+VoucherRows LedgerSettings::openingBalanceRows(const std::array<std::vector<std::pair<QString, QString>>, 3>& tabs,
+                                               const MessageFn& text) {
+    VoucherRows rows(1);
+    const QString desc = messageOf(text, "24", QStringLiteral("開始值"));
+    const QString assetDebit = messageOf(text, "25", QStringLiteral("0"));
+    const QString assetCredit = messageOf(text, "26", QString());
+    const QString otherDebit = messageOf(text, "27", QString());
+    const QString otherCredit = messageOf(text, "28", QStringLiteral("0"));
+    for (size_t tab = 0; tab < tabs.size(); ++tab)
+        for (const auto& [code, name] : tabs[tab])
+            rows.push_back(tab == 0 ? VoucherRow{code, name, desc, assetDebit, assetCredit}
+                                    : VoucherRow{code, name, desc, otherDebit, otherCredit});
+    return rows;
+}
+
+std::optional<int> LedgerSettings::nextNumberAfterVouchers() {
+    dbCursor<GeneralLedger> c;
+    if (c.select("order by id desc") == 0 || !c.first()) return std::nullopt;
+    return c->id + 1;
+}
+
+}  // namespace lumora

@@ -1,0 +1,872 @@
+#include "ledger/vouchers/TGeneralLedgerForm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+#include "ledger/accounts/AccountTabs.h"
+#include "ledger/vouchers/ColumnWidths.h"
+#include "ledger/vouchers/ScannerSetup.h"
+#include "ledger/vouchers/VoucherSaver.h"
+#include "platform/StringGrid.h"
+#include "shell/ALEdit.h"
+#include "shell/DateField.h"
+#include "shell/Amounts.h"
+#include "shell/Dialogs.h"
+#include "shell/Failures.h"
+#include "shell/Services.h"
+
+using namespace lumora;
+
+// ------------------------------------------------------------------------------------ the picture
+
+TVoucherImage::TVoucherImage(QWidget* parent) : QLabel(parent) {
+    setAlignment(Qt::AlignCenter);
+    setMinimumSize(1, 1);
+}
+
+void TVoucherImage::setPicture(const QImage& picture) {
+    m_picture = picture;
+    update();
+}
+
+void TVoucherImage::mousePressEvent(QMouseEvent* e) {
+    QLabel::mousePressEvent(e);
+    Q_EMIT clicked();
+}
+
+void TVoucherImage::paintEvent(QPaintEvent* e) {
+    if (m_picture.isNull()) {
+        QLabel::paintEvent(e);
+        return;
+    }
+    QPainter p(this);
+    p.drawImage(rect(), m_picture);
+}
+
+// ------------------------------------------------------------------------------------ the line grid
+
+namespace {
+
+const QColor kCurrentRowColour(0xC1, 0xFC, 0xFF);   // 16776385
+const QColor kNameColumnColour(0xE6, 0xF7, 0xFF);   // 16775142
+
+bool isWalkKey(const QKeyEvent* k) {
+    return (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
+           !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier));
+}
+
+// Paints the cells and routes the cell editor's keys: Tab and Enter go to the form's walk, Esc and
+// the function keys reach the form's actions.
+class VoucherGridDelegate : public QStyledItemDelegate {
+public:
+    explicit VoucherGridDelegate(TGeneralLedgerForm* form) : QStyledItemDelegate(form), m_form(form) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        auto* editor = new QLineEdit(parent);
+        editor->setFrame(false);
+        if (index.column() >= colDebit) editor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        const int col = index.column();
+        const int row = index.row();
+        TGeneralLedgerForm* form = m_form;
+        QObject::connect(editor, &QLineEdit::textEdited, form,
+                         [form, col, row](const QString& text) { form->gridSetEditText(col, row, text); });
+        return editor;
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const int row = index.row();
+        const int col = index.column();
+        QColor background = Qt::white;
+        if (row == 0) background = option.palette.color(QPalette::Button);
+        else if (row == m_form->currentRow) background = kCurrentRowColour;
+        else if (col == colName) background = kNameColumnColour;
+        painter->fillRect(option.rect, background);
+        painter->setPen(Qt::black);
+        painter->setFont(option.font);
+        const QString text = index.data(Qt::DisplayRole).toString();
+        if (col >= colDebit) {
+            painter->drawText(option.rect.adjusted(0, 0, -5, 0), Qt::AlignRight | Qt::AlignVCenter, text);
+        } else {
+            painter->drawText(option.rect.adjusted(2, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop, text);
+        }
+        painter->setPen(option.palette.color(QPalette::Mid));
+        painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+        painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
+    }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::ShortcutOverride) {
+            auto* k = static_cast<QKeyEvent*>(event);
+            if (k->key() == Qt::Key_Escape || (k->key() >= Qt::Key_F1 && k->key() <= Qt::Key_F35)) return false;
+        }
+        if (event->type() == QEvent::KeyPress && isWalkKey(static_cast<QKeyEvent*>(event))) {
+            m_form->gridKeyDown(static_cast<QKeyEvent*>(event)->key());
+            return true;
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
+private:
+    TGeneralLedgerForm* m_form;
+};
+
+// The line grid: keeps its editor open on the current cell, hands Tab and Enter to the walk, and
+// reports selections and mouse presses to the form.
+class VoucherGrid : public TStringGrid {
+public:
+    explicit VoucherGrid(TGeneralLedgerForm* form, QWidget* parent) : TStringGrid(parent), m_form(form) {}
+
+    bool editing() const { return state() == QAbstractItemView::EditingState; }
+    // Opens the editor of the current cell (not on the caption row or the name column).
+    void openEditor() {
+        const QModelIndex i = currentIndex();
+        if (m_hold || !isVisible() || !i.isValid() || i.row() < 1 || i.column() == colName) return;
+        if (editing()) return;
+        edit(i);
+    }
+    // The current editor's text into its cell, then the editor closed without writing again.
+    void commitAndClose() {
+        if (!editing()) return;
+        // Closing the editor gives the grid the focus: no editor opens again for the old text.
+        struct Hold {
+            bool& flag;
+            explicit Hold(bool& f) : flag(f) { flag = true; }
+            ~Hold() { flag = false; }
+        } hold(m_hold);
+        QLineEdit* line = nullptr;
+        for (QLineEdit* e : viewport()->findChildren<QLineEdit*>())
+            if (e->isVisible()) line = e;
+        if (!line) return;
+        const QModelIndex i = currentIndex();
+        setCell(i.column(), i.row(), line->text());
+        closeEditor(line, QAbstractItemDelegate::NoHint);
+    }
+
+protected:
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::KeyPress && isWalkKey(static_cast<QKeyEvent*>(e))) {
+            m_form->gridKeyDown(static_cast<QKeyEvent*>(e)->key());
+            return true;
+        }
+        return TStringGrid::event(e);
+    }
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override {
+        TStringGrid::currentChanged(current, previous);
+        if (current.isValid())
+            m_form->gridSelectCell(current.column(), current.row(), previous.isValid() ? previous.row() : -1);
+        viewport()->update();
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        m_form->gridMouseDown(rowAt(int(e->position().y())));
+        TStringGrid::mousePressEvent(e);
+    }
+    void focusInEvent(QFocusEvent* e) override {
+        TStringGrid::focusInEvent(e);
+        if (!currentIndex().isValid() && rowCount() > 1) setCurrentCell(1, 0);
+        openEditor();
+    }
+
+private:
+    TGeneralLedgerForm* m_form;
+    bool m_hold = false;
+};
+
+VoucherGrid* lineGrid(TStringGrid* g) { return static_cast<VoucherGrid*>(g); }
+
+}  // namespace
+
+// ------------------------------------------------------------------------------------ construction
+
+TGeneralLedgerForm::TGeneralLedgerForm(QWidget* owner) : TSForm(owner) {
+    setObjectName(QStringLiteral("GeneralLedgerForm"));
+    registerScannerSetupTable();
+    for (const auto& m : voucherFormMessages()) MessageText(m.first, m.second);
+    setWindowTitle(voucherFormTitle());
+    buildControls();
+    accPageControl->setCurrentIndex(0);
+
+    static const char* const keys[5] = {"ID", "NAME", "DESC", "DEBIT", "CREDIT"};
+    for (int c = 0; c < 5; ++c) {
+        grid->setCell(c, 0, MessageText(QLatin1String(keys[c]), voucherMessageDefault(QLatin1String(keys[c]))));
+        grid->setColWidth(c, voucherGridDefaultWidths[size_t(c)]);
+    }
+    loadColumnWidths();
+    accPageControl->setColumns({MessageText(QStringLiteral("ID"), QStringLiteral("帳戶編號")),
+                                MessageText(QStringLiteral("NAME"), QStringLiteral("帳戶名稱"))},
+                               {100, 600});
+    accPageControl->setCurrentIndex(0);
+
+    transDate->setInvalidMessage(MessageText(QStringLiteral("DATE_ERROR"), voucherMessageDefault(QStringLiteral("DATE_ERROR"))));
+    currentRow = 1;
+    const QDateTime now = Clock::current().now();
+    transDate->setDateTime(now);
+    transTime->setText(now.toString(QStringLiteral("HH:mm")));
+    lastSample = 0;
+    Image->clearPicture();
+    closeAfterSave = false;
+    CalculateTotals();
+    grid->setCurrent(0, 1);
+}
+
+TGeneralLedgerForm::~TGeneralLedgerForm() = default;
+
+void TGeneralLedgerForm::buildControls() {
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(4, 4, 4, 4);
+    root->setSpacing(2);
+
+    // Account tabs beside the picture panel.
+    auto* top = new QHBoxLayout;
+    accPageControl = new AccountTabs(this);
+    accPageControl->setTabSize(30);
+    accPageControl->setFixedWidth(780);
+    TStringGrid** tabGrids[8] = {&asset, &liability, &stock, &income, &cost, &expense, &otherIncome, &otherExpense};
+    for (int i = 0; i < 8; ++i) {
+        *tabGrids[i] = accPageControl->AccountGrid(i);
+        (*tabGrids[i])->setFocusPolicy(Qt::ClickFocus);
+        (*tabGrids[i])->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    }
+    accPageControl->setFocusPolicy(Qt::NoFocus);
+    connect(accPageControl, &AccountTabs::accountDoubleClicked, this,
+            [this](TStringGrid* g, int row) { assetDblClick(g, row); });
+    top->addWidget(accPageControl);
+    imagePanel = new QWidget(this);
+    imagePanel->setObjectName(QStringLiteral("imagePanel"));
+    auto* imageLayout = new QVBoxLayout(imagePanel);
+    imageLayout->setContentsMargins(0, 0, 0, 0);
+    Image = new TVoucherImage(imagePanel);
+    Image->setObjectName(QStringLiteral("Image"));
+    Image->setText(QStringLiteral("按下選擇圖案"));
+    Image->setFrameShape(QFrame::Panel);
+    connect(Image, &TVoucherImage::clicked, this, [this] { ImageClick(); });
+    imageLayout->addWidget(Image);
+    top->addWidget(imagePanel, 1);
+    root->addLayout(top, 1);
+
+    // Header.
+    headerPanel = new QWidget(this);
+    headerPanel->setObjectName(QStringLiteral("headerPanel"));
+    headerPanel->setFixedHeight(48);
+    auto label = [this](const QString& text, int x) {
+        auto* l = new QLabel(text, headerPanel);
+        l->move(x, 14);
+        return l;
+    };
+    label(QStringLiteral("傳票編號 "), 8);
+    id = new TALEdit(headerPanel);
+    id->setObjectName(QStringLiteral("id"));
+    id->setGeometry(90, 10, 100, 26);
+    label(QStringLiteral("日期 "), 200);
+    transDate = new DateField(headerPanel);
+    transDate->setObjectName(QStringLiteral("transDate"));
+    transDate->setGeometry(245, 10, 130, 26);
+    transTime = new TALEdit(headerPanel);
+    transTime->setObjectName(QStringLiteral("transTime"));
+    transTime->setText(QStringLiteral("00:00"));
+    transTime->setGeometry(380, 10, 56, 26);
+    m_remarkLabel = label(QStringLiteral("備註 "), 450);
+    remark = new TALEdit(headerPanel);
+    remark->setObjectName(QStringLiteral("remark"));
+    remark->setGeometry(500, 10, 300, 26);
+    headerPanel->installEventFilter(this);
+    root->addWidget(headerPanel);
+
+    // The line grid.
+    grid = new VoucherGrid(this, this);
+    grid->setObjectName(QStringLiteral("grid"));
+    grid->setColCount(5);
+    grid->setRowCount(9);
+    grid->setFixedRows(1);
+    grid->setEditable(true);
+    grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+                          QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    grid->setItemDelegate(new VoucherGridDelegate(this));
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    grid->setFixedHeight(240);
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    root->addWidget(grid);
+
+    // Line menu.
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    insertLine = PopupMenu1->addAction(QStringLiteral("插入新行"), this, [this] { insertLineClick(); });
+    removeLine = PopupMenu1->addAction(QStringLiteral("刪除一行"), this, [this] { removeLineClick(); });
+    copyLine = PopupMenu1->addAction(QStringLiteral("複製一行"), this, [this] { copyLineClick(); });
+    pasteLine = PopupMenu1->addAction(QStringLiteral("貼上一行"), this, [this] { pasteLineClick(); });
+    copyOne = PopupMenu1->addAction(QStringLiteral("複製"), this, [this] { copyOneClick(); });
+    pasteOne = PopupMenu1->addAction(QStringLiteral("貼上"), this, [this] { pasteOneClick(); });
+    connect(grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        PopupMenu1Popup();
+        PopupMenu1->popup(grid->viewport()->mapToGlobal(pos));
+    });
+
+    // Actions.
+    helpAction = addKeyAction(QStringLiteral("helpAction"), QStringLiteral("說明 F1"), Qt::Key_F1,
+                              [this] { helpActionExecute(); });
+    // Actions served by other units: disabled while no unit serves them.
+    namespace ext = lumora::extensions;
+    const auto extensionAction = [this](const char* objectName, ext::Name name, const QString& caption,
+                                        const QKeySequence& key) {
+        QAction* a = addKeyAction(QLatin1String(objectName), caption, key, [this, name] { runExtension(name); });
+        a->setEnabled(lumora::ScreenFactory::instance().has(name));
+        return a;
+    };
+    descriptionAction = extensionAction("descriptionAction", ext::VoucherDescriptions, QStringLiteral("常用摘要 F2"),
+                                        Qt::Key_F2);
+    saveAction = addKeyAction(QStringLiteral("saveAction"), QStringLiteral("儲存 F4"), Qt::Key_F4,
+                              [this] { saveActionExecute(); });
+    saveSampleAction = extensionAction("saveSampleAction", ext::VoucherSaveSample, QStringLiteral("存範本 F5"), Qt::Key_F5);
+    useSampleAction = extensionAction("useSampleAction", ext::VoucherUseSample, QStringLiteral("用範本 F6"), Qt::Key_F6);
+    usePreviousSample = extensionAction("usePreviousSample", ext::VoucherPreviousSample, QString(), Qt::Key_F8);
+    printAction = extensionAction("printAction", ext::VoucherPrint, QStringLiteral("列印 F11"), Qt::Key_F11);
+    closeAction = addKeyAction(QStringLiteral("closeAction"), QStringLiteral("關閉 Esc"), Qt::Key_Escape,
+                               [this] { closeActionExecute(); });
+    scanAction = addKeyAction(QStringLiteral("scanAction"), QString(), QKeySequence(Qt::CTRL | Qt::Key_S),
+                              [this] { scanActionExecute(); });
+    frAction = extensionAction("frAction", ext::VoucherTemplate, QString(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F));
+
+    // Totals.
+    auto* totals = new QWidget(this);
+    totals->setFixedHeight(54);
+    auto* totalsLayout = new QHBoxLayout(totals);
+    addRowButton = new QPushButton(QStringLiteral("擴充行數"), totals);
+    addRowButton->setObjectName(QStringLiteral("addRowButton"));
+    addRowButton->setAutoDefault(false);
+    connect(addRowButton, &QPushButton::clicked, this, [this] { addRowButtonClick(); });
+    BitBtn4 = new QPushButton(totals);
+    BitBtn4->setObjectName(QStringLiteral("BitBtn4"));
+    bindButton(BitBtn4, descriptionAction);
+    totalsLayout->addWidget(addRowButton);
+    totalsLayout->addWidget(BitBtn4);
+    totalsLayout->addStretch(1);
+    auto totalLabel = [totals, totalsLayout](const char* name, const QString& caption) {
+        if (!caption.isEmpty()) {
+            totalsLayout->addSpacing(24);
+            totalsLayout->addWidget(new QLabel(caption, totals));
+        }
+        auto* l = new QLabel(QStringLiteral("0.00"), totals);
+        l->setObjectName(QLatin1String(name));
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        QFont f = l->font();
+        f.setBold(true);
+        l->setFont(f);
+        l->setMinimumWidth(120);
+        totalsLayout->addWidget(l);
+        return l;
+    };
+    totalDebit = totalLabel("totalDebit", QStringLiteral("總計:"));
+    totalCredit = totalLabel("totalCredit", QString());
+    balance = totalLabel("balance", QStringLiteral("未平金額:"));
+    root->addWidget(totals);
+
+    // Buttons.
+    auto* buttons = new QWidget(this);
+    buttons->setFixedHeight(58);
+    auto* buttonLayout = new QHBoxLayout(buttons);
+    auto button = [this, buttons, buttonLayout](QPushButton*& b, const char* name, QAction* action) {
+        b = new QPushButton(buttons);
+        b->setObjectName(QLatin1String(name));
+        bindButton(b, action);
+        buttonLayout->addWidget(b);
+    };
+    button(helpButton, "helpButton", helpAction);
+    buttonLayout->addStretch(1);
+    button(BitBtn1, "BitBtn1", saveSampleAction);
+    button(BitBtn2, "BitBtn2", useSampleAction);
+    button(printButton, "printButton", printAction);
+    button(YesButton, "YesButton", saveAction);
+    button(NoButton, "NoButton", closeAction);
+    for (QPushButton* b : {helpButton, BitBtn1, BitBtn2, printButton, NoButton, BitBtn4}) b->setAutoDefault(false);
+    root->addWidget(buttons);
+
+    // Hidden work controls of the printed page and templates.
+    tmp = new TStringGrid(this);
+    tmp->setObjectName(QStringLiteral("tmp"));
+    tmp->setColCount(5);
+    tmp->hide();
+    memo = new QPlainTextEdit(this);
+    memo->setObjectName(QStringLiteral("memo"));
+    memo->hide();
+    debit = new TALEdit(this);
+    debit->setObjectName(QStringLiteral("debit"));
+    debit->hide();
+    credit = new TALEdit(this);
+    credit->setObjectName(QStringLiteral("credit"));
+    credit->hide();
+
+    setTabOrder(id, transDate);
+    setTabOrder(transDate, transTime);
+    setTabOrder(transTime, remark);
+    setTabOrder(remark, grid);
+    setTabOrder(grid, YesButton);
+    setTabOrder(YesButton, NoButton);
+}
+
+void TGeneralLedgerForm::loadColumnWidths() {
+    const QVector<int> widths = ::loadColumnWidths(0, gridColumnWidths(*grid), true);
+    for (int c = 0; c < widths.size(); ++c) grid->setColWidth(c, widths[c]);
+}
+
+void TGeneralLedgerForm::openNewVouchers(QWidget* owner) {
+    TGeneralLedgerForm form(owner);
+    form.FillAccountTabs();
+    dbCursor<AccValue> settings;
+    if (settings.select() > 0 && settings.first()) form.id->setText(QString::number(settings->generalLedger));
+    db.commit();
+    form.exec();
+}
+
+void TGeneralLedgerForm::runExtension(lumora::extensions::Name name) {
+    if (!lumora::ScreenFactory::instance().has(name)) return;
+    guard([&] {
+        commitCellEditor();
+        lumora::ScreenFactory::instance().run(name, this);
+    });
+}
+
+// ------------------------------------------------------------------------------------ accounts
+
+void TGeneralLedgerForm::FillAccountTabs() {
+    accPageControl->FillAccountTabs(0, [this](int tab, const AccCat& a) {
+        m_tabs.rows[size_t(tab)].push_back({QString::number(a.accCode), a.chinese});
+    });
+    // A tab that lists accounts always has one selected, the first until the user or the follow
+    // moves it: a code that matches nothing takes the selected account.
+    for (int p = 0; p < 8; ++p) {
+        TStringGrid* g = accPageControl->AccountGrid(p);
+        if (g && g->rowCount() > 1 && g->row() < 1) g->setCurrentCell(1, 0);
+    }
+    accPageControl->setCurrentIndex(0);
+}
+
+TStringGrid* TGeneralLedgerForm::ActiveAccountGrid() const { return accPageControl->ActiveAccountGrid(); }
+
+// ------------------------------------------------------------------------------------ grid texts
+
+VoucherRows TGeneralLedgerForm::gridRows() const {
+    VoucherRows rows(size_t(qMax(1, grid->rowCount())));
+    for (int r = 1; r < grid->rowCount(); ++r)
+        for (int c = 0; c < voucherColumns; ++c) rows[size_t(r)][size_t(c)] = grid->cell(c, r);
+    return rows;
+}
+
+void TGeneralLedgerForm::setGridRows(const VoucherRows& rows) {
+    if (grid->rowCount() != int(rows.size())) grid->setRowCount(int(rows.size()));
+    for (int r = 1; r < int(rows.size()); ++r)
+        for (int c = 0; c < voucherColumns; ++c)
+            if (grid->cell(c, r) != rows[size_t(r)][size_t(c)]) grid->setCell(c, r, rows[size_t(r)][size_t(c)]);
+}
+
+void TGeneralLedgerForm::showTotals(const VoucherTotals& t) {
+    totalDebit->setText(t.debitText);
+    totalCredit->setText(t.creditText);
+    balance->setText(t.balanceText);
+}
+
+VoucherTotals TGeneralLedgerForm::CalculateTotals() {
+    VoucherRows rows = gridRows();
+    const VoucherTotals t = calculateTotals(rows);
+    const bool wasApplying = m_applying;
+    m_applying = true;
+    setGridRows(rows);
+    m_applying = wasApplying;
+    showTotals(t);
+    return t;
+}
+
+// ------------------------------------------------------------------------------------ the walk
+
+void TGeneralLedgerForm::commitCellEditor() { lineGrid(grid)->commitAndClose(); }
+
+void TGeneralLedgerForm::openCellEditor() { lineGrid(grid)->openEditor(); }
+
+void TGeneralLedgerForm::bringTabRowIntoView(int page, int k) {
+    TStringGrid* g = accPageControl->AccountGrid(page);
+    if (!g || k < 1 || k >= g->rowCount()) return;
+    g->setCurrentCell(k, 0);
+    const int rowHeight = qMax(1, g->rowHeight(k));
+    const int visible = qMax(1, g->viewport()->height() / rowHeight);
+    const int top = qMax(0, g->rowAt(0));
+    g->verticalScrollBar()->setValue(VoucherLineWalk::tabTopRow(k, visible, top));
+}
+
+WalkState TGeneralLedgerForm::walkState() const {
+    WalkState s;
+    s.rows = gridRows();
+    s.col = qMax(0, grid->col());
+    s.row = grid->row();
+    s.currentRow = currentRow;
+    s.currentCol = currentCol;
+    const int rowHeight = qMax(1, grid->rowHeight(0));
+    s.visibleRows = qMax(1, grid->viewport()->height() / rowHeight - 1);
+    s.topRow = qMax(1, grid->rowAt(0) + 1);
+    s.remark = remark->text();
+    s.tabs = m_tabs;
+    s.tabs.activePage = qMax(0, accPageControl->currentIndex());
+    for (int p = 0; p < 8; ++p) {
+        const TStringGrid* g = accPageControl->AccountGrid(p);
+        s.tabs.selected[size_t(p)] = g && g->row() >= 1 ? g->row() : 0;
+    }
+    s.totals.balanceText = balance->text();
+    s.totals.debitText = totalDebit->text();
+    s.totals.creditText = totalCredit->text();
+    return s;
+}
+
+void TGeneralLedgerForm::applyWalk(const WalkState& s, bool selectCell) {
+    m_applying = true;
+    setGridRows(s.rows);
+    showTotals(s.totals);
+    currentRow = s.currentRow;
+    currentCol = s.currentCol;
+    if (accPageControl->currentIndex() != s.tabs.activePage) accPageControl->setCurrentIndex(s.tabs.activePage);
+    bringTabRowIntoView(s.showTabPage, s.showTabRow);
+    if (s.topRow > 1 && grid->rowAt(0) + 1 < s.topRow) grid->verticalScrollBar()->setValue(s.topRow - 1);
+    if (selectCell && (grid->col() != s.col || grid->row() != s.row)) grid->setCurrentCell(s.row, s.col);
+    m_applying = false;
+    grid->viewport()->update();
+    if (s.focusSave && isVisible()) YesButton->setFocus();
+    else if (s.focusGrid && isVisible()) grid->setFocus();
+    if (s.openEditor && !s.focusSave) openCellEditor();
+    if (!s.error.isEmpty()) showInfo(s.error, this);
+}
+
+bool TGeneralLedgerForm::gridKeyDown(int key) {
+    if (key != Qt::Key_Tab && key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+    guard([&] {
+        commitCellEditor();
+        WalkState s = walkState();
+        if (s.row < 1) return;
+        VoucherLineWalk::key(s, m_lookup);
+        applyWalk(s, true);
+        // A refused amount keeps the cell as typed, with its editor open again.
+        if (!s.error.isEmpty()) openCellEditor();
+    });
+    return true;
+}
+
+void TGeneralLedgerForm::gridSetEditText(int col, int row, const QString& text) {
+    if (col != colCode || m_applying) return;
+    try {
+        WalkState s = walkState();
+        s.row = row;
+        if (row >= 1 && row < s.rowCount()) s.cell(colCode, row) = text;
+        VoucherLineWalk::follow(s, text);
+        // Only the name cell and the tabs follow; the code cell stays with its editor.
+        m_applying = true;
+        if (row >= 1 && row < grid->rowCount() && grid->cell(colName, row) != s.cell(colName, row))
+            grid->setCell(colName, row, s.cell(colName, row));
+        m_applying = false;
+        if (accPageControl->currentIndex() != s.tabs.activePage) accPageControl->setCurrentIndex(s.tabs.activePage);
+        bringTabRowIntoView(s.showTabPage, s.showTabRow);
+    } catch (...) {
+        m_applying = false;   // the follow never interrupts typing
+    }
+}
+
+void TGeneralLedgerForm::gridSelectCell(int col, int row, int fromRow) {
+    if (m_applying) {
+        currentRow = row;
+        currentCol = col;
+        return;
+    }
+    WalkState s = walkState();
+    s.row = fromRow >= 1 && fromRow < grid->rowCount() ? fromRow : row;
+    VoucherLineWalk::selectCell(s, col, row);
+    m_applying = true;
+    setGridRows(s.rows);
+    showTotals(s.totals);
+    if (col == colName) grid->setCurrentCell(s.row, colCode);
+    currentRow = s.currentRow;
+    currentCol = s.currentCol;
+    m_applying = false;
+    if (grid->hasFocus()) openCellEditor();
+}
+
+void TGeneralLedgerForm::gridMouseDown(int row) {
+    currentRow = row;
+    grid->viewport()->update();
+}
+
+void TGeneralLedgerForm::assetDblClick(TStringGrid* tabGrid, int row) {
+    const int page = accPageControl->indexOfGrid(tabGrid);
+    if (page < 0 || row < 1) return;
+    commitCellEditor();
+    WalkState s = walkState();
+    s.tabs.selected[size_t(page)] = row;
+    VoucherLineWalk::tabDoubleClick(s, page);
+    if (!s.focusGrid) return;   // every line row holds an account
+    applyWalk(s, true);
+}
+
+void TGeneralLedgerForm::addRowButtonClick() {
+    QString answer = QStringLiteral("2");
+    if (!inputWideText(MessageText(QStringLiteral("26"), QStringLiteral("輸入加入多少行數: ")), answer, this)) return;
+    const std::optional<int> n = tryTextToInt(answer);
+    if (!n) {
+        showFailure(ConversionError(answer, ConversionError::Integer), this);
+        return;
+    }
+    commitCellEditor();
+    WalkState s = walkState();
+    VoucherLineWalk::addRows(s, *n);
+    m_applying = true;
+    setGridRows(s.rows);
+    m_applying = false;
+}
+
+// ------------------------------------------------------------------------------------ line menu
+
+void TGeneralLedgerForm::PopupMenu1Popup() {
+    pasteLine->setEnabled(!lineClipboard[colCode].isEmpty());
+    pasteOne->setEnabled(!cellClipboard.isEmpty());
+}
+
+void TGeneralLedgerForm::insertLineClick() {
+    commitCellEditor();
+    WalkState s = walkState();
+    if (!VoucherLineWalk::lineMenuApplies(s)) return;
+    if (!askYesNo(MessageText(QStringLiteral("36"), QStringLiteral("在第")) + QString::number(currentRow) +
+                      QStringLiteral("行插入新一行嗎?"),
+                  this, false))
+        return;
+    VoucherLineWalk::insertLine(s);
+    applyWalk(s, false);
+}
+
+void TGeneralLedgerForm::removeLineClick() {
+    commitCellEditor();
+    WalkState s = walkState();
+    if (!VoucherLineWalk::lineMenuApplies(s)) return;
+    if (!askYesNo(MessageText(QStringLiteral("38"), QStringLiteral("刪除在第")) + QString::number(currentRow) +
+                      QStringLiteral("行嗎?"),
+                  this, false))
+        return;
+    VoucherLineWalk::removeLine(s);
+    applyWalk(s, false);
+}
+
+void TGeneralLedgerForm::copyLineClick() {
+    commitCellEditor();
+    const WalkState s = walkState();
+    if (!VoucherLineWalk::lineMenuApplies(s)) return;
+    lineClipboard = s.rows[size_t(currentRow)];
+}
+
+void TGeneralLedgerForm::pasteLineClick() {
+    commitCellEditor();
+    WalkState s = walkState();
+    VoucherLineWalk::pasteLine(s, lineClipboard);
+    applyWalk(s, false);
+}
+
+void TGeneralLedgerForm::copyOneClick() {
+    commitCellEditor();
+    if (!VoucherLineWalk::cellMenuApplies(walkState())) return;
+    cellClipboard = grid->cell(currentCol, currentRow);
+    QApplication::clipboard()->setText(cellClipboard);
+}
+
+void TGeneralLedgerForm::pasteOneClick() {
+    commitCellEditor();
+    if (!VoucherLineWalk::cellMenuApplies(walkState())) return;
+    grid->setCell(currentCol, currentRow, cellClipboard);
+}
+
+// ------------------------------------------------------------------------------------ saving
+
+bool TGeneralLedgerForm::SaveVoucher() {
+    commitCellEditor();
+    if (grid->rowCount() < 2 || grid->cell(colCode, 1).isEmpty()) return false;
+    VoucherDraft draft;
+    draft.idText = id->text();
+    draft.date = transDate->date();
+    draft.timeText = transTime->text();
+    draft.remark = remark->text();
+    draft.editedVoucher = editedVoucher;
+    draft.picture = Image->picture();
+    draft.rows = gridRows();
+
+    const VoucherSaveResult r = VoucherSaver::save(draft);
+    if (!r.stored) {
+        CalculateTotals();   // the amount cells as the save read them
+        showInfo(VoucherPosting::message(r.refusal, [this](const QString& k, const QString& d) { return MessageText(k, d); }),
+                 this);
+        if (isVisible()) {
+            switch (r.refusal.focus) {
+            case VoucherField::Id:
+                id->selectAll();
+                id->setFocus();
+                break;
+            case VoucherField::TransTime:
+                transTime->selectAll();
+                transTime->setFocus();
+                break;
+            case VoucherField::TransDate:
+                transDate->setFocus();
+                break;
+            case VoucherField::None:
+                break;
+            }
+        }
+        return false;
+    }
+
+    if (editedVoucher.isNull()) {
+        id->setText(QString::number(r.number + 1));
+        remark->setText(QString());
+        m_applying = true;
+        grid->setRowCount(9);
+        for (int row = 1; row < 9; ++row) grid->clearRow(row);
+        m_applying = false;
+        showTotals(VoucherTotals{});
+        if (isVisible()) transDate->setFocus();
+        m_applying = true;
+        grid->setCurrentCell(1, 0);
+        grid->verticalScrollBar()->setValue(0);
+        m_applying = false;
+        currentRow = 1;
+    } else {
+        setResult(QDialog::Accepted);
+        editedVoucher = r.header;
+        m_closeWithOk = true;
+    }
+    Image->clearPicture();
+    return true;
+}
+
+void TGeneralLedgerForm::saveActionExecute() {
+    if (!saveAction->isEnabled()) return;
+    guard([&] {
+        m_closeWithOk = false;
+        if (!SaveVoucher()) return;
+        db.commit();
+        if (m_closeWithOk || closeAfterSave) accept();
+    });
+}
+
+void TGeneralLedgerForm::closeActionExecute() { reject(); }
+
+void TGeneralLedgerForm::loadVoucher(const dbReference<GeneralLedger>& voucher) {
+    dbCursor<GeneralLedger> header;
+    header.at(voucher);
+    editedVoucher = voucher;
+    id->setText(QString::number(header->id));
+    transDate->setDateTime(header->transDate.asDateTime());
+    transTime->setText(header->transDate.asHourMinuteText());
+    remark->setText(header->remark);
+    dbCursor<Voucher> lines;
+    dbQuery q;
+    q = "generalLedger=", voucher;
+    const int n = lines.select(q);
+    m_applying = true;
+    if (grid->rowCount() < n + 1) grid->setRowCount(n + 3);
+    for (int r = 1; r < grid->rowCount(); ++r) grid->clearRow(r);   // nothing left of an earlier voucher
+    int row = 1;
+    dbCursor<AccCat> account;
+    for (Voucher* v = n ? lines.first() : nullptr; v; v = lines.next(), ++row) {
+        account.at(v->accCat);
+        grid->setCell(colCode, row, QString::number(account->accCode));
+        grid->setCell(colName, row, account->chinese);
+        grid->setCell(colDesc, row, v->description);
+        grid->setCell(colDebit, row, v->value > 0 ? formatAmount(v->value, false, -1) : QString());
+        grid->setCell(colCredit, row, v->value > 0 ? QString() : formatAmount(-v->value, false, -1));
+    }
+    grid->setFixedRows(1);
+    grid->setCurrentCell(qMin(n + 1, grid->rowCount() - 1), 0);
+    m_applying = false;
+    CalculateTotals();
+}
+
+// ------------------------------------------------------------------------------------ show and close
+
+void TGeneralLedgerForm::showEvent(QShowEvent* e) {
+    TSForm::showEvent(e);
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        FormShow();
+    }
+}
+
+void TGeneralLedgerForm::FormShow() {
+    // Maximised; where no window manager does it, the form fills the screen's free area.
+    setMaximised();
+    if (const QScreen* s = screen()) move(s->availableGeometry().topLeft());
+    transDate->setFocus();
+    headerPanelResize();
+    showPicturePanel(picturePanelShown());
+    if (!editedVoucher.isNull()) {
+        const std::optional<int> number = tryTextToInt(id->text());
+        QImage picture;
+        if (number && picture.load(VoucherPosting::picturePath(*number), "JPG")) {
+            Image->setPicture(picture);
+            showPicturePanel(true);
+        }
+    }
+}
+
+void TGeneralLedgerForm::showPicturePanel(bool shown) {
+    imagePanel->setVisible(shown);
+    if (shown) accPageControl->setFixedWidth(780);
+    else {
+        accPageControl->setMinimumWidth(0);
+        accPageControl->setMaximumWidth(QWIDGETSIZE_MAX);
+    }
+}
+
+void TGeneralLedgerForm::headerPanelResize() {
+    dbCursor<AccValue> settings;
+    if (settings.select() > 0 && settings.first()) transTime->setVisible(settings->showTime);
+    const int left = transTime->isHidden() ? 430 : 500;
+    remark->move(left, remark->y());
+    m_remarkLabel->move(left - 50, m_remarkLabel->y());
+    remark->resize(qMax(40, headerPanel->width() - left - 10), remark->height());
+}
+
+void TGeneralLedgerForm::scanActionExecute() {
+    guard([&] {
+        showPicturePanel(!imagePanel->isVisible());
+        rememberPicturePanel(imagePanel->isVisible());
+    });
+}
+
+void TGeneralLedgerForm::helpActionExecute() { openHelp(QStringLiteral("journal")); }
+
+void TGeneralLedgerForm::ImageClick() { runExtension(lumora::extensions::VoucherPicture); }
+
+void TGeneralLedgerForm::FormClose() {
+    storeColumnWidths(0, gridColumnWidths(*grid));
+    db.commit();
+}
+
+void TGeneralLedgerForm::done(int r) {
+    if (isVisible() && !m_closed) {
+        m_closed = true;
+        guard([&] {
+            commitCellEditor();
+            FormClose();
+        });
+    }
+    TSForm::done(r);
+}
+
+bool TGeneralLedgerForm::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == headerPanel && e->type() == QEvent::Resize) headerPanelResize();
+    return TSForm::eventFilter(watched, e);
+}

@@ -1,0 +1,82 @@
+#pragma once
+// The Excel voucher import without widgets: how the rows of a sheet form vouchers, the posting of one
+// of them, and the run that stores them one after another through a save callback, committing each
+// stored voucher at once.
+//
+// Sheet layout (row 0 is a header and never read): A the date (a non-empty A starts a voucher),
+// B the remark (of the starting row), C the account code (an empty C ends the voucher), D the
+// description, E the debit, F the credit. A voucher is its start row and the rows below it while A
+// stays empty and C is not; rows with an empty A that belong to no voucher are skipped.
+
+#include <QDate>
+#include <QString>
+#include <QVector>
+
+#include <functional>
+#include <optional>
+
+#include "ledger/vouchers/VoucherPosting.h"
+#include "platform/Workbook.h"
+
+struct ImportLine {
+    int row = 0;   // 0-based sheet row
+    QString code;
+    QString description;
+    QString debit;
+    QString credit;
+};
+
+// Why a row of the sheet could not be read as a voucher row.
+struct ImportProblem {
+    enum Kind {
+        None,
+        NoDataRows,   // nothing below the header row
+        NoDate,       // rows below the header, but none with a date in A
+        NotADate,     // A holds something that is no date
+        ErrorValue,   // a cell the import reads holds an error value (#N/A, #DIV/0!, …)
+    };
+    Kind kind = None;
+    int row = 0;      // the sheet row number, from 1
+    QChar column;     // 'A' … 'F'
+    QString value;    // the cell's text, or its error value
+};
+
+struct ImportVoucher {
+    int startRow = 0;   // 0-based sheet row with the date
+    int endRow = 0;     // the first row after its lines
+    WorkbookCell date;  // cell A of the start row
+    QString remark;
+    QVector<ImportLine> lines;
+    ImportProblem errorCell;   // the first error value among the cells read for it
+};
+
+QVector<ImportVoucher> groupImportRows(const WorkbookSheet& sheet);
+
+// Cell A as a date: a date cell (not a time of day alone), or a text in the year-month-day forms
+// (with an optional time of day) or the system's short date form. Nothing for anything else.
+std::optional<QDate> importDate(const WorkbookCell& cell);
+
+// Posts one voucher of the sheet as the voucher form would save it from the same texts (cell C in the
+// code column, D the description, E the debit, F the credit; the form's checks and messages), under
+// the ledger's next number, dated `date` at `timeText` ("HH:MM"). Never commits.
+lumora::VoucherSaveResult postImportVoucher(const ImportVoucher& voucher, const QDate& date, const QString& timeText);
+
+// Reads the workbook (.xlsx or .xls by content) and gives its first sheet.
+bool readImportSheet(const QString& path, WorkbookSheet& sheet, QString* error);
+
+struct VoucherImportResult {
+    enum Stop { Completed, Refused, Unreadable, NothingFound };
+    Stop stop = Completed;
+    int saved = 0;
+    // Refused: the first row after the refused voucher's lines (its last line's sheet row number);
+    // Unreadable: the sheet row number (from 1) of the row that could not be read.
+    int row = 0;
+    ImportProblem problem;   // Unreadable and NothingFound: what was looked for and not found
+};
+
+// Groups the sheet's rows and stores the vouchers in order: each through save (true when stored),
+// committed at once; a refused voucher is rolled back and ends the run, and so does a voucher whose
+// date is no date or whose cells hold an error value (before it is handed to save). A sheet without
+// any voucher row stops as NothingFound, naming the first row it could not use.
+VoucherImportResult runVoucherImport(const WorkbookSheet& sheet,
+                                     const std::function<bool(const ImportVoucher&, const QDate&)>& save);

@@ -1,0 +1,313 @@
+#include "ledger/vouchers/VoucherLineWalk.h"
+
+#include "shell/Amounts.h"
+#include "shell/FailureText.h"
+
+namespace lumora {
+
+// ------------------------------------------------------------------------------------------- tabs
+
+const AccountTabRow* WalkTabs::selectedRow(int page) const {
+    if (page < 0 || page > 7) return nullptr;
+    const int k = selected[size_t(page)];
+    const auto& list = rows[size_t(page)];
+    return k >= 1 && k <= int(list.size()) ? &list[size_t(k - 1)] : nullptr;
+}
+
+int WalkTabs::findCode(int page, const QString& code) const {
+    if (page < 0 || page > 7) return 0;
+    const auto& list = rows[size_t(page)];
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].code == code) return int(i) + 1;
+    return 0;
+}
+
+// ------------------------------------------------------------------------------------------ look-up
+
+namespace {
+std::optional<AccountHit> hitOf(dbCursor<AccCat>& c) {
+    AccCat* a = c.first();
+    if (!a) return std::nullopt;
+    return AccountHit{a->type, a->accCode, a->chinese};
+}
+
+// The credit a line is offered: the balance, grouped in thousands; none when its text is no amount.
+std::optional<QString> creditProposal(const WalkState& s) {
+    try {
+        return groupThousandsText(s.totals.balanceText);
+    } catch (const ConversionError&) {
+        return std::nullopt;
+    }
+}
+}  // namespace
+
+std::optional<AccountHit> StoreAccountLookup::bySearchKey(const QString& text) {
+    dbCursor<AccCat> c;
+    dbQuery q;
+    q = "searchKey like", QStringLiteral("%") + dbEscapeLike(text) + QStringLiteral("%"), "escape '\\'";
+    if (c.select(q) == 0) return std::nullopt;
+    return hitOf(c);
+}
+
+std::optional<AccountHit> StoreAccountLookup::byCode(const QString& text) {
+    const std::optional<int> code = tryTextToInt(text);
+    if (!code) return std::nullopt;
+    dbCursor<AccCat> c;
+    dbQuery q;
+    q = "accCode=", int4(*code);
+    if (c.select(q) == 0) return std::nullopt;
+    return hitOf(c);
+}
+
+// --------------------------------------------------------------------------------------------- walk
+
+void WalkState::clearRequests() {
+    focusSave = false;
+    openEditor = false;
+    focusGrid = false;
+    showTabPage = -1;
+    showTabRow = 0;
+    error.clear();
+}
+
+int VoucherLineWalk::tabTopRow(int k, int visible, int top) {
+    const int half = visible / 2;
+    if (visible < k) top = k - half;
+    if (top > k) top = k - half >= 1 ? k - half : 1;
+    return top;
+}
+
+void VoucherLineWalk::selectTabRow(WalkState& s, int page, int k) {
+    s.tabs.selected[size_t(page)] = k;
+    s.showTabPage = page;
+    s.showTabRow = k;
+}
+
+void VoucherLineWalk::descriptionDefault(WalkState& s, int r) {
+    if (r == 1 && !s.remark.isEmpty()) s.cell(colDesc, 1) = s.remark;
+    else if (r > 1 && !s.cell(colDesc, r - 1).isEmpty()) s.cell(colDesc, r) = s.cell(colDesc, r - 1);
+}
+
+void VoucherLineWalk::nextLine(WalkState& s, int r) {
+    if (r == s.rowCount() - 1) s.rows.push_back(VoucherRow{});
+    if (s.visibleRows < s.topRow + r) s.topRow += 1;
+    s.col = colCode;
+    s.row = r + 1;
+    s.currentRow = r + 1;
+    s.openEditor = true;
+    follow(s, s.cell(colCode, r + 1));
+}
+
+void VoucherLineWalk::codeCell(WalkState& s, AccountLookup& lookup) {
+    const int r = s.row;
+    const QString t = s.cell(colCode, r);
+    if (t.isEmpty()) {
+        s.rows[size_t(r)] = VoucherRow{};
+        if (s.totals.balance() == 0) s.focusSave = true;
+        else s.openEditor = true;   // the cursor stays in the emptied code cell
+        s.recalc();
+        return;
+    }
+    if (!tryTextToInt(t)) {
+        if (const auto hit = lookup.bySearchKey(t)) {
+            const int page = hit->type - 1;
+            if (page < 0 || page > 7) return;
+            s.tabs.activePage = page;
+            const int k = s.tabs.findCode(page, QString::number(hit->code));
+            if (k == 0) return;   // not a leaf: nothing is filled in
+            selectTabRow(s, page, k);
+            const AccountTabRow& acc = s.tabs.rows[size_t(page)][size_t(k - 1)];
+            s.cell(colCode, r) = acc.code;
+            s.cell(colName, r) = acc.name;
+            descriptionDefault(s, r);
+            s.col = colDesc;
+            s.openEditor = true;
+            return;
+        }
+    }
+    if (const auto hit = lookup.byCode(t)) {
+        s.cell(colCode, r) = QString::number(hit->code);
+        s.cell(colName, r) = hit->name;
+    } else if (const AccountTabRow* acc = s.tabs.selectedRow(s.tabs.activePage)) {
+        s.cell(colCode, r) = acc->code;
+        s.cell(colName, r) = acc->name;
+    }
+    descriptionDefault(s, r);
+    s.col = colDesc;
+    s.openEditor = true;
+}
+
+bool VoucherLineWalk::sumCellAndGoOn(WalkState& s, int col, int r) {
+    QString& text = s.cell(col, r);
+    try {
+        text = formatAmount(sumAmountText(text), false, -1);
+    } catch (const ConversionError& e) {
+        s.error = failureMessage(e);
+        return false;
+    }
+    nextLine(s, r);
+    return true;
+}
+
+void VoucherLineWalk::key(WalkState& s, AccountLookup& lookup) {
+    s.clearRequests();
+    const int r = s.row;
+    if (r < 1 || r >= s.rowCount()) return;
+    const int c = s.col;
+    keyStep(s, lookup);
+    // Selecting a cell runs the totals, so the labels show what the step just proposed.
+    if (s.col != c || s.row != r) s.recalc();
+}
+
+void VoucherLineWalk::keyStep(WalkState& s, AccountLookup& lookup) {
+    const int r = s.row;
+    switch (s.col) {
+    case colCode:
+        codeCell(s, lookup);
+        return;
+    case colName:
+        return;
+    case colDesc: {
+        const double balance = s.totals.balance();
+        if (balance < 0) s.cell(colDebit, r) = formatAmount(-balance, false, -1);
+        s.col = colDebit;
+        s.openEditor = true;
+        return;
+    }
+    case colDebit: {
+        QString& debit = s.cell(colDebit, r);
+        if (debit.isEmpty()) {
+            if (s.totals.balance() > 0) {
+                if (const auto proposal = creditProposal(s)) s.cell(colCredit, r) = *proposal;
+            }
+            s.col = colCredit;
+            s.openEditor = true;
+            s.recalc();
+            return;
+        }
+        if (sumCellAndGoOn(s, colDebit, r)) s.recalc();
+        return;
+    }
+    case colCredit: {
+        QString& credit = s.cell(colCredit, r);
+        if (credit.isEmpty()) {
+            if (s.cell(colDebit, r).isEmpty()) {
+                s.recalc();
+                if (s.totals.balance() > 0) {
+                    if (const auto proposal = creditProposal(s)) credit = *proposal;
+                }
+                s.openEditor = true;   // the cursor stays in the credit cell
+                return;
+            }
+            nextLine(s, r);
+            s.recalc();
+            return;
+        }
+        if (sumCellAndGoOn(s, colCredit, r)) s.recalc();
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void VoucherLineWalk::follow(WalkState& s, const QString& t) {
+    if (t.isEmpty()) return;
+    const QChar first = t.at(0);
+    if (first >= QLatin1Char('1') && first <= QLatin1Char('8')) {
+        const int page = first.unicode() - '1';
+        s.tabs.activePage = page;
+        const auto& list = s.tabs.rows[size_t(page)];
+        int k = 0;
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i].code.compare(t) >= 0) {
+                k = int(i) + 1;
+                break;
+            }
+        if (k == 0) return;
+        if (!list[size_t(k - 1)].code.startsWith(t)) {
+            for (size_t i = size_t(k); i < list.size(); ++i)
+                if (list[i].code.startsWith(t)) {
+                    k = int(i) + 1;
+                    break;
+                }
+        }
+        selectTabRow(s, page, k);
+        return;
+    }
+    if (t.size() == 1) s.tabs.activePage = 0;
+    for (int page = s.tabs.activePage; page < 8; ++page) {
+        s.tabs.activePage = page;
+        const auto& list = s.tabs.rows[size_t(page)];
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i].name.contains(t)) {
+                selectTabRow(s, page, int(i) + 1);
+                if (s.row >= 1 && s.row < s.rowCount()) s.cell(colName, s.row) = list[i].name;
+                return;
+            }
+    }
+}
+
+void VoucherLineWalk::tabDoubleClick(WalkState& s, int page) {
+    s.clearRequests();
+    const AccountTabRow* acc = s.tabs.selectedRow(page);
+    if (!acc) return;
+    int k = 0;
+    for (int r = 1; r < s.rowCount(); ++r)
+        if (s.cell(colCode, r).isEmpty()) {
+            k = r;
+            break;
+        }
+    if (k == 0) return;
+    s.recalc();
+    s.cell(colCode, k) = acc->code;
+    s.cell(colName, k) = acc->name;
+    if (k > 1 && !s.cell(colDesc, k - 1).isEmpty()) s.cell(colDesc, k) = s.cell(colDesc, k - 1);
+    s.col = colDesc;
+    s.row = k;
+    s.currentRow = k;
+    s.focusGrid = true;
+    s.openEditor = true;
+}
+
+void VoucherLineWalk::selectCell(WalkState& s, int col, int row) {
+    s.recalc();
+    s.currentRow = row;
+    s.currentCol = col;
+    if (col == colName) {
+        s.col = colCode;   // the name is never selected: column 0 of the row already selected
+        return;
+    }
+    s.col = col;
+    s.row = row;
+}
+
+void VoucherLineWalk::addRows(WalkState& s, int n) {
+    for (int i = 0; i < n; ++i) s.rows.push_back(VoucherRow{});
+}
+
+void VoucherLineWalk::insertLine(WalkState& s) {
+    if (!lineMenuApplies(s)) return;
+    if (!s.rows.back()[colCode].isEmpty()) s.rows.push_back(VoucherRow{});
+    for (int i = s.rowCount() - 1; i > s.currentRow; --i) s.rows[size_t(i)] = s.rows[size_t(i - 1)];
+    s.rows[size_t(s.currentRow)] = VoucherRow{};
+}
+
+void VoucherLineWalk::removeLine(WalkState& s) {
+    if (!lineMenuApplies(s)) return;
+    for (int i = s.currentRow; i < s.rowCount() - 1; ++i) s.rows[size_t(i)] = s.rows[size_t(i + 1)];
+    s.rows.back() = VoucherRow{};
+    s.recalc();
+}
+
+void VoucherLineWalk::pasteLine(WalkState& s, const VoucherRow& clipboard) {
+    if (!lineMenuApplies(s) || clipboard[colCode].isEmpty()) return;
+    s.rows[size_t(s.currentRow)] = clipboard;
+    s.recalc();
+}
+
+bool VoucherLineWalk::cellMenuApplies(const WalkState& s) {
+    return s.currentRow >= 1 && s.currentRow < s.rowCount() && s.currentCol >= 0 && s.currentCol < voucherColumns;
+}
+
+}  // namespace lumora

@@ -1,0 +1,271 @@
+#include "ledger/vouchers/VoucherPosting.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cmath>
+#include <limits>
+
+#include "ledger/vouchers/VoucherRules.h"
+#include "platform/AtomicFile.h"
+#include "shell/Amounts.h"
+#include "shell/Core.h"
+
+namespace lumora {
+
+namespace {
+
+VoucherSaveResult refuse(const QString& key, VoucherField focus = VoucherField::None) {
+    VoucherSaveResult r;
+    r.refusal.key = key;
+    r.refusal.focus = focus;
+    return r;
+}
+
+// Replaces (or, without a picture, removes) the voucher's picture file. False with a reason on failure.
+bool storePicture(int number, const QImage& picture, QString* error) {
+    const QString path = VoucherPosting::picturePath(number);
+    if (picture.isNull()) {
+        if (QFileInfo::exists(path) && !QFile::remove(path)) {
+            *error = path;
+            return false;
+        }
+        return true;
+    }
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        *error = QFileInfo(path).absolutePath();
+        return false;
+    }
+    QString reason;
+    const bool ok = replaceFileAtomically(
+        path,
+        [&picture](const QString& temp, QString* why) {
+            if (picture.save(temp, "JPG")) return true;
+            *why = QStringLiteral("JPEG");
+            return false;
+        },
+        &reason);
+    if (!ok) *error = path + QStringLiteral(" ") + reason;
+    return ok;
+}
+
+// The lines' amounts in ledger units; none when one has no units or the sum overflows.
+std::optional<std::vector<qint64>> lineUnits(const std::vector<PostingLine>& lines, qint64* sum) {
+    std::vector<qint64> units;
+    units.reserve(lines.size());
+    *sum = 0;
+    for (const PostingLine& line : lines) {
+        const std::optional<qint64> u = toLedgerUnits(line.amount);
+        if (!u || __builtin_add_overflow(*sum, *u, sum)) return std::nullopt;
+        units.push_back(*u);
+    }
+    return units;
+}
+
+// The account's code when it is a live leaf account.
+std::optional<int> leafAccountCode(const dbReference<AccCat>& account, qint64* code) {
+    AccCat a;
+    *code = 0;
+    if (account.isNull() || !db.fetchRecord(AccCat::dbDescriptor(), account.getOid(), &a)) return std::nullopt;
+    *code = a.accCode;
+    if (a.childs.length() != 0) return std::nullopt;
+    return a.accCode;
+}
+
+// The ledger settings row, read at most once per posting.
+class SettingsRow {
+public:
+    AccValue* get() {
+        if (!m_read) {
+            m_read = true;
+            m_row = m_cursor.select() > 0 ? m_cursor.first() : nullptr;
+        }
+        return m_row;
+    }
+    void update() { m_cursor.update(); }
+
+private:
+    dbCursor<AccValue> m_cursor{dbCursorForUpdate};
+    AccValue* m_row = nullptr;
+    bool m_read = false;
+};
+
+}  // namespace
+
+QString VoucherPosting::picturePath(int number) {
+    return dataFolderPath(QStringLiteral("images/") + QString::number(number) + QStringLiteral(".jpg"));
+}
+
+QString VoucherPosting::message(const VoucherRefusal& refusal, const MessageFn& text) {
+    if (refusal.key.isEmpty()) return QString();
+    const QString def = voucherMessageDefault(refusal.key);
+    const QString head = text ? text(refusal.key, def) : def;
+    if (refusal.key == QLatin1String("5"))
+        return head + QString::number(refusal.row) + refusal.tail;
+    if (refusal.key == QLatin1String("6"))
+        return head + QString::number(refusal.row) + QStringLiteral("行帳戶編號") + QString::number(refusal.code) +
+               QStringLiteral(".");
+    if (refusal.key == QLatin1String("9")) return head + QString::number(refusal.days) + QStringLiteral("天前.");
+    if (refusal.key == QLatin1String("PICTURE_ERROR")) return head + refusal.detail;
+    return head;
+}
+
+VoucherSaveResult VoucherPosting::post(const std::optional<PostingInputRefusal>& input) const {
+    using At = PostingInputRefusal::At;
+    const auto inputAt = [&input](At at, int line = 0) {
+        return input && input->at == at && (at != At::Line || input->line == line);
+    };
+
+    // 1. Balanced in ledger units.
+    qint64 sum = 0;
+    const std::optional<std::vector<qint64>> units = lineUnits(lines, &sum);
+    if (!units || sum != 0) return refuse(QStringLiteral("11"));
+
+    const std::optional<tavixTDateTime> closing = latestClosingStamp();
+    dbSavepoint savepoint;
+    const auto refuseHere = [&savepoint](VoucherSaveResult r) {
+        savepoint.rollback();
+        return r;
+    };
+    const auto refuseInput = [&]() {
+        VoucherSaveResult r;
+        r.refusal = input->refusal;
+        return refuseHere(r);
+    };
+
+    // 2. A change replaces the stored voucher: it must still exist, be of the type the change may
+    //    replace and lie after the latest closing.
+    if (!replaces.isNull()) {
+        dbCursor<GeneralLedger> old(dbCursorForUpdate);
+        if (!db.isLive(replaces)) return refuseHere(refuse(QStringLiteral("EDIT_ERROR")));
+        old.at(replaces);
+        if (old->type != (changeOfSameTypeOnly ? type : 0)) return refuseHere(refuse(QStringLiteral("EDIT_ERROR")));
+        if (inClosedPeriod(old->transDate, closing)) return refuseHere(refuse(QStringLiteral("4"), VoucherField::TransDate));
+        old.remove();
+    }
+
+    // 3. The number: given, or the ledger's next one; it must have a successor.
+    SettingsRow settings;
+    if (inputAt(At::Number)) return refuseInput();
+    int4 id = 1;
+    if (number) id = *number;
+    else if (const AccValue* s = settings.get()) id = s->generalLedger;
+    if (id == std::numeric_limits<int4>::max()) return refuseHere(refuse(QStringLiteral("2"), VoucherField::Id));
+
+    // 4. Not in use.
+    {
+        dbCursor<GeneralLedger> same;
+        dbQuery q;
+        q = "id=", id;
+        if (same.select(q) > 0) return refuseHere(refuse(QStringLiteral("3"), VoucherField::Id));
+    }
+
+    // 5. Date and time of day; not in a closed period.
+    if (!std::isfinite(when.stamp)) return refuseHere(refuse(QStringLiteral("DATE_ERROR"), VoucherField::TransDate));
+    if (inputAt(At::DateTime)) return refuseInput();
+    if (inClosedPeriod(when, closing)) return refuseHere(refuse(QStringLiteral("4"), VoucherField::TransDate));
+
+    // 6. The header.
+    GeneralLedger header;
+    header.id = id;
+    header.transDate = when;
+    header.remark = remark;
+    header.type = int1(type);
+    const dbReference<GeneralLedger> headerRef = insert(header);
+
+    // 7. The lines: leaf accounts, amounts rounded to the ledger's decimals.
+    int withAmount = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (inputAt(At::Line, int(i))) return refuseInput();
+        const PostingLine& line = lines[i];
+        qint64 code = 0;
+        if (!leafAccountCode(line.account, &code)) {
+            VoucherSaveResult r = refuse(QStringLiteral("6"));
+            r.refusal.row = int(i) + 1;
+            r.refusal.code = code;
+            return refuseHere(r);
+        }
+        const qint64 u = (*units)[i];
+        if (u != 0) ++withAmount;
+        if (u == 0 && !keepZeroLines) continue;
+        Voucher stored;
+        stored.accCat = line.account;
+        stored.description = line.description;
+        stored.value = fromLedgerUnits(u);
+        stored.generalLedger = headerRef;
+        insert(stored);
+    }
+
+    // 8. At least one line with an amount.
+    if (withAmount == 0) return refuseHere(refuse(QStringLiteral("7")));
+
+    // 9. A new voucher: the days-back limit and the next number.
+    if (replaces.isNull()) {
+        if (AccValue* s = settings.get()) {
+            const bool limited = s->day > 0 && !(noDayLimitForDocuments && type >= 1 && type <= 4);
+            if (limited) {
+                const tavixTDateTime today(Clock::current().today());
+                tavixTDateTime tomorrow = today;
+                tomorrow.addDays(1);
+                if (when.stamp >= tomorrow.stamp) return refuseHere(refuse(QStringLiteral("8"), VoucherField::TransDate));
+                tavixTDateTime earliest = today;
+                earliest.addDays(-s->day);
+                if (when.stamp <= earliest.stamp) {
+                    VoucherSaveResult r = refuse(QStringLiteral("9"), VoucherField::TransDate);
+                    r.refusal.days = s->day;
+                    return refuseHere(r);
+                }
+            }
+            if (id >= s->generalLedger) {
+                s->generalLedger = id + 1;
+                settings.update();
+            }
+        }
+    }
+
+    // 10. The picture, last: the database part can no longer be refused.
+    QString pictureError;
+    if (!storePicture(id, picture, &pictureError)) {
+        VoucherSaveResult r = refuse(QStringLiteral("PICTURE_ERROR"));
+        r.refusal.detail = pictureError;
+        return refuseHere(r);
+    }
+
+    savepoint.release();
+    VoucherSaveResult ok;
+    ok.stored = true;
+    ok.number = id;
+    ok.header = headerRef;
+    return ok;
+}
+
+VoucherPosting::ReversalRefusal VoucherPosting::reversalRefusal(const GeneralLedger& voucher, int type,
+                                                               const std::optional<tavixTDateTime>& closing) {
+    if (inClosedPeriod(voucher.transDate, closing)) return ReversalRefusal::Closed;
+    if (voucher.type != type) return ReversalRefusal::OtherType;
+    return ReversalRefusal::None;
+}
+
+VoucherPosting::Reversal VoucherPosting::reverse(const dbReference<GeneralLedger>& voucher, int type) {
+    Reversal r;
+    GeneralLedger gl;
+    if (voucher.isNull() || !db.fetchRecord(GeneralLedger::dbDescriptor(), voucher.getOid(), &gl)) {
+        r.refusal = ReversalRefusal::Missing;
+        return r;
+    }
+    r.number = gl.id;
+    r.refusal = reversalRefusal(gl, type, latestClosingStamp());
+    if (r.refusal == ReversalRefusal::None) db.removeRecord(GeneralLedger::dbDescriptor(), voucher.getOid());   // its lines go with it
+    return r;
+}
+
+bool VoucherPosting::removePictureOf(int number) {
+    dbQuery q;
+    q = "id=", int4(number);
+    dbCursor<GeneralLedger> same;
+    if (same.select(q) > 0) return true;   // another voucher carries the number: its picture stays
+    const QString path = picturePath(number);
+    return !QFile::exists(path) || QFile::remove(path);
+}
+
+}  // namespace lumora

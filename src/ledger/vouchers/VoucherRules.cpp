@@ -1,0 +1,121 @@
+#include "ledger/vouchers/VoucherRules.h"
+
+#include <limits>
+
+#include "shell/Amounts.h"
+
+namespace lumora {
+
+double VoucherTotals::balance() const {
+    // A balance too large to show ("NAN") is no number and never balances.
+    return tryAmountTextToNumber(balanceText).value_or(std::numeric_limits<double>::quiet_NaN());
+}
+
+int lastLineRow(const VoucherRows& rows) {
+    for (int r = int(rows.size()) - 1; r >= 1; --r)
+        if (!rows[size_t(r)][colCode].isEmpty()) return r;
+    return 0;
+}
+
+std::optional<double> tidyLineAmount(VoucherRow& row) {
+    const auto debit = tryAmountTextToNumber(row[colDebit]);
+    if (!row[colDebit].isEmpty() && !debit) return std::nullopt;   // no number: skipped, cells kept
+    if (!row[colDebit].isEmpty() && *debit != 0) {
+        row[colCredit].clear();
+        return *debit;
+    }
+    if (row[colCredit].isEmpty()) return std::nullopt;
+    const auto credit = tryAmountTextToNumber(row[colCredit]);
+    if (!credit) return std::nullopt;
+    row[colDebit].clear();
+    return -*credit;
+}
+
+VoucherTotals calculateTotals(VoucherRows& rows) {
+    VoucherTotals t;
+    qint64 debit = 0;
+    qint64 credit = 0;
+    bool fits = true;
+    const int last = lastLineRow(rows);
+    for (int r = 1; r <= last; ++r) {
+        VoucherRow& row = rows[size_t(r)];
+        if (row[colCode].isEmpty()) continue;
+        const std::optional<double> amount = tidyLineAmount(row);
+        if (!amount) continue;
+        const bool isDebit = row[colCredit].isEmpty();   // the side the tidy kept
+        const std::optional<qint64> units = toLedgerUnits(isDebit ? *amount : -*amount);
+        qint64& sum = isDebit ? debit : credit;
+        if (!units || __builtin_add_overflow(sum, *units, &sum)) fits = false;
+    }
+    qint64 difference = 0;
+    if (__builtin_sub_overflow(debit, credit, &difference)) fits = false;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    t.debit = fits ? fromLedgerUnits(debit) : nan;
+    t.credit = fits ? fromLedgerUnits(credit) : nan;
+    t.balanced = fits && difference == 0;
+    t.debitText = formatAmount(t.debit, false, -1);
+    t.creditText = formatAmount(t.credit, false, -1);
+    t.balanceText = formatAmount(fits ? fromLedgerUnits(difference) : nan, false, -1);
+    return t;
+}
+
+double sumAmountText(const QString& text) {
+    double sum = 0;
+    const QStringList parts = text.split(QLatin1Char('+'));
+    for (const QString& part : parts) sum += amountTextToNumber(part);
+    return sum;
+}
+
+std::optional<tavixTDateTime> latestClosingStamp() {
+    dbCursor<YearEnd> c;
+    if (c.select() == 0) return std::nullopt;
+    std::optional<tavixTDateTime> latest;
+    for (YearEnd* y = c.first(); y; y = c.next())
+        if (!latest || y->transDate.stamp > latest->stamp) latest = y->transDate;
+    return latest;
+}
+
+const QList<QPair<QString, QString>>& voucherFormMessages() {
+    static const QList<QPair<QString, QString>> messages = {
+        {QStringLiteral("2"), QStringLiteral("總帳編號必須是數值.")},
+        {QStringLiteral("3"), QStringLiteral("總帳編號已存在.")},
+        {QStringLiteral("4"), QStringLiteral("傳票日期不能在結帳之前.")},
+        {QStringLiteral("5"), QStringLiteral("第")},
+        {QStringLiteral("6"), QStringLiteral("找不到第")},
+        {QStringLiteral("7"), QStringLiteral("所有行數的借貸數值不可相等於 0.")},
+        {QStringLiteral("8"), QStringLiteral("[科目表設定], 傳票日期不能在今天之後.")},
+        {QStringLiteral("9"), QStringLiteral("[科目表設定], 傳票日期不能在")},
+        {QStringLiteral("11"), QStringLiteral("借貸未平.")},
+        {QStringLiteral("24"), QStringLiteral("---------------")},
+        {QStringLiteral("25"), QStringLiteral("---------------")},
+        {QStringLiteral("26"), QStringLiteral("輸入加入多少行數: ")},
+        {QStringLiteral("28"), QStringLiteral("沒有資料. 請先輸入傳票資料.")},
+        {QStringLiteral("29"), QStringLiteral("請輸入範本名稱:")},
+        {QStringLiteral("30"), QStringLiteral("範本名稱已存在, 取代嗎?")},
+        {QStringLiteral("31"), QStringLiteral("範本 '")},
+        {QStringLiteral("35"), QStringLiteral("取消現在的輸入嗎?")},
+        {QStringLiteral("36"), QStringLiteral("在第")},
+        {QStringLiteral("38"), QStringLiteral("刪除在第")},
+        {QStringLiteral("40"), QStringLiteral("請選擇那一行的摘要.")},
+        {QStringLiteral("41"), QStringLiteral("請輸入金額: ")},
+        {QStringLiteral("TIME_ERROR"), QStringLiteral("時間格式錯誤.")},
+        {QStringLiteral("DATE_ERROR"), QStringLiteral("日期格式錯誤, 請以 年/月/日 輸入存在的日期.")},
+        // Refusals of this program beyond the classic table.
+        {QStringLiteral("EDIT_ERROR"), QStringLiteral("這張傳票由單據產生或已被刪除, 不能在這裡更改.")},
+        {QStringLiteral("PICTURE_ERROR"), QStringLiteral("傳票圖案無法儲存: ")},
+        {QStringLiteral("ID"), QStringLiteral("帳戶編號")},
+        {QStringLiteral("NAME"), QStringLiteral("帳戶名稱")},
+        {QStringLiteral("DESC"), QStringLiteral("摘要")},
+        {QStringLiteral("DEBIT"), QStringLiteral("借項")},
+        {QStringLiteral("CREDIT"), QStringLiteral("貸項")},
+    };
+    return messages;
+}
+
+QString voucherMessageDefault(const QString& key) {
+    for (const auto& m : voucherFormMessages())
+        if (m.first == key) return m.second;
+    return QString();
+}
+
+}  // namespace lumora

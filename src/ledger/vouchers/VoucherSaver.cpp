@@ -1,0 +1,101 @@
+#include "ledger/vouchers/VoucherSaver.h"
+
+#include "shell/Amounts.h"
+
+namespace lumora {
+
+namespace {
+
+VoucherRefusal lineRefusal(const QString& key, int row, const QString& tail, qint64 code = 0) {
+    VoucherRefusal r;
+    r.key = key;
+    r.row = row;
+    r.tail = tail;
+    r.code = code;
+    return r;
+}
+
+// The first refusal the texts of a line row give (the row tidied; `line` counts the lines from 1), or
+// none; `found` is set when the code names a leaf account.
+std::optional<VoucherRefusal> lineTextRefusal(const VoucherRow& row, int line, dbCursor<AccCat>& account,
+                                              dbQuery& leafByCode, int4& code,
+                                              dbReference<AccCat>* found) {
+    const std::optional<int> typed = tryTextToInt(row[colCode]);
+    if (!typed) return lineRefusal(QStringLiteral("5"), line, QStringLiteral("行帳戶編號錯誤."));
+    code = *typed;
+    if (account.select(leafByCode) == 0) return lineRefusal(QStringLiteral("6"), line, QString(), code);
+    *found = account.currentId();
+    const QString& debit = row[colDebit];
+    const QString& credit = row[colCredit];
+    if (!debit.isEmpty() && !credit.isEmpty())
+        return lineRefusal(QStringLiteral("5"), line, QStringLiteral("行不能同時填寫借貸數值."));
+    if ((debit.isEmpty() && credit.isEmpty()) || !tryAmountTextToNumber(debit.isEmpty() ? credit : debit))
+        return lineRefusal(QStringLiteral("5"), line, QStringLiteral("行必須填寫借貸數值."));
+    return std::nullopt;
+}
+
+}  // namespace
+
+VoucherSaveResult VoucherSaver::save(const VoucherDraft& draft) {
+    // Row 1 without an account code: nothing to save, nothing said.
+    if (draft.rows.size() < 2 || draft.rows[1][colCode].isEmpty()) return VoucherSaveResult{};
+
+    using At = PostingInputRefusal::At;
+    std::optional<PostingInputRefusal> input;
+    const auto found = [&input](At at, VoucherRefusal refusal, int line = 0) {
+        if (!input) input = PostingInputRefusal{at, line, std::move(refusal)};
+    };
+    const auto fieldRefusal = [](const char* key, VoucherField focus) {
+        VoucherRefusal r;
+        r.key = QLatin1String(key);
+        r.focus = focus;
+        return r;
+    };
+
+    VoucherPosting posting;
+    posting.remark = draft.remark;
+    posting.replaces = draft.editedVoucher;
+    posting.picture = draft.picture;
+
+    if (!draft.nextNumber) {
+        const std::optional<int> number = tryTextToInt(draft.idText);
+        if (number) posting.number = *number;
+        else found(At::Number, fieldRefusal("2", VoucherField::Id));
+    }
+    if (!draft.date.isValid()) {
+        found(At::DateTime, fieldRefusal("DATE_ERROR", VoucherField::TransDate));
+    } else {
+        posting.when = tavixTDateTime(draft.date);
+        if (!posting.when.setTime(draft.timeText)) found(At::DateTime, fieldRefusal("TIME_ERROR", VoucherField::TransTime));
+    }
+
+    // The lines: every row with a code, its amount as the totals count it.
+    int4 code = 0;
+    dbQuery leafByCode;
+    leafByCode = "accCode=", code, "and length(childs)=0";
+    dbCursor<AccCat> account;
+    std::vector<int> gridRow;   // the grid row of each line
+    const int last = lastLineRow(draft.rows);
+    for (int r = 1; r <= last; ++r) {
+        if (draft.rows[size_t(r)][colCode].isEmpty()) continue;
+        VoucherRow row = draft.rows[size_t(r)];
+        PostingLine line;
+        line.description = row[colDesc];
+        line.amount = tidyLineAmount(row).value_or(0);
+        if (!input) {   // past the first refused line the accounts no longer matter
+            const int position = int(posting.lines.size()) + 1;
+            if (auto refusal = lineTextRefusal(row, position, account, leafByCode, code, &line.account))
+                found(At::Line, *refusal, int(posting.lines.size()));
+        }
+        posting.lines.push_back(line);
+        gridRow.push_back(r);
+    }
+
+    VoucherSaveResult result = posting.post(input);
+    // Lines are counted from 1; the form's messages name grid rows.
+    if (!result.stored && result.refusal.row >= 1 && result.refusal.row <= int(gridRow.size()))
+        result.refusal.row = gridRow[size_t(result.refusal.row - 1)];
+    return result;
+}
+
+}  // namespace lumora

@@ -1,0 +1,148 @@
+#include "platform/ReportGrid.h"
+
+#include <QFont>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+
+void setTableFont(ReportTable& table, const QFont& font)
+{
+    table.setFont(font.family(), font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * 96.0 / 72.0);
+}
+
+ReportTableModel::ReportTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void ReportTableModel::setTable(ReportTable table)
+{
+    beginResetModel();
+    m_table = std::move(table);
+    endResetModel();
+}
+
+void ReportTableModel::setRowCells(int tableRow, const QStringList& cells)
+{
+    const int row = tableRow - m_table.fixedRows();
+    if (row < 0 || tableRow >= m_table.rowCount()) return;
+    for (int c = 0; c < m_table.colCount(); ++c) m_table.setCell(c, tableRow, cells.value(c));
+    Q_EMIT dataChanged(index(row, 0), index(row, m_table.colCount() - 1));
+}
+
+int ReportTableModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_table.rowCount() - m_table.fixedRows();
+}
+
+int ReportTableModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_table.colCount();
+}
+
+QVariant ReportTableModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid()) return {};
+    const int row = index.row() + m_table.fixedRows();
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+        return m_table.cell(index.column(), row);
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(m_table.alignment(index.column(), row) | Qt::AlignVCenter);
+    case Qt::FontRole:
+        if (m_table.isBold(row)) {
+            QFont bold;
+            bold.setBold(true);
+            return bold;
+        }
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant ReportTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Vertical) {
+        if (role == Qt::DisplayRole) return section + m_table.fixedRows();
+        return {};
+    }
+    if (role == Qt::DisplayRole) {
+        QStringList lines;
+        for (int r = 0; r < m_table.fixedRows(); ++r) lines << m_table.cell(section, r);
+        return lines.join(QLatin1Char('\n'));
+    }
+    if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+    return {};
+}
+
+TReportGrid::TReportGrid(QWidget* parent) : QTableView(parent), m_model(new ReportTableModel(this))
+{
+    setModel(m_model);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setMinimumSectionSize(8);
+    horizontalHeader()->setMinimumSectionSize(0);   // a hidden identity column may be 0 wide
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    horizontalHeader()->setHighlightSections(false);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setWordWrap(false);
+    connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        Q_EMIT cellDoubleClicked(index.row() + fixedRows(), index.column());
+    });
+}
+
+void TReportGrid::setTable(ReportTable t)
+{
+    const int had = m_model->columnCount();
+    QVector<int> widths;
+    QVector<bool> hidden;
+    for (int c = 0; c < had; ++c) {
+        widths << columnWidth(c);
+        hidden << isColumnHidden(c);
+    }
+    const bool captions = t.fixedRows() > 0;
+    m_model->setTable(std::move(t));
+    horizontalHeader()->setVisible(captions);
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        setColumnWidth(c, c < had ? widths[c] : table().colWidth(c));
+        setColumnHidden(c, c < had && hidden[c]);
+    }
+}
+
+int TReportGrid::defaultRowHeight() const { return verticalHeader()->defaultSectionSize(); }
+
+void TReportGrid::setDefaultRowHeight(int h) { verticalHeader()->setDefaultSectionSize(h); }
+
+int TReportGrid::col() const
+{
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? i.column() : -1;
+}
+
+int TReportGrid::row() const
+{
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? i.row() + fixedRows() : -1;
+}
+
+void TReportGrid::setCurrent(int col, int row)
+{
+    setCurrentIndex(m_model->index(row - fixedRows(), col));
+}
+
+QList<QTableWidgetSelectionRange> TReportGrid::selectedRanges() const
+{
+    QList<QTableWidgetSelectionRange> out;
+    const int f = fixedRows();
+    for (const QItemSelectionRange& r : selectionModel()->selection())
+        out << QTableWidgetSelectionRange(r.top() + f, r.left(), r.bottom() + f, r.right());
+    return out;
+}
+
+void TReportGrid::setRangeSelected(const QTableWidgetSelectionRange& range, bool select)
+{
+    const int f = fixedRows();
+    const QItemSelection sel(m_model->index(range.topRow() - f, range.leftColumn()),
+                             m_model->index(range.bottomRow() - f, range.rightColumn()));
+    selectionModel()->select(sel, select ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
+}

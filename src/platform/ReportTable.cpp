@@ -1,0 +1,141 @@
+#include "platform/ReportTable.h"
+
+ReportTable::ReportTable(const QVector<int>& widths)
+{
+    setColCount(int(widths.size()));
+    for (int c = 0; c < widths.size(); ++c) m_cols[c].width = widths[c];
+}
+
+void ReportTable::setColCount(int n)
+{
+    n = qMax(0, n);
+    const int old = colCount();
+    if (n == old) return;
+    if (m_rows > 0) {
+        QVector<QString> cells(qsizetype(m_rows) * n);
+        const int keep = qMin(old, n);
+        for (int r = 0; r < m_rows; ++r)
+            for (int c = 0; c < keep; ++c) cells[qsizetype(r) * n + c] = std::move(m_cells[qsizetype(r) * old + c]);
+        m_cells = std::move(cells);
+    }
+    m_cols.resize(n);
+}
+
+void ReportTable::setColWidth(int col, int widthPx)
+{
+    if (col >= 0 && col < colCount()) m_cols[col].width = qMax(0, widthPx);
+}
+
+QVector<int> ReportTable::colWidths() const
+{
+    QVector<int> out;
+    out.reserve(colCount());
+    for (const Column& c : m_cols) out.append(c.width);
+    return out;
+}
+
+int ReportTable::totalWidth() const
+{
+    int w = 0;
+    for (const Column& c : m_cols) w += c.width;
+    return w;
+}
+
+void ReportTable::setAmount(int col, bool amount)
+{
+    if (col >= 0 && col < colCount()) m_cols[col].amount = amount;
+}
+
+void ReportTable::setLastTextCol(int lastTextCol)
+{
+    for (int c = 0; c < colCount(); ++c) m_cols[c].amount = lastTextCol >= 0 && c > lastTextCol;
+}
+
+void ReportTable::setRowCount(int n)
+{
+    m_rows = qMax(0, n);
+    m_cells.resize(qsizetype(m_rows) * colCount());
+}
+
+int ReportTable::appendRow(const QStringList& cells)
+{
+    const int r = m_rows;
+    setRowCount(r + 1);
+    const int n = qMin(int(cells.size()), colCount());
+    for (int c = 0; c < n; ++c) m_cells[qsizetype(r) * colCount() + c] = cells[c];
+    return r;
+}
+
+QString ReportTable::cell(int col, int row) const
+{
+    if (col < 0 || row < 0 || col >= colCount() || row >= m_rows) return {};
+    return m_cells[qsizetype(row) * colCount() + col];
+}
+
+void ReportTable::setCell(int col, int row, const QString& text)
+{
+    if (col < 0 || row < 0 || col >= colCount() || row >= m_rows) return;
+    m_cells[qsizetype(row) * colCount() + col] = text;
+}
+
+QStringList ReportTable::row(int r) const
+{
+    QStringList out;
+    if (r < 0 || r >= m_rows) return out;
+    out.reserve(colCount());
+    for (int c = 0; c < colCount(); ++c) out.append(m_cells[qsizetype(r) * colCount() + c]);
+    return out;
+}
+
+void ReportTable::setBold(int row, bool bold)
+{
+    if (bold) m_bold.insert(row, true);
+    else m_bold.remove(row);
+}
+
+Qt::Alignment ReportTable::alignment(int col, int row) const
+{
+    const auto own = m_cellAlign.constFind(key(col, row));
+    if (own != m_cellAlign.constEnd()) return own.value();
+    if (col >= 0 && col < colCount()) {
+        if (m_cols[col].align) return m_cols[col].align;
+        if (m_cols[col].amount) return Qt::AlignRight;
+    }
+    return Qt::AlignLeft;
+}
+
+void ReportTable::setColAlignment(int col, Qt::Alignment horizontal)
+{
+    if (col >= 0 && col < colCount()) m_cols[col].align = horizontal & Qt::AlignHorizontal_Mask;
+}
+
+void ReportTable::setCellAlignment(int col, int row, Qt::Alignment horizontal)
+{
+    m_cellAlign.insert(key(col, row), horizontal & Qt::AlignHorizontal_Mask);
+}
+
+void ReportTable::setRowHeight(int row, int heightPx)
+{
+    if (row >= 0) m_rowHeights.insert(row, qMax(1, heightPx));
+}
+
+void ReportTable::setFont(const QString& family, double px)
+{
+    m_fontFamily = family;
+    m_fontPx = px;
+}
+
+bool ReportTable::operator==(const ReportTable& o) const
+{
+    auto sameCols = [&] {
+        for (int c = 0; c < colCount(); ++c)
+            if (m_cols[c].width != o.m_cols[c].width || m_cols[c].amount != o.m_cols[c].amount ||
+                m_cols[c].align != o.m_cols[c].align)
+                return false;
+        return true;
+    };
+    return colCount() == o.colCount() && sameCols() && m_rows == o.m_rows && m_cells == o.m_cells &&
+           fixedRows() == o.fixedRows() && m_bold == o.m_bold && m_cellAlign == o.m_cellAlign &&
+           m_rowHeights == o.m_rowHeights && m_defaultRowHeight == o.m_defaultRowHeight &&
+           m_fontFamily == o.m_fontFamily && m_fontPx == o.m_fontPx;
+}

@@ -1,0 +1,90 @@
+#pragma once
+// The table every report, print and export hands over: cells of text addressed (column, row),
+// column widths in screen pixels of 96 per inch, caption rows at the top ("fixed" rows, which
+// head every printed page), amount columns (right-aligned, written as numbers in a workbook),
+// alignments of whole columns or single cells, bold rows, and the font the table is shown in.
+// It knows nothing of widgets: rules build it, and the page layouts, the exports and the screens'
+// table model read it. Cells are held row after row in one block, so a table of a million lines
+// costs its texts and little more.
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+class ReportTable {
+public:
+    ReportTable() = default;
+    // A table with columns of these widths and no rows.
+    explicit ReportTable(const QVector<int>& widths);
+
+    int colCount() const { return int(m_cols.size()); }
+    int rowCount() const { return m_rows; }
+    bool isEmpty() const { return m_rows == 0; }
+
+    // Columns. Changing the count keeps every cell of the columns that stay; new columns are
+    // 64 px wide text columns.
+    void setColCount(int n);
+    int colWidth(int col) const { return col >= 0 && col < colCount() ? m_cols[col].width : 0; }
+    void setColWidth(int col, int widthPx);
+    QVector<int> colWidths() const;
+    int totalWidth() const;
+    // Amount columns: their body cells are right-aligned, and a workbook gets them as numbers.
+    bool isAmount(int col) const { return col >= 0 && col < colCount() && m_cols[col].amount; }
+    void setAmount(int col, bool amount = true);
+    // The columns after `lastTextCol` become amount columns and those up to it text; -1 makes
+    // every column text.
+    void setLastTextCol(int lastTextCol);
+
+    // Rows.
+    void setRowCount(int n);
+    // Appends a row; cells past the column count are dropped, missing ones are empty.
+    int appendRow(const QStringList& cells);
+    QString cell(int col, int row) const;
+    void setCell(int col, int row, const QString& text);
+    QStringList row(int r) const;
+    // The first `n` rows are caption rows (at most the row count when read).
+    int fixedRows() const { return qMin(m_fixedRows, m_rows); }
+    void setFixedRows(int n) { m_fixedRows = qMax(0, n); }
+    bool isBold(int row) const { return m_bold.contains(row); }
+    void setBold(int row, bool bold = true);
+
+    // Horizontal alignment: a cell's own, else its column's own, else right for amount columns
+    // (their captions too, above the figures) and left for text columns.
+    Qt::Alignment alignment(int col, int row) const;
+    void setColAlignment(int col, Qt::Alignment horizontal);
+    void setCellAlignment(int col, int row, Qt::Alignment horizontal);
+
+    // Row heights in pixels: every row the default unless given its own.
+    int rowHeight(int row) const { return m_rowHeights.value(row, m_defaultRowHeight); }
+    void setRowHeight(int row, int heightPx);
+    int defaultRowHeight() const { return m_defaultRowHeight; }
+    void setDefaultRowHeight(int heightPx) { m_defaultRowHeight = qMax(1, heightPx); }
+
+    // The font the table is shown and printed in: a family as the screens name it and a size in
+    // pixels; an empty family leaves the choice to the layout.
+    QString fontFamily() const { return m_fontFamily; }
+    double fontPx() const { return m_fontPx; }
+    void setFont(const QString& family, double px);
+
+    bool operator==(const ReportTable& other) const;
+
+private:
+    struct Column {
+        int width = 64;
+        bool amount = false;
+        Qt::Alignment align;   // none: by kind
+    };
+    static qint64 key(int col, int row) { return (qint64(row) << 20) | qint64(col); }
+
+    QVector<Column> m_cols;
+    QVector<QString> m_cells;   // row after row, colCount() cells each
+    int m_rows = 0;
+    int m_fixedRows = 0;
+    QHash<int, bool> m_bold;
+    QHash<qint64, Qt::Alignment> m_cellAlign;
+    QHash<int, int> m_rowHeights;
+    int m_defaultRowHeight = 24;
+    QString m_fontFamily;
+    double m_fontPx = 0;
+};

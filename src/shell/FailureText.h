@@ -1,0 +1,26 @@
+#pragma once
+// The one place where a failure becomes what the user reads, without widgets. Screens show it through
+// showFailure (shell/Failures.h); rules put failureMessage into a message of their own; the
+// application's last guard does the same. The first line is the screen's own words, looked up in its message table
+// (TSForm::MessageText, which registers the key) with the defaults below; a technical detail, when
+// there is one worth keeping, follows as a second line.
+//
+//   a text that is no number        "AMOUNT_ERROR" 金額必須是數值: <typed>
+//                                   "NUMBER_ERROR" 必須輸入數值: <typed> / "INTEGER_ERROR" 必須輸入整數: <typed>
+//   the books cannot be written     "WRITE_ERROR"  帳簿無法寫入: <資料夾唯讀 | 檔案唯讀 | 磁碟唯讀 | 磁碟已滿 | ...>
+//   the file is held by another     "BUSY_ERROR"   帳簿正被其他程式使用, 請稍後再試.
+//   the file is damaged             "DATA_ERROR"   帳簿檔案已損壞, 請用備份還原.
+//   a record gone meanwhile         "RECORD_ERROR" 資料已被刪除或更改, 請重新開啟畫面.
+//   any other failure               "FAIL_ERROR"   操作失敗, 所有更改已取消.
+
+#include <QString>
+#include <exception>
+#include <functional>
+
+// A screen's message lookup (key, default text) -> text; empty: the defaults.
+using FailureWords = std::function<QString(const QString& key, const QString& defaultText)>;
+
+QString failureMessage(const std::exception& e, const FailureWords& words = FailureWords());
+// The screen's own sentence for what failed (head) first; then what the failure says when it is more
+// than that it failed, or else its technical detail.
+QString failureMessage(const std::exception& e, const FailureWords& words, const QString& head);
