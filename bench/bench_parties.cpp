@@ -11,7 +11,7 @@
 #include "ledger/accounts/ChartOfAccounts.h"
 #include "parties/PartyBalance.h"
 #include "shell/Amounts.h"
-#include "shell/Services.h"
+#include "shell/Core.h"
 
 using namespace lumora;
 

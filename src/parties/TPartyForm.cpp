@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QUrl>
 
 #include "output/TPrintPreviewUForm.h"
@@ -108,11 +109,13 @@ TPartyForm::TPartyForm(PartyKind kind, QWidget* owner) : TSForm(owner), m_traits
     person = place(new TALEdit(this), "person", 110, 290, 200);
     label(this, "電郵:", 10, 330);
     email = place(new TALEdit(this), "email", 110, 330, 400);
-    mailButton = place(new QPushButton(QStringLiteral("@"), this), "mailButton", 515, 330, 32);
+    mailButton = place(new QToolButton(this), "mailButton", 515, 330, 44);
+    mailButton->setText(QStringLiteral("@"));
     label(this, "網址:", 10, 370);
     website = place(new TALEdit(this), "website", 110, 370, 400);
     website->setText(QStringLiteral("http://"));
-    websiteButton = place(new QPushButton(QStringLiteral("…"), this), "websiteButton", 515, 370, 32);
+    websiteButton = place(new QToolButton(this), "websiteButton", 515, 370, 44);
+    websiteButton->setText(QStringLiteral("…"));
     if (kind == PartyKind::Customer) websiteButton->setToolTip(QStringLiteral("到此客戶的網址"));
     label(this, m_traits.accountLabel, 10, 410);
     account = place(new QComboBox(this), "account", 110, 410, 300);
@@ -152,6 +155,9 @@ TPartyForm::TPartyForm(PartyKind kind, QWidget* owner) : TSForm(owner), m_traits
     bindButton(uCancel, cancelAction);
     bindButton(helpButton, helpAction);
     bindButton(envelopeButton, envelopeAction);
+    // Designing the envelope's template waits for the report templates; until then the action is
+    // there, disabled, and the envelope is the page laid out from the editor's controls.
+    frAction->setEnabled(false);
     const bool envelopes = LUMORA_EDITION >= 2;
     envelopeAction->setEnabled(envelopes);
     envelopeButton->setVisible(envelopes);
@@ -160,8 +166,8 @@ TPartyForm::TPartyForm(PartyKind kind, QWidget* owner) : TSForm(owner), m_traits
     connect(addCat, &QPushButton::clicked, this, [this] { guard([this] { addCatClick(); }); });
     connect(editCat, &QPushButton::clicked, this, [this] { guard([this] { editCatClick(); }); });
     connect(deleteCat, &QPushButton::clicked, this, [this] { guard([this] { deleteCatClick(); }); });
-    connect(mailButton, &QPushButton::clicked, this, [this] { mailButtonClick(); });
-    connect(websiteButton, &QPushButton::clicked, this, [this] { websiteButtonClick(); });
+    connect(mailButton, &QToolButton::clicked, this, [this] { mailButtonClick(); });
+    connect(websiteButton, &QToolButton::clicked, this, [this] { websiteButtonClick(); });
 
     // Tab order: the typing order, then the buttons; the supplier's bottom panel comes last.
     QList<QWidget*> order{category, name, address1, address2, address3, telephone, fax, person, email, website, remark};
@@ -439,6 +445,5 @@ void TPartyForm::drawEnvelope(TPrintPreviewUForm& preview)
 
 void TPartyForm::frActionExecute()
 {
-    // The template designer comes with the report templates; until then the envelope is the page
-    // laid out from the editor's controls.
+    if (!frAction->isEnabled()) return;
 }

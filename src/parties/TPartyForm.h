@@ -16,6 +16,7 @@ class QComboBox;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class QToolButton;
 class TALEdit;
 class TCategoryForm;
 class TPrintPreviewUForm;
@@ -66,7 +67,10 @@ public:
     void mailButtonClick();
     void websiteButtonClick();
     void helpActionExecute();
+    // F7: the preview with the editor as calling form and its class name as report name, showing
+    // the page of the editor's texts where they stand, 50 px lower.
     void envelopeActionExecute();
+    // Ctrl+Alt+F: the template designer; disabled until the report templates arrive.
     void frActionExecute();
 
     // Set by every category add, change or delete; the list rebuilds its filter from it.
@@ -92,9 +96,9 @@ public:
     QPushButton* addCat;
     QPushButton* editCat;
     QPushButton* deleteCat;
-    QPushButton* mailButton;
+    QToolButton* mailButton;
     TALEdit* id;
-    QPushButton* websiteButton;
+    QToolButton* websiteButton;
     QComboBox* account;
     TALEdit* creditAmount;   // customers only (null for suppliers)
     TALEdit* amount;         // customers only
