@@ -1,27 +1,19 @@
 #pragma once
-// A company with the built-in chart (the voucher fixture) and a few helpers to put categories,
+// The company fixture on 2024-06-15 10:00 with scripted dialogs, and helpers to put categories,
 // parties and their documents on file, for both kinds.
 
 #include <QtTest>
 
-#include "../ledger/VoucherFixture.h"
+#include "CompanyFixture.h"
+#include "RecordBuilders.h"
 #include "parties/PartyCategories.h"
 #include "parties/PartyRules.h"
 #include "store/Store.h"
 
-struct PartyFixture : VoucherFixture {
-    FixedClock clock{QDateTime(QDate(2024, 6, 15), QTime(10, 0))};
-    ScopedService<Clock> useClock{&clock};
+struct PartyFixture : CompanyFixture {
+    PartyFixture() : CompanyFixture({.now = QDateTime(QDate(2024, 6, 15), QTime(10, 0)), .scriptedDialogs = true}) {}
 
-    static oid_t accountOid(int code)
-    {
-        dbCursor<AccCat> c;
-        dbQuery q;
-        q = "accCode=", int4(code);
-        return c.select(q) == 1 ? c.currentOid() : 0;
-    }
-    static int receivableAccount() { return 1230; }
-    static int payableAccount() { return 2230; }
+    static oid_t accountOid(int code) { return accountByCode(code).getOid(); }
 
     static oid_t addCategory(PartyKind kind, const QString& name, const QString& prefix = QString(), int count = 1)
     {

@@ -4,10 +4,11 @@
 #include <QtTest>
 #include <limits>
 
-#include "../support/SheetRows.h"
 #include "PartyFixture.h"
+#include "SheetRows.h"
 #include "parties/PartyBalance.h"
 #include "parties/PartyImport.h"
+#include "shell/Amounts.h"
 
 Q_DECLARE_METATYPE(PartyKind)
 

@@ -13,12 +13,12 @@
 #include <QtTest>
 #include <functional>
 
-#include "../support/PageChecks.h"
-#include "../support/TestMainWindow.h"
-#include "../support/WhenModal.h"
 #include "BiffWriter.h"
+#include "PageChecks.h"
 #include "PartyFixture.h"
 #include "TestFiles.h"
+#include "TestMainWindow.h"
+#include "WhenModal.h"
 #include "output/TPrintPreviewUForm.h"
 #include "parties/PartyBalance.h"
 #include "parties/TCategoryForm.h"
@@ -81,8 +81,6 @@ void selectRow(TPartyListForm& list, int row)
 
 // A company with dialogs, file choosers and the desktop answered by the test.
 struct ScreenFixture : PartyFixture {
-    ScriptedDialogs dialogs;
-    ScopedService<DialogService> useDialogs{&dialogs};
     ScriptedFileChooser files;
     ScopedService<FileChooser> useFiles{&files};
     RecordingDesktop desktop;
