@@ -1,5 +1,7 @@
 #include "parties/TPartyForm.h"
 
+#include "output/TemplateScreens.h"
+
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -155,9 +157,6 @@ TPartyForm::TPartyForm(PartyKind kind, QWidget* owner) : TSForm(owner), m_traits
     bindButton(uCancel, cancelAction);
     bindButton(helpButton, helpAction);
     bindButton(envelopeButton, envelopeAction);
-    // Designing the envelope's template waits for the report templates; until then the action is
-    // there, disabled, and the envelope is the page laid out from the editor's controls.
-    frAction->setEnabled(false);
     const bool envelopes = LUMORA_EDITION >= 2;
     envelopeAction->setEnabled(envelopes);
     envelopeButton->setVisible(envelopes);
@@ -410,40 +409,12 @@ void TPartyForm::helpActionExecute()
 void TPartyForm::envelopeActionExecute()
 {
     if (!envelopeAction->isEnabled()) return;
-    guard([this] {
-        TPrintPreviewUForm preview(this);
-        preview.SetHeaders(companyNameText(), windowTitle(), QString());
-        preview.callingForm = this;
-        preview.reportName = QString::fromLatin1(metaObject()->className());
-        drawEnvelope(preview);
-        preview.exec();
-    });
-}
-
-void TPartyForm::drawEnvelope(TPrintPreviewUForm& preview)
-{
-    PageCanvas& page = *preview.GmPreview1;
-    page.setUnit(PageUnit::Pixels);
-    page.setFont(font());
-    preview.NewSection();
-    const double down = 50;
-    const double lineHeight = page.textHeight();
-    for (QWidget* w : findChildren<QWidget*>()) {
-        if (w->parentWidget() != this || w->isHidden()) continue;
-        QString text;
-        if (auto* l = qobject_cast<QLabel*>(w)) text = l->text();
-        else if (auto* e = qobject_cast<TALEdit*>(w)) text = e->text();
-        else if (auto* c = qobject_cast<QComboBox*>(w)) text = c->currentText();
-        else if (auto* m = qobject_cast<QPlainTextEdit*>(w)) text = m->toPlainText();
-        if (text.isEmpty()) continue;
-        const QRect g = w->geometry();
-        const double x = qobject_cast<QLabel*>(w) ? g.right() - page.textWidth(text) : g.x();
-        const QStringList lines = text.split(QLatin1Char('\n'));
-        for (int i = 0; i < lines.size(); ++i) page.textOut(x, g.y() + down + i * lineHeight, lines[i]);
-    }
+    // The envelope's template, or without one the editor's controls as they stand, 50 px lower.
+    guard([this] { TemplateScreens::print(*this, nullptr); });
 }
 
 void TPartyForm::frActionExecute()
 {
     if (!frAction->isEnabled()) return;
+    guard([this] { TemplateScreens::design(*this, nullptr); });
 }

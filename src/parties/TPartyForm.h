@@ -118,8 +118,6 @@ private:
     bool runCategoryDialog(TCategoryForm& dialog,
                            const std::function<int(const QString&, const QString&, const QString&)>& store);
     void fillAccounts();
-    // Lays the page of the envelope on the preview: the editor's texts where they stand, 50 px lower.
-    void drawEnvelope(TPrintPreviewUForm& preview);
 
     const PartyEditorTraits& m_traits;
     oid_t m_edited = 0;

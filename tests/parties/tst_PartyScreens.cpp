@@ -20,6 +20,7 @@
 #include "TestMainWindow.h"
 #include "WhenModal.h"
 #include "output/TPrintPreviewUForm.h"
+#include "output/TReportDesignerForm.h"
 #include "parties/PartyBalance.h"
 #include "parties/TCategoryForm.h"
 #include "parties/TPartyForm.h"
@@ -554,6 +555,39 @@ void PartyScreensTest::printAndEnvelope()
     QVERIFY2(envelope.contains(QStringLiteral("信封測試公司")), qPrintable(envelope));
     QVERIFY(envelope.contains(QStringLiteral("九龍彌敦道一號")));
     QCOMPARE(partyOids(PartyKind::Customer).size(), 0);
+
+    // Ctrl+Alt+F without a template writes the preview's built-in page as fr/TCustomerForm.fr3 before
+    // the designer opens; left unchanged, the file stays. F7 then prints through it.
+    const QString templateFile = dataFolderPath(QStringLiteral("fr/TCustomerForm.fr3"));
+    QVERIFY(!QFileInfo::exists(templateFile));
+    bool designed = false;
+    watchModal<TReportDesignerForm>([&](TReportDesignerForm*) { designed = QFileInfo::exists(templateFile); },
+                                    {.timeoutMs = 30000, .failOnTimeout = true});
+    press(&editor, Qt::Key_F, Qt::ControlModifier | Qt::AltModifier);
+    QVERIFY(designed);
+    QByteArray saved = readFileBytes(templateFile);
+    QVERIFY(saved.contains("TfrxMemoView"));
+    // The first design saves the preview's built-in page; the user makes its second header line the
+    // party's name, as the designer would.
+    QVERIFY2(saved.contains("Text=\"[header2]\""), saved.constData());
+    saved.replace("Text=\"[header2]\"", "Text=\"[name]\"");
+    {
+        QFile file(templateFile);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(saved);
+    }
+    typeInto(editor.name, QStringLiteral("模板信封公司"));
+    const QString templatePdf = f.path(QStringLiteral("envelope-template.pdf"));
+    f.files.answers << templatePdf;
+    whenModal<TPrintPreviewUForm>([&](TPrintPreviewUForm* preview) {
+        QVERIFY(preview->templateFileName().endsWith(QStringLiteral("fr/TCustomerForm.fr3")));
+        preview->pdfButtonClick();
+    });
+    press(&editor, Qt::Key_F7);
+    const QString throughTemplate = pdfText(templatePdf);
+    QVERIFY2(throughTemplate.contains(QStringLiteral("模板信封公司")), qPrintable(throughTemplate));
+    QVERIFY(!throughTemplate.contains(QStringLiteral("九龍彌敦道一號")));   // the template's page, not the controls'
+    QCOMPARE(readFileBytes(templateFile), saved);
     editor.reject();
 }
 
