@@ -24,6 +24,7 @@
 #include <optional>
 #include <vector>
 
+#include "ledger/closing/YearEndRules.h"
 #include "store/Store.h"
 
 namespace lumora {
@@ -92,7 +93,7 @@ struct VoucherPosting {
     };
     // Whether a caller posting vouchers of `type` may reverse the voucher (closed period first).
     static ReversalRefusal reversalRefusal(const GeneralLedger& voucher, int type,
-                                           const std::optional<tavixTDateTime>& closing);
+                                           const std::optional<Closing>& closing);
     struct Reversal {
         ReversalRefusal refusal = ReversalRefusal::None;
         int number = 0;            // the voucher's number (0 when missing)
