@@ -27,6 +27,14 @@ bool isLeafEquity(const dbReference<AccCat>& account) {
            a.childs.length() == 0;
 }
 
+// The equity account a closing fixed (AccValue.closeCat).
+void setCloseCat(const dbReference<AccCat>& account) {
+    dbCursor<AccValue> settings(dbCursorForUpdate);
+    if (settings.select() == 0) return;
+    settings.first()->closeCat = account;
+    settings.update();
+}
+
 }  // namespace
 
 // ---- the closings -----------------------------------------------------------------------------------
@@ -128,18 +136,18 @@ QString YearEndRules::refusalText(const QString& key) {
     return {};
 }
 
+QString YearEndRules::closeRefusal(const QDate& day, const dbReference<AccCat>& equity) {
+    if (isClosed(closingStamp(day))) return QStringLiteral("2");
+    if (!isLeafEquity(equity)) return QStringLiteral("NO_EQUITY");
+    return {};
+}
+
 YearEndRules::CloseResult YearEndRules::close(const QDate& day, const dbReference<AccCat>& equity) {
     CloseResult r;
+    r.refusal = closeRefusal(day, equity);
+    if (!r.refusal.isEmpty()) return r;
     const tavixTDateTime stamp = closingStamp(day);
     const std::optional<Closing> latest = latestClosing();
-    if (isClosed(stamp, latest)) {
-        r.refusal = QStringLiteral("2");
-        return r;
-    }
-    if (!isLeafEquity(equity)) {
-        r.refusal = QStringLiteral("NO_EQUITY");
-        return r;
-    }
 
     const std::optional<tavixTDateTime> after = latest ? std::optional(latest->stamp) : std::nullopt;
     const AccountSums sums = LedgerBalances::periodSums(after, stamp);
@@ -172,11 +180,7 @@ YearEndRules::CloseResult YearEndRules::close(const QDate& day, const dbReferenc
         insert(v);
     }
 
-    dbCursor<AccValue> settings(dbCursorForUpdate);
-    if (settings.select() > 0) {
-        settings.first()->closeCat = equity;
-        settings.update();
-    }
+    setCloseCat(equity);
     savepoint.release();
     return r;
 }
@@ -186,13 +190,7 @@ std::optional<Closing> YearEndRules::cancelLatest() {
     if (!latest) return std::nullopt;
     dbSavepoint savepoint;
     db.removeRecord(YearEnd::dbDescriptor(), latest->ref.getOid());   // its values go with it
-    if (!latestClosing()) {
-        dbCursor<AccValue> settings(dbCursorForUpdate);
-        if (settings.select() > 0) {
-            settings.first()->closeCat = nullptr;
-            settings.update();
-        }
-    }
+    if (!latestClosing()) setCloseCat(nullptr);
     savepoint.release();
     return latest;
 }

@@ -80,7 +80,11 @@ public:
         QString refusal;     // "2" not after the latest closing; "NO_EQUITY" no leaf equity account
         Closing closing;     // the stored closing
     };
-    // Closes the day (stamp 23:59:59.999) into the equity account (a leaf account of type 3).
+    // Why the day may not be closed into the account: "2" the day's stamp is not after the latest
+    // closing (an equal stamp neither), "NO_EQUITY" the account is no leaf account of type 3; empty
+    // when it may.
+    static QString closeRefusal(const QDate& day, const dbReference<AccCat>& equity);
+    // Closes the day (stamp 23:59:59.999) into the equity account unless closeRefusal refuses.
     static CloseResult close(const QDate& day, const dbReference<AccCat>& equity);
     // Removes the latest closing with its values (and AccValue.closeCat when it was the only one);
     // none when there is no closing.
