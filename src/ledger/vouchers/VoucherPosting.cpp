@@ -203,7 +203,7 @@ VoucherSaveResult VoucherPosting::post(const std::optional<PostingInputRefusal>&
     // 9. A new voucher: the days-back limit and the next number.
     if (replaces.isNull()) {
         if (AccValue* s = settings.get()) {
-            const bool limited = s->day > 0 && !(noDayLimitForDocuments && type >= 1 && type <= 4);
+            const bool limited = s->day > 0 && !noDayLimit && !(noDayLimitForDocuments && type >= 1 && type <= 4);
             if (limited) {
                 const tavixTDateTime today(Clock::current().today());
                 tavixTDateTime tomorrow = today;
