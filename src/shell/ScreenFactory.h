@@ -2,7 +2,9 @@
 // The registry through which the main window reaches the screens of the other
 // layers. A screen (or a start-up/shutdown hook) is registered under a name;
 // the main window enables the action of every name that is registered and
-// calls its opener when the action runs.
+// calls its opener when the action runs. A screen's extension points (actions
+// that units above the screen serve) are registered in the same registry under
+// the names of lumora::extensions.
 //
 // A layer registers its screens from a unit compiled into the program itself
 // (see lumora_register_screens in src/shell/app.cmake), with a static
@@ -62,6 +64,24 @@ inline constexpr char CheckDailyBackup[] = "TBackupForm::CheckDailyBackup"; // s
 inline constexpr char BackupOnExit[] = "TBackupForm::BackupOnExit";         // close road
 } // namespace screens
 
+// Actions of a screen served by units above it. The screen shows the action
+// disabled while nothing serves it and runs the handler with itself as the
+// handler's widget (a guarded handler: a failure is rolled back and shown).
+namespace extensions {
+// A name of its own type: an extension point is never opened as a screen.
+struct Name {
+  const char *text;
+};
+// The voucher form (TGeneralLedgerForm); the handler's widget is the form.
+inline constexpr Name VoucherDescriptions{"TGeneralLedgerForm::descriptionAction"}; // F2: common descriptions
+inline constexpr Name VoucherSaveSample{"TGeneralLedgerForm::saveSampleAction"};    // F5: store as a sample
+inline constexpr Name VoucherUseSample{"TGeneralLedgerForm::useSampleAction"};      // F6: lines from a sample
+inline constexpr Name VoucherPreviousSample{"TGeneralLedgerForm::usePreviousSample"}; // F8: the last sample again
+inline constexpr Name VoucherPrint{"TGeneralLedgerForm::printAction"};              // F11: print the voucher
+inline constexpr Name VoucherTemplate{"TGeneralLedgerForm::frAction"};              // Ctrl+Alt+F: template design
+inline constexpr Name VoucherPicture{"TGeneralLedgerForm::ImageClick"};             // a click on the picture
+} // namespace extensions
+
 class ScreenFactory {
 public:
   using Opener = std::function<void(QWidget *owner)>;
@@ -78,8 +98,16 @@ public:
   bool open(const QString &name, QWidget *owner) const;
   QStringList names() const;
 
+  // Extension points: a null handler removes the name.
+  void registerExtension(extensions::Name name, Opener handler);
+  void unregisterExtension(extensions::Name name);
+  bool has(extensions::Name name) const;
+  // Runs the handler with the screen; false when nothing serves the name.
+  bool run(extensions::Name name, QWidget *screen) const;
+
 private:
   QHash<QString, Opener> openers_;
+  QHash<QString, Opener> extensions_;
 };
 
 // Registers an opener in ScreenFactory::instance() during static
@@ -87,6 +115,13 @@ private:
 class ScreenRegistration {
 public:
   ScreenRegistration(const char *name, ScreenFactory::Opener opener);
+};
+
+// Serves an extension point in ScreenFactory::instance() during static
+// initialisation.
+class ExtensionRegistration {
+public:
+  ExtensionRegistration(extensions::Name name, ScreenFactory::Opener handler);
 };
 
 } // namespace lumora

@@ -1,7 +1,6 @@
-# The program's own window: start-up, data-version steps, login, main window
-# and the registry through which it reaches the screens of the other layers.
+# The program's own window: start-up, data-version steps, login and the main window, which reaches
+# the screens of the other layers through the registry (ScreenFactory, in the foundation).
 add_library(lumora_app STATIC
-  ${CMAKE_CURRENT_LIST_DIR}/ScreenFactory.h ${CMAKE_CURRENT_LIST_DIR}/ScreenFactory.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PasswordHash.h ${CMAKE_CURRENT_LIST_DIR}/PasswordHash.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DataUpgrade.h ${CMAKE_CURRENT_LIST_DIR}/DataUpgrade.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Startup.h ${CMAKE_CURRENT_LIST_DIR}/Startup.cpp

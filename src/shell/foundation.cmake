@@ -1,6 +1,6 @@
 # The form foundation every screen is built on: base forms, shared dialogs, amount texts, the
-# edit control, the replaceable services (clock, desktop, file choosers) and the application
-# object that guards the event loop.
+# edit control, the replaceable services (clock, desktop, file choosers), the application
+# object that guards the event loop and the registry of screens and their extension points.
 add_library(lumora_shell STATIC
   ${CMAKE_CURRENT_LIST_DIR}/Fonts.h ${CMAKE_CURRENT_LIST_DIR}/Fonts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Services.h ${CMAKE_CURRENT_LIST_DIR}/Services.cpp
@@ -15,6 +15,7 @@ add_library(lumora_shell STATIC
   ${CMAKE_CURRENT_LIST_DIR}/DateField.h ${CMAKE_CURRENT_LIST_DIR}/DateField.cpp
   ${CMAKE_CURRENT_LIST_DIR}/umEdit.h ${CMAKE_CURRENT_LIST_DIR}/umEdit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Label3D.h ${CMAKE_CURRENT_LIST_DIR}/Label3D.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/LumoraApplication.h ${CMAKE_CURRENT_LIST_DIR}/LumoraApplication.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/LumoraApplication.h ${CMAKE_CURRENT_LIST_DIR}/LumoraApplication.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ScreenFactory.h ${CMAKE_CURRENT_LIST_DIR}/ScreenFactory.cpp)
 target_include_directories(lumora_shell PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(lumora_shell PUBLIC Qt6::Widgets lumora_core lumora_platform lumora_store)

@@ -7,6 +7,8 @@
   3. A unit includes a header of this program only when the header's library is its own library
      or one it links (directly or through others): nothing includes upwards or sideways around
      the link graph.
+  4. A class's member functions are defined in units of one library: no class spreads over two
+     (a definition is a line starting with `Class::member(`, after its return type).
 
 Exit status 1 and one line per fault when anything is wrong.
   check_layers.py --graph build/link-graph.txt --layers tests/layering/layers.txt --source .
@@ -20,6 +22,11 @@ import tempfile
 
 FORBIDDEN_FOR_RULES = ("Qt6::Widgets", "Qt6::PrintSupport", "Qt6::Charts")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+# A member function defined outside its class, at the start of a line: an optional return type, then
+# `Class::member(` (a template class may carry its arguments, `Class<T>::member(`).
+MEMBER = re.compile(r'^(?:[A-Za-z_][\w:<>,\s*&]*?[\s*&])?(?:\w+::)*([A-Za-z_]\w*)(?:<[^<>()]*>)?::'
+                    r'(~?[A-Za-z_]\w*|operator\W{1,3})\s*\(', re.M)
+NAMESPACE = re.compile(r'^\s*namespace\s+([A-Za-z_]\w*)', re.M)
 
 
 def read_graph(path):
@@ -124,6 +131,22 @@ def check(graph, layers_path, source_root):
                 o = owner_of(header)
                 if o is not None and o not in allowed:
                     faults.append(f"{os.path.relpath(path, source_root)} ({t}) includes {inc} of {o}, which {t} does not link")
+
+    # 4. One library per class: the units defining a class's members belong to one library.
+    defined, namespaces = {}, set()
+    for path, t in sorted(owner.items()):
+        if not path.endswith((".cpp", ".h", ".cc", ".hpp")) or not os.path.isfile(path):
+            continue
+        with open(path, encoding="utf-8", errors="replace") as f:
+            text = f.read()
+        namespaces.update(NAMESPACE.findall(text))
+        for cls, _member in MEMBER.findall(text):
+            defined.setdefault(cls, {}).setdefault(t, os.path.relpath(path, source_root))
+    for cls in sorted(defined):
+        if cls in namespaces or len(defined[cls]) < 2:
+            continue
+        where = ", ".join(f"{u} ({t})" for t, u in sorted(defined[cls].items()))
+        faults.append(f"class {cls} has member functions defined in two libraries: {where}")
     return faults
 
 
@@ -138,7 +161,9 @@ def selftest():
         write("src/low/A.h", "")
         write("src/low/A.cpp", '#include "low/A.h"\n')
         write("src/high/B.h", "")
-        write("src/high/B.cpp", '#include "high/B.h"\n#include "low/A.h"\n')
+        write("src/high/B.cpp", '#include "high/B.h"\n#include "low/A.h"\n'
+                                'namespace high {\n}\nint high::helper() { return 0; }\n'
+                                'const char* B::name() const\n{\n    return A::name();\n}\n')
         layers = os.path.join(root, "layers.txt")
         write("layers.txt", "lumora_low_rules\nlumora_high\n")
         base = (f"target lumora_low_rules STATIC_LIBRARY\ntarget lumora_high STATIC_LIBRARY\n"
@@ -151,10 +176,13 @@ def selftest():
             "rules reach widgets": ("link Qt6::Core Qt6::Widgets\n", "", 1),
             "link upwards": ("link lumora_low_rules lumora_high\n", "", 1),
             "include upwards": ("", '#include "high/B.h"\n', 1),
+            "sound with a namespace's functions in both": ("", "int high::other() { return 1; }\n", 0),
+            "class in two libraries": ("", "static int counter = 0;\nconst char*\nB::other(int n)\n{\n    return nullptr;\n}\n", 1),
+            "class template in two libraries": ("", "template <class T> void B<T>::~B() {}\n", 1),
         }
         ok = True
         for name, (extra_links, extra_include, expect_faults) in cases.items():
-            write("src/low/A.cpp", '#include "low/A.h"\n' + extra_include)
+            write("src/low/A.cpp", '#include "low/A.h"\nconst char* A::name() { return "A"; }\n' + extra_include)
             graph = os.path.join(root, "graph.txt")
             write("graph.txt", base + extra_links)
             faults = check(graph, layers, root)

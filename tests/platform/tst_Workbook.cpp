@@ -1,6 +1,6 @@
 #include "BiffWriter.h"
 #include "TestFiles.h"
-#include "../support/HandWrittenXlsx.h"
+#include "HandWrittenXlsx.h"
 #include "platform/AtomicFile.h"
 #include "platform/Workbook.h"
 

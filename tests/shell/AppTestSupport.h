@@ -10,7 +10,7 @@
 #include <QTimer>
 #include <functional>
 
-#include "../support/WhenModal.h"
+#include "WhenModal.h"
 #include "shell/ScreenFactory.h"
 #include "store/Store.h"
 

@@ -4,7 +4,7 @@
 #include "shell/TLForm.h"
 #include "shell/TSForm.h"
 #include "shell/Amounts.h"
-#include "../support/TestDatabase.h"
+#include "CompanyFixture.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -110,8 +110,7 @@ private Q_SLOTS:
     {
         ScriptedDialogs dialogs;
         ScopedService<DialogService> use(&dialogs);
-        TestDatabase data;
-        QVERIFY(data.openNext(QStringLiteral("Guard"), QStringLiteral("g")));
+        CompanyFixture data{{.contents = CompanyFixture::Empty, .name = QStringLiteral("Guard")}};
         auto rows = [] {
             dbCursor<ColumnWidth> c;
             return c.select();

@@ -10,7 +10,9 @@
 
 #include <sqlite3.h>
 
-#include "StoreFixture.h"
+#include "CompanyFixture.h"
+#include "StoreLedger.h"
+#include "store/Store.h"
 #include "TestFiles.h"
 
 namespace {
@@ -149,14 +151,14 @@ int childMain(const QString& role, const QString& path) {
 
 class TestStoreDatabase : public QObject {
     Q_OBJECT
-    std::unique_ptr<StoreFixture> fx;
+    std::unique_ptr<CompanyFixture> fx;
 
 private slots:
     void init() {
         tavixDatabase::setFolderProbe({});
         dbDatabase::resetQueryFailures();
-        fx = std::make_unique<StoreFixture>();
-        QVERIFY(fx->open());
+        fx = std::make_unique<CompanyFixture>(CompanyFixture::Options{.contents = CompanyFixture::Empty, .opened = false});
+        QVERIFY(fx->reopen());
     }
     void cleanup() {
         db.close();
@@ -424,7 +426,7 @@ private slots:
         insert(t);
         db.commit();
         db.close();
-        QVERIFY(fx->open());
+        QVERIFY(fx->reopen());
         dbCursor<LateTable> c;
         QCOMPARE(c.select("n=3"), 1);
         QCOMPARE(c->bytes, dbArray<int1>({1, -2, 3}));
@@ -645,7 +647,7 @@ private slots:
         insert(a);   // never committed
         db.close();
         QVERIFY(!db.isOpen());
-        QVERIFY(fx->open());
+        QVERIFY(fx->reopen());
         QCOMPARE(dbCursor<GeneralLedger>().select(), 3);
         QCOMPARE(dbCursor<AccCat>().select("accCode=5555"), 0);
         dbCursor<AccCat> c;
@@ -661,7 +663,7 @@ private slots:
         QCOMPARE(child.exitStatus(), QProcess::CrashExit);
         QVERIFY(QFileInfo(fx->path()).size() > 1000000);   // the uncommitted pages did reach the file
         QVERIFY(QFile::exists(fx->path() + QStringLiteral("-journal")));
-        QVERIFY(fx->open());
+        QVERIFY(fx->reopen());
         dbCursor<GeneralLedger> g;
         QCOMPARE(g.select(), 1);
         QCOMPARE(g->id, 1);
@@ -703,7 +705,7 @@ private slots:
         QCOMPARE(dbDatabase::probeWriting(fx->path()), dbWriteBlock::None);
         QVERIFY(QFile::setPermissions(fx->path(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
         QCOMPARE(dbDatabase::probeWriting(fx->path()), dbWriteBlock::ReadOnlyFile);
-        QVERIFY(fx->open());
+        QVERIFY(fx->reopen());
         QVERIFY(db.isReadOnly());
         QCOMPARE(db.writeBlock(), dbWriteBlock::ReadOnlyFile);
         dbCursor<GeneralLedger> c(dbCursorForUpdate);
@@ -725,7 +727,7 @@ private slots:
         other.close();
         db.close();
         QVERIFY(QFile::setPermissions(fx->path(), QFile::ReadOwner | QFile::WriteOwner));
-        QVERIFY(fx->open());
+        QVERIFY(fx->reopen());
         QVERIFY(!db.isReadOnly());
         dbCursor<GeneralLedger> again;
         QCOMPARE(again.select(), 1);
@@ -763,7 +765,7 @@ private slots:
             QVERIFY(f.open(QIODevice::ReadWrite));
             QVERIFY(f.setFileTime(old, QFileDevice::FileModificationTime));
         }
-        QVERIFY(fx->open());
+        QVERIFY(fx->reopen());
         QVERIFY(QFileInfo(fx->path()).lastModified().secsTo(QDateTime::currentDateTime()) < 60);
         db.close();
         // Without a file name: "<name>.tav" in the current directory.
@@ -864,7 +866,7 @@ private slots:
         }
         db.commit();
         db.close();
-        QVERIFY(fx->open());
+        QVERIFY(fx->reopen());
         QVERIFY(::truncate(QFile::encodeName(fx->path()).constData(), QFileInfo(fx->path()).size() / 2) == 0);
         try {
             dbCursor<Voucher> c;

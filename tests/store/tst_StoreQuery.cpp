@@ -4,7 +4,9 @@
 
 #include <QtTest>
 
-#include "StoreFixture.h"
+#include "CompanyFixture.h"
+#include "store/Store.h"
+#include "StoreLedger.h"
 
 namespace {
 Ledger* L = nullptr;
@@ -230,12 +232,12 @@ std::vector<std::pair<const char*, const char*>> badTexts() {
 
 class TestStoreQuery : public QObject {
     Q_OBJECT
-    StoreFixture fx;
+    CompanyFixture fx{{.contents = CompanyFixture::Empty, .opened = false}};
     Ledger ledger;
 
 private slots:
     void initTestCase() {
-        QVERIFY(fx.open());
+        QVERIFY(fx.reopen());
         ledger.build();
         L = &ledger;
     }

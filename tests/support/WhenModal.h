@@ -48,3 +48,10 @@ template <class T> void watchModal(std::function<void(T*)> fn, ModalWatch how = 
     });
     timer->start();
 }
+
+// Runs fn on the next modal form of type T once it is open; a form that fn leaves open, or that
+// never comes, fails the test after the time-out.
+template <class T> void expectModal(std::function<void(T*)> fn, int timeoutMs = 5000)
+{
+    watchModal<T>(fn, {.timeoutMs = timeoutMs, .failLeftOpen = true, .failOnTimeout = true});
+}

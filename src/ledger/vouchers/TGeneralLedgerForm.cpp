@@ -64,11 +64,6 @@ namespace {
 const QColor kCurrentRowColour(0xC1, 0xFC, 0xFF);   // 16776385
 const QColor kNameColumnColour(0xE6, 0xF7, 0xFF);   // 16775142
 
-QHash<QString, TGeneralLedgerForm::Extension>& extensions() {
-    static QHash<QString, TGeneralLedgerForm::Extension> handlers;
-    return handlers;
-}
-
 bool isWalkKey(const QKeyEvent* k) {
     return (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
            !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier));
@@ -325,23 +320,26 @@ void TGeneralLedgerForm::buildControls() {
     helpAction = addKeyAction(QStringLiteral("helpAction"), QStringLiteral("說明 F1"), Qt::Key_F1,
                               [this] { helpActionExecute(); });
     // Actions served by other units: disabled while no unit serves them.
-    const auto extensionAction = [this](const char* name, const QString& caption, const QKeySequence& key) {
-        QAction* a = addKeyAction(QLatin1String(name), caption, key, [this, name] { runExtension(name); });
-        a->setEnabled(extensions().contains(QLatin1String(name)));
+    namespace ext = lumora::extensions;
+    const auto extensionAction = [this](const char* objectName, ext::Name name, const QString& caption,
+                                        const QKeySequence& key) {
+        QAction* a = addKeyAction(QLatin1String(objectName), caption, key, [this, name] { runExtension(name); });
+        a->setEnabled(lumora::ScreenFactory::instance().has(name));
         return a;
     };
-    descriptionAction = extensionAction("descriptionAction", QStringLiteral("常用摘要 F2"), Qt::Key_F2);
+    descriptionAction = extensionAction("descriptionAction", ext::VoucherDescriptions, QStringLiteral("常用摘要 F2"),
+                                        Qt::Key_F2);
     saveAction = addKeyAction(QStringLiteral("saveAction"), QStringLiteral("儲存 F4"), Qt::Key_F4,
                               [this] { saveActionExecute(); });
-    saveSampleAction = extensionAction("saveSampleAction", QStringLiteral("存範本 F5"), Qt::Key_F5);
-    useSampleAction = extensionAction("useSampleAction", QStringLiteral("用範本 F6"), Qt::Key_F6);
-    usePreviousSample = extensionAction("usePreviousSample", QString(), Qt::Key_F8);
-    printAction = extensionAction("printAction", QStringLiteral("列印 F11"), Qt::Key_F11);
+    saveSampleAction = extensionAction("saveSampleAction", ext::VoucherSaveSample, QStringLiteral("存範本 F5"), Qt::Key_F5);
+    useSampleAction = extensionAction("useSampleAction", ext::VoucherUseSample, QStringLiteral("用範本 F6"), Qt::Key_F6);
+    usePreviousSample = extensionAction("usePreviousSample", ext::VoucherPreviousSample, QString(), Qt::Key_F8);
+    printAction = extensionAction("printAction", ext::VoucherPrint, QStringLiteral("列印 F11"), Qt::Key_F11);
     closeAction = addKeyAction(QStringLiteral("closeAction"), QStringLiteral("關閉 Esc"), Qt::Key_Escape,
                                [this] { closeActionExecute(); });
     scanAction = addKeyAction(QStringLiteral("scanAction"), QString(), QKeySequence(Qt::CTRL | Qt::Key_S),
                               [this] { scanActionExecute(); });
-    frAction = extensionAction("frAction", QString(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F));
+    frAction = extensionAction("frAction", ext::VoucherTemplate, QString(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F));
 
     // Totals.
     auto* totals = new QWidget(this);
@@ -434,19 +432,11 @@ void TGeneralLedgerForm::openNewVouchers(QWidget* owner) {
     form.exec();
 }
 
-void TGeneralLedgerForm::setExtension(const QString& name, Extension handler) {
-    if (handler)
-        extensions()[name] = std::move(handler);
-    else
-        extensions().remove(name);
-}
-
-void TGeneralLedgerForm::runExtension(const char* name) {
-    const auto it = extensions().constFind(QLatin1String(name));
-    if (it == extensions().constEnd() || !*it) return;
+void TGeneralLedgerForm::runExtension(lumora::extensions::Name name) {
+    if (!lumora::ScreenFactory::instance().has(name)) return;
     guard([&] {
         commitCellEditor();
-        (*it)(*this);
+        lumora::ScreenFactory::instance().run(name, this);
     });
 }
 
@@ -858,7 +848,7 @@ void TGeneralLedgerForm::scanActionExecute() {
 
 void TGeneralLedgerForm::helpActionExecute() { openHelp(QStringLiteral("journal")); }
 
-void TGeneralLedgerForm::ImageClick() { runExtension("ImageClick"); }
+void TGeneralLedgerForm::ImageClick() { runExtension(lumora::extensions::VoucherPicture); }
 
 void TGeneralLedgerForm::FormClose() {
     storeColumnWidths(0, gridColumnWidths(*grid));

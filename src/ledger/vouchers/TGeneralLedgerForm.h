@@ -16,8 +16,8 @@
 // SaveVoucher's checks and their messages are those of VoucherSaver (VoucherSaver.h) and
 // VoucherPosting; it never commits, and a refusal undoes only its own writes. Printing (F11),
 // template design (Ctrl+Alt+F), samples (F5, F6, F8), common descriptions (F2) and the picture
-// dialog (a click on the picture) run the handlers other units install with setExtension; without
-// one the action does nothing.
+// dialog (a click on the picture) are extension points (lumora::extensions::Voucher*, served through
+// ScreenFactory by units above the form); an action nothing serves is disabled.
 
 #include <QImage>
 #include <QLabel>
@@ -25,6 +25,7 @@
 #include <functional>
 
 #include "ledger/vouchers/VoucherLineWalk.h"
+#include "shell/ScreenFactory.h"
 #include "shell/TSForm.h"
 #include "store/Store.h"
 
@@ -35,7 +36,6 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class TALEdit;
-class TPrintPreviewUForm;
 class TStringGrid;
 
 // The voucher picture: shows its picture stretched over the control; a click raises `clicked`.
@@ -112,22 +112,12 @@ public:
     // Tidies the amount cells, shows the totals and returns them.
     lumora::VoucherTotals CalculateTotals();
     bool SaveVoucher();
-    // The voucher the form holds as the preview's built-in page (headers and the print table), and
-    // drawn on the preview's page canvas from its current page on. Both want CalculateTotals first;
-    // they are defined with the voucher pages, in the voucher list's library.
-    void BuildVoucherPage(TPrintPreviewUForm* preview);
-    void DrawVoucherPage(TPrintPreviewUForm* preview);
     // Puts a stored voucher into the form for a change (header, lines, selection, totals) and sets
     // editedVoucher. Call FillAccountTabs first.
     void loadVoucher(const dbReference<GeneralLedger>& voucher);
     // The grid's rows as texts (row 0 the caption row), and back.
     lumora::VoucherRows gridRows() const;
     void setGridRows(const lumora::VoucherRows& rows);
-
-    // Handlers other units install: "printAction", "frAction", "descriptionAction",
-    // "saveSampleAction", "useSampleAction", "usePreviousSample", "ImageClick".
-    using Extension = std::function<void(TGeneralLedgerForm&)>;
-    static void setExtension(const QString& name, Extension handler);
 
     // ---- event handlers --------------------------------------------------------------------------
     void saveActionExecute();
@@ -166,7 +156,7 @@ private:
     void buildControls();
     void loadColumnWidths();
     void showPicturePanel(bool shown);
-    void runExtension(const char* name);
+    void runExtension(lumora::extensions::Name name);
     lumora::WalkState walkState() const;
     void applyWalk(const lumora::WalkState& s, bool selectCell);
     void openCellEditor();

@@ -488,7 +488,7 @@ void TGeneralLedgerListForm::voucherPages(int first, int last)
     // The voucher form's stored column widths and its font lay the pages out.
     const QVector<int> widths = voucherGridWidths();
     for (int r = first; r <= last; ++r) {
-        VoucherPageData page = VoucherPageData::fromStore(rowVoucher(r), widths, defaultFormFont());
+        VoucherPageData page = voucherPageFromStore(rowVoucher(r), widths, defaultFormFont());
         if (page.lines.isEmpty() && page.id == 0) continue;   // gone since the list was built
         page.caption = lumora::voucherFormTitle();
         DrawVoucherPage(preview, page);

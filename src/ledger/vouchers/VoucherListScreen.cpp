@@ -9,7 +9,6 @@ static const lumora::ScreenRegistration voucherListScreen(lumora::screens::Vouch
     form.exec();
 });
 
-static const bool voucherFormPrint = [] {
-    TGeneralLedgerForm::setExtension(QStringLiteral("printAction"), printVoucherForm);
-    return true;
-}();
+static const lumora::ExtensionRegistration voucherFormPrint(lumora::extensions::VoucherPrint, [](QWidget* form) {
+    printVoucherForm(*static_cast<TGeneralLedgerForm*>(form));
+});

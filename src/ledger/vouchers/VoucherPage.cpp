@@ -27,7 +27,7 @@ QVector<int> voucherGridWidths()
     return loadColumnWidths(0, QVector<int>(defaults.begin(), defaults.end()), false);
 }
 
-VoucherPageData VoucherPageData::fromGrid(const TStringGrid& grid, const QString& totalDebit, const QString& totalCredit)
+VoucherPageData voucherPageFromGrid(const TStringGrid& grid, const QString& totalDebit, const QString& totalCredit)
 {
     VoucherPageData d;
     d.font = grid.font();
@@ -54,9 +54,9 @@ bool signatureSetting()
 }
 }  // namespace
 
-VoucherPageData VoucherPageData::fromForm(const TGeneralLedgerForm& form)
+VoucherPageData voucherPageFromForm(const TGeneralLedgerForm& form)
 {
-    VoucherPageData d = fromGrid(*form.grid, form.totalDebit->text(), form.totalCredit->text());
+    VoucherPageData d = voucherPageFromGrid(*form.grid, form.totalDebit->text(), form.totalCredit->text());
     d.caption = form.windowTitle();
     d.id = form.id->text().trimmed().toInt();
     d.dateText = form.transDate->date().toString(QStringLiteral("yyyy/MM/dd"));
@@ -66,7 +66,7 @@ VoucherPageData VoucherPageData::fromForm(const TGeneralLedgerForm& form)
     return d;
 }
 
-VoucherPageData VoucherPageData::fromStore(oid_t voucher, const QVector<int>& widths, const QFont& font)
+VoucherPageData voucherPageFromStore(oid_t voucher, const QVector<int>& widths, const QFont& font)
 {
     VoucherPageData d;
     d.captions = voucherGridCaptions();
@@ -87,11 +87,16 @@ VoucherPageData VoucherPageData::fromStore(oid_t voucher, const QVector<int>& wi
     return d;
 }
 
-bool VoucherPageData::landscape() const
+bool voucherPageLandscape(const VoucherPageData& data)
 {
     int sum = 0;
-    for (int w : widths) sum += w;
+    for (int w : data.widths) sum += w;
     return sum > 700;
+}
+
+ListMessages voucherFormMessages(TGeneralLedgerForm& form)
+{
+    return [&form](const QString& key, const QString& text) { return form.MessageText(key, text); };
 }
 
 QStringList wrapDescription(const QString& text, const QFont& font, int widthPx)
@@ -171,7 +176,7 @@ void DrawVoucherPage(TPrintPreviewUForm& preview, const VoucherPageData& data, c
 {
     setHeaders(preview, data, msg);
     PageCanvas& canvas = *preview.GmPreview1;
-    if (canvas.isEmpty()) canvas.setOrientation(data.landscape() ? QPageLayout::Landscape : QPageLayout::Portrait);
+    if (canvas.isEmpty()) canvas.setOrientation(voucherPageLandscape(data) ? QPageLayout::Landscape : QPageLayout::Portrait);
     preview.NewSection();
     canvas.setUnit(PageUnit::Pixels);
     const bool landscape = canvas.orientation() == QPageLayout::Landscape;
@@ -221,18 +226,6 @@ void DrawVoucherPage(TPrintPreviewUForm& preview, const VoucherPageData& data, c
     }
 }
 
-void TGeneralLedgerForm::BuildVoucherPage(TPrintPreviewUForm* preview)
-{
-    const ListMessages msg = [this](const QString& key, const QString& text) { return MessageText(key, text); };
-    ::BuildVoucherPage(*preview, VoucherPageData::fromForm(*this), msg);
-}
-
-void TGeneralLedgerForm::DrawVoucherPage(TPrintPreviewUForm* preview)
-{
-    const ListMessages msg = [this](const QString& key, const QString& text) { return MessageText(key, text); };
-    ::DrawVoucherPage(*preview, VoucherPageData::fromForm(*this), msg);
-}
-
 void printVoucherForm(TGeneralLedgerForm& form)
 {
     if (form.grid->rowCount() < 2 || form.grid->cell(0, 1).isEmpty()) return;
@@ -241,6 +234,6 @@ void printVoucherForm(TGeneralLedgerForm& form)
         return;
     }
     TPrintPreviewUForm preview(&form);
-    form.BuildVoucherPage(&preview);
+    BuildVoucherPage(preview, voucherPageFromForm(form), voucherFormMessages(form));
     preview.exec();
 }

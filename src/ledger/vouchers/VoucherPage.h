@@ -7,8 +7,9 @@
 //   - DrawVoucherPage: a page of its own on the preview's page canvas with the number, date and
 //     remark, the table and, when the ledger settings ask for them, the signature boxes (several
 //     vouchers printed from the voucher list, one page each).
-// The voucher form hands its voucher over as VoucherPageData::fromGrid; the voucher list reads stored
-// vouchers with VoucherPageData::fromStore.
+// VoucherPageData is the page's data and nothing else; every function here is a free function over
+// it. The voucher form hands its voucher over as voucherPageFromForm; the voucher list reads stored
+// vouchers with voucherPageFromStore.
 
 #include <QFont>
 #include <QString>
@@ -38,17 +39,20 @@ struct VoucherPageData {
     QString totalCredit;
     bool signature = false;                      // AccValue.signature
 
-    // The voucher grid's rows from row 1 up to the first row without an account code; the totals
-    // as the form's total labels show them.
-    static VoucherPageData fromGrid(const TStringGrid& grid, const QString& totalDebit, const QString& totalCredit);
-    // The voucher the form holds: number, date, time, remark, lines and totals as shown (run
-    // CalculateTotals first), the form's caption, and the signature setting.
-    static VoucherPageData fromForm(const TGeneralLedgerForm& form);
-    // A stored voucher, laid out with the voucher grid's widths and font. id 0 when it does not exist.
-    static VoucherPageData fromStore(oid_t voucher, const QVector<int>& widths, const QFont& font);
-
-    bool landscape() const;   // the widths sum above 700 pixels
 };
+
+// The voucher grid's rows from row 1 up to the first row without an account code; the totals as the
+// form's total labels show them.
+VoucherPageData voucherPageFromGrid(const TStringGrid& grid, const QString& totalDebit, const QString& totalCredit);
+// The voucher the form holds: number, date, time, remark, lines and totals as shown (run
+// CalculateTotals first), the form's caption, and the signature setting.
+VoucherPageData voucherPageFromForm(const TGeneralLedgerForm& form);
+// A stored voucher, laid out with the voucher grid's widths and font. id 0 when it does not exist.
+VoucherPageData voucherPageFromStore(oid_t voucher, const QVector<int>& widths, const QFont& font);
+// Whether the page is printed across: the widths sum above 700 pixels.
+bool voucherPageLandscape(const VoucherPageData& data);
+// The voucher form's message table, for the page's words.
+ListMessages voucherFormMessages(TGeneralLedgerForm& form);
 
 // The voucher grid's captions and default widths, and its stored widths (ColumnWidth type 0).
 QStringList voucherGridCaptions();

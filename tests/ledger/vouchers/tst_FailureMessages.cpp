@@ -1,0 +1,178 @@
+// What the user reads when the screens cannot do what was asked: an amount that is no number, and a
+// company whose books cannot be written (the voucher form's save and close, the chart screen's add).
+// Every message is the screen's Chinese words; nothing is changed and the screens go on.
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QtTest>
+
+#include "WhenModal.h"
+#include "CompanyFixture.h"
+#include "ledger/accounts/ChartOfAccounts.h"
+#include "ledger/vouchers/ScannerSetup.h"
+#include "ledger/vouchers/VoucherRules.h"
+#include "shell/Amounts.h"
+#include "shell/Services.h"
+#include "RecordBuilders.h"
+#include "ledger/accounts/TAccCatForm.h"
+#include "ledger/accounts/TAccForm.h"
+#include "ledger/vouchers/TGeneralLedgerForm.h"
+#include "platform/StringGrid.h"
+#include "shell/ALEdit.h"
+#include "shell/Dialogs.h"
+
+namespace {
+
+QByteArray fileHash(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+// Takes the write permission from the folder and/or the file; gives it back at the end.
+struct ReadOnlyMarks {
+    QString folder, file;
+    ReadOnlyMarks(const QString& folder, const QString& file, bool onFolder, bool onFile) : folder(folder), file(file) {
+        const auto readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+        if (onFile) QFile::setPermissions(file, readOnly);
+        if (onFolder) QFile::setPermissions(folder, readOnly | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
+    }
+    ~ReadOnlyMarks() {
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    }
+};
+
+QStringList linesOf(const QString& text) { return text.split(QLatin1Char('\n')); }
+
+}  // namespace
+
+class FailureMessagesTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void amountThatIsNoNumber();
+    void readOnlyCompany_data();
+    void readOnlyCompany();
+};
+
+void FailureMessagesTest::amountThatIsNoNumber() {
+    CompanyFixture f({.scriptedDialogs = true});
+    TGeneralLedgerForm form;
+    form.FillAccountTabs();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.grid->setFocus();
+    form.grid->setCurrentCell(1, 0);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("1210"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);   // look-up
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);   // description -> debit
+    QCOMPARE(form.grid->col(), 3);
+    for (const QString& typed : {QStringLiteral("inf"), QStringLiteral("10+abc")}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), typed);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(!f.dialogs.texts().isEmpty());
+        QCOMPARE(f.dialogs.texts().last(), QStringLiteral("金額必須是數值: ") + typed.section(QLatin1Char('+'), -1));
+        // The cell keeps what was typed and the cursor stays.
+        QCOMPARE(form.grid->cell(3, 1), typed);
+        QCOMPARE(form.grid->col(), 3);
+        QCOMPARE(form.grid->row(), 1);
+    }
+    form.reject();
+}
+
+void FailureMessagesTest::readOnlyCompany_data() {
+    QTest::addColumn<bool>("folder");
+    QTest::addColumn<bool>("file");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("folder and file") << true << true << QStringLiteral("資料夾唯讀");
+    QTest::newRow("folder") << true << false << QStringLiteral("資料夾唯讀");
+    QTest::newRow("file") << false << true << QStringLiteral("檔案唯讀");
+}
+
+void FailureMessagesTest::readOnlyCompany() {
+    QFETCH(bool, folder);
+    QFETCH(bool, file);
+    QFETCH(QString, reason);
+    CompanyFixture f({.scriptedDialogs = true});
+    // A company in use: a voucher and the form's stored column widths.
+    {
+        TGeneralLedgerForm form;
+        form.FillAccountTabs();
+        form.id->setText(QStringLiteral("1"));
+        form.grid->setCell(0, 1, QStringLiteral("1210"));
+        form.grid->setCell(3, 1, QStringLiteral("10"));
+        form.grid->setCell(0, 2, QStringLiteral("4100"));
+        form.grid->setCell(4, 2, QStringLiteral("10"));
+        QVERIFY(form.SaveVoucher());
+        db.commit();
+    }
+    const QString path = db.getFileName();
+    db.close();
+    const QByteArray before = fileHash(path);
+    ReadOnlyMarks marks(QFileInfo(path).absolutePath(), path, folder, file);
+    // The program opens it as always (as root too, whom permissions do not stop): read-only.
+    QVERIFY(db.open(QStringLiteral("Shop"), path));
+    QVERIFY(db.isReadOnly());
+    const QString refused = QStringLiteral("帳簿無法寫入: ") + reason;
+
+    // The voucher form: the save is refused, the voucher stays on the screen; so is the close.
+    {
+        TGeneralLedgerForm form;
+        form.FillAccountTabs();
+        form.id->setText(QStringLiteral("2"));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.grid->setCell(0, 1, QStringLiteral("1210"));
+        form.grid->setCell(3, 1, QStringLiteral("25"));
+        form.grid->setCell(0, 2, QStringLiteral("4100"));
+        form.grid->setCell(4, 2, QStringLiteral("25"));
+        form.saveAction->trigger();
+        QCOMPARE(f.dialogs.texts().size(), 1);
+        QCOMPARE(linesOf(f.dialogs.texts().last()).first(), refused);
+        QVERIFY(linesOf(f.dialogs.texts().last()).size() <= 2);
+        QCOMPARE(form.id->text(), QStringLiteral("2"));
+        QCOMPARE(form.grid->cell(0, 1), QStringLiteral("1210"));
+        QVERIFY(form.isVisible());
+        form.grid->setColWidth(2, 321);
+        form.reject();   // the widths cannot be stored
+        QCOMPARE(f.dialogs.texts().size(), 2);
+        QCOMPARE(linesOf(f.dialogs.texts().last()).first(), refused);
+        QVERIFY(!form.isVisible());
+    }
+    QCOMPARE(voucherCount(), 1);
+
+    // The chart screen: adding an account is refused, the chart stays as it was.
+    {
+        const int accounts = lumora::ChartOfAccounts::accountCount();
+        TAccCatForm form;
+        form.LoadChart();
+        QTreeWidgetItem* parent = TAccCatForm::findNode(form.asset, 1200);
+        QVERIFY(parent);
+        form.asset->setCurrentItem(parent);
+        bool asked = false;
+        watchModal<TAccForm>(
+            [&](TAccForm* dialog) {
+                asked = true;
+                dialog->accCode->setText(QStringLiteral("1215"));
+                dialog->accName->setText(QStringLiteral("零用金"));
+                dialog->YesAction->trigger();
+            },
+            {.failLeftOpen = true, .failOnTimeout = true});
+        form.addAccClick();
+        QVERIFY(asked);
+        QCOMPARE(f.dialogs.texts().size(), 3);
+        QCOMPARE(linesOf(f.dialogs.texts().last()).first(), refused);
+        QVERIFY(!TAccCatForm::findNode(form.asset, 1215));
+        QCOMPARE(lumora::ChartOfAccounts::accountCount(), accounts);
+    }
+
+    // Nothing reached the file, and the books still read.
+    QVERIFY(db.isOpen());
+    QCOMPARE(storedVoucher(1).lines.size(), 2);
+    db.close();
+    QCOMPARE(fileHash(path), before);
+}
+
+QTEST_MAIN(FailureMessagesTest)
+#include "tst_FailureMessages.moc"

@@ -1,0 +1,411 @@
+// The voucher form on the real widgets: a two-line voucher typed with keys from the main window's
+// F3 opener and saved with F4, saves one after another without a commit, a change, and the picture
+// panel.
+
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+
+#include "DialogDriver.h"
+#include "CompanyFixture.h"
+#include "ledger/accounts/ChartOfAccounts.h"
+#include "ledger/vouchers/ScannerSetup.h"
+#include "ledger/vouchers/VoucherRules.h"
+#include "shell/Amounts.h"
+#include "shell/Services.h"
+#include "RecordBuilders.h"
+#include "shell/DateField.h"
+#include "ledger/accounts/AccountTabs.h"
+#include "ledger/vouchers/TGeneralLedgerForm.h"
+#include "ledger/vouchers/VoucherSaver.h"
+#include "platform/StringGrid.h"
+#include "shell/ALEdit.h"
+#include "shell/Dialogs.h"
+#include "shell/ScreenFactory.h"
+#include "shell/TMainForm.h"
+#include "TestMainWindow.h"
+
+using namespace lumora;
+
+class GeneralLedgerFormTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void mainWindowF3();
+    void typedVoucherSavedWithF4();
+    void savesOneAfterAnotherAndChange();
+    void picturePanelAndColumnWidths();
+    void actionsServedElsewhereAreDisabledUntilServed();
+    void clickOnTheNameColumn();
+    void changeShowsItsPicture();
+    void codeWithoutMatchTakesTheSelectedTabRow();
+    void typedDates_data();
+    void typedDates();
+};
+
+void GeneralLedgerFormTest::typedDates_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QDate>("stored");   // invalid: refused, nothing stored
+    QTest::newRow("as shown") << "2026/11/02" << QDate(2026, 11, 2);
+    QTest::newRow("single digits") << "2026/1/2" << QDate(2026, 1, 2);
+    QTest::newRow("digits only") << "20261102" << QDate(2026, 11, 2);
+    QTest::newRow("month 13") << "2026/13/45" << QDate();
+    QTest::newRow("30 February") << "2026/02/30" << QDate();
+    QTest::newRow("29 February, common year") << "2025/02/29" << QDate();
+}
+
+// The date typed into the voucher form is the date stored, or it is refused with the form's
+// message and nothing is stored.
+void GeneralLedgerFormTest::typedDates() {
+    QFETCH(QString, typed);
+    QFETCH(QDate, stored);
+    CompanyFixture f({.now = QDateTime(QDate(2026, 12, 12), QTime(9, 5)), .scriptedDialogs = true});
+    TGeneralLedgerForm form;
+    form.FillAccountTabs();
+    form.id->setText(QStringLiteral("1"));
+    form.setGridRows({VoucherRow{}, VoucherRow{"1210", "", "x", "10", ""}, VoucherRow{"4100", "", "x", "", "10"}});
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    form.transDate->setFocus();
+    form.transDate->selectAll();
+    QTest::keyClick(form.transDate, Qt::Key_Backspace);
+    QTest::keyClicks(form.transDate, typed);
+    QTest::keyClick(form.transDate, Qt::Key_Return);   // on to the time
+    QCoreApplication::processEvents();
+    const QString dateMessage = form.transDate->invalidMessage();
+    QVERIFY(dateMessage.startsWith(QStringLiteral("日期格式錯誤")));
+    if (stored.isValid()) {
+        QCOMPARE(form.focusWidget(), form.transTime);
+        QTest::keyClick(&form, Qt::Key_F4);
+        QCOMPARE(f.dialogs.asked.size(), 0);
+        db.rollback();
+        const auto s = storedVoucher(1);
+        QVERIFY(s.found);
+        QCOMPARE(s.header.transDate.asDateTime(), QDateTime(stored, QTime(9, 5)));
+    } else {
+        QCOMPARE(f.dialogs.texts(), QStringList{dateMessage});
+        QCOMPARE(form.focusWidget(), form.transDate);
+        // Saved anyway: refused again, the typed text stays, nothing stored.
+        QTest::keyClick(&form, Qt::Key_F4);
+        QCOMPARE(f.dialogs.texts(), (QStringList{dateMessage, dateMessage}));
+        QCOMPARE(form.transDate->text(), typed);
+        QCOMPARE(form.focusWidget(), form.transDate);
+        db.rollback();
+        QCOMPARE(voucherCount(), 0);
+    }
+    form.reject();
+}
+
+void GeneralLedgerFormTest::codeWithoutMatchTakesTheSelectedTabRow() {
+    CompanyFixture f;
+    TGeneralLedgerForm form;
+    form.FillAccountTabs();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    for (TStringGrid* g : {form.asset, form.liability, form.income}) QCOMPARE(g->row(), 1);
+    form.grid->setFocus();
+    form.grid->setCurrentCell(1, 0);
+    // Nothing on tab 1 is 13 or after it: the follow leaves the first asset selected.
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("13"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(form.grid->cell(0, 1), QStringLiteral("1111"));
+    QCOMPARE(form.grid->cell(1, 1), QStringLiteral("辦公室設備成本"));
+    QCOMPARE(form.grid->col(), 2);
+    form.reject();
+}
+
+void GeneralLedgerFormTest::changeShowsItsPicture() {
+    CompanyFixture f;
+    VoucherDraft d;
+    d.idText = QStringLiteral("7");
+    d.date = QDate(2024, 3, 15);
+    d.timeText = QStringLiteral("10:00");
+    d.rows = {VoucherRow{}, VoucherRow{"1210", "", "", "10", ""}, VoucherRow{"4100", "", "", "", "10"}};
+    d.picture = QImage(20, 10, QImage::Format_RGB32);
+    d.picture.fill(Qt::green);
+    const VoucherSaveResult saved = VoucherSaver::save(d);
+    QVERIFY(saved.stored);
+    db.commit();
+    ScannerSetup row;
+    row.used = false;
+    insert(row);
+    // The panel stays hidden for a new voucher, and shows the picture of a changed one.
+    for (const bool change : {false, true}) {
+        TGeneralLedgerForm form;
+        form.FillAccountTabs();
+        if (change) form.loadVoucher(saved.header);
+        form.show();
+        QCOMPARE(form.imagePanel->isHidden(), !change);
+        QCOMPARE(form.Image->hasPicture(), change);
+        if (change) QCOMPARE(form.Image->picture().size(), QSize(20, 10));
+        form.reject();
+    }
+}
+
+void GeneralLedgerFormTest::clickOnTheNameColumn() {
+    CompanyFixture f;
+    TGeneralLedgerForm form;
+    form.FillAccountTabs();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.grid->setFocus();
+    form.grid->setCurrentCell(2, 3);
+    QCOMPARE(form.currentRow, 2);
+    // The name of row 4: the highlight and the line menu follow row 4, the cursor stays in row 2.
+    const QRect name = form.grid->visualRect(form.grid->model()->index(4, 1));
+    QTest::mouseClick(form.grid->viewport(), Qt::LeftButton, {}, name.center());
+    QCOMPARE(form.grid->row(), 2);
+    QCOMPARE(form.grid->col(), 0);
+    QCOMPARE(form.currentRow, 4);
+    QCOMPARE(form.currentCol, 1);
+    // Any other cell is taken as clicked.
+    const QRect debit = form.grid->visualRect(form.grid->model()->index(5, 3));
+    QTest::mouseClick(form.grid->viewport(), Qt::LeftButton, {}, debit.center());
+    QCOMPARE(form.grid->row(), 5);
+    QCOMPARE(form.grid->col(), 3);
+    QCOMPARE(form.currentRow, 5);
+    form.reject();
+}
+
+void GeneralLedgerFormTest::actionsServedElsewhereAreDisabledUntilServed() {
+    CompanyFixture f;
+    {
+        TGeneralLedgerForm form(nullptr);
+        QVERIFY(!form.saveSampleAction->isEnabled());
+        auto* button = form.findChild<QPushButton*>(QStringLiteral("BitBtn1"));
+        QVERIFY(button);
+        QVERIFY(!button->isEnabled());
+        QVERIFY(form.saveAction->isEnabled());
+    }
+    int ran = 0;
+    TGeneralLedgerForm* served = nullptr;
+    lumora::ScreenFactory::instance().registerExtension(lumora::extensions::VoucherSaveSample, [&](QWidget* form) {
+        ++ran;
+        served = qobject_cast<TGeneralLedgerForm*>(form);
+    });
+    {
+        TGeneralLedgerForm form(nullptr);
+        QVERIFY(form.saveSampleAction->isEnabled());
+        QVERIFY(form.findChild<QPushButton*>(QStringLiteral("BitBtn1"))->isEnabled());
+        QVERIFY(!form.useSampleAction->isEnabled());
+        form.saveSampleAction->trigger();
+        QCOMPARE(ran, 1);
+        QCOMPARE(served, &form);
+    }
+    lumora::ScreenFactory::instance().unregisterExtension(lumora::extensions::VoucherSaveSample);
+    {
+        TGeneralLedgerForm form(nullptr);
+        QVERIFY(!form.saveSampleAction->isEnabled());
+    }
+}
+
+void GeneralLedgerFormTest::mainWindowF3() {
+    CompanyFixture f;
+    {
+        dbCursor<AccValue> c(dbCursorForUpdate);
+        c.select();
+        c.first();
+        c->generalLedger = 42;
+        c.update();
+    }
+    TMainForm main(nullptr, companyWindowOptions(f.dir.path()));
+    QVERIFY(showActive(main));
+    DialogDriver driver;
+    driver.next([](QDialog* dlg) {
+        auto* form = qobject_cast<TGeneralLedgerForm*>(dlg);
+        QVERIFY(form);
+        QCOMPARE(form->id->text(), QStringLiteral("42"));
+        QCOMPARE(form->asset->rowCount(), 8);   // the caption row and the seven asset accounts
+        DialogDriver::key(dlg, Qt::Key_Escape);
+    });
+    QTest::keyClick(&main, Qt::Key_F3);
+    QVERIFY(driver.ran);
+    QVERIFY(!driver.stillOpen);
+    main.hide();
+}
+
+void GeneralLedgerFormTest::typedVoucherSavedWithF4() {
+    CompanyFixture f({.now = QDateTime(QDate(2024, 3, 15), QTime(9, 5)), .scriptedDialogs = true});
+    QVERIFY(ScreenFactory::instance().has(screens::NewVoucher));
+
+    DialogDriver driver;
+    QString afterSave;
+    driver.next([&](QDialog* dlg) {
+        auto* form = qobject_cast<TGeneralLedgerForm*>(dlg);
+        QVERIFY(form);
+        QCOMPARE(form->id->text(), QStringLiteral("1"));
+        QCOMPARE(form->transTime->text(), QStringLiteral("09:05"));
+        QCOMPARE(dlg->focusWidget(), form->transDate);
+        DialogDriver::key(dlg, Qt::Key_Return);            // date -> time
+        DialogDriver::key(dlg, Qt::Key_Return);            // time -> remark
+        QCOMPARE(dlg->focusWidget(), form->remark);
+        DialogDriver::type(dlg, QStringLiteral("Goods in"));
+        DialogDriver::key(dlg, Qt::Key_Return);            // remark -> grid, code cell of line 1
+        DialogDriver::type(dlg, QStringLiteral("12"));       // the tabs follow: 1210 現金
+        QCOMPARE(form->accPageControl->currentIndex(), 0);
+        QCOMPARE(form->asset->row(), 3);
+        DialogDriver::type(dlg, QStringLiteral("10"));
+        DialogDriver::key(dlg, Qt::Key_Return);            // look-up, description default
+        QCOMPARE(form->grid->cell(1, 1), QStringLiteral("現金"));
+        QCOMPARE(form->grid->cell(2, 1), QStringLiteral("Goods in"));
+        QCOMPARE(form->grid->col(), 2);
+        DialogDriver::key(dlg, Qt::Key_Tab);               // Tab walks as Enter does
+        QCOMPARE(form->grid->col(), 3);
+        DialogDriver::type(dlg, QStringLiteral("100+23.5"));
+        DialogDriver::key(dlg, Qt::Key_Return);            // summed, next line
+        QCOMPARE(form->grid->cell(3, 1), QStringLiteral("123.50"));
+        QCOMPARE(form->grid->row(), 2);
+        QCOMPARE(form->grid->col(), 0);
+        QCOMPARE(form->balance->text(), QStringLiteral("123.50"));
+        DialogDriver::type(dlg, QStringLiteral("4100"));
+        DialogDriver::key(dlg, Qt::Key_Return);
+        QCOMPARE(form->grid->cell(2, 2), QStringLiteral("Goods in"));
+        DialogDriver::key(dlg, Qt::Key_Return);            // description -> debit
+        DialogDriver::key(dlg, Qt::Key_Return);            // empty debit: the credit that balances
+        QCOMPARE(form->grid->col(), 4);
+        QCOMPARE(form->grid->cell(4, 2), QStringLiteral("123.50"));
+        DialogDriver::key(dlg, Qt::Key_Return);            // next line
+        QCOMPARE(form->balance->text(), QStringLiteral("0"));
+        DialogDriver::key(dlg, Qt::Key_Return);            // empty code of a balanced voucher
+        QCOMPARE(dlg->focusWidget(), form->YesButton);
+        DialogDriver::key(dlg, Qt::Key_F4);
+        afterSave = form->id->text();
+        QCOMPARE(form->grid->rowCount(), 9);
+        QCOMPARE(form->grid->cell(0, 1), QString());
+        QCOMPARE(form->remark->text(), QString());
+        QCOMPARE(dlg->focusWidget(), form->transDate);
+        // Esc closes the form also while a cell is being edited.
+        for (int i = 0; i < 3; ++i) DialogDriver::key(dlg, Qt::Key_Return);
+        DialogDriver::type(dlg, QStringLiteral("6"));
+        QCOMPARE(form->accPageControl->currentIndex(), 5);
+        QCOMPARE(form->expense->row(), 1);
+        DialogDriver::key(dlg, Qt::Key_Escape);
+    });
+    ScreenFactory::instance().open(screens::NewVoucher, nullptr);
+    QVERIFY(driver.ran);
+    QVERIFY(!driver.stillOpen);
+    QCOMPARE(f.dialogs.asked.size(), 0);
+    QCOMPARE(afterSave, QStringLiteral("2"));
+
+    db.rollback();   // the save was committed
+    const auto s = storedVoucher(1);
+    QVERIFY(s.found);
+    QCOMPARE(s.header.remark, QStringLiteral("Goods in"));
+    QCOMPARE(s.header.transDate.asDateTime(), QDateTime(QDate(2024, 3, 15), QTime(9, 5)));
+    QCOMPARE(s.lines.size(), 2);
+    QCOMPARE(s.lines[0], std::make_tuple(1210, QStringLiteral("Goods in"), 123.5));
+    QCOMPARE(s.lines[1], std::make_tuple(4100, QStringLiteral("Goods in"), -123.5));
+    QCOMPARE(ledgerSettings().generalLedger, 2);
+}
+
+void GeneralLedgerFormTest::savesOneAfterAnotherAndChange() {
+    CompanyFixture f({.scriptedDialogs = true});
+    // One voucher after another: SaveVoucher advances the number and never commits; the caller does.
+    TGeneralLedgerForm worker;
+    worker.FillAccountTabs();
+    worker.show();
+    worker.id->setText(QString::number(ledgerSettings().generalLedger));
+    const QList<QStringList> lines = {{"1210", "a", "10", ""}, {"4100", "a", "", "10"}};
+    for (int v = 0; v < 2; ++v) {
+        worker.grid->setRowCount(1);
+        worker.transDate->setDate(QDate(2024, 1, 2 + v));
+        worker.remark->setText(QStringLiteral("匯入%1").arg(v));
+        for (const QStringList& l : lines) {
+            const int row = worker.grid->rowCount();
+            worker.grid->setRowCount(row + 1);
+            worker.grid->setCell(0, row, l[0]);
+            worker.grid->setCell(2, row, l[1]);
+            worker.grid->setCell(3, row, l[2]);
+            worker.grid->setCell(4, row, l[3]);
+        }
+        QVERIFY(worker.SaveVoucher());
+    }
+    QCOMPARE(worker.id->text(), QStringLiteral("3"));
+    worker.grid->setRowCount(2);
+    worker.grid->setCell(0, 1, QStringLiteral("1200"));
+    worker.grid->setCell(3, 1, QString());
+    QVERIFY(!worker.SaveVoucher());
+    QCOMPARE(f.dialogs.texts().last(), QStringLiteral("找不到第1行帳戶編號1200."));
+    db.commit();
+    QCOMPARE(voucherCount(), 2);
+    QCOMPARE(storedVoucher(2).header.remark, QStringLiteral("匯入1"));
+
+    // A change: the stored voucher in the form, saved under a new number, closes with OK.
+    TGeneralLedgerForm change;
+    change.FillAccountTabs();
+    dbCursor<GeneralLedger> c;
+    dbQuery q;
+    q = "id=", int4(2);
+    QVERIFY(c.select(q) == 1);
+    change.loadVoucher(c.currentId());
+    QCOMPARE(change.grid->cell(0, 2), QStringLiteral("4100"));
+    QCOMPARE(change.grid->cell(4, 2), QStringLiteral("10.00"));
+    QCOMPARE(change.transDate->date(), QDate(2024, 1, 3));
+    change.id->setText(QStringLiteral("20"));
+    change.saveActionExecute();
+    QCOMPARE(change.result(), int(QDialog::Accepted));
+    QVERIFY(change.editedVoucher != c.currentId());
+    QVERIFY(storedVoucher(20).found);
+    QVERIFY(!storedVoucher(2).found);
+    QCOMPARE(ledgerSettings().generalLedger, 3);   // a change leaves the next number
+
+    // A form that held lines before shows only the loaded voucher's.
+    worker.grid->setRowCount(9);
+    worker.grid->setCell(0, 5, QStringLiteral("6100"));
+    worker.loadVoucher(change.editedVoucher);
+    QCOMPARE(worker.grid->cell(0, 1), QStringLiteral("1210"));
+    QCOMPARE(worker.grid->cell(0, 5), QString());
+    QCOMPARE(worker.id->text(), QStringLiteral("20"));
+}
+
+void GeneralLedgerFormTest::picturePanelAndColumnWidths() {
+    CompanyFixture f;
+    {
+        TGeneralLedgerForm form;
+        form.show();
+        QVERIFY(form.imagePanel->isHidden());                // no ScannerSetup row
+        form.scanAction->trigger();
+        QVERIFY(!form.imagePanel->isHidden());
+        QCOMPARE(form.grid->colWidth(2), 200);
+        form.grid->setColWidth(2, 321);   // the user widens the description column
+        form.reject();
+        dbCursor<ScannerSetup> c;
+        QCOMPARE(c.select(), 0);                             // nothing remembered without a row
+    }
+    ScannerSetup row;
+    row.used = false;
+    insert(row);
+    db.commit();
+    {
+        TGeneralLedgerForm form;
+        form.show();
+        QVERIFY(form.imagePanel->isHidden());
+        form.scanAction->trigger();
+        form.reject();
+    }
+    QVERIFY(picturePanelShown());
+    {
+        dbCursor<AccValue> c(dbCursorForUpdate);
+        c.select();
+        c.first();
+        c->showTime = false;
+        c.update();
+    }
+    TGeneralLedgerForm form;
+    form.show();
+    QVERIFY(!form.imagePanel->isHidden());
+    QCOMPARE(form.grid->colWidth(2), 321);
+    // Without the time of day the remark starts at 430 pixels, also after a resize.
+    QVERIFY(form.transTime->isHidden());
+    QCOMPARE(form.remark->x(), 430);
+    form.resize(form.width() - 100, form.height());
+    QCOMPARE(form.remark->x(), 430);
+    QCOMPARE(form.remark->width(), form.headerPanel->width() - 430 - 10);
+    dbCursor<ColumnWidth> widths;
+    dbQuery q;
+    q = "type=", int4(0);
+    QCOMPARE(widths.select(q), 5);
+}
+
+QTEST_MAIN(GeneralLedgerFormTest)
+#include "tst_TGeneralLedgerForm.moc"
