@@ -1,14 +1,9 @@
-// The closing screen's F9: the closing history, shown only when a closing exists.
-#include "ledger/closing/TYearEndForm.h"
+// The closing screen's F9: the closing history, shown when it holds a closing.
 #include "platform/StringGrid.h"
 #include "reports/TYearEndReportForm.h"
+#include "shell/ScreenFactory.h"
 
-static const bool yearEndHistory = [] {
-    TYearEndForm::setHistoryViewer([](QWidget* owner) {
-        TYearEndReportForm form(owner);
-        if (form.grid->rowCount() < 2) return false;
-        form.exec();
-        return true;
-    });
-    return true;
-}();
+static const lumora::ExtensionRegistration yearEndHistory(lumora::extensions::YearEndHistory, [](QWidget* closingScreen) {
+    TYearEndReportForm form(closingScreen);
+    if (form.grid->rowCount() >= 2) form.exec();
+});

@@ -4,16 +4,17 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "../ledger/VoucherFixture.h"
-#include "../support/GoldenPrints.h"
-#include "../support/VoucherRecords.h"
-#include "../support/WhenModal.h"
+#include "CompanyFixture.h"
+#include "GoldenPrints.h"
+#include "RecordBuilders.h"
+#include "WhenModal.h"
 #include "ledger/accounts/ChartRules.h"
 #include "ledger/closing/YearEndRules.h"
 #include "output/TPrintPreviewUForm.h"
 #include "platform/StringGrid.h"
 #include "reports/TYearEndReportForm.h"
 #include "reports/YearEndHistory.h"
+#include "shell/Amounts.h"
 #include "shell/Core.h"
 
 using namespace lumora;
@@ -21,7 +22,7 @@ using namespace lumora;
 namespace {
 
 // A closing stored as it is given: its day, profitLost and (code, value) pairs.
-void storeClosing(const QDate& day, double profitLost, const QList<QPair<int, double>>& values) {
+void storeClosingAsGiven(const QDate& day, double profitLost, const QList<QPair<int, double>>& values) {
     YearEnd y;
     y.transDate = YearEndRules::closingStamp(day);
     y.profitLost = profitLost;
@@ -65,7 +66,7 @@ void YearEndHistoryTest::lastFiveOldestFirst_data() {
 void YearEndHistoryTest::lastFiveOldestFirst() {
     QFETCH(int, closings);
     QFETCH(QStringList, shown);
-    VoucherFixture f;
+    CompanyFixture f;
     for (int i = 0; i < closings; ++i) {
         storeVoucher(i + 1, tavixTDateTime(2016 + i, 6, 1, 10, 0, 0), "sale",
                      {{1210, 100.0 * (i + 1), QString()}, {4100, -100.0 * (i + 1), QString()}});
@@ -86,8 +87,8 @@ void YearEndHistoryTest::lastFiveOldestFirst() {
 }
 
 void YearEndHistoryTest::signsAndMissingValues() {
-    VoucherFixture f;
-    storeClosing(QDate(2023, 3, 31), -1200, {{2230, -500}, {6100, 300}, {4100, -800}, {3100, -1200}, {1210, 1200}});
+    CompanyFixture f;
+    storeClosingAsGiven(QDate(2023, 3, 31), -1200, {{2230, -500}, {6100, 300}, {4100, -800}, {3100, -1200}, {1210, 1200}});
     const ReportTable t = YearEndHistory::build();
     QCOMPARE(t.cell(2, 1), QStringLiteral("1,200.00"));
     QCOMPARE(t.cell(2, rowOf(t, 2230)), QStringLiteral("500.00"));   // liability: negated
@@ -100,8 +101,8 @@ void YearEndHistoryTest::signsAndMissingValues() {
 }
 
 void YearEndHistoryTest::accountThatBecameAGroup() {
-    VoucherFixture f;
-    storeClosing(QDate(2023, 3, 31), 0, {{1210, 700}, {2210, -700}});
+    CompanyFixture f;
+    storeClosingAsGiven(QDate(2023, 3, 31), 0, {{1210, 700}, {2210, -700}});
     QVERIFY(ChartRules::addAccount(1210, 1, 1215, QStringLiteral("零用現金"), QString()).isNull());
     const ReportTable t = YearEndHistory::build();
     QCOMPARE(rowOf(t, 1210), -1);
@@ -111,10 +112,10 @@ void YearEndHistoryTest::accountThatBecameAGroup() {
 }
 
 void YearEndHistoryTest::printed() {
-    VoucherFixture f;
+    CompanyFixture f;
     setCompanyNameText(QStringLiteral("示範公司"));
-    storeClosing(QDate(2022, 3, 31), -900.5, {{1210, 900.5}, {3100, -900.5}});
-    storeClosing(QDate(2023, 3, 31), 250, {{1210, 650.5}, {3100, -650.5}, {6100, 250}});
+    storeClosingAsGiven(QDate(2022, 3, 31), -900.5, {{1210, 900.5}, {3100, -900.5}});
+    storeClosingAsGiven(QDate(2023, 3, 31), 250, {{1210, 650.5}, {3100, -650.5}, {6100, 250}});
     db.commit();
     TYearEndReportForm form;
     QVERIFY(form.printButton->isEnabled());
@@ -140,7 +141,7 @@ void YearEndHistoryTest::printed() {
 }
 
 void YearEndHistoryTest::withoutClosings() {
-    VoucherFixture f;
+    CompanyFixture f;
     TYearEndReportForm form;
     QCOMPARE(form.grid->rowCount(), 1);
     QVERIFY(!form.printButton->isEnabled());

@@ -13,17 +13,13 @@
 #include "shell/DateField.h"
 #include "shell/Dialogs.h"
 #include "shell/Fonts.h"
+#include "shell/ScreenFactory.h"
 
 using lumora::Closing;
 using lumora::LedgerBalances;
 using lumora::YearEndRules;
 
 namespace {
-
-TYearEndForm::HistoryViewer& historyViewer() {
-    static TYearEndForm::HistoryViewer viewer;
-    return viewer;
-}
 
 const char* const messages[][2] = {
     {"1", "是否決定把 '"},
@@ -36,8 +32,6 @@ const char* const messages[][2] = {
 };
 
 }  // namespace
-
-void TYearEndForm::setHistoryViewer(HistoryViewer viewer) { historyViewer() = std::move(viewer); }
 
 QString TYearEndForm::message(const char* key) {
     for (const auto& m : messages)
@@ -88,7 +82,7 @@ TYearEndForm::TYearEndForm(QWidget* owner) : TSForm(owner) {
                             [this] { NoActionExecute(); });
     historyAction = addKeyAction(QStringLiteral("historyAction"), QStringLiteral("已往年結 F9"), QKeySequence(Qt::Key_F9),
                                  [this] { historyActionExecute(); });
-    historyAction->setEnabled(bool(historyViewer()));
+    historyAction->setEnabled(lumora::ScreenFactory::instance().has(lumora::extensions::YearEndHistory));
     helpAction = addHelpAction(QStringLiteral("yearend"));
 
     auto button = [this](const char* name, int x, int y, int w, QAction* action) {
@@ -189,8 +183,8 @@ void TYearEndForm::cancelYearEndButtonClick() {
 
 void TYearEndForm::historyActionExecute() {
     guard([this] {
-        const HistoryViewer& viewer = historyViewer();
-        if (!viewer || !viewer(this)) showInfo(message("4"), this);
+        if (!YearEndRules::latestClosing()) showInfo(message("4"), this);
+        else lumora::ScreenFactory::instance().run(lumora::extensions::YearEndHistory, this);
     });
 }
 

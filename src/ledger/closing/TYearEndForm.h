@@ -3,11 +3,10 @@
 // the closing history (F9). The rules are YearEndRules'; the screen shows the result not yet closed
 // for the picked day, the equity account that receives it, and asks before it writes.
 //
-// The history is a report of a higher layer: it installs its viewer with setHistoryViewer (without one
-// F9 is disabled). The viewer shows the history and answers false when there is none to show.
+// The history is a report of a higher layer: it serves the extension point
+// lumora::extensions::YearEndHistory (without it F9 is disabled), run only when a closing exists.
 
 #include <QDate>
-#include <functional>
 
 #include "shell/TSForm.h"
 
@@ -22,9 +21,6 @@ class TYearEndForm : public TSForm {
     Q_OBJECT
 public:
     explicit TYearEndForm(QWidget* owner = nullptr);
-
-    using HistoryViewer = std::function<bool(QWidget* owner)>;
-    static void setHistoryViewer(HistoryViewer viewer);
 
     void transDateChange();
     void YesActionExecute();               // F4: close

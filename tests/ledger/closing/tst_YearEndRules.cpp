@@ -5,14 +5,15 @@
 #include <QtTest>
 #include <random>
 
-#include "../VoucherFixture.h"
-#include "../../support/VoucherRecords.h"
+#include "CompanyFixture.h"
+#include "RecordBuilders.h"
 #include "ledger/accounts/ChartRules.h"
 #include "ledger/closing/LedgerBalances.h"
 #include "ledger/closing/YearEndRules.h"
 #include "ledger/vouchers/VoucherDeletion.h"
 #include "ledger/vouchers/VoucherPosting.h"
 #include "ledger/vouchers/VoucherSaver.h"
+#include "shell/Amounts.h"
 
 using namespace lumora;
 
@@ -36,7 +37,7 @@ int rows(const char* table) {
     return st.next() ? int(st.integer(0)) : -1;
 }
 
-dbReference<AccCat> closeCat() { return VoucherFixture::settings().closeCat; }
+dbReference<AccCat> closeCat() { return ledgerSettings().closeCat; }
 
 }  // namespace
 
@@ -70,7 +71,7 @@ void YearEndRulesTest::boundary_data() {
 void YearEndRulesTest::boundary() {
     QFETCH(tavixTDateTime, when);
     QFETCH(bool, closed);
-    VoucherFixture f;
+    CompanyFixture f;
     const auto gl = voucher(1, when, 1210, 4100, 250);
     const YearEndRules::CloseResult r = YearEndRules::close(QDate(2023, 3, 31), accountByCode(3100));
     QVERIFY(r.refusal.isEmpty());
@@ -129,8 +130,7 @@ void YearEndRulesTest::boundary() {
 }
 
 void YearEndRulesTest::closingValues() {
-    VoucherFixture f;
-    decimalPlaces = 2;
+    CompanyFixture f;
     // An empty ledger: a zero for every leaf account, the result 0, the equity account fixed.
     const YearEndRules::CloseResult empty = YearEndRules::close(QDate(2022, 3, 31), accountByCode(3100));
     QVERIFY(empty.refusal.isEmpty());
@@ -181,7 +181,7 @@ void YearEndRulesTest::closingValues() {
 }
 
 void YearEndRulesTest::refusals() {
-    VoucherFixture f;
+    CompanyFixture f;
     QVERIFY(YearEndRules::close(QDate(2023, 3, 31), accountByCode(3100)).refusal.isEmpty());
     db.commit();
     const int before = rows("YearEndValue");
@@ -197,7 +197,7 @@ void YearEndRulesTest::refusals() {
 
 // A database failure at the tenth value: nothing of the closing stays.
 void YearEndRulesTest::abortedClosingLeavesNothing() {
-    VoucherFixture f;
+    CompanyFixture f;
     voucher(1, at(2023, 1, 5, 9, 0, 0), 1210, 4100, 80);
     db.commit();
     db.exec("CREATE TEMP TRIGGER tenth_value BEFORE INSERT ON YearEndValue "
@@ -211,7 +211,7 @@ void YearEndRulesTest::abortedClosingLeavesNothing() {
 }
 
 void YearEndRulesTest::cancelKeepsTheEarlierClosings() {
-    VoucherFixture f;
+    CompanyFixture f;
     QVERIFY(!YearEndRules::cancelLatest());
     for (int year : {2021, 2022, 2023}) QVERIFY(YearEndRules::close(QDate(year, 3, 31), accountByCode(3100)).refusal.isEmpty());
     QCOMPARE(YearEndRules::cancelLatest()->stamp.asDate(), QDate(2023, 3, 31));
@@ -237,13 +237,13 @@ void YearEndRulesTest::proposals() {
     QFETCH(QDate, closing);
     QFETCH(QDate, today);
     QFETCH(QDate, proposed);
-    VoucherFixture f;
+    CompanyFixture f;
     if (closing.isValid()) QVERIFY(YearEndRules::close(closing, accountByCode(3100)).refusal.isEmpty());
     QCOMPARE(YearEndRules::proposedDay(today), proposed);
 }
 
 void YearEndRulesTest::equityChoice() {
-    VoucherFixture f;
+    CompanyFixture f;
     YearEndRules::EquityChoice c = YearEndRules::equityChoice();
     QCOMPARE(c.texts, (QStringList{"3100 累積盈餘", "3210 投資金額", "3220 提取金額"}));
     QCOMPARE(c.chosen, 0);   // "盈"
@@ -258,7 +258,7 @@ void YearEndRulesTest::equityChoice() {
 
 // periodSums, periodResult and balanceAt give what adding the records one by one gives.
 void YearEndRulesTest::sumsFollowTheRecordRule() {
-    VoucherFixture f;
+    CompanyFixture f;
     std::mt19937 gen(7);
     const QList<int> codes{1210, 1221, 2230, 3210, 4100, 4200, 5100, 6100, 7100, 8100};
     const tavixTDateTime start = at(2022, 1, 1, 0, 0, 0);

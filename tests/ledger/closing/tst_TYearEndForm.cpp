@@ -6,11 +6,11 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "../VoucherFixture.h"
-#include "../../shell/DialogDriver.h"
-#include "../../support/TestMainWindow.h"
-#include "../../support/VoucherRecords.h"
-#include "../../support/WhenModal.h"
+#include "CompanyFixture.h"
+#include "DialogDriver.h"
+#include "TestMainWindow.h"
+#include "RecordBuilders.h"
+#include "WhenModal.h"
 #include "ledger/closing/TYearEndForm.h"
 #include "ledger/closing/YearEndRules.h"
 #include "platform/StringGrid.h"
@@ -65,7 +65,7 @@ private Q_SLOTS:
 };
 
 void YearEndFormTest::mainWindowF8ClosesShowsHistoryAndCancels() {
-    VoucherFixture f;
+    CompanyFixture f;
     QVERIFY(YearEndRules::close(QDate(2022, 3, 31), accountByCode(3100)).refusal.isEmpty());
     sale(1, at(QDate(2022, 4, 1), QTime(0, 0)), 500);   // midnight after the closing
     storeVoucher(2, at(QDate(2022, 6, 1), QTime(10, 0)), "rent", {{6100, 200, QString()}, {1210, -200, QString()}});
@@ -121,7 +121,7 @@ void YearEndFormTest::mainWindowF8ClosesShowsHistoryAndCancels() {
 }
 
 void YearEndFormTest::typedDateRecomputesAndRefusals() {
-    VoucherFixture f;
+    CompanyFixture f;
     sale(1, at(QDate(2023, 2, 1), QTime(9, 0)), 100);
     sale(2, at(QDate(2023, 6, 30), QTime(23, 59)), 50);
     db.commit();
@@ -177,7 +177,7 @@ void YearEndFormTest::typedDateRecomputesAndRefusals() {
 
 // A database failure at the tenth closing value: nothing of the closing stays, and the screen says so.
 void YearEndFormTest::failureHalfWayLeavesNothing() {
-    VoucherFixture f;
+    CompanyFixture f;
     sale(1, at(QDate(2023, 2, 1), QTime(9, 0)), 100);
     db.commit();
     db.exec("CREATE TEMP TRIGGER tenth_value BEFORE INSERT ON YearEndValue "
@@ -194,13 +194,13 @@ void YearEndFormTest::failureHalfWayLeavesNothing() {
     dbStatement values(QStringLiteral("SELECT count(*) FROM YearEndValue"));
     QVERIFY(values.next());
     QCOMPARE(values.integer(0), 0);
-    QVERIFY(VoucherFixture::settings().closeCat.isNull());
+    QVERIFY(ledgerSettings().closeCat.isNull());
     QVERIFY(s.form->stock->isEnabled());
     db.exec("DROP TRIGGER tenth_value");
 }
 
 void YearEndFormTest::equityListAcrossClosingsAndCancels() {
-    VoucherFixture f;
+    CompanyFixture f;
     Screen s;
     s.open();
     QCOMPARE(s.form->stock->currentText(), QStringLiteral("3100 累積盈餘"));   // "盈" is preselected
@@ -211,7 +211,7 @@ void YearEndFormTest::equityListAcrossClosingsAndCancels() {
         s.key(Qt::Key_F4);   // the picker steps a year ahead each time
     }
     QCOMPARE(closingCount(), 3);
-    QCOMPARE(VoucherFixture::settings().closeCat, accountByCode(3220));
+    QCOMPARE(ledgerSettings().closeCat, accountByCode(3220));
     QVERIFY(!s.form->stock->isEnabled());
     // Cancelling twice leaves the first closing: the list stays locked on its account.
     for (int i = 0; i < 2; ++i) {
@@ -232,7 +232,7 @@ void YearEndFormTest::equityListAcrossClosingsAndCancels() {
     s.form->cancelYearEndButton->click();
     QCOMPARE(closingCount(), 0);
     QVERIFY(s.form->stock->isEnabled());
-    QVERIFY(VoucherFixture::settings().closeCat.isNull());
+    QVERIFY(ledgerSettings().closeCat.isNull());
     s.dialogs.asked.clear();
     s.form->cancelYearEndButton->click();
     s.key(Qt::Key_F9);
@@ -240,4 +240,4 @@ void YearEndFormTest::equityListAcrossClosingsAndCancels() {
 }
 
 QTEST_MAIN(YearEndFormTest)
-#include "tst_YearEndForm.moc"
+#include "tst_TYearEndForm.moc"
