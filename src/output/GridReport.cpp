@@ -35,6 +35,18 @@ PageDocument GridReportLayout::build(const QString& header1, const QString& head
                     PageDocument::pixelFont(QString::fromUtf8(b.family), b.fontPx, true), Qt::AlignCenter);
     }
 
+    GridTableFlow where;
+    where.originMm = QPointF(left, top + pxToMm(titleBandHeight));
+    where.bottomMm = setup.pageHeightMm() - marginMm - pxToMm(footerHeight);
+    where.continueTopMm = top;
+    where.rightMm = setup.pageWidthMm() - marginMm;
+    flowTable(doc, table, where);
+    return doc;
+}
+
+double GridReportLayout::flowTable(PageDocument& doc, const ReportTable& table, const GridTableFlow& where)
+{
+    using PageUnits::pxToMm;
     // Columns: their own widths, unscaled; those that pass the right margin go on further pages.
     PageTableFlow flow;
     flow.proto.font = PageDocument::pixelFont(QStringLiteral("新細明體"), 13);
@@ -50,12 +62,11 @@ PageDocument GridReportLayout::build(const QString& header1, const QString& head
     flow.boldFixedRows = true;
     flow.textVertical = Qt::AlignVCenter;
     flow.rowHeightPx = int(cellHeight);
-    flow.originMm = QPointF(left, top + pxToMm(titleBandHeight));
-    flow.bottomMm = setup.pageHeightMm() - marginMm - pxToMm(footerHeight);
-    flow.continueTopMm = top;
-    flow.rightMm = setup.pageWidthMm() - marginMm;
-    flow.flowInto(doc);
-    return doc;
+    flow.originMm = where.originMm;
+    flow.bottomMm = where.bottomMm;
+    flow.continueTopMm = where.continueTopMm;
+    flow.rightMm = where.rightMm;
+    return flow.flowInto(doc);
 }
 
 double GridPrinterTitles::ruleY(const QString& subtitle, const QString& subtitle2)

@@ -8,6 +8,15 @@
 #include "platform/PageCanvas.h"
 #include "platform/PageDocument.h"
 
+// Where the built-in page's table flows: from `originMm` on the current page down to `bottomMm`,
+// continuing on new pages at `continueTopMm`; columns past `rightMm` continue on further pages.
+struct GridTableFlow {
+    QPointF originMm;
+    double bottomMm = 0;
+    double continueTopMm = 0;
+    double rightMm = 0;
+};
+
 struct GridReportLayout {
     // Measures of the page in report units of 96 per inch.
     static constexpr double marginMm = 10.0;
@@ -34,6 +43,10 @@ struct GridReportLayout {
     static PageDocument build(const QString& header1, const QString& header2, const QString& header3,
                               const ReportTable& table, bool landscape = false,
                               const PageFooter& footer = PageFooter());
+
+    // The table part alone, as the page above lays it out, added to `doc` from its current page.
+    // Returns the bottom of the last row on the page the table ended on.
+    static double flowTable(PageDocument& doc, const ReportTable& table, const GridTableFlow& where);
 };
 
 // The page-based grid printer's title block, drawn on a canvas in pixels of 96 per inch: each

@@ -1,6 +1,9 @@
 #include "output/TPrintPreviewUForm.h"
 
+#include "output/ControlKinds.h"
 #include "output/GridReport.h"
+#include "output/TReportDesignerForm.h"
+#include "output/TemplateScreens.h"
 #include "output/PrintRoads.h"
 #include "platform/PagePreviewWidget.h"
 #include "platform/StringGrid.h"
@@ -12,13 +15,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TPrintPreviewUForm::TPrintPreviewUForm(QWidget* owner) : TSForm(owner)
+TPrintPreviewUForm::TPrintPreviewUForm(QWidget* owner) : TSForm(owner), m_report(ReportTemplate::builtIn())
 {
     setObjectName(QStringLiteral("PrintPreviewUForm"));
     setWindowTitle(QStringLiteral("列印報表"));
@@ -29,6 +35,9 @@ TPrintPreviewUForm::TPrintPreviewUForm(QWidget* owner) : TSForm(owner)
     MessageText(QStringLiteral("FILE_EIST"), QStringLiteral("檔案存在, 取代它嗎?"));
     MessageText(QStringLiteral("EXPORT"), QStringLiteral("資料已成功輸出到, 開啟嗎?"));
     PrintRoads::registerMessages(*this);
+    MessageText(QStringLiteral("TEMPLATE_ERROR"), QStringLiteral("報表格式檔無法讀取, 改用預設格式列印:"));
+    MessageText(QStringLiteral("TEMPLATE_FOLDER"), QStringLiteral("無法建立報表格式資料夾:"));
+    MessageText(QStringLiteral("TEMPLATE_SAVE"), QStringLiteral("報表格式檔無法儲存:"));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 1);
@@ -109,6 +118,8 @@ TPrintPreviewUForm::TPrintPreviewUForm(QWidget* owner) : TSForm(owner)
     addKeyAction(QStringLiteral("YesAction"), QStringLiteral("是 F4"), QKeySequence(Qt::Key_F4));
     addKeyAction(QStringLiteral("NoAction"), QStringLiteral("關閉 Esc"), QKeySequence(Qt::Key_Escape),
                  [this] { NoActionExecute(); });
+    frAction = addKeyAction(QStringLiteral("frAction"), QStringLiteral("frAction"),
+                            QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F), [this] { frActionExecute(); });
     connect(exportButton, &QPushButton::clicked, this, [this] { exportButtonClick(); });
     connect(pdfButton, &QPushButton::clicked, this, [this] { pdfButtonClick(); });
     connect(printButton, &QPushButton::clicked, this, [this] { printButtonClick(printButton); });
@@ -197,6 +208,20 @@ void TPrintPreviewUForm::preparePages()
 {
     if (showsDrawnPages()) {
         m_doc = GmPreview1->document();
+    } else if (m_useTemplate) {
+        // A grid-road page designed in this preview turns to landscape for a wide table, as the
+        // built-in page does; a template of a screen keeps its own orientation.
+        readAttachedGrid();
+        TemplateObject page = m_report.page1();
+        if (reportName.isEmpty() && (m_hasTable || attachedGrid) && !page.isNull() &&
+            GridReportLayout::landscapeFor(m_table)) {
+            PageSetup setup = page.pageSetup();
+            if (setup.orientation != QPageLayout::Landscape) {
+                setup.orientation = QPageLayout::Landscape;
+                page.setPageSetup(setup);
+            }
+        }
+        m_doc = TemplateRenderer::render(m_report, templateData());
     } else {
         readAttachedGrid();
         m_doc = GridReportLayout::build(header1, header2, header3, m_hasTable ? m_table : ReportTable(),
@@ -208,7 +233,8 @@ void TPrintPreviewUForm::preparePages()
 
 void TPrintPreviewUForm::FormShow(QObject*)
 {
-    exportButton->setVisible(m_hasTable);
+    exportButton->setVisible(m_hasTable || attachedGrid != nullptr);
+    if (!reportName.isEmpty()) loadTemplate();
     preparePages();
     toPage->setText(QString::number(m_doc.pageCount()));
 }
@@ -225,6 +251,10 @@ void TPrintPreviewUForm::printTypeChange()
 
 void TPrintPreviewUForm::printButtonClick(QObject* sender)
 {
+    // The bar-code text goes into a real bar code only.
+    TemplateObject barCode = m_report.find(QStringLiteral("barcode"));
+    if (barCode.isNull()) barCode = m_report.find(QStringLiteral("BarCode1"));
+    if (barCode.kind() == TemplateKind::BarCode) barCode.setText(QStringLiteral("Text"), barCodeText);
     if (m_prepared)
         PrintRoads::print(*this, m_doc, reportPrinter->currentText(), fromPage->text(), toPage->text());
     FormShow();
@@ -261,4 +291,132 @@ void TPrintPreviewUForm::exportButtonClick()
 void TPrintPreviewUForm::NoActionExecute()
 {
     close();
+}
+
+// ---------------------------------------------------------------------------------------- templates
+
+QString TPrintPreviewUForm::templateFileName() const
+{
+    return TemplateScreens::templatePath(reportName, printType->currentIndex());
+}
+
+void TPrintPreviewUForm::templateMessage(const QString& key, const QString& text, const QString& path,
+                                         const QString& reason)
+{
+    showInfo(MessageText(key, text) + QStringLiteral("\n") + QDir::toNativeSeparators(path) + QStringLiteral("\n") + reason,
+             this);
+}
+
+void TPrintPreviewUForm::loadTemplate()
+{
+    const QString path = templateFileName();
+    if (QFileInfo::exists(path)) {
+        ReportTemplate loaded;
+        QString reason;
+        if (TemplateFile::read(path, loaded, &reason)) {
+            m_report = loaded;
+            m_useTemplate = true;
+            return;
+        }
+        if (!m_reported.contains(path)) {
+            m_reported << path;
+            templateMessage(QStringLiteral("TEMPLATE_ERROR"), QStringLiteral("報表格式檔無法讀取, 改用預設格式列印:"), path,
+                            reason);
+        }
+    }
+    // No usable file: the page is generated from the screen once; later it keeps what it showed.
+    if (!m_useTemplate && callingForm) AddControls(callingForm, 0, 50, true);
+    m_useTemplate = true;
+}
+
+TemplateData TPrintPreviewUForm::templateData() const
+{
+    TemplateData d;
+    d.header1 = header1;
+    d.header2 = header2;
+    d.header3 = header3;
+    if (attachedGrid || m_hasTable) {
+        d.hasGrid = true;
+        d.grid = attachedGrid ? tableOf(*attachedGrid) : m_table;
+    }
+    if (callingForm) {
+        const QPointer<TSForm> form = callingForm;
+        d.field = [form](const QString& name) -> std::optional<QString> {
+            if (!form) return std::nullopt;
+            return ControlKinds::fieldValue(*form, name);
+        };
+        d.picture = [form](const QString& name) { return form ? ControlKinds::picture(*form, name) : QImage(); };
+    }
+    return d;
+}
+
+void TPrintPreviewUForm::AddControls(QWidget* container, double x, double y, bool byComponents)
+{
+    if (!container) return;
+    ControlKinds::generateLayout(m_report, *container, x, y, byComponents);
+    m_useTemplate = true;
+}
+
+void TPrintPreviewUForm::AddControl(QWidget* control, double x, double y)
+{
+    if (!control) return;
+    ControlKinds::generateControl(m_report, *control, x, y);
+    m_useTemplate = true;
+}
+
+void TPrintPreviewUForm::DesignTemplate(const QString& name, TStringGrid* grid, TSForm* form)
+{
+    attachedGrid = grid;
+    const bool hasTable = grid || m_hasTable;
+    const ReportTable table = grid ? tableOf(*grid) : m_table;
+    if (hasTable && !designFieldsAdded)
+        for (int c = 0; c < table.colCount(); ++c) m_designFields << QStringLiteral("Column%1").arg(c);
+    callingForm = form;
+    if (form && !designFieldsAdded)
+        for (const QString& f : ControlKinds::fieldNames(*form))
+            if (!m_designFields.contains(f)) m_designFields << f;
+    designFieldsAdded = true;
+
+    const QString folder = dataFolderPath(QStringLiteral("fr"));
+    if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir()) {
+        const QString reason = QFileInfo(folder).exists() ? QStringLiteral("同名的檔案已存在") : QStringLiteral("無法建立資料夾");
+        templateMessage(QStringLiteral("TEMPLATE_FOLDER"), QStringLiteral("無法建立報表格式資料夾:"), folder, reason);
+        return;
+    }
+    const QString saved = reportName;
+    reportName = name;
+    const QString path = templateFileName();
+    reportName = saved;
+    QString reason;
+    if (!QFileInfo::exists(path)) {
+        // The first design starts from the page as it stands: the built-in or the generated page.
+        ReportTemplate first = m_report;
+        TemplateObject page = first.page1();
+        if (!m_useTemplate && name.isEmpty() && hasTable && !page.isNull() && GridReportLayout::landscapeFor(table)) {
+            PageSetup setup = page.pageSetup();
+            setup.orientation = QPageLayout::Landscape;
+            page.setPageSetup(setup);
+        }
+        if (!TemplateFile::write(path, first, &reason)) {
+            templateMessage(QStringLiteral("TEMPLATE_SAVE"), QStringLiteral("報表格式檔無法儲存:"), path, reason);
+            return;
+        }
+    }
+    ReportTemplate loaded;
+    if (!TemplateFile::read(path, loaded, &reason)) {
+        templateMessage(QStringLiteral("TEMPLATE_ERROR"), QStringLiteral("報表格式檔無法讀取, 改用預設格式列印:"), path, reason);
+        return;
+    }
+    TReportDesignerForm designer(this, path, loaded, m_designFields);
+    designer.exec();
+    // The preview goes on with the template as the file now holds it.
+    if (designer.wasSaved()) TemplateFile::read(path, loaded, nullptr);
+    m_report = loaded;
+    m_useTemplate = true;
+}
+
+void TPrintPreviewUForm::frActionExecute()
+{
+    DesignTemplate(reportName, attachedGrid, callingForm);
+    FormShow(this);
 }

@@ -15,12 +15,22 @@
 //
 // The user chooses the printer, the page range and prints without a print dialog, exports the
 // table to a workbook or text file (every cell as text), or writes the pages as a PDF file.
+//
+// The template road: a screen sets reportName to its class name, callingForm to itself and
+// optionally attachedGrid (row 0 empty, one row per line). FormShow then loads
+// "<data folder>/fr/<reportName>[<print type>].fr3"; without that file it generates a page from the
+// screen's controls once (AddControls) and otherwise keeps the page it last showed. A file that
+// cannot be read is named with the reason, and the generated page (or the built-in page on the grid
+// road) shows instead; the file is never touched. Ctrl+Alt+F (frAction) designs the template.
 
+#include "output/ReportTemplate.h"
+#include "output/TemplateRenderer.h"
 #include "platform/PageCanvas.h"
 #include "platform/PageDocument.h"
 #include "platform/ReportTable.h"
 #include "shell/TSForm.h"
 
+class QAction;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -68,6 +78,27 @@ public:
     void printTypeChange();
     void NoActionExecute();
 
+    // ---- report templates ----
+    // Converts the container's controls (every one it holds when byComponents, else its direct
+    // children) into objects on Page1 of the current report, each where it shows within the
+    // container moved by x and y report units; the preview then prints that page.
+    void AddControls(QWidget* container, double x, double y, bool byComponents);
+    void AddControl(QWidget* control, double x, double y);
+    // Opens the designer on the template of `reportName` (the print type chosen) with the grid's
+    // columns and the screen's fields offered; the first design saves the current page as the
+    // template. The designer writes the file only when the user saves.
+    void DesignTemplate(const QString& reportName, TStringGrid* grid, TSForm* callingForm);
+    // Ctrl+Alt+F: DesignTemplate for this preview, then the pages again as designed.
+    void frActionExecute();
+    // The template file FormShow loads for reportName and the print type chosen.
+    QString templateFileName() const;
+    // The report the template road prints (loaded, generated or designed).
+    ReportTemplate& report() { return m_report; }
+    bool showsTemplate() const { return m_useTemplate; }
+    // The fields the designer offers besides header1..3 (added by the first design).
+    const QStringList& designFields() const { return m_designFields; }
+    TemplateData templateData() const;
+
     // The pages as prepared by the last FormShow.
     const PageDocument& document() const { return m_doc; }
 
@@ -97,12 +128,20 @@ public:
     QPushButton* printButton;
     QPushButton* CloseBtn;
     PagePreviewWidget* frxPreview1;
+    QAction* frAction;
 
 protected:
     void showEvent(QShowEvent* e) override;
 
 private:
     void preparePages();
+    void loadTemplate();
+    void templateMessage(const QString& key, const QString& text, const QString& path, const QString& reason);
+
+    ReportTemplate m_report;
+    bool m_useTemplate = false;   // the pages come from m_report
+    QStringList m_designFields;
+    QStringList m_reported;       // unreadable files already named to the user
     // The table of a grid with the preview's last text column.
     ReportTable tableOf(const TStringGrid& grid) const;
     // Reads the attached grid again, when one is attached.

@@ -1,5 +1,7 @@
 #include "output/TTavExcel.h"
 
+#include "output/GridExport.h"
+
 #include <QFileInfo>
 
 TTavExcel::TTavExcel(const QString& name)
@@ -67,9 +69,7 @@ bool TTavExcel::SaveAs(const QString& name)
         m_lastError = QStringLiteral("沒有開啟的活頁簿");
         return false;
     }
-    QString target = name;
-    if (QFileInfo(name).suffix().compare(QLatin1String("xls"), Qt::CaseInsensitive) == 0)
-        target = name.left(name.size() - 3) + QStringLiteral("xlsx");
+    const QString target = gridExportTargetPath(name);
     if (!m_book.save(target, &m_lastError)) return false;
     m_savedPath = target;
     return true;
@@ -79,6 +79,13 @@ void TTavExcel::SelectSheet(int n)
 {
     if (!opened) return;
     if (n >= 1 && n <= m_book.sheets.size()) m_activeSheet = n - 1;
+}
+
+const WorkbookSheet& TTavExcel::Sheet() const
+{
+    static const WorkbookSheet none;
+    const WorkbookSheet* s = activeSheet();
+    return s ? *s : none;
 }
 
 const WorkbookSheet* TTavExcel::activeSheet() const

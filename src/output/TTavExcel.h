@@ -44,6 +44,9 @@ public:
     // Texts become text cells, numbers number cells, QDate/QDateTime date cells, bool booleans;
     // an invalid QVariant or an empty text empties the cell.
     void SetCell(int col, int row, const QVariant& value);
+    // The active sheet as read (an empty sheet when no workbook is open), for rules that check a
+    // whole sheet before anything is stored.
+    const WorkbookSheet& Sheet() const;
     void Disconnect();
 
     // What the automation class could not tell its callers.

@@ -200,6 +200,17 @@ double PageDocument::textHeightMm(const QFont& font)
     return fm.height() * PageUnits::mmPerInch / measureDpi;
 }
 
+double PageDocument::textHeightMm(const QString& text, const QFont& font, double widthMm, bool wrap)
+{
+    QFont f = substituteFont(font);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    QFontMetricsF fm(f, &measureDevice());
+    const double width = std::max(1.0, widthMm * measureDpi / PageUnits::mmPerInch);
+    const int flags = Qt::AlignLeft | Qt::AlignTop | (wrap ? Qt::TextWrapAnywhere : 0);
+    const QRectF r = fm.boundingRect(QRectF(0, 0, width, 1e9), flags, text);
+    return std::max(r.height(), fm.height()) * PageUnits::mmPerInch / measureDpi;
+}
+
 QString PageDocument::substituteFamily(const QString& family)
 {
     static const QHash<QString, QString> table = {

@@ -187,6 +187,9 @@ public:
     // Text measuring in millimetres, independent of any screen or printer resolution.
     static double textWidthMm(const QString& text, const QFont& font);
     static double textHeightMm(const QFont& font);   // the line height
+    // The height a text box of that width needs for the text, its lines broken as a wrapping text
+    // item breaks them (or only at its line breaks when `wrap` is false).
+    static double textHeightMm(const QString& text, const QFont& font, double widthMm, bool wrap);
 
     // Font families of the original platform mapped to installed ones (細明體/新細明體 ->
     // "AR PL UMing TW", 微軟正黑體 -> "Noto Sans CJK TC"); other families stay as they are.

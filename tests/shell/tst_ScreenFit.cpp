@@ -32,6 +32,8 @@
 #include "output/TGLListPrintForm.h"
 #include "output/TPrintPreviewForm.h"
 #include "output/TPrintPreviewUForm.h"
+#include "parties/TCategoryForm.h"
+#include "parties/TPartyForm.h"
 #include "platform/StringGrid.h"
 #include "shell/ALEdit.h"
 #include "shell/Dialogs.h"
@@ -294,6 +296,9 @@ private Q_SLOTS:
                  return f;
              }},
             {QStringLiteral("TAccSelectForm"), [](QWidget* owner) { return new TAccSelectForm(owner); }},
+            {QStringLiteral("TCustomerForm"), [](QWidget* owner) { return new TCustomerForm(owner); }},
+            {QStringLiteral("TSupplierForm"), [](QWidget* owner) { return new TSupplierForm(owner); }},
+            {QStringLiteral("TCategoryForm"), [](QWidget* owner) { return new TCategoryForm(owner); }},
             {QStringLiteral("TLoginForm"), [](QWidget* owner) { return new TLoginForm(owner); }},
             {QStringLiteral("TPasswordForm (with an old password)"),
              [](QWidget* owner) {

@@ -1,4 +1,5 @@
-// The main window's F4 opens the voucher list; the voucher form's F11 prints its voucher.
+// The main window's F4 opens the voucher list; the voucher form's F11 prints its voucher and its
+// Ctrl+Alt+F designs the voucher's template (whose picture field is the form's picture control).
 #include "ledger/vouchers/TGeneralLedgerForm.h"
 #include "ledger/vouchers/TGeneralLedgerListForm.h"
 #include "ledger/vouchers/VoucherPage.h"
@@ -12,3 +13,12 @@ static const lumora::ScreenRegistration voucherListScreen(lumora::screens::Vouch
 static const lumora::ExtensionRegistration voucherFormPrint(lumora::extensions::VoucherPrint, [](QWidget* form) {
     printVoucherForm(*static_cast<TGeneralLedgerForm*>(form));
 });
+
+static const lumora::ExtensionRegistration voucherFormTemplate(lumora::extensions::VoucherTemplate, [](QWidget* form) {
+    designVoucherTemplate(*static_cast<TGeneralLedgerForm*>(form));
+});
+
+static const bool voucherPictureKind = [] {
+    registerVoucherPicture();
+    return true;
+}();

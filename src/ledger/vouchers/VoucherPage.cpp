@@ -1,7 +1,9 @@
 #include "ledger/vouchers/VoucherPage.h"
 
 #include "ledger/vouchers/TGeneralLedgerForm.h"
+#include "output/ControlKinds.h"
 #include "output/GridReport.h"
+#include "output/TemplateScreens.h"
 #include "output/TPrintPreviewUForm.h"
 #include "platform/PageCanvas.h"
 #include "platform/ReportGrid.h"
@@ -233,7 +235,25 @@ void printVoucherForm(TGeneralLedgerForm& form)
         showInfo(form.MessageText(QStringLiteral("10"), QStringLiteral("借貸未平.")), &form);
         return;
     }
+    if (TemplateScreens::templateExists(form)) {
+        // The hidden edits carry the totals to the template.
+        form.debit->setText(form.totalDebit->text());
+        form.credit->setText(form.totalCredit->text());
+        TemplateScreens::print(form, form.grid);
+        return;
+    }
     TPrintPreviewUForm preview(&form);
     BuildVoucherPage(preview, voucherPageFromForm(form), voucherFormMessages(form));
     preview.exec();
+}
+
+void designVoucherTemplate(TGeneralLedgerForm& form) { TemplateScreens::design(form, form.grid); }
+
+void registerVoucherPicture()
+{
+    ControlKind picture;
+    picture.layout = ControlKind::Image;
+    picture.field = true;
+    picture.picture = [](const QWidget& w) { return static_cast<const TVoucherImage&>(w).picture(); };
+    ControlKinds::add(QStringLiteral("TVoucherImage"), picture);
 }

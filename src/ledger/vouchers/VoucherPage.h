@@ -71,5 +71,11 @@ void DrawVoucherPage(TPrintPreviewUForm& preview, const VoucherPageData& data,
                      const ListMessages& msg = defaultListMessage);
 
 // The voucher form's print (F11): nothing without a line in row 1; an unbalanced voucher is refused
-// with the form's message "10"; otherwise the built-in page in the report preview.
+// with the form's message "10"; otherwise through the form's template "fr/TGeneralLedgerForm.fr3"
+// when it exists (the lines with a code, wherever they are; the totals in the hidden edits debit and
+// credit), else the built-in page in the report preview.
 void printVoucherForm(TGeneralLedgerForm& form);
+// The voucher form's Ctrl+Alt+F: the designer on its template, with the lines and the form's fields.
+void designVoucherTemplate(TGeneralLedgerForm& form);
+// Templates read the voucher's picture control (TVoucherImage) as a picture by its name.
+void registerVoucherPicture();

@@ -33,7 +33,12 @@
 #include "ledger/vouchers/VoucherSearch.h"
 #include "output/TGLListPrintForm.h"
 #include "output/TPrintPreviewUForm.h"
+#include "output/TReportDesignerForm.h"
+#include <QPlainTextEdit>
+#include "platform/PageRenderer.h"
 #include "platform/ReportGrid.h"
+#include "PageChecks.h"
+#include "TemplateChecks.h"
 #include "platform/StringGrid.h"
 #include "platform/Workbook.h"
 #include "shell/ALEdit.h"
@@ -97,6 +102,7 @@ void selectRows(TGeneralLedgerListForm& f, int first, int last)
 class TGeneralLedgerListFormTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void voucherFormTemplateRoad();
     void mainWindowF4OpensTheList();
     void searchFromTheFilters();
     void typedFilterDates_data();
@@ -689,6 +695,71 @@ void TGeneralLedgerListFormTest::voucherFormPrintsItsVoucher()
     form.grid->setCell(3, 1, QStringLiteral("21"));
     form.printAction->trigger();
     QCOMPARE(f.dialogs.asked.last().text, QStringLiteral("借貸未平."));
+}
+
+void TGeneralLedgerListFormTest::voucherFormTemplateRoad()
+{
+    ListFixture f;
+    TGeneralLedgerForm form;
+    form.FillAccountTabs();
+    form.loadVoucher(dbReference<GeneralLedger>(f.v[2]));
+    form.remark->setText(QStringLiteral("月底結帳"));
+    form.grid->setCell(2, 3, QStringLiteral("無科目"));   // line 3 has no code, line 4 has one
+    form.grid->setCell(0, 4, QStringLiteral("6100"));
+    form.grid->setCell(2, 4, QStringLiteral("第四行"));
+    const QString path = dataFolderPath(QStringLiteral("fr/TGeneralLedgerForm.fr3"));
+
+    // Ctrl+Alt+F: the designer on the built-in page; the title moves, a memo [remark] [debit] joins.
+    QVERIFY(form.frAction->isEnabled());
+    QCOMPARE(form.frAction->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F));
+    QRectF titleBefore;
+    whenModal<TReportDesignerForm>([&](TReportDesignerForm* d) {
+        QCOMPARE(d->path(), path);
+        QVERIFY(!d->report().find(QStringLiteral("Cross1")).isNull());
+        const TemplateObject title = d->report().find(QStringLiteral("ArrayDSbankAddress"));
+        titleBefore = title.geometry();
+        QTest::mouseClick(d->canvas, Qt::LeftButton, Qt::NoModifier,
+                          d->canvas->toScreen(d->boxOf(title)).center().toPoint());
+        for (int i = 0; i < 5; ++i) QTest::keyClick(d->canvas, Qt::Key_Down);
+        d->memoAction->trigger();
+        watchModal<TemplateTextDialog>([](TemplateTextDialog* t) {
+            QTest::keyClicks(t->textEdit, QStringLiteral("[remark] [debit]"));
+            t->accept();
+        });
+        d->editMemoText(d->selection().first());
+        d->saveAction->trigger();
+    });
+    form.frAction->trigger();
+    ReportTemplate saved;
+    QVERIFY(TemplateFile::read(path, saved, nullptr));
+    QCOMPARE(saved.find(QStringLiteral("ArrayDSbankAddress")).geometry(), titleBefore.translated(0, 5));
+
+    // F11 prints through the template: lines 1, 2 and 4, the remark and the total.
+    const QString pdf = f.dir.filePath(QStringLiteral("voucher.pdf"));
+    QStringList printed;
+    whenModal<TPrintPreviewUForm>([&](TPrintPreviewUForm* p) {
+        printed = printedTexts(p->document());
+        QVERIFY(PageRenderer::writePdf(p->document(), pdf));
+    });
+    form.printAction->trigger();
+    QVERIFY(printed.contains(QStringLiteral("1210")) && printed.contains(QStringLiteral("4100")));
+    QVERIFY(printed.contains(QStringLiteral("第四行")));
+    QVERIFY(!printed.contains(QStringLiteral("無科目")));
+    QVERIFY(pdfText(pdf).contains(QStringLiteral("月底結帳 20.00")));
+    QVERIFY(f.dialogs.asked.isEmpty());
+
+    // A damaged template: the message names it, the page comes from the form, the file stays.
+    QFile damaged(path);
+    QVERIFY(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    damaged.write("<TfrxReport><TfrxReportPage Name=\"Page1\">");
+    damaged.close();
+    printed.clear();
+    whenModal<TPrintPreviewUForm>([&](TPrintPreviewUForm* p) { printed = printedTexts(p->document()); });
+    form.printAction->trigger();
+    QVERIFY(f.dialogs.asked.last().text.contains(QStringLiteral("TGeneralLedgerForm.fr3")));
+    QVERIFY(printed.contains(QStringLiteral("月底結帳")));   // the remark edit on the generated page
+    QVERIFY(damaged.open(QIODevice::ReadOnly));
+    QCOMPARE(damaged.readAll(), QByteArray("<TfrxReport><TfrxReportPage Name=\"Page1\">"));
 }
 
 QTEST_MAIN(TGeneralLedgerListFormTest)

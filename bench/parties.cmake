@@ -1,0 +1,2 @@
+add_executable(bench_parties ${CMAKE_CURRENT_LIST_DIR}/bench_parties.cpp)
+target_link_libraries(bench_parties PRIVATE lumora_parties_rules lumora_ledger_accounts_rules benchmark::benchmark)

@@ -1,0 +1,67 @@
+#pragma once
+// A customer or a supplier as the party screens and rules see it: one kind-neutral record over the
+// two tables, and what tells the two kinds apart (tables, the documents that move the balance, the
+// account category of the party's account).
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include "store/Types.h"
+
+enum class PartyKind { Customer, Supplier };
+
+struct PartyRecord {
+    oid_t oid = 0;   // 0 for a party not stored yet
+    QString id;
+    QString name;
+    QString address1;
+    QString address2;
+    QString address3;
+    QString person;
+    QString telephone;
+    QString fax;
+    QString email;
+    QString website;
+    QString remark;
+    bool removed = false;
+    double amount = 0;         // the running balance; never written by the editor
+    oid_t category = 0;
+    oid_t account = 0;
+    double creditAmount = 0;   // customers only; 0 = no limit
+};
+
+struct PartyCategory {
+    oid_t oid = 0;
+    QString name;
+    QString initString;   // the id prefix
+    int count = 0;        // the number the next proposal starts from
+};
+
+// What the SQL of the party rules names for a kind.
+struct PartyTables {
+    const char* party;        // Customer / Supplier
+    const char* category;     // CustomerCategory / SupplierCategory
+    const char* document;     // Receivable / Payable: raises the balance, dated dueDate
+    const char* settlement;   // Receive / Pay: lowers it when its flag is set, dated transDate
+    const char* partyColumn;  // customer / supplier
+    const char* settledFlag;  // receivable / payable
+};
+const PartyTables& partyTables(PartyKind kind);
+
+// The account category of a party's account: 1 (receivable, an asset) or 2 (payable, a liability).
+int partyAccountType(PartyKind kind);
+
+// The stored party, or false when there is none with that identity.
+bool readParty(PartyKind kind, oid_t oid, PartyRecord& out);
+// Every party of the kind in stored order (identity order).
+QVector<oid_t> partyOids(PartyKind kind);
+
+// The leaf accounts a party of the kind may use, in code order: (identity, "code name").
+struct PartyAccount {
+    oid_t oid = 0;
+    int code = 0;
+    QString name;
+    QString text() const { return QString::number(code) + QLatin1Char(' ') + name; }
+};
+QVector<PartyAccount> partyAccounts(PartyKind kind);

@@ -1,0 +1,125 @@
+#pragma once
+// The customer and supplier lists: TCustomerListForm ("客戶列表", Ctrl+K) and TSupplierListForm
+// ("供應商列表", Ctrl+S), one screen over PartyListTraits. They find parties by category, id and name
+// with each balance as at the end of a chosen day (PartyBalance) and the total, add, change and
+// delete parties through the record editor and PartyRules, print the list, and write it to a
+// workbook and read parties back from one (PartyImport).
+//
+// Picker mode: a caller hides actionPanel before exec. Then F2, F3, F4, F5 and F11 do nothing, and a
+// double click or Enter on a party row closes the list with OK; chosenParty() names the party.
+// Filters, Search, F6 import, help and Esc keep working.
+
+#include "parties/PartyRecord.h"
+#include "shell/TSForm.h"
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class DateField;
+class TALEdit;
+class TPartyForm;
+class TStringGrid;
+
+struct PartyListTraits {
+    PartyKind kind;
+    const char* caption;
+    int widthType;   // the ColumnWidth type of the grid
+    const char* balanceCaption;
+    const char* duplicateId;     // 8
+    const char* deleteQuestion;  // 10
+    const char* hasDocuments;    // 11
+    const char* hasSettlements;  // 12
+    const char* noParty;         // 27
+    static const PartyListTraits& of(PartyKind kind);
+};
+
+class TPartyListForm : public TSForm {
+    Q_OBJECT
+public:
+    TPartyListForm(PartyKind kind, QWidget* owner);
+    ~TPartyListForm() override;
+
+    PartyKind kind() const { return m_traits.kind; }
+    bool pickerMode() const;
+
+    // Lists the parties the filters select with their balances as at the end of the chosen day.
+    void Search();
+
+    void insertActionExecute();
+    void updateActionExecute();
+    void deleteActionExecute();
+    void exportActionExecute();
+    void importActionExecute();
+    void printActionExecute();
+    void helpActionExecute();
+    void closeActionExecute();
+    void gridDblClick();
+    void FormClose();
+
+    // The party of the top selected row (0 for none).
+    oid_t chosenParty() const;
+    // The identity of the category the filter shows (0 for "所有").
+    oid_t categoryFilter() const;
+
+    QWidget* actionPanel;
+    QPushButton* insertButton;
+    QPushButton* updateButton;
+    QPushButton* deleteButton;
+    QPushButton* exportButton;
+    QPushButton* importButton;
+    QPushButton* printButton;
+    QPushButton* helpButton;
+    QPushButton* closeButton;
+    QComboBox* category;
+    TALEdit* id;
+    TALEdit* name;
+    QComboBox* sortBy;
+    DateField* transDate;
+    QPushButton* searchButton;
+    QLabel* totalAmount;
+    TStringGrid* grid;
+    QAction* insertAction;
+    QAction* updateAction;
+    QAction* deleteAction;
+    QAction* exportAction;
+    QAction* importAction;
+    QAction* printAction;
+    QAction* helpAction;
+    QAction* closeAction;
+
+public Q_SLOTS:
+    void done(int r) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QString msg(const char* key, const char* defaultText);
+    // "所有" and every category, keeping the chosen one by identity when it is still there.
+    void fillCategoryFilter();
+    // After an editor closed: its category changes reach the filter, whatever the answer.
+    void afterEditor(const TPartyForm& editor);
+    // The stored party of the top selected row; false (said, or the list searched again when it
+    // is gone) without one.
+    bool chosenStored(PartyRecord& stored);
+    // Shows the editor until its party is stored (true) or it is cancelled: a new party when
+    // `stored` is null, else a change of that one.
+    bool runEditor(TPartyForm& editor, const PartyRecord* stored);
+    QString importProblemText(const struct PartyImportProblem& problem);
+
+    const PartyListTraits& m_traits;
+    bool m_closed = false;
+};
+
+class TCustomerListForm : public TPartyListForm {
+    Q_OBJECT
+public:
+    explicit TCustomerListForm(QWidget* owner = nullptr) : TPartyListForm(PartyKind::Customer, owner) {}
+};
+
+class TSupplierListForm : public TPartyListForm {
+    Q_OBJECT
+public:
+    explicit TSupplierListForm(QWidget* owner = nullptr) : TPartyListForm(PartyKind::Supplier, owner) {}
+};
