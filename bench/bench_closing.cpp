@@ -11,7 +11,7 @@
 #include <random>
 #include <sqlite3.h>
 
-#include "BenchLedger.h"
+#include "BenchCompany.h"
 #include "ledger/accounts/ChartOfAccounts.h"
 #include "ledger/closing/LedgerBalances.h"
 #include "ledger/closing/YearEndRules.h"
@@ -31,13 +31,7 @@ void openLedger() {
     static bool opened = false;
     if (opened) return;
     opened = true;
-    decimalPlaces = 2;
-    const QDir folder(benchFolder());
-    folder.mkpath(QStringLiteral("db"));
-    setDataFolder(folder.filePath(QStringLiteral("db")));
-    if (!db.open(QStringLiteral("Bench"), folder.filePath(QStringLiteral("db/Bench.tav")))) benchFailed("cannot open the ledger");
-    ChartOfAccounts chart;
-    if (!chart.importBuiltin().ok()) benchFailed("cannot import the built-in chart");
+    openBenchCompany();
     insert(AccValue());
     {
         dbCursor<AccCat> c;
