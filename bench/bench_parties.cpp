@@ -7,7 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 
-#include "BenchLedger.h"
+#include "BenchCompany.h"
 #include "ledger/accounts/ChartOfAccounts.h"
 #include "parties/PartyBalance.h"
 #include "shell/Amounts.h"
@@ -25,13 +25,7 @@ void openLedger()
     static bool opened = false;
     if (opened) return;
     opened = true;
-    decimalPlaces = 2;
-    const QDir folder(benchFolder());
-    folder.mkpath(QStringLiteral("db"));
-    setDataFolder(folder.filePath(QStringLiteral("db")));
-    if (!db.open(QStringLiteral("Bench"), folder.filePath(QStringLiteral("db/Bench.tav")))) benchFailed("cannot open the ledger");
-    ChartOfAccounts chart;
-    if (!chart.importBuiltin().ok()) benchFailed("cannot import the built-in chart");
+    openBenchCompany();
     SupplierCategory cat;
     cat.name = QStringLiteral("一般");
     const auto category = insert(cat);

@@ -4,7 +4,7 @@
 
 #include <QDir>
 
-#include "BenchLedger.h"
+#include "BenchCompany.h"
 #include "ledger/accounts/ChartOfAccounts.h"
 #include "ledger/vouchers/VoucherSaver.h"
 #include "shell/Amounts.h"
@@ -21,13 +21,7 @@ void openLedger() {
     if (opened) return;
     opened = true;
     voucherCount = benchVoucherCount();
-    decimalPlaces = 2;
-    const QDir folder(benchFolder());
-    folder.mkpath(QStringLiteral("db"));
-    setDataFolder(folder.filePath(QStringLiteral("db")));
-    if (!db.open(QStringLiteral("Bench"), folder.filePath(QStringLiteral("db/Bench.tav")))) benchFailed("cannot open the ledger");
-    ChartOfAccounts chart;
-    if (!chart.importBuiltin().ok()) benchFailed("cannot import the built-in chart");
+    openBenchCompany();
     AccValue settings;
     insert(settings);
     std::vector<dbReference<AccCat>> leaves;

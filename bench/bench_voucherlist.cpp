@@ -5,7 +5,7 @@
 #include <QApplication>
 #include <QDir>
 
-#include "BenchLedger.h"
+#include "BenchCompany.h"
 #include "ledger/accounts/ChartOfAccounts.h"
 #include "ledger/vouchers/TGeneralLedgerListForm.h"
 #include "ledger/vouchers/VoucherSearch.h"
@@ -24,13 +24,7 @@ void openLedger() {
     if (opened) return;
     opened = true;
     voucherCount = benchVoucherCount();
-    decimalPlaces = 2;
-    const QDir folder(benchFolder());
-    folder.mkpath(QStringLiteral("db"));
-    setDataFolder(folder.filePath(QStringLiteral("db")));
-    if (!db.open(QStringLiteral("Bench"), folder.filePath(QStringLiteral("db/Bench.tav")))) benchFailed("cannot open the ledger");
-    ChartOfAccounts chart;
-    if (!chart.importBuiltin().ok()) benchFailed("cannot import the built-in chart");
+    openBenchCompany();
     AccValue settings;
     settings.beginDate = tavixTDateTime(2020, 1, 1, 0, 0, 0);
     settings.orderMethod = 1;   // newest first

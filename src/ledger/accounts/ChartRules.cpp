@@ -1,5 +1,8 @@
 #include "ledger/accounts/ChartRules.h"
 
+#include "ledger/closing/LedgerBalances.h"
+#include "ledger/closing/YearEndRules.h"
+
 #include <cmath>
 
 namespace lumora {
@@ -204,18 +207,9 @@ ChartMessage ChartRules::checkAddUnder(int parentCode) {
     dbCursor<AccValue> settings;
     if (settings.select() > 0 && settings->closeCat == parentRef)
       return msg("CLOSE_ACCOUNT", codeText, QStringLiteral("是結帳時收取淨損益的帳戶, 不能在此加入子帳戶."));
-    dbReference<YearEnd> closing;
-    tavixTDateTime date;
-    if (latestClosing(&date, &closing)) {
-      dbCursor<YearEndValue> values;
-      dbQuery q;
-      q = "yearEnd=", closing, "and accCat=", parentRef;
-      if (values.select(q) > 0) {
-        do {
-          if (std::fabs(values->value) >= 0.000001)
-            return msg("CLOSE_VALUE", codeText, QStringLiteral("在上次結帳時有結餘, 不能在此加入子帳戶."));
-        } while (values.next());
-      }
+    if (const std::optional<Closing> latest = YearEndRules::latestClosing()) {
+      if (std::fabs(YearEndRules::valueAt(*latest, parentRef)) >= 0.000001)
+        return msg("CLOSE_VALUE", codeText, QStringLiteral("在上次結帳時有結餘, 不能在此加入子帳戶."));
     }
   }
   return {};
@@ -398,19 +392,6 @@ bool ChartRules::drop(int dragCode, int targetCode) {
 
 // ---- moving voucher lines -------------------------------------------------------------------
 
-bool ChartRules::latestClosing(tavixTDateTime *date, dbReference<YearEnd> *ref) {
-  dbCursor<YearEnd> closings;
-  dbQuery q;
-  q = "order by", tavixTDateTime::descent("transDate");
-  if (closings.select(q) == 0)
-    return false;
-  if (date)
-    *date = closings->transDate;
-  if (ref)
-    *ref = closings.currentId();
-  return true;
-}
-
 ChartMessage ChartRules::planTransfer(int code, TransferPlan *plan) {
   AccCat record;
   if (!find(code, &record))
@@ -435,17 +416,14 @@ ChartMessage ChartRules::planTransfer(int code, TransferPlan *plan) {
     } while (candidates.next());
   }
   {
-    dbCursor<Voucher> lines;
-    int4 c = code;
-    dbQuery q;
-    p.hasClosing = latestClosing(&p.closingDate);
-    // A closed period is every stamp at or before the latest closing: only later lines move.
-    if (p.hasClosing)
-      q = p.closingDate < "generalLedger.transDate", "and accCat.accCode=", c;
-    else
-      q = "accCat.accCode=", c;
-    lines.select(q);
-    p.lines = lines.selection();
+    // Only the lines after the latest closing move: a closed period stays as it was closed.
+    dbReference<AccCat> ref;
+    find(code, nullptr, &ref);
+    if (const std::optional<Closing> latest = YearEndRules::latestClosing()) {
+      p.hasClosing = true;
+      p.closingDate = latest->stamp;
+    }
+    p.lines = LedgerBalances::openLinesOf(ref);
   }
   if (p.lines.empty())
     return msg("22");

@@ -109,9 +109,6 @@ public:
   // Gives the plan's lines to target `targetIndex`; the number of lines moved.
   static int transfer(const TransferPlan &plan, int targetIndex);
 
-  // The latest closing (by date); false when there is none.
-  static bool latestClosing(tavixTDateTime *date, dbReference<YearEnd> *ref = nullptr);
-
   // ---- printing -----------------------------------------------------------------------------
   // One row per node of the eight trees in pre-order: 12 blanks per level below the top account,
   // "--- ", the node text. A tree without nodes adds nothing.

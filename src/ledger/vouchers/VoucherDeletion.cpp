@@ -1,13 +1,13 @@
 #include "ledger/vouchers/VoucherDeletion.h"
 
 #include "ledger/vouchers/VoucherPosting.h"
-#include "ledger/vouchers/VoucherRules.h"
+#include "ledger/closing/YearEndRules.h"
 
 using lumora::VoucherPosting;
 
 DeleteRefusal deletionRefusal(const GeneralLedger& voucher)
 {
-    return VoucherPosting::reversalRefusal(voucher, 0, lumora::latestClosingStamp());
+    return VoucherPosting::reversalRefusal(voucher, 0, lumora::YearEndRules::latestClosing());
 }
 
 DeleteRefusal deletionRefusal(oid_t voucher)

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "ledger/closing/YearEndRules.h"
 #include "ledger/vouchers/VoucherRules.h"
 #include "platform/AtomicFile.h"
 #include "shell/Amounts.h"
@@ -121,7 +122,7 @@ VoucherSaveResult VoucherPosting::post(const std::optional<PostingInputRefusal>&
     const std::optional<std::vector<qint64>> units = lineUnits(lines, &sum);
     if (!units || sum != 0) return refuse(QStringLiteral("11"));
 
-    const std::optional<tavixTDateTime> closing = latestClosingStamp();
+    const std::optional<Closing> closing = YearEndRules::latestClosing();
     dbSavepoint savepoint;
     const auto refuseHere = [&savepoint](VoucherSaveResult r) {
         savepoint.rollback();
@@ -140,7 +141,7 @@ VoucherSaveResult VoucherPosting::post(const std::optional<PostingInputRefusal>&
         if (!db.isLive(replaces)) return refuseHere(refuse(QStringLiteral("EDIT_ERROR")));
         old.at(replaces);
         if (old->type != (changeOfSameTypeOnly ? type : 0)) return refuseHere(refuse(QStringLiteral("EDIT_ERROR")));
-        if (inClosedPeriod(old->transDate, closing)) return refuseHere(refuse(QStringLiteral("4"), VoucherField::TransDate));
+        if (YearEndRules::isClosed(old->transDate, closing)) return refuseHere(refuse(QStringLiteral("4"), VoucherField::TransDate));
         old.remove();
     }
 
@@ -163,7 +164,7 @@ VoucherSaveResult VoucherPosting::post(const std::optional<PostingInputRefusal>&
     // 5. Date and time of day; not in a closed period.
     if (!std::isfinite(when.stamp)) return refuseHere(refuse(QStringLiteral("DATE_ERROR"), VoucherField::TransDate));
     if (inputAt(At::DateTime)) return refuseInput();
-    if (inClosedPeriod(when, closing)) return refuseHere(refuse(QStringLiteral("4"), VoucherField::TransDate));
+    if (YearEndRules::isClosed(when, closing)) return refuseHere(refuse(QStringLiteral("4"), VoucherField::TransDate));
 
     // 6. The header.
     GeneralLedger header;
@@ -202,7 +203,7 @@ VoucherSaveResult VoucherPosting::post(const std::optional<PostingInputRefusal>&
     // 9. A new voucher: the days-back limit and the next number.
     if (replaces.isNull()) {
         if (AccValue* s = settings.get()) {
-            const bool limited = s->day > 0 && !(noDayLimitForDocuments && type >= 1 && type <= 4);
+            const bool limited = s->day > 0 && !noDayLimit && !(noDayLimitForDocuments && type >= 1 && type <= 4);
             if (limited) {
                 const tavixTDateTime today(Clock::current().today());
                 tavixTDateTime tomorrow = today;
@@ -240,8 +241,8 @@ VoucherSaveResult VoucherPosting::post(const std::optional<PostingInputRefusal>&
 }
 
 VoucherPosting::ReversalRefusal VoucherPosting::reversalRefusal(const GeneralLedger& voucher, int type,
-                                                               const std::optional<tavixTDateTime>& closing) {
-    if (inClosedPeriod(voucher.transDate, closing)) return ReversalRefusal::Closed;
+                                                               const std::optional<Closing>& closing) {
+    if (YearEndRules::isClosed(voucher.transDate, closing)) return ReversalRefusal::Closed;
     if (voucher.type != type) return ReversalRefusal::OtherType;
     return ReversalRefusal::None;
 }
@@ -254,7 +255,7 @@ VoucherPosting::Reversal VoucherPosting::reverse(const dbReference<GeneralLedger
         return r;
     }
     r.number = gl.id;
-    r.refusal = reversalRefusal(gl, type, latestClosingStamp());
+    r.refusal = reversalRefusal(gl, type, YearEndRules::latestClosing());
     if (r.refusal == ReversalRefusal::None) db.removeRecord(GeneralLedger::dbDescriptor(), voucher.getOid());   // its lines go with it
     return r;
 }

@@ -24,6 +24,7 @@
 #include <optional>
 #include <vector>
 
+#include "ledger/closing/YearEndRules.h"
 #include "store/Store.h"
 
 namespace lumora {
@@ -76,6 +77,7 @@ struct VoucherPosting {
     // Options, each off as the voucher form has them.
     bool keepZeroLines = false;            // store lines of 0 (a voucher still needs one amount)
     bool noDayLimitForDocuments = false;   // types 1 to 4 are not held to the days-back limit
+    bool noDayLimit = false;               // no voucher is held to it (generated demonstration data)
     bool changeOfSameTypeOnly = false;     // replaces must be of this type (off: a general voucher)
 
     // Validates and stores; never commits. A refusal has undone this posting's own writes. The
@@ -92,7 +94,7 @@ struct VoucherPosting {
     };
     // Whether a caller posting vouchers of `type` may reverse the voucher (closed period first).
     static ReversalRefusal reversalRefusal(const GeneralLedger& voucher, int type,
-                                           const std::optional<tavixTDateTime>& closing);
+                                           const std::optional<Closing>& closing);
     struct Reversal {
         ReversalRefusal refusal = ReversalRefusal::None;
         int number = 0;            // the voucher's number (0 when missing)

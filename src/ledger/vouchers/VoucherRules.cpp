@@ -66,15 +66,6 @@ double sumAmountText(const QString& text) {
     return sum;
 }
 
-std::optional<tavixTDateTime> latestClosingStamp() {
-    dbCursor<YearEnd> c;
-    if (c.select() == 0) return std::nullopt;
-    std::optional<tavixTDateTime> latest;
-    for (YearEnd* y = c.first(); y; y = c.next())
-        if (!latest || y->transDate.stamp > latest->stamp) latest = y->transDate;
-    return latest;
-}
-
 const QList<QPair<QString, QString>>& voucherFormMessages() {
     static const QList<QPair<QString, QString>> messages = {
         {QStringLiteral("2"), QStringLiteral("總帳編號必須是數值.")},

@@ -1,6 +1,6 @@
 #pragma once
 // The rules of a voucher's lines, without widgets: the grid rows as texts, the running totals that
-// tidy the amount cells, "+"-joined amounts, the latest closing and the voucher form's message table.
+// tidy the amount cells, "+"-joined amounts and the voucher form's message table.
 //
 // Rows are held as the grid holds them: row 0 is the caption row and is never read; a row counts as a
 // line only when its code cell (column 0) is not empty.
@@ -54,13 +54,6 @@ VoucherTotals calculateTotals(VoucherRows& rows);
 // The value of an amount cell whose parts are joined by "+" (each part an amount text, separators
 // allowed, an empty part 0). Throws ConversionError for a part that is no number.
 double sumAmountText(const QString& text);
-
-// The stamp of the latest year-end closing; none when the ledger was never closed. Every stamp at or
-// before it lies in a closed period.
-std::optional<tavixTDateTime> latestClosingStamp();
-inline bool inClosedPeriod(const tavixTDateTime& when, const std::optional<tavixTDateTime>& closing) {
-    return closing && when.stamp <= closing->stamp;
-}
 
 // The voucher form's messages, (key, default text) in the order the form registers them.
 const QList<QPair<QString, QString>>& voucherFormMessages();
