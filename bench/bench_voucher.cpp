@@ -1,8 +1,13 @@
 // Saving one voucher (validation, header, lines, the next number and the commit) on a ledger of
 // 100,000 vouchers (LUMORA_BENCH_VOUCHERS scales it), and the same save refused at its last line.
+// BM_RawWalCommit is the floor the save is read against: one durable one-row commit through plain SQLite
+// on a file in the same folder, with the pragmas the store uses (WAL, exclusive locking, synchronous=FULL).
 #include <benchmark/benchmark.h>
 
 #include <QDir>
+#include <QFile>
+
+#include <sqlite3.h>
 
 #include "BenchLedger.h"
 #include "ledger/ChartOfAccounts.h"
@@ -71,8 +76,33 @@ void BM_SaveVoucherRefusedAtLastLine(benchmark::State& state) {
         if (VoucherSaver::save(draft(nextId, QStringLiteral("4000"))).stored) benchFailed("a voucher on a parent account was stored");
     }
 }
+void rawExec(sqlite3* h, const char* sql) {
+    if (sqlite3_exec(h, sql, nullptr, nullptr, nullptr) != SQLITE_OK) benchFailed(sqlite3_errmsg(h));
+}
+
+void BM_RawWalCommit(benchmark::State& state) {
+    const QByteArray path = QFile::encodeName(QDir(benchFolder()).filePath(QStringLiteral("raw.sqlite")));
+    sqlite3* h = nullptr;
+    if (sqlite3_open(path.constData(), &h) != SQLITE_OK) benchFailed("cannot open the raw file");
+    rawExec(h, "PRAGMA locking_mode=EXCLUSIVE; PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; "
+               "CREATE TABLE IF NOT EXISTS t (oid INTEGER PRIMARY KEY, n INTEGER, remark TEXT)");
+    sqlite3_stmt* ins = nullptr;
+    if (sqlite3_prepare_v2(h, "INSERT INTO t (n, remark) VALUES (?1, '進貨')", -1, &ins, nullptr) != SQLITE_OK)
+        benchFailed("cannot prepare the raw insert");
+    int n = 0;
+    for (auto _ : state) {
+        rawExec(h, "BEGIN");
+        sqlite3_bind_int(ins, 1, ++n);
+        if (sqlite3_step(ins) != SQLITE_DONE) benchFailed("raw insert failed");
+        sqlite3_reset(ins);
+        rawExec(h, "COMMIT");
+    }
+    sqlite3_finalize(ins);
+    sqlite3_close(h);
+}
 }  // namespace
 
+BENCHMARK(BM_RawWalCommit)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SaveVoucherWithCommit)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SaveVoucherRefusedAtLastLine)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();
