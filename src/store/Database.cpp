@@ -326,7 +326,11 @@ bool dbDatabase::openFile(const QString& path, int waitLockTimeoutMsec) {
         }
         if (rc != SQLITE_OK) raise(rc, QStringLiteral("open"));
         exec("COMMIT");   // the exclusive lock stays with this connection
-        exec("PRAGMA journal_mode=DELETE");
+        // Write-ahead log under the exclusive lock: the log's index lives in this process's memory (no
+        // -shm file), every commit is synced to the log, and closing checkpoints the log into the file
+        // and removes it. A file of an older version (rollback journal) is converted here, after a hot
+        // journal left by a crash has been rolled back by the first read above.
+        walMode();
         exec("BEGIN");
         for (dbTableDescriptor* t : registry()) ensureTable(*t);
         exec("COMMIT");
@@ -340,6 +344,19 @@ bool dbDatabase::openFile(const QString& path, int waitLockTimeoutMsec) {
     }
     openDatabases().insert(this);
     return true;
+}
+
+void dbDatabase::walMode() {
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(handle_, "PRAGMA journal_mode=WAL", -1, &st, nullptr);
+    QString mode;
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW) mode = columnText(st, 0);
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_ROW) raise(rc, QStringLiteral("journal_mode"));
+    if (mode != QLatin1String("wal")) throw dbException(dbFileError, QStringLiteral("journal_mode: ") + mode);
 }
 
 void dbDatabase::ensureTable(dbTableDescriptor& t) {

@@ -1,8 +1,11 @@
 #pragma once
 // The database object over one SQLite file.
 //
-// - A transaction is always open: commit() = COMMIT + BEGIN, rollback() = ROLLBACK + BEGIN. Nothing is
-//   written to the file before commit(); synchronous=FULL makes a commit survive a crash or power cut.
+// - A transaction is always open: commit() = COMMIT + BEGIN, rollback() = ROLLBACK + BEGIN. The file
+//   keeps a write-ahead log ("<file>-wal") while open: commit() returns once the log is synced
+//   (synchronous=FULL), so a commit survives a crash or power cut; close() moves the log into the file
+//   and removes it. While the database is open the file alone is not a copy of it: copy with snapshotTo()
+//   (the SQLite backup API), never by copying the file.
 // - dbSavepoint undoes only the part of a save that it covers (a save that may be refused half-way).
 // - The file is locked exclusively while open: a second process (or a second database object) that opens
 //   the same file gets userCount() == 2 and must close again.
@@ -96,6 +99,7 @@ public:
 
 protected:
     bool openFile(const QString& path, int waitLockTimeoutMsec);
+    void walMode();   // raises when the file cannot use a write-ahead log
     void writeArrays(dbTableDescriptor& table, oid_t oid, const void* record, bool replace);
 
     sqlite3* handle_ = nullptr;

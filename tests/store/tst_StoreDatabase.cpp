@@ -1,11 +1,13 @@
 // The database object, cursors and every record type over a real SQLite file: round trips, cascades,
 // transactions and savepoints, crash safety, the one-user lock, the open rules and file errors.
 #include <csignal>
+#include <cstdio>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QtTest>
 
 #include <sqlite3.h>
@@ -143,7 +145,65 @@ int childMain(const QString& role, const QString& path) {
         c.update();
         ::raise(SIGKILL);
     }
+    if (role == QLatin1String("--kill-after-commit")) {
+        // Killed the moment a commit returns.
+        if (!db.open(QStringLiteral("Shop"), path)) return 1;
+        GeneralLedger g;
+        g.id = 7;
+        g.remark = QStringLiteral("committed, then killed");
+        insert(g);
+        db.commit();
+        ::raise(SIGKILL);
+    }
+    if (role == QLatin1String("--commit-numbered")) {
+        // Goes on from the vouchers stored, one voucher with a line per commit, and reports each number
+        // once its commit has returned. Frequent checkpoints put some kills inside one.
+        if (!db.open(QStringLiteral("Shop"), path) || db.userCount() != 1) return 1;
+        dbStatement(QStringLiteral("PRAGMA wal_autocheckpoint=16")).execute();
+        int n = dbCursor<GeneralLedger>().select();
+        for (;;) {
+            GeneralLedger g;
+            g.id = ++n;
+            g.remark = QString(200, QLatin1Char('r'));
+            Voucher v;
+            v.generalLedger = insert(g);
+            v.value = n;
+            v.description = QString(500, QLatin1Char('d'));
+            insert(v);
+            db.commit();
+            std::printf("%d\n", n);
+            std::fflush(stdout);
+        }
+    }
+    if (role == QLatin1String("--crash-in-rollback-journal")) {
+        // An older version's file: a rollback journal, killed with uncommitted pages in the file.
+        sqlite3* h = nullptr;
+        if (sqlite3_open(path.toUtf8().constData(), &h) != SQLITE_OK) return 1;
+        const char* sql = "PRAGMA journal_mode=DELETE; PRAGMA cache_size=20; BEGIN; "
+                          "UPDATE GeneralLedger SET remark='changed, never committed'; "
+                          "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM k WHERE i<2000) "
+                          "INSERT INTO Voucher (description, value) SELECT printf('%.1000c', 'x'), i FROM k;";
+        if (sqlite3_exec(h, sql, nullptr, nullptr, nullptr) != SQLITE_OK) return 3;
+        ::raise(SIGKILL);
+    }
     return 2;
+}
+
+QByteArray fileHeader(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.read(100) : QByteArray();
+}
+
+// Runs a child role over the file; true when the child ended killed.
+bool childKilled(const char* role, const QString& path) {
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(role), path});
+    return child.waitForFinished(30000) && child.exitStatus() == QProcess::CrashExit;
+}
+
+QString pragmaText(const char* pragma) {
+    dbStatement st(QString::fromLatin1(pragma));
+    return st.next() ? st.text(0) : QString();
 }
 }  // namespace
 
@@ -630,37 +690,65 @@ private slots:
     }
 
     void reopenShowsTheLastCommit() {
-        {   // Every commit reaches the disk before it returns, through a rollback journal.
-            dbStatement sync(QStringLiteral("PRAGMA synchronous"));
-            QVERIFY(sync.next());
-            QCOMPARE(sync.integer(0), 2);   // FULL
-            dbStatement journal(QStringLiteral("PRAGMA journal_mode"));
-            QVERIFY(journal.next());
-            QCOMPARE(journal.text(0), QStringLiteral("delete"));
-        }
+        // Every commit is synced to a write-ahead log before it returns; the log's index is kept in
+        // memory under the exclusive lock, so there is no -shm file.
+        QCOMPARE(pragmaText("PRAGMA synchronous"), QStringLiteral("2"));   // FULL
+        QCOMPARE(pragmaText("PRAGMA journal_mode"), QStringLiteral("wal"));
+        QCOMPARE(pragmaText("PRAGMA locking_mode"), QStringLiteral("exclusive"));
         Ledger l;
         l.build();
         AccCat a;
         a.accCode = 5555;
         insert(a);   // never committed
+        QVERIFY(QFileInfo(fx->path() + QStringLiteral("-wal")).size() > 0);
+        QVERIFY(!QFile::exists(fx->path() + QStringLiteral("-shm")));
         db.close();
         QVERIFY(!db.isOpen());
+        // Closing moved the log into the file: the file alone, copied elsewhere, holds every commit.
+        QVERIFY(!QFile::exists(fx->path() + QStringLiteral("-wal")));
+        const QString copy = fx->dir.filePath(QStringLiteral("copied.tav"));
+        QVERIFY(QFile::copy(fx->path(), copy));
+        for (const QString& path : {fx->path(), copy}) {
+            QVERIFY(db.open(QStringLiteral("Shop"), path));
+            QCOMPARE(dbCursor<GeneralLedger>().select(), 3);
+            QCOMPARE(dbCursor<AccCat>().select("accCode=5555"), 0);
+            dbCursor<AccCat> c;
+            QCOMPARE(c.select("accCode=1100"), 1);
+            QCOMPARE(int(c->childs.length()), 2);
+            db.close();
+        }
+    }
+
+    void olderRollbackJournalFileIsConverted() {
+        Ledger l;
+        l.build();
+        db.close();
+        // An older version crashed mid-transaction and left a hot rollback journal.
+        QVERIFY(childKilled("--crash-in-rollback-journal", fx->path()));
+        QVERIFY(QFile::exists(fx->path() + QStringLiteral("-journal")));
+        QCOMPARE(int(fileHeader(fx->path()).at(18)), 1);   // rollback journal format
         QVERIFY(fx->open());
-        QCOMPARE(dbCursor<GeneralLedger>().select(), 3);
-        QCOMPARE(dbCursor<AccCat>().select("accCode=5555"), 0);
-        dbCursor<AccCat> c;
-        QCOMPARE(c.select("accCode=1100"), 1);
-        QCOMPARE(int(c->childs.length()), 2);
+        QCOMPARE(pragmaText("PRAGMA journal_mode"), QStringLiteral("wal"));
+        QVERIFY(!QFile::exists(fx->path() + QStringLiteral("-journal")));
+        QCOMPARE(dbCursor<Voucher>().select(), 6);
+        QCOMPARE(dbCursor<GeneralLedger>().select("remark='changed, never committed'"), 0);
+        QCOMPARE(pragmaText("PRAGMA integrity_check"), QStringLiteral("ok"));
+        GeneralLedger g;
+        g.id = 4;
+        insert(g);
+        db.commit();
+        db.close();
+        QCOMPARE(int(fileHeader(fx->path()).at(18)), 2);   // write-ahead log format
+        QVERIFY(!QFile::exists(fx->path() + QStringLiteral("-wal")));
+        QVERIFY(fx->open());
+        QCOMPARE(dbCursor<GeneralLedger>().select(), 4);
     }
 
     void killedMidTransactionKeepsTheLastCommit() {
         db.close();
-        QProcess child;
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--crash-mid-transaction"), fx->path()});
-        QVERIFY(child.waitForFinished(30000));
-        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
-        QVERIFY(QFileInfo(fx->path()).size() > 1000000);   // the uncommitted pages did reach the file
-        QVERIFY(QFile::exists(fx->path() + QStringLiteral("-journal")));
+        QVERIFY(childKilled("--crash-mid-transaction", fx->path()));
+        // The uncommitted pages did reach the log.
+        QVERIFY(QFileInfo(fx->path() + QStringLiteral("-wal")).size() > 1000000);
         QVERIFY(fx->open());
         dbCursor<GeneralLedger> g;
         QCOMPARE(g.select(), 1);
@@ -668,9 +756,51 @@ private slots:
         QCOMPARE(g->remark, QString());
         QCOMPARE(dbCursor<Voucher>().select(), 0);
         QCOMPARE(dbCursor<AccCat>().select(), 0);
-        dbStatement check(QStringLiteral("PRAGMA integrity_check"));
-        QVERIFY(check.next());
-        QCOMPARE(check.text(0), QStringLiteral("ok"));
+        QCOMPARE(pragmaText("PRAGMA integrity_check"), QStringLiteral("ok"));
+    }
+
+    void killedRightAfterACommitKeepsIt() {
+        db.close();
+        QVERIFY(childKilled("--kill-after-commit", fx->path()));
+        QVERIFY(fx->open());
+        dbCursor<GeneralLedger> g;
+        QCOMPARE(g.select(), 1);
+        QCOMPARE(g->id, 7);
+        QCOMPARE(g->remark, QStringLiteral("committed, then killed"));
+    }
+
+    // Kills at random moments while a child commits numbered vouchers: every number the child reported
+    // after its commit returned is there after reopening, and the numbers have no gaps.
+    void killsAtRandomMomentsLoseNoCommit() {
+        db.close();
+        int reported = 0;
+        QStringList delays;
+        for (int round = 0; round < 6; ++round) {
+            QProcess child;
+            child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--commit-numbered"), fx->path()});
+            QVERIFY(child.waitForStarted());
+            QVERIFY(child.waitForReadyRead(30000));   // committing
+            const int delay = int(QRandomGenerator::global()->bounded(1, 300));
+            delays << QString::number(delay);
+            QTest::qWait(delay);
+            child.kill();
+            QVERIFY(child.waitForFinished(30000));
+            QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+            const QList<QByteArray> lines = child.readAllStandardOutput().split('\n');
+            for (const QByteArray& line : lines)
+                if (!line.isEmpty()) reported = std::max(reported, line.toInt());
+            QVERIFY(fx->open());
+            const QString where = QStringLiteral("kills after %1 ms").arg(delays.join(QStringLiteral(", ")));
+            QVERIFY2(pragmaText("PRAGMA integrity_check") == QLatin1String("ok"), qPrintable(where));
+            dbCursor<GeneralLedger> g;
+            const int stored = g.select("order by id desc");
+            QVERIFY2(stored >= reported, qPrintable(where + QStringLiteral(": %1 stored, %2 reported").arg(stored).arg(reported)));
+            QCOMPARE(g->id, stored);   // 1..stored, no gaps
+            dbCursor<Voucher> v;
+            QCOMPARE(v.select(), stored);
+            db.close();
+        }
+        QVERIFY(reported > 0);
     }
 
     void secondUserIsRefused() {
