@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <sqlite3.h>
 
@@ -143,6 +144,33 @@ void readField(sqlite3_stmt* st, int col, const dbFieldDescriptor& f, void* rec)
     }
 }
 
+// True when column `col` of a fetched row already holds the record's value of `f`.
+bool sameAsStored(sqlite3_stmt* st, int col, const dbFieldDescriptor& f, const void* rec) {
+    const void* a = f.address(const_cast<void*>(rec));
+    switch (f.kind) {
+    case dbFieldKind::Bool: return sqlite3_column_int64(st, col) == (*static_cast<const bool*>(a) ? 1 : 0);
+    case dbFieldKind::Int1: return sqlite3_column_int64(st, col) == *static_cast<const int1*>(a);
+    case dbFieldKind::Int2: return sqlite3_column_int64(st, col) == *static_cast<const int2*>(a);
+    case dbFieldKind::Int4: return sqlite3_column_int64(st, col) == *static_cast<const int4*>(a);
+    case dbFieldKind::Int8: return sqlite3_column_int64(st, col) == *static_cast<const int8*>(a);
+    case dbFieldKind::Real4: return sqlite3_column_double(st, col) == double(*static_cast<const real4*>(a));
+    case dbFieldKind::Real8: return sqlite3_column_double(st, col) == *static_cast<const real8*>(a);
+    case dbFieldKind::String: return columnText(st, col) == *static_cast<const QString*>(a);
+    case dbFieldKind::Date: return sqlite3_column_double(st, col) == static_cast<const tavixTDateTime*>(a)->stamp;
+    case dbFieldKind::Reference: {
+        const oid_t oid = static_cast<const dbAnyReference*>(a)->getOid();
+        return sqlite3_column_type(st, col) == SQLITE_NULL ? oid == 0 : oid != 0 && sqlite3_column_int64(st, col) == oid;
+    }
+    case dbFieldKind::ByteArray: {
+        const auto* arr = static_cast<const dbArray<int1>*>(a);
+        const int n = sqlite3_column_bytes(st, col);
+        return size_t(n) == arr->length() && (n == 0 || std::memcmp(sqlite3_column_blob(st, col), arr->get(), size_t(n)) == 0);
+    }
+    case dbFieldKind::OwnerArray:
+    case dbFieldKind::RefArray: return true;
+    }
+    return false;
+}
 
 QString columnDefinition(const dbFieldDescriptor& f) {
     QString def = q(f.name) + QLatin1Char(' ') + QString::fromLatin1(f.sqlType());
@@ -159,30 +187,46 @@ QString columnDefinition(const dbFieldDescriptor& f) {
 
 // Statement texts per table, built once.
 struct TableSql {
-    QString insert, update, select, exists, remove;
+    QString insert, select, exists, remove;
+    // UPDATE of the changed columns, by the changed columns ('1' per changed stored field).
+    mutable std::map<QByteArray, QString> updates;
+    // By field, for array fields: the elements' oids in order, and for reference arrays the side table's
+    // delete and insert.
+    std::vector<QString> arraySelect, arrayDelete, arrayInsert;
 };
 
 const TableSql& tableSql(dbTableDescriptor& t) {
     static auto& cache = *new std::map<dbTableDescriptor*, TableSql>;
     auto it = cache.find(&t);
     if (it != cache.end()) return it->second;
-    QStringList cols, params, sets;
+    QStringList cols, params;
     int n = 0;
     for (const auto& f : t.fields) {
         if (!f.isStored()) continue;
         ++n;
         cols << q(f.name);
         params << QStringLiteral("?%1").arg(n);
-        sets << QStringLiteral("%1=?%2").arg(q(f.name)).arg(n);
     }
     TableSql s;
     s.insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(q(t.name), cols.join(QLatin1Char(',')), params.join(QLatin1Char(',')));
     if (n == 0) s.insert = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(q(t.name));
-    s.update = n ? QStringLiteral("UPDATE %1 SET %2 WHERE oid=?%3").arg(q(t.name), sets.join(QLatin1Char(','))).arg(n + 1)
-                 : QStringLiteral("UPDATE %1 SET oid=oid WHERE oid=?1").arg(q(t.name));
     s.select = QStringLiteral("SELECT %1 FROM %2 WHERE oid=?1").arg(n ? cols.join(QLatin1Char(',')) : QStringLiteral("oid"), q(t.name));
     s.exists = QStringLiteral("SELECT 1 FROM %1 WHERE oid=?1").arg(q(t.name));
     s.remove = QStringLiteral("DELETE FROM %1 WHERE oid=?1").arg(q(t.name));
+    for (const auto& f : t.fields) {
+        QString select, remove, insert;
+        if (f.kind == dbFieldKind::OwnerArray) {
+            select = QStringLiteral("SELECT oid FROM %1 WHERE %2=?1 ORDER BY oid").arg(q(f.refTable().name), q(f.inverse));
+        } else if (f.kind == dbFieldKind::RefArray) {
+            const QString side = q(t.sideTable(f));
+            select = QStringLiteral("SELECT child FROM %1 WHERE owner=?1 ORDER BY pos").arg(side);
+            remove = QStringLiteral("DELETE FROM %1 WHERE owner=?1").arg(side);
+            insert = QStringLiteral("INSERT INTO %1 (owner, pos, child) VALUES (?1, ?2, ?3)").arg(side);
+        }
+        s.arraySelect.push_back(select);
+        s.arrayDelete.push_back(remove);
+        s.arrayInsert.push_back(insert);
+    }
     return cache.emplace(&t, s).first->second;
 }
 
@@ -238,7 +282,31 @@ const std::vector<dbTableDescriptor*>& dbRegisteredTables() { return registry();
 
 // --------------------------------------------------------------------------------------------- database
 
-dbDatabase::dbDatabase(dbAccessType, size_t, size_t, size_t, int) {}
+// Translations of conditions by table and query shape (see dbQueryShape): a select run again, or another
+// select of the same shape, reads its values again instead of parsing the condition again.
+struct dbTranslationCache {
+    struct Entry {
+        bool ok = false;
+        dbTranslation tr;
+        QString error;
+    };
+    QHash<std::pair<const dbTableDescriptor*, QString>, Entry> entries;
+
+    Entry& find(dbTableDescriptor& table, const dbQuery* query) {
+        auto key = std::make_pair(static_cast<const dbTableDescriptor*>(&table), dbQueryShape(query));
+        auto it = entries.find(key);
+        if (it != entries.end()) {
+            dbRefreshBindings(query, it->tr.binds);
+            return *it;
+        }
+        if (entries.size() >= 1024) entries.clear();   // conditions made of changing texts
+        Entry e;
+        e.ok = dbTranslateSelect(table, query, e.tr, e.error);
+        return *entries.insert(std::move(key), std::move(e));
+    }
+};
+
+dbDatabase::dbDatabase(dbAccessType, size_t, size_t, size_t, int) : translations_(std::make_unique<dbTranslationCache>()) {}
 
 dbDatabase::~dbDatabase() {
     try {
@@ -360,6 +428,7 @@ void dbDatabase::walMode() {
 }
 
 void dbDatabase::ensureTable(dbTableDescriptor& t) {
+    translations_->entries.clear();
     // Does it exist, and with which columns?
     std::map<QString, QString> existing;   // name -> declared type
     {
@@ -413,10 +482,12 @@ void dbDatabase::ensureTable(dbTableDescriptor& t) {
         }
         if (!f.isStored()) continue;
         if (f.indexFlags || f.kind == dbFieldKind::Reference || f.kind == dbFieldKind::Date) {
-            exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2(%3)")
-                     .arg(q(QStringLiteral("idx_%1_%2").arg(t.name, f.name)), q(t.name), q(f.name))
-                     .toUtf8()
-                     .constData());
+            // A wider index that starts with the column serves its lookups: one index less to write.
+            const bool served = std::any_of(t.extraIndexes.begin(), t.extraIndexes.end(),
+                                            [&f](const std::vector<QString>& cols) { return !cols.empty() && cols.front() == f.name; });
+            const QString index = q(QStringLiteral("idx_%1_%2").arg(t.name, f.name));
+            if (served) exec(QStringLiteral("DROP INDEX IF EXISTS %1").arg(index).toUtf8().constData());
+            else exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2(%3)").arg(index, q(t.name), q(f.name)).toUtf8().constData());
         }
     }
     for (const auto& cols : t.extraIndexes) {
@@ -451,6 +522,7 @@ void dbDatabase::close() {
     for (auto& [st, sql] : busy_) sqlite3_finalize(st);
     idle_.clear();
     busy_.clear();
+    translations_->entries.clear();
     if (!sqlite3_get_autocommit(handle_)) sqlite3_exec(handle_, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close_v2(handle_);
     handle_ = nullptr;
@@ -593,29 +665,57 @@ oid_t dbDatabase::insertRecord(dbTableDescriptor& t, const void* rec) {
 void dbDatabase::updateRecord(dbTableDescriptor& t, oid_t oid, const void* rec) {
     checkOpen();
     const TableSql& s = tableSql(t);
+    // Only the columns that changed are written: an unchanged indexed column leaves its index alone, so
+    // a commit writes fewer pages.
+    QByteArray changed;
     {
-        Stmt st(*this, s.update);
-        int n = 0;
+        Stmt st(*this, s.select);
+        sqlite3_bind_int64(st, 1, oid);
+        if (!st.step("update")) throw dbException(dbDeletedObject, QStringLiteral("Access to deleted object"));
+        int col = 0;
         for (const auto& f : t.fields)
-            if (f.isStored()) bindField(st, ++n, f, rec);
+            if (f.isStored()) changed += sameAsStored(st, col++, f, rec) ? '0' : '1';
+    }
+    if (changed.contains('1')) {
+        auto it = s.updates.find(changed);
+        if (it == s.updates.end()) {
+            QStringList sets;
+            int col = 0;
+            for (const auto& f : t.fields)
+                if (f.isStored() && changed[col++] == '1') sets << QStringLiteral("%1=?%2").arg(q(f.name)).arg(sets.size() + 1);
+            const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE oid=?%3").arg(q(t.name), sets.join(QLatin1Char(','))).arg(sets.size() + 1);
+            it = s.updates.emplace(changed, sql).first;
+        }
+        Stmt st(*this, it->second);
+        int col = 0, n = 0;
+        for (const auto& f : t.fields)
+            if (f.isStored() && changed[col++] == '1') bindField(st, ++n, f, rec);
         sqlite3_bind_int64(st, n + 1, oid);
         st.step("update");
-        if (sqlite3_changes(handle_) == 0) throw dbException(dbDeletedObject, QStringLiteral("Access to deleted object"));
     }
     writeArrays(t, oid, rec, true);
 }
 
 void dbDatabase::writeArrays(dbTableDescriptor& t, oid_t oid, const void* rec, bool replace) {
-    for (const auto& f : t.fields) {
+    const TableSql& sql = tableSql(t);
+    for (size_t k = 0; k < t.fields.size(); ++k) {
+        const auto& f = t.fields[k];
         if (f.kind != dbFieldKind::RefArray) continue;
-        const QString side = q(t.sideTable(f));
+        const std::vector<oid_t> items = f.readRefs(const_cast<void*>(rec));
         if (replace) {
-            Stmt del(*this, QStringLiteral("DELETE FROM %1 WHERE owner=?1").arg(side));
+            std::vector<oid_t> stored;
+            {
+                Stmt st(*this, sql.arraySelect[k]);
+                sqlite3_bind_int64(st, 1, oid);
+                while (st.step("array")) stored.push_back(sqlite3_column_int64(st, 0));
+            }
+            if (stored == items) continue;
+            Stmt del(*this, sql.arrayDelete[k]);
             sqlite3_bind_int64(del, 1, oid);
             del.step("array");
         }
-        const std::vector<oid_t> items = f.readRefs(const_cast<void*>(rec));
-        Stmt st(*this, QStringLiteral("INSERT INTO %1 (owner, pos, child) VALUES (?1, ?2, ?3)").arg(side));
+        if (items.empty()) continue;
+        Stmt st(*this, sql.arrayInsert[k]);
         for (size_t i = 0; i < items.size(); ++i) {
             sqlite3_bind_int64(st, 1, oid);
             sqlite3_bind_int64(st, 2, qint64(i));
@@ -636,21 +736,20 @@ void dbDatabase::removeRecord(dbTableDescriptor& t, oid_t oid) {
 
 bool dbDatabase::fetchRecord(dbTableDescriptor& t, oid_t oid, void* rec) {
     checkOpen();
+    const TableSql& sql = tableSql(t);
     {
-        Stmt st(*this, tableSql(t).select);
+        Stmt st(*this, sql.select);
         sqlite3_bind_int64(st, 1, oid);
         if (!st.step("fetch")) return false;
         int col = 0;
         for (const auto& f : t.fields)
             if (f.isStored()) readField(st, col++, f, rec);
     }
-    for (const auto& f : t.fields) {
+    for (size_t k = 0; k < t.fields.size(); ++k) {
+        const auto& f = t.fields[k];
         if (f.kind != dbFieldKind::OwnerArray && f.kind != dbFieldKind::RefArray) continue;
         std::vector<oid_t> items;
-        const QString sql = f.kind == dbFieldKind::OwnerArray
-                                ? QStringLiteral("SELECT oid FROM %1 WHERE %2=?1 ORDER BY oid").arg(q(f.refTable().name), q(f.inverse))
-                                : QStringLiteral("SELECT child FROM %1 WHERE owner=?1 ORDER BY pos").arg(q(t.sideTable(f)));
-        Stmt st(*this, sql);
+        Stmt st(*this, sql.arraySelect[k]);
         sqlite3_bind_int64(st, 1, oid);
         while (st.step("fetch array")) items.push_back(sqlite3_column_int64(st, 0));
         f.writeRefs(rec, items);
@@ -679,12 +778,13 @@ QString dbDatabase::translate(dbTableDescriptor& table, const dbQuery& query, QS
 bool dbDatabase::selectOids(dbTableDescriptor& table, const dbQuery* query, std::vector<oid_t>& out) {
     checkOpen();
     out.clear();
-    dbTranslation tr;
-    QString err;
-    if (!dbTranslateSelect(table, query, tr, err)) {
-        noteQueryFailure(table.name, err, query ? query->describe() : QString());
+    const dbTranslationCache::Entry& entry = translations_->find(table, query);
+    if (!entry.ok) {
+        noteQueryFailure(table.name, entry.error, query ? query->describe() : QString());
         return false;
     }
+    const dbTranslation& tr = entry.tr;
+    QString err;
     sqlite3_stmt* st = tryAcquireStatement(tr.sql, &err);
     if (!st) {
         noteQueryFailure(table.name, err, query ? query->describe() : QString());

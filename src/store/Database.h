@@ -25,6 +25,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct dbTranslationCache;
 
 class dbDatabase {
 public:
@@ -112,6 +113,7 @@ protected:
     int savepointSeq_ = 0;
     std::multimap<QString, sqlite3_stmt*> idle_;     // statements ready for reuse
     std::map<sqlite3_stmt*, QString> busy_;
+    std::unique_ptr<dbTranslationCache> translations_;   // condition SQL by table and query shape
 
     friend class dbSavepoint;
 };

@@ -471,6 +471,66 @@ private slots:
         QCOMPARE(int(c->childs.length()), 2);
     }
 
+    // An update writes the columns and lists that changed, and no index of an unchanged column: the
+    // pages a commit adds to the log show it.
+    void updateWritesOnlyWhatChanged() {
+        Ledger l;
+        l.build();
+        AccValue settings;
+        settings.closeCat = l.acc.at(2100);
+        settings.yearEnd = tavixTDateTime(2023, 12, 31, 23, 59, 0);
+        insert(settings);
+        db.commit();
+        const auto pagesOfCommit = [](const std::function<void()>& change) {
+            db.commit();   // ends the read, so the log can be emptied
+            dbStatement(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")).execute();
+            change();
+            db.commit();
+            dbStatement log(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+            return log.next() ? int(log.integer(1)) : -1;
+        };
+        dbCursor<AccValue> c(dbCursorForUpdate);
+        QCOMPARE(c.select(), 1);
+        QCOMPARE(pagesOfCommit([&] { c.update(); }), 0);
+        QCOMPARE(pagesOfCommit([&] {
+                     c->generalLedger = 42;   // the next number: the record's page only
+                     c.update();
+                 }),
+                 1);
+        QCOMPARE(pagesOfCommit([&] {
+                     c->closeCat = l.acc.at(1110);   // and the page of its index
+                     c.update();
+                 }),
+                 2);
+        QCOMPARE(c.select(), 1);
+        QCOMPARE(c->generalLedger, 42);
+        QVERIFY(c->closeCat == l.acc.at(1110));
+        QCOMPARE(c->yearEnd.stamp, tavixTDateTime(2023, 12, 31, 23, 59, 0).stamp);
+
+        dbCursor<AccCat> a(dbCursorForUpdate);
+        QCOMPARE(a.select("accCode=1100"), 1);
+        a->chinese = QStringLiteral("流動");
+        QCOMPARE(pagesOfCommit([&] { a.update(); }), 1);   // the list of children stays
+        std::swap(a->childs[0], a->childs[1]);
+        a.update();
+        db.commit();
+        QCOMPARE(a.select("accCode=1100"), 1);
+        QCOMPARE(a->chinese, QStringLiteral("流動"));
+        dbCursor<AccCat> k;
+        QCOMPARE(k.at(a->childs[0])->accCode, 1120);
+
+        // A record removed meanwhile is not brought back, changed or not.
+        dbCursor<AccValue> other(dbCursorForUpdate);
+        other.select();
+        other.remove();
+        try {
+            c.update();
+            QFAIL("no exception");
+        } catch (const dbException& e) {
+            QCOMPARE(e.getErrCode(), int(dbDeletedObject));
+        }
+    }
+
     void tableRegisteredWhileOpenSurvivesRollback() {
         GLDescription d;
         insert(d);   // an uncommitted change
@@ -742,6 +802,24 @@ private slots:
         QVERIFY(!QFile::exists(fx->path() + QStringLiteral("-wal")));
         QVERIFY(fx->open());
         QCOMPARE(dbCursor<GeneralLedger>().select(), 4);
+    }
+
+    // The lines' account lookups are served by the index that starts with the account; an older file's
+    // index of the account alone is dropped, so a saved line writes one index page less.
+    void accountIndexOfAnOlderFileIsDropped() {
+        const auto accountIndexes = [] {
+            QStringList names;
+            dbStatement idx(QStringLiteral("SELECT il.name FROM pragma_index_list('Voucher') il, pragma_index_info(il.name) ii "
+                                           "WHERE ii.seqno = 0 AND ii.name = 'accCat' ORDER BY il.name"));
+            while (idx.next()) names << idx.text(0);
+            return names;
+        };
+        QCOMPARE(accountIndexes(), QStringList({"idx_Voucher_accCat_generalLedger_value"}));
+        db.exec("CREATE INDEX idx_Voucher_accCat ON Voucher(accCat)");
+        db.commit();
+        db.close();
+        QVERIFY(fx->open());
+        QCOMPARE(accountIndexes(), QStringList({"idx_Voucher_accCat_generalLedger_value"}));
     }
 
     void killedMidTransactionKeepsTheLastCommit() {
