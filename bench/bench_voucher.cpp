@@ -8,6 +8,7 @@
 #include <QFile>
 
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 #include "BenchLedger.h"
 #include "ledger/ChartOfAccounts.h"
@@ -18,6 +19,21 @@
 using namespace lumora;
 
 namespace {
+// The process's CPU time in user space and in the kernel (the writes and syncs of the commits), read
+// around a benchmark's loop and reported per iteration.
+struct CpuSplit {
+    struct rusage start {};
+    CpuSplit() { getrusage(RUSAGE_SELF, &start); }
+    static double us(const timeval& t) { return t.tv_sec * 1e6 + t.tv_usec; }
+    void report(benchmark::State& state) const {
+        struct rusage end {};
+        getrusage(RUSAGE_SELF, &end);
+        const double n = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+        state.counters["user_us"] = (us(end.ru_utime) - us(start.ru_utime)) / n;
+        state.counters["kernel_us"] = (us(end.ru_stime) - us(start.ru_stime)) / n;
+    }
+};
+
 bool opened = false;
 int voucherCount = 0;
 int nextId = 0;
@@ -63,10 +79,12 @@ VoucherDraft draft(int id, const QString& lastCode) {
 
 void BM_SaveVoucherWithCommit(benchmark::State& state) {
     openLedger();
+    const CpuSplit cpu;
     for (auto _ : state) {
         if (!VoucherSaver::save(draft(nextId++, QStringLiteral("4100"))).stored) benchFailed("a valid voucher was refused");
         db.commit();
     }
+    cpu.report(state);
     state.counters["vouchers"] = voucherCount;
 }
 
@@ -90,6 +108,7 @@ void BM_RawWalCommit(benchmark::State& state) {
     if (sqlite3_prepare_v2(h, "INSERT INTO t (n, remark) VALUES (?1, '進貨')", -1, &ins, nullptr) != SQLITE_OK)
         benchFailed("cannot prepare the raw insert");
     int n = 0;
+    const CpuSplit cpu;
     for (auto _ : state) {
         rawExec(h, "BEGIN");
         sqlite3_bind_int(ins, 1, ++n);
@@ -97,6 +116,7 @@ void BM_RawWalCommit(benchmark::State& state) {
         sqlite3_reset(ins);
         rawExec(h, "COMMIT");
     }
+    cpu.report(state);
     sqlite3_finalize(ins);
     sqlite3_close(h);
 }
