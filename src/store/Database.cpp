@@ -50,6 +50,125 @@ int longFullPathname(sqlite3_vfs*, const char* name, int nOut, char* out) {
     return rc;
 }
 
+// The write-ahead log gets its frames one header and one page at a time, each a write of its own. This
+// layer gathers consecutive writes to the log and hands them to the file as one write when SQLite syncs,
+// reads, sizes or truncates the log (or the gathered bytes reach the limit): a commit of ten pages is one
+// write and one sync. A commit returns only after the sync (synchronous=FULL), so nothing it wrote waits
+// here when it returns.
+struct WalFile {
+    sqlite3_file base;
+    sqlite3_file* real;          // the base layer's file, right after this struct
+    char* buffer;
+    sqlite3_int64 start;         // where the gathered bytes go
+    int length;
+};
+constexpr int walGatherLimit = 120 * 1024;   // the unix layer writes at most 128 KiB - 1 in one call
+sqlite3_io_methods walMethods;
+
+sqlite3_file* realOf(sqlite3_file* f) { return reinterpret_cast<WalFile*>(f)->real; }
+
+int walFlush(WalFile* w) {
+    if (w->length == 0) return SQLITE_OK;
+    const int length = w->length;
+    w->length = 0;
+    return w->real->pMethods->xWrite(w->real, w->buffer, length, w->start);
+}
+
+int walFlushed(sqlite3_file* f) { return walFlush(reinterpret_cast<WalFile*>(f)); }
+
+int walClose(sqlite3_file* f) {
+    auto* w = reinterpret_cast<WalFile*>(f);
+    const int flushed = walFlush(w);
+    sqlite3_free(w->buffer);
+    w->buffer = nullptr;
+    const int rc = w->real->pMethods->xClose(w->real);
+    return flushed != SQLITE_OK ? flushed : rc;
+}
+
+int walRead(sqlite3_file* f, void* out, int amount, sqlite3_int64 offset) {
+    const int rc = walFlushed(f);
+    return rc != SQLITE_OK ? rc : realOf(f)->pMethods->xRead(realOf(f), out, amount, offset);
+}
+
+int walWrite(sqlite3_file* f, const void* data, int amount, sqlite3_int64 offset) {
+    auto* w = reinterpret_cast<WalFile*>(f);
+    if (w->length > 0 && offset == w->start + w->length && w->length + amount <= walGatherLimit) {
+        std::memcpy(w->buffer + w->length, data, size_t(amount));
+        w->length += amount;
+        return SQLITE_OK;
+    }
+    const int rc = walFlush(w);
+    if (rc != SQLITE_OK) return rc;
+    if (amount > walGatherLimit) return w->real->pMethods->xWrite(w->real, data, amount, offset);
+    if (!w->buffer && !(w->buffer = static_cast<char*>(sqlite3_malloc(walGatherLimit))))
+        return w->real->pMethods->xWrite(w->real, data, amount, offset);
+    std::memcpy(w->buffer, data, size_t(amount));
+    w->start = offset;
+    w->length = amount;
+    return SQLITE_OK;
+}
+
+int walTruncate(sqlite3_file* f, sqlite3_int64 size) {
+    const int rc = walFlushed(f);
+    return rc != SQLITE_OK ? rc : realOf(f)->pMethods->xTruncate(realOf(f), size);
+}
+
+int walSync(sqlite3_file* f, int flags) {
+    const int rc = walFlushed(f);
+    return rc != SQLITE_OK ? rc : realOf(f)->pMethods->xSync(realOf(f), flags);
+}
+
+int walFileSize(sqlite3_file* f, sqlite3_int64* size) {
+    const int rc = walFlushed(f);
+    return rc != SQLITE_OK ? rc : realOf(f)->pMethods->xFileSize(realOf(f), size);
+}
+
+int walFileControl(sqlite3_file* f, int op, void* arg) {
+    const int rc = walFlushed(f);
+    return rc != SQLITE_OK ? rc : realOf(f)->pMethods->xFileControl(realOf(f), op, arg);
+}
+
+int walFetch(sqlite3_file* f, sqlite3_int64 offset, int amount, void** out) {
+    const int rc = walFlushed(f);
+    return rc != SQLITE_OK ? rc : realOf(f)->pMethods->xFetch(realOf(f), offset, amount, out);
+}
+
+// The other calls go to the base layer's file as they are.
+int walLock(sqlite3_file* f, int lock) { return realOf(f)->pMethods->xLock(realOf(f), lock); }
+int walUnlock(sqlite3_file* f, int lock) { return realOf(f)->pMethods->xUnlock(realOf(f), lock); }
+int walCheckReservedLock(sqlite3_file* f, int* out) { return realOf(f)->pMethods->xCheckReservedLock(realOf(f), out); }
+int walSectorSize(sqlite3_file* f) { return realOf(f)->pMethods->xSectorSize(realOf(f)); }
+int walDeviceCharacteristics(sqlite3_file* f) { return realOf(f)->pMethods->xDeviceCharacteristics(realOf(f)); }
+int walShmMap(sqlite3_file* f, int page, int size, int extend, void volatile** out) {
+    return realOf(f)->pMethods->xShmMap(realOf(f), page, size, extend, out);
+}
+int walShmLock(sqlite3_file* f, int offset, int n, int flags) { return realOf(f)->pMethods->xShmLock(realOf(f), offset, n, flags); }
+void walShmBarrier(sqlite3_file* f) { realOf(f)->pMethods->xShmBarrier(realOf(f)); }
+int walShmUnmap(sqlite3_file* f, int deleteFlag) { return realOf(f)->pMethods->xShmUnmap(realOf(f), deleteFlag); }
+int walUnfetch(sqlite3_file* f, sqlite3_int64 offset, void* p) { return realOf(f)->pMethods->xUnfetch(realOf(f), offset, p); }
+
+int lumoraOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
+    if (!(flags & SQLITE_OPEN_WAL)) return baseVfs->xOpen(baseVfs, name, file, flags, outFlags);
+    auto* w = reinterpret_cast<WalFile*>(file);
+    std::memset(w, 0, sizeof(WalFile));
+    w->real = reinterpret_cast<sqlite3_file*>(w + 1);
+    std::memset(w->real, 0, size_t(baseVfs->szOsFile));
+    const int rc = baseVfs->xOpen(baseVfs, name, w->real, flags, outFlags);
+    if (rc != SQLITE_OK) {
+        if (w->real->pMethods) w->real->pMethods->xClose(w->real);
+        return rc;
+    }
+    const sqlite3_io_methods* m = w->real->pMethods;
+    if (walMethods.iVersion == 0) {
+        walMethods = sqlite3_io_methods{std::min(m->iVersion, 3), walClose, walRead, walWrite, walTruncate, walSync, walFileSize,
+                                        walLock, walUnlock, walCheckReservedLock, walFileControl, walSectorSize,
+                                        walDeviceCharacteristics, walShmMap, walShmLock, walShmBarrier, walShmUnmap, walFetch,
+                                        walUnfetch};
+    }
+    file->pMethods = &walMethods;
+    return SQLITE_OK;
+}
+
 const char* vfsName() {
     if (!baseVfs) {
         baseVfs = sqlite3_vfs_find(nullptr);
@@ -57,6 +176,8 @@ const char* vfsName() {
         longPathVfs.zName = "lumora";
         longPathVfs.mxPathname = 4096;
         longPathVfs.xFullPathname = longFullPathname;
+        longPathVfs.szOsFile = int(sizeof(WalFile)) + baseVfs->szOsFile;
+        longPathVfs.xOpen = lumoraOpen;
         longPathVfs.pNext = nullptr;
         sqlite3_vfs_register(&longPathVfs, 0);
     }

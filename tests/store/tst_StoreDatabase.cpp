@@ -779,6 +779,42 @@ private slots:
         }
     }
 
+    // A transaction far larger than the page cache: pages go to the log before the commit, are read back
+    // from it and written again; the log is moved into the file on close.
+    void largeTransactionThroughTheLog() {
+        dbStatement(QStringLiteral("PRAGMA cache_size=20")).execute();
+        GeneralLedger g;
+        g.id = 1;
+        Voucher v;
+        v.generalLedger = insert(g);
+        v.description = QString(1000, QLatin1Char('x'));
+        for (int i = 1; i <= 3000; ++i) {
+            v.value = i;
+            insert(v);
+        }
+        dbCursor<Voucher> c(dbCursorForUpdate);
+        QCOMPARE(c.select("value <= 1500"), 1500);
+        do {
+            c->value = -c->value;
+            c->description = QStringLiteral("changed");
+            c.update();
+        } while (c.next());
+        db.commit();
+        const auto check = [] {
+            dbStatement sums(QStringLiteral("SELECT count(*), sum(value), sum(description = 'changed') FROM Voucher"));
+            QVERIFY(sums.next());
+            QCOMPARE(sums.integer(0), 3000);
+            QCOMPARE(sums.real(1), double(3000 * 3001 / 2 - 2 * (1500 * 1501 / 2)));
+            QCOMPARE(sums.integer(2), 1500);
+            QCOMPARE(pragmaText("PRAGMA integrity_check"), QStringLiteral("ok"));
+        };
+        check();
+        db.close();
+        QVERIFY(!QFile::exists(fx->path() + QStringLiteral("-wal")));
+        QVERIFY(fx->open());
+        check();
+    }
+
     void olderRollbackJournalFileIsConverted() {
         Ledger l;
         l.build();
