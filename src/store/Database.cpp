@@ -639,9 +639,11 @@ void dbDatabase::adoptTable(dbTableDescriptor& table) {
 
 void dbDatabase::close() {
     if (!handle_) return;
-    for (auto& [sql, st] : idle_) sqlite3_finalize(st);
+    for (auto& [sql, list] : idle_)
+        for (sqlite3_stmt* st : list) sqlite3_finalize(st);
     for (auto& [st, sql] : busy_) sqlite3_finalize(st);
     idle_.clear();
+    idleCount_ = 0;
     busy_.clear();
     translations_->entries.clear();
     if (!sqlite3_get_autocommit(handle_)) sqlite3_exec(handle_, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -683,15 +685,23 @@ int dbDatabase::userCount() const {
     return lockedByOther_ ? 2 : 1;
 }
 
+int dbDatabase::runKept(const QString& sql) {
+    sqlite3_stmt* st = acquireStatement(sql);
+    const int rc = sqlite3_step(st);
+    releaseStatement(st);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
 void dbDatabase::commit() {
     checkOpen();
-    const int rc = sqlite3_exec(handle_, "COMMIT", nullptr, nullptr, nullptr);
+    const int rc = runKept(QStringLiteral("COMMIT"));
     if (rc != SQLITE_OK) {
-        if (sqlite3_get_autocommit(handle_)) sqlite3_exec(handle_, "BEGIN", nullptr, nullptr, nullptr);
+        if (sqlite3_get_autocommit(handle_)) runKept(QStringLiteral("BEGIN"));
         raise(rc, QStringLiteral("COMMIT"));
     }
     pendingTables_.clear();
-    exec("BEGIN");
+    const int begun = runKept(QStringLiteral("BEGIN"));
+    if (begun != SQLITE_OK) raise(begun, QStringLiteral("BEGIN"));
 }
 
 void dbDatabase::rollback() {
@@ -733,11 +743,16 @@ void dbDatabase::rollbackToSavepoint(const QString& name) {
 
 sqlite3_stmt* dbDatabase::tryAcquireStatement(const QString& sql, QString* error) {
     checkOpen();
+    // The list of kept statements of this text; texts made up on the fly beyond the first 1024 get none.
+    std::vector<sqlite3_stmt*>* kept = nullptr;
     auto it = idle_.find(sql);
+    if (it != idle_.end()) kept = &it->second;
+    else if (idle_.size() < 1024) kept = &idle_[sql];
     sqlite3_stmt* st = nullptr;
-    if (it != idle_.end()) {
-        st = it->second;
-        idle_.erase(it);
+    if (kept && !kept->empty()) {
+        st = kept->back();
+        kept->pop_back();
+        --idleCount_;
     } else {
         const QByteArray u = sql.toUtf8();
         const int rc = sqlite3_prepare_v3(handle_, u.constData(), int(u.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr);
@@ -750,7 +765,7 @@ sqlite3_stmt* dbDatabase::tryAcquireStatement(const QString& sql, QString* error
             raise(rc, sql);
         }
     }
-    busy_[st] = sql;
+    busy_.emplace_back(st, kept);
     return st;
 }
 
@@ -758,13 +773,19 @@ sqlite3_stmt* dbDatabase::acquireStatement(const QString& sql) { return tryAcqui
 
 void dbDatabase::releaseStatement(sqlite3_stmt* st) {
     if (!st) return;
-    auto it = busy_.find(st);
-    if (it == busy_.end()) return;   // the database was closed meanwhile
+    // Statements are mostly released in the reverse order of their acquiring.
+    auto it = std::find_if(busy_.rbegin(), busy_.rend(), [st](const auto& b) { return b.first == st; });
+    if (it == busy_.rend()) return;   // the database was closed meanwhile
+    std::vector<sqlite3_stmt*>* kept = it->second;
+    busy_.erase(std::next(it).base());
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
-    if (idle_.size() < 256) idle_.emplace(it->second, st);
-    else sqlite3_finalize(st);
-    busy_.erase(it);
+    if (!kept || idleCount_ >= 256) {
+        sqlite3_finalize(st);
+        return;
+    }
+    kept->push_back(st);
+    ++idleCount_;
 }
 
 oid_t dbDatabase::insertRecord(dbTableDescriptor& t, const void* rec) {

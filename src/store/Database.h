@@ -13,8 +13,8 @@
 //   counted by dbDatabase::queryFailures()); file errors (I/O, corruption, disk full) raise dbException.
 
 #include <functional>
-#include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include <QString>
@@ -101,6 +101,7 @@ public:
 protected:
     bool openFile(const QString& path, int waitLockTimeoutMsec);
     void walMode();   // raises when the file cannot use a write-ahead log
+    int runKept(const QString& sql);   // one step of a kept statement: SQLITE_OK when done
     void writeArrays(dbTableDescriptor& table, oid_t oid, const void* record, bool replace);
 
     sqlite3* handle_ = nullptr;
@@ -111,8 +112,12 @@ protected:
     bool createdNew_ = false;
     std::vector<dbTableDescriptor*> pendingTables_;   // created inside a transaction not yet committed
     int savepointSeq_ = 0;
-    std::multimap<QString, sqlite3_stmt*> idle_;     // statements ready for reuse
-    std::map<sqlite3_stmt*, QString> busy_;
+    // Prepared statements by their SQL text: the idle ones, reset with their bindings cleared, are reused
+    // by the next statement of the same text; the busy ones are in use, each with the list it returns to
+    // (entries of idle_ stay until close). Closing finalizes them all.
+    std::unordered_map<QString, std::vector<sqlite3_stmt*>> idle_;
+    size_t idleCount_ = 0;
+    std::vector<std::pair<sqlite3_stmt*, std::vector<sqlite3_stmt*>*>> busy_;
     std::unique_ptr<dbTranslationCache> translations_;   // condition SQL by table and query shape
 
     friend class dbSavepoint;

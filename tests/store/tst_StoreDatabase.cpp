@@ -1081,6 +1081,34 @@ private slots:
         QCOMPARE(dbDatabase::queryFailures(), 0);
     }
 
+    // A prepared statement is kept for the next use of its text, reset and without its old values; one
+    // still in use is never handed out twice; closing ends them all, even one still held.
+    void statementsAreKeptPerText() {
+        const QString text = QStringLiteral("SELECT ?1");
+        const auto value = [](sqlite3_stmt* st) {
+            if (sqlite3_step(st) != SQLITE_ROW) return QStringLiteral("no row");
+            return sqlite3_column_type(st, 0) == SQLITE_NULL ? QStringLiteral("null") : QString::number(sqlite3_column_int64(st, 0));
+        };
+        sqlite3_stmt* first = db.acquireStatement(text);
+        sqlite3_bind_int64(first, 1, 5);
+        QCOMPARE(value(first), QStringLiteral("5"));
+        sqlite3_stmt* second = db.acquireStatement(text);   // the first is still in use
+        QVERIFY(second != first);
+        QCOMPARE(value(second), QStringLiteral("null"));
+        db.releaseStatement(first);
+        sqlite3_stmt* again = db.acquireStatement(text);
+        QCOMPARE(again, first);
+        QCOMPARE(value(again), QStringLiteral("null"));   // run again from the start, the 5 cleared
+        db.releaseStatement(again);
+        db.close();
+        db.releaseStatement(second);   // held across the close: nothing left to do
+        QVERIFY(fx->open());
+        dbStatement fresh(text);
+        fresh.bind(1, 7);
+        QVERIFY(fresh.next());
+        QCOMPARE(fresh.integer(0), 7);
+    }
+
     void aggregatesThroughStatements() {
         Ledger l;
         l.build();
