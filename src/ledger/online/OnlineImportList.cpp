@@ -10,7 +10,27 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QProgressBar>
+
+namespace {
+// While the run waits for the server the list keeps painting; a close of its window waits too, so
+// that nothing closes (and commits) under a voucher the server has not confirmed.
+class HoldClose : public QObject {
+public:
+    explicit HoldClose(QWidget* window) : m_window(window) { window->installEventFilter(this); }
+    ~HoldClose() override { m_window->removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() != QEvent::Close) return false;
+        e->ignore();
+        return true;
+    }
+
+private:
+    QWidget* m_window;
+};
+}  // namespace
 
 void runOnlineImport(TGeneralLedgerListForm& list)
 {
@@ -23,7 +43,7 @@ void runOnlineImport(TGeneralLedgerListForm& list)
     }
 
     lumora::SalesImportRun run;
-    // While the run waits for the server the list keeps painting; what the user types waits.
+    // What the user types waits until the run is over.
     const auto keepPainting = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
     run.openSocket = [keepPainting](const QString& address) {
         auto socket = std::make_unique<BlockingSocket>(address, lumora::salesServerTimeouts());
@@ -47,7 +67,11 @@ void runOnlineImport(TGeneralLedgerListForm& list)
         ~Hide() { bar->hide(); }
     } hide{list.ProgressBar1};
 
-    const lumora::SalesImportResult result = run.run(settings);
+    lumora::SalesImportResult result;
+    {
+        HoldClose hold(&list);
+        result = run.run(settings);
+    }
     list.ProgressBar1->hide();
     for (const QString& text :
          lumora::salesImportMessages(result, [&list](const QString& k, const QString& d) { return list.MessageText(k, d); }))

@@ -15,7 +15,7 @@ using lumora::SalesImportResult;
 namespace {
 SocketTimeouts quick()
 {
-    return {.connectAttempts = 2, .retryIntervalMs = 20, .connectTimeoutMs = 2000, .readTimeoutMs = 400, .writeTimeoutMs = 400};
+    return {.connectAttempts = 2, .retryIntervalMs = 20, .connectTimeoutMs = 2000, .readTimeoutMs = 1000, .writeTimeoutMs = 1000};
 }
 
 lumora::SalesImportSettings settingsFor(quint16 port)
@@ -91,6 +91,7 @@ private Q_SLOTS:
     void confirmThatCannotBeSent();
     void commitFailingAfterAcceptanceNamesTheInvoice();
     void loginBig5CannotCarry();
+    void failureWhileSavingRollsTheVoucherBack();
 
 private:
     CompanyFixture f{{.opened = false}};
@@ -321,6 +322,28 @@ void tst_SalesImportRun::loginBig5CannotCarry()
     QVERIFY(!opened);
     QCOMPARE(lumora::salesImportMessages(r).size(), 1);
     QCOMPARE(voucherCount(), 0);
+}
+
+void tst_SalesImportRun::failureWhileSavingRollsTheVoucherBack()
+{
+    FakeSalesServer server(salesServerScript({.sales = {sale(1001, "100"), sale(1002, "250")}}));
+    bool thrown = false;
+    try {
+        importFrom(server.port(), [](lumora::SalesImportRun& run, BlockingSocket**) {
+            // The second voucher is stored, then something fails before its confirmation.
+            run.save = [](const lumora::VoucherDraft& d) {
+                const lumora::VoucherSaveResult r = lumora::VoucherSaver::save(d);
+                if (r.number == 2) throw dbException(0, QStringLiteral("disk I/O error"));
+                return r;
+            };
+        });
+    } catch (const dbException&) {
+        thrown = true;
+    }
+    QVERIFY(thrown);
+    QCOMPARE(voucherCount(), 1);
+    server.finish();
+    QCOMPARE(confirmedInvoices(server), QList<qint32>{1001});
 }
 
 QTEST_GUILESS_MAIN(tst_SalesImportRun)

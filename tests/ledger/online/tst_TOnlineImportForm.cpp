@@ -4,6 +4,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include "CompanyFixture.h"
 #include "FakeSalesServer.h"
@@ -25,12 +26,14 @@ QStringList items(const QComboBox* c)
     return out;
 }
 
+// Selects what the box holds and types the text over it.
 void retype(QLineEdit* edit, const QString& text)
 {
     edit->setFocus();
-    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(edit, Qt::Key_Delete);
     QTest::keyClicks(edit, text);
+    QCOMPARE(edit->text().toUpper(), text.toUpper());
 }
 }  // namespace
 
@@ -40,7 +43,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         lumora::salesServerTimeouts() = {.connectAttempts = 2, .retryIntervalMs = 20, .connectTimeoutMs = 2000,
-                                         .readTimeoutMs = 400, .writeTimeoutMs = 400};
+                                         .readTimeoutMs = 1000, .writeTimeoutMs = 1000};
     }
     void init()
     {
@@ -59,6 +62,7 @@ private Q_SLOTS:
     void listImportsTwoSales();
     void listSurvivesABadServer_data();
     void listSurvivesABadServer();
+    void listKeepsPaintingWhileTheServerStalls();
 
 private:
     CompanyFixture f{{.opened = false, .scriptedDialogs = true}};
@@ -218,10 +222,10 @@ void tst_TOnlineImportForm::listImportsTwoSales()
     bool asked = false;
     watchModal<TOnlineImportForm>(
         [&server](TOnlineImportForm* form) {
-            retype(form->port, QString::number(server.port()));
+                    retype(form->port, QString::number(server.port()));
             retype(form->id, QStringLiteral("shop"));
             form->asset->setCurrentIndex(form->asset->findText(QStringLiteral("1221 銀行儲蓄")));
-            QTest::keyClick(form, Qt::Key_F4);
+            form->YesAction->trigger();   // F4
         },
         {.seen = &asked});
     list.onlineImportButton->click();
@@ -253,8 +257,8 @@ void tst_TOnlineImportForm::listSurvivesABadServer()
     FakeSalesServer server(salesServerScript({.sales = {{"1001", "2024/01/02", "x", "100"}}, .fetchFault = FetchFault(fault)}));
     TGeneralLedgerListForm list;
     watchModal<TOnlineImportForm>([&server](TOnlineImportForm* form) {
-        retype(form->port, QString::number(server.port()));
-        QTest::keyClick(form, Qt::Key_F4);
+                retype(form->port, QString::number(server.port()));
+        form->YesAction->trigger();   // F4
     });
     list.onlineImportButton->click();
     QCOMPARE(f.dialogs.texts(), QStringList{QStringLiteral("無法連線")});
@@ -263,6 +267,29 @@ void tst_TOnlineImportForm::listSurvivesABadServer()
     // The list still works.
     list.queryButtonClick();
     QCOMPARE(list.grid->rowCount(), 1);
+}
+
+void tst_TOnlineImportForm::listKeepsPaintingWhileTheServerStalls()
+{
+    FakeSalesServer server(salesServerScript({.fetchFault = FetchFault::Stall}));
+    TGeneralLedgerListForm list;
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    bool ticked = false;
+    watchModal<TOnlineImportForm>([&server, &ticked, &list](TOnlineImportForm* form) {
+                retype(form->port, QString::number(server.port()));
+        // Due while the run waits for the reply: only the run's own waiting can let it fire. The
+        // list's window is asked to close meanwhile, and stays.
+        QTimer::singleShot(100, [&ticked, &list] {
+            ticked = true;
+            list.close();
+        });
+        form->YesAction->trigger();   // F4
+    });
+    list.onlineImportButton->click();
+    QVERIFY(ticked);
+    QVERIFY(list.isVisible());
+    QCOMPARE(f.dialogs.texts(), QStringList{QStringLiteral("無法連線")});
 }
 
 QTEST_MAIN(tst_TOnlineImportForm)

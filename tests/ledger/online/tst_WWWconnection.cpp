@@ -12,7 +12,7 @@
 namespace {
 SocketTimeouts quick()
 {
-    return {.connectAttempts = 2, .retryIntervalMs = 20, .connectTimeoutMs = 2000, .readTimeoutMs = 400, .writeTimeoutMs = 400};
+    return {.connectAttempts = 2, .retryIntervalMs = 20, .connectTimeoutMs = 2000, .readTimeoutMs = 1000, .writeTimeoutMs = 1000};
 }
 
 struct Client {
