@@ -18,7 +18,7 @@ public:
         double stamp;
         double value;
     };
-    AccountWalk(double opening, std::vector<Step> steps) : m_balance(opening), m_steps(std::move(steps)) {}
+    AccountWalk(double opening, std::vector<Step> steps);
     // The steps of one account over [from, to].
     static std::vector<Step> stepsOf(const dbReference<AccCat>& account, int type, const tavixTDateTime& from,
                                      const tavixTDateTime& to);
@@ -27,11 +27,11 @@ public:
     double add(double stamp, double value);
     // The balance at the end of the period: every closing left passed.
     double finish();
-    double balance() const { return m_balance; }
+    double balance() const;
 
 private:
     void passUpTo(double stamp, bool including);
-    double m_balance;
+    double m_units;   // whole units of the kept totals: exact whatever the number of lines
     std::vector<Step> m_steps;
     size_t m_next = 0;
 };
