@@ -29,6 +29,7 @@
 #include "ledger/accounts/TAccForm.h"
 #include "ledger/accounts/TAccMoveForm.h"
 #include "ledger/accounts/TAccSelectForm.h"
+#include "ledger/vouchers/TGLSampleListForm.h"
 #include "output/TGLListPrintForm.h"
 #include "output/TPrintPreviewForm.h"
 #include "output/TPrintPreviewUForm.h"
@@ -296,6 +297,7 @@ private Q_SLOTS:
                  return f;
              }},
             {QStringLiteral("TAccSelectForm"), [](QWidget* owner) { return new TAccSelectForm(owner); }},
+            {QStringLiteral("TGLSampleListForm"), [](QWidget* owner) { return new TGLSampleListForm(owner); }},
             {QStringLiteral("TCustomerForm"), [](QWidget* owner) { return new TCustomerForm(owner); }},
             {QStringLiteral("TSupplierForm"), [](QWidget* owner) { return new TSupplierForm(owner); }},
             {QStringLiteral("TCategoryForm"), [](QWidget* owner) { return new TCategoryForm(owner); }},

@@ -20,6 +20,7 @@
 #include "ledger/accounts/AccountTabs.h"
 #include "ledger/vouchers/ColumnWidths.h"
 #include "ledger/vouchers/ScannerSetup.h"
+#include "ledger/vouchers/VoucherSamples.h"
 #include "ledger/vouchers/VoucherSaver.h"
 #include "platform/StringGrid.h"
 #include "shell/ALEdit.h"
@@ -488,6 +489,36 @@ VoucherTotals TGeneralLedgerForm::CalculateTotals() {
     m_applying = wasApplying;
     showTotals(t);
     return t;
+}
+
+bool TGeneralLedgerForm::LoadSample() {
+    if (lastSample == 0) return true;
+    const std::optional<StoredSample> sample = VoucherSamples::load(lastSample);
+    if (!sample) {
+        lastSample = 0;
+        return false;
+    }
+    commitCellEditor();
+    sampleName = sample->name;
+    remark->setText(sample->remark);
+    VoucherRows rows = gridRows();
+    VoucherSamples::fillRows(*sample, rows);
+    m_applying = true;
+    setGridRows(rows);
+    grid->setFixedRows(1);
+    m_applying = false;
+    db.commit();
+    CalculateTotals();
+    return true;
+}
+
+void TGeneralLedgerForm::editCell(int col, int row) {
+    if (row < 1 || row >= grid->rowCount()) return;
+    commitCellEditor();
+    grid->setFocus();
+    grid->setCurrentCell(row, col);
+    openCellEditor();
+    grid->viewport()->update();
 }
 
 // ------------------------------------------------------------------------------------ the walk
