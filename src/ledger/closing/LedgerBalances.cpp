@@ -48,17 +48,31 @@ double LedgerBalances::periodResult(const std::optional<tavixTDateTime>& after, 
     return resultOf(periodSums(after, upTo));
 }
 
-double LedgerBalances::balanceAt(const dbReference<AccCat>& account, const tavixTDateTime& stamp) {
+namespace {
+// The opening value at the latest closing strictly before the stamp plus the lines after that closing
+// up to the stamp, the stamp itself included or not.
+double balanceUpTo(const dbReference<AccCat>& account, const tavixTDateTime& stamp, bool includingStamp) {
     AccCat a;
     if (account.isNull() || !db.fetchRecord(AccCat::dbDescriptor(), account.getOid(), &a)) return 0;
     const std::optional<Closing> before = YearEndRules::closingBefore(stamp);
     double value = before ? YearEndRules::openingValue(*before, account, a.type) : 0;
-    dbStatement st(QStringLiteral(
+    dbStatement st(includingStamp ? QStringLiteral(
         "SELECT total(v.value) FROM Voucher v JOIN GeneralLedger g ON g.oid = v.generalLedger "
-        "WHERE v.accCat = ?1 AND g.transDate > ?2 AND g.transDate <= ?3"));
+        "WHERE v.accCat = ?1 AND g.transDate > ?2 AND g.transDate <= ?3") : QStringLiteral(
+        "SELECT total(v.value) FROM Voucher v JOIN GeneralLedger g ON g.oid = v.generalLedger "
+        "WHERE v.accCat = ?1 AND g.transDate > ?2 AND g.transDate < ?3"));
     st.bind(1, account).bind(2, lowerBound(before ? std::optional(before->stamp) : std::nullopt)).bind(3, stamp.stamp);
     if (st.next()) value += st.real(0);
     return roundToLedger(value);
+}
+}  // namespace
+
+double LedgerBalances::balanceAt(const dbReference<AccCat>& account, const tavixTDateTime& stamp) {
+    return balanceUpTo(account, stamp, true);
+}
+
+double LedgerBalances::balanceAtStartOf(const dbReference<AccCat>& account, const QDate& day) {
+    return balanceUpTo(account, tavixTDateTime(day), false);
 }
 
 std::vector<oid_t> LedgerBalances::linesOf(const dbReference<AccCat>& account, const std::optional<tavixTDateTime>& after,

@@ -4,6 +4,7 @@
 // stamped at a closing belongs to that closing and one stamped a millisecond later to the next period.
 // Sums run as aggregate SQL over the voucher lines and are rounded to the ledger's decimals.
 
+#include <QDate>
 #include <map>
 #include <optional>
 #include <vector>
@@ -28,6 +29,10 @@ public:
     // stamp (YearEndRules::openingValue) plus its lines strictly after that closing up to and including
     // the stamp. At a closing's own stamp this is the figure before that closing.
     static double balanceAt(const dbReference<AccCat>& account, const tavixTDateTime& stamp);
+    // The account's balance at the first moment of the day: as balanceAt, counting every line stamped
+    // before 00:00:00.000 of the day, so a closing of the day before is the starting point and the
+    // day's own lines (also those at 00:00) are left out.
+    static double balanceAtStartOf(const dbReference<AccCat>& account, const QDate& day);
 
     // The account's voucher lines (Voucher oids) in the period.
     static std::vector<oid_t> linesOf(const dbReference<AccCat>& account, const std::optional<tavixTDateTime>& after,
