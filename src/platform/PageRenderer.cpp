@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <QFontMetricsF>
 #include "platform/PageRenderer.h"
 
 #include <QFileInfo>
@@ -62,10 +64,21 @@ void paintTable(QPainter& p, const PageTable& t, const PageSpace& sp)
             if (cellData.text.isEmpty()) continue;
             p.save();
             p.setClipRect(cell, Qt::IntersectClip);
-            p.setFont(cellData.bold ? bold : normal);
+            const QRectF room = cell.adjusted(pad, 0, -pad, 0);
+            QFont f = cellData.bold ? bold : normal;
+            // A text wider than its cell is set smaller until it fits: an amount never loses digits
+            // under the clip, and never runs into its neighbour.
+            const double wide = QFontMetricsF(f, p.device()).horizontalAdvance(cellData.text);
+            if (wide > room.width() && room.width() > 0) {
+                const double scale = std::max(0.5, room.width() / wide * 0.98);
+                if (f.pointSizeF() > 0)
+                    f.setPointSizeF(f.pointSizeF() * scale);
+                else if (f.pixelSize() > 0)
+                    f.setPixelSize(std::max(1, int(f.pixelSize() * scale)));
+            }
+            p.setFont(f);
             p.setPen(t.textColor);
-            p.drawText(cell.adjusted(pad, 0, -pad, 0), int(cellData.align) | Qt::TextSingleLine,
-                       cellData.text);
+            p.drawText(room, int(cellData.align) | Qt::TextSingleLine, cellData.text);
             p.restore();
         }
         y += h;

@@ -82,6 +82,10 @@ inline constexpr Name VoucherTemplate{"TGeneralLedgerForm::frAction"};          
 inline constexpr Name VoucherPicture{"TGeneralLedgerForm::ImageClick"};             // a click on the picture
 // The year-end closing (TYearEndForm); the handler's widget is the form, run only when a closing exists.
 inline constexpr Name YearEndHistory{"TYearEndForm::historyAction"};                // F9: the closing history
+// The payment and receipt forms; the handler's widget is the form, a TPartyDocumentForm
+// (parties/TPartyDocumentForm.h): chequeHandOff / receiptHandOff give what it hands over.
+inline constexpr Name PayCheque{"TPayForm::chequeAction"};                          // F8: cheque printing
+inline constexpr Name ReceiveReceipt{"TReceiveForm::receiptButtonClick"};           // "列印收據": receipt printing
 } // namespace extensions
 
 class ScreenFactory {

@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
+#include <QHash>
 
 #include <sqlite3.h>
 
@@ -50,6 +52,125 @@ int longFullPathname(sqlite3_vfs*, const char* name, int nOut, char* out) {
     return rc;
 }
 
+// The write-ahead log gets its frames one header and one page at a time, each a write of its own. This
+// layer gathers consecutive writes to the log and hands them to the file as one write when SQLite syncs,
+// reads, sizes or truncates the log (or the gathered bytes reach the limit): a commit of ten pages is one
+// write and one sync. A commit returns only after the sync (synchronous=FULL), so nothing it wrote waits
+// here when it returns.
+struct WalFile {
+    sqlite3_file base;
+    sqlite3_file* real;          // the base layer's file, right after this struct
+    char* buffer;
+    sqlite3_int64 start;         // where the gathered bytes go
+    int length;
+};
+constexpr int walGatherLimit = 120 * 1024;   // the unix layer writes at most 128 KiB - 1 in one call
+sqlite3_io_methods walMethods;
+
+sqlite3_file* realOf(sqlite3_file* f) { return reinterpret_cast<WalFile*>(f)->real; }
+
+int walFlush(WalFile* w) {
+    if (w->length == 0) return SQLITE_OK;
+    const int length = w->length;
+    w->length = 0;
+    return w->real->pMethods->xWrite(w->real, w->buffer, length, w->start);
+}
+
+int walFlushed(sqlite3_file* f) { return walFlush(reinterpret_cast<WalFile*>(f)); }
+
+int walClose(sqlite3_file* f) {
+    auto* w = reinterpret_cast<WalFile*>(f);
+    const int flushed = walFlush(w);
+    sqlite3_free(w->buffer);
+    w->buffer = nullptr;
+    const int rc = w->real->pMethods->xClose(w->real);
+    return flushed != SQLITE_OK ? flushed : rc;
+}
+
+int walRead(sqlite3_file* f, void* out, int amount, sqlite3_int64 offset) {
+    const int rc = walFlushed(f);
+    return rc != SQLITE_OK ? rc : realOf(f)->pMethods->xRead(realOf(f), out, amount, offset);
+}
+
+int walWrite(sqlite3_file* f, const void* data, int amount, sqlite3_int64 offset) {
+    auto* w = reinterpret_cast<WalFile*>(f);
+    if (w->length > 0 && offset == w->start + w->length && w->length + amount <= walGatherLimit) {
+        std::memcpy(w->buffer + w->length, data, size_t(amount));
+        w->length += amount;
+        return SQLITE_OK;
+    }
+    const int rc = walFlush(w);
+    if (rc != SQLITE_OK) return rc;
+    if (amount > walGatherLimit) return w->real->pMethods->xWrite(w->real, data, amount, offset);
+    if (!w->buffer && !(w->buffer = static_cast<char*>(sqlite3_malloc(walGatherLimit))))
+        return w->real->pMethods->xWrite(w->real, data, amount, offset);
+    std::memcpy(w->buffer, data, size_t(amount));
+    w->start = offset;
+    w->length = amount;
+    return SQLITE_OK;
+}
+
+int walTruncate(sqlite3_file* f, sqlite3_int64 size) {
+    const int rc = walFlushed(f);
+    return rc != SQLITE_OK ? rc : realOf(f)->pMethods->xTruncate(realOf(f), size);
+}
+
+int walSync(sqlite3_file* f, int flags) {
+    const int rc = walFlushed(f);
+    return rc != SQLITE_OK ? rc : realOf(f)->pMethods->xSync(realOf(f), flags);
+}
+
+int walFileSize(sqlite3_file* f, sqlite3_int64* size) {
+    const int rc = walFlushed(f);
+    return rc != SQLITE_OK ? rc : realOf(f)->pMethods->xFileSize(realOf(f), size);
+}
+
+int walFileControl(sqlite3_file* f, int op, void* arg) {
+    const int rc = walFlushed(f);
+    return rc != SQLITE_OK ? rc : realOf(f)->pMethods->xFileControl(realOf(f), op, arg);
+}
+
+int walFetch(sqlite3_file* f, sqlite3_int64 offset, int amount, void** out) {
+    const int rc = walFlushed(f);
+    return rc != SQLITE_OK ? rc : realOf(f)->pMethods->xFetch(realOf(f), offset, amount, out);
+}
+
+// The other calls go to the base layer's file as they are.
+int walLock(sqlite3_file* f, int lock) { return realOf(f)->pMethods->xLock(realOf(f), lock); }
+int walUnlock(sqlite3_file* f, int lock) { return realOf(f)->pMethods->xUnlock(realOf(f), lock); }
+int walCheckReservedLock(sqlite3_file* f, int* out) { return realOf(f)->pMethods->xCheckReservedLock(realOf(f), out); }
+int walSectorSize(sqlite3_file* f) { return realOf(f)->pMethods->xSectorSize(realOf(f)); }
+int walDeviceCharacteristics(sqlite3_file* f) { return realOf(f)->pMethods->xDeviceCharacteristics(realOf(f)); }
+int walShmMap(sqlite3_file* f, int page, int size, int extend, void volatile** out) {
+    return realOf(f)->pMethods->xShmMap(realOf(f), page, size, extend, out);
+}
+int walShmLock(sqlite3_file* f, int offset, int n, int flags) { return realOf(f)->pMethods->xShmLock(realOf(f), offset, n, flags); }
+void walShmBarrier(sqlite3_file* f) { realOf(f)->pMethods->xShmBarrier(realOf(f)); }
+int walShmUnmap(sqlite3_file* f, int deleteFlag) { return realOf(f)->pMethods->xShmUnmap(realOf(f), deleteFlag); }
+int walUnfetch(sqlite3_file* f, sqlite3_int64 offset, void* p) { return realOf(f)->pMethods->xUnfetch(realOf(f), offset, p); }
+
+int lumoraOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
+    if (!(flags & SQLITE_OPEN_WAL)) return baseVfs->xOpen(baseVfs, name, file, flags, outFlags);
+    auto* w = reinterpret_cast<WalFile*>(file);
+    std::memset(w, 0, sizeof(WalFile));
+    w->real = reinterpret_cast<sqlite3_file*>(w + 1);
+    std::memset(w->real, 0, size_t(baseVfs->szOsFile));
+    const int rc = baseVfs->xOpen(baseVfs, name, w->real, flags, outFlags);
+    if (rc != SQLITE_OK) {
+        if (w->real->pMethods) w->real->pMethods->xClose(w->real);
+        return rc;
+    }
+    const sqlite3_io_methods* m = w->real->pMethods;
+    if (walMethods.iVersion == 0) {
+        walMethods = sqlite3_io_methods{std::min(m->iVersion, 3), walClose, walRead, walWrite, walTruncate, walSync, walFileSize,
+                                        walLock, walUnlock, walCheckReservedLock, walFileControl, walSectorSize,
+                                        walDeviceCharacteristics, walShmMap, walShmLock, walShmBarrier, walShmUnmap, walFetch,
+                                        walUnfetch};
+    }
+    file->pMethods = &walMethods;
+    return SQLITE_OK;
+}
+
 const char* vfsName() {
     if (!baseVfs) {
         baseVfs = sqlite3_vfs_find(nullptr);
@@ -57,6 +178,8 @@ const char* vfsName() {
         longPathVfs.zName = "lumora";
         longPathVfs.mxPathname = 4096;
         longPathVfs.xFullPathname = longFullPathname;
+        longPathVfs.szOsFile = int(sizeof(WalFile)) + baseVfs->szOsFile;
+        longPathVfs.xOpen = lumoraOpen;
         longPathVfs.pNext = nullptr;
         sqlite3_vfs_register(&longPathVfs, 0);
     }
@@ -144,6 +267,33 @@ void readField(sqlite3_stmt* st, int col, const dbFieldDescriptor& f, void* rec)
     }
 }
 
+// True when column `col` of a fetched row already holds the record's value of `f`.
+bool sameAsStored(sqlite3_stmt* st, int col, const dbFieldDescriptor& f, const void* rec) {
+    const void* a = f.address(const_cast<void*>(rec));
+    switch (f.kind) {
+    case dbFieldKind::Bool: return sqlite3_column_int64(st, col) == (*static_cast<const bool*>(a) ? 1 : 0);
+    case dbFieldKind::Int1: return sqlite3_column_int64(st, col) == *static_cast<const int1*>(a);
+    case dbFieldKind::Int2: return sqlite3_column_int64(st, col) == *static_cast<const int2*>(a);
+    case dbFieldKind::Int4: return sqlite3_column_int64(st, col) == *static_cast<const int4*>(a);
+    case dbFieldKind::Int8: return sqlite3_column_int64(st, col) == *static_cast<const int8*>(a);
+    case dbFieldKind::Real4: return sqlite3_column_double(st, col) == double(*static_cast<const real4*>(a));
+    case dbFieldKind::Real8: return sqlite3_column_double(st, col) == *static_cast<const real8*>(a);
+    case dbFieldKind::String: return columnText(st, col) == *static_cast<const QString*>(a);
+    case dbFieldKind::Date: return sqlite3_column_double(st, col) == static_cast<const tavixTDateTime*>(a)->stamp;
+    case dbFieldKind::Reference: {
+        const oid_t oid = static_cast<const dbAnyReference*>(a)->getOid();
+        return sqlite3_column_type(st, col) == SQLITE_NULL ? oid == 0 : oid != 0 && sqlite3_column_int64(st, col) == oid;
+    }
+    case dbFieldKind::ByteArray: {
+        const auto* arr = static_cast<const dbArray<int1>*>(a);
+        const int n = sqlite3_column_bytes(st, col);
+        return size_t(n) == arr->length() && (n == 0 || std::memcmp(sqlite3_column_blob(st, col), arr->get(), size_t(n)) == 0);
+    }
+    case dbFieldKind::OwnerArray:
+    case dbFieldKind::RefArray: return true;
+    }
+    return false;
+}
 
 QString columnDefinition(const dbFieldDescriptor& f) {
     QString def = q(f.name) + QLatin1Char(' ') + QString::fromLatin1(f.sqlType());
@@ -160,30 +310,46 @@ QString columnDefinition(const dbFieldDescriptor& f) {
 
 // Statement texts per table, built once.
 struct TableSql {
-    QString insert, update, select, exists, remove;
+    QString insert, select, exists, remove;
+    // UPDATE of the changed columns, by the changed columns ('1' per changed stored field).
+    mutable std::map<QByteArray, QString> updates;
+    // By field, for array fields: the elements' oids in order, and for reference arrays the side table's
+    // delete and insert.
+    std::vector<QString> arraySelect, arrayDelete, arrayInsert;
 };
 
 const TableSql& tableSql(dbTableDescriptor& t) {
     static auto& cache = *new std::map<dbTableDescriptor*, TableSql>;
     auto it = cache.find(&t);
     if (it != cache.end()) return it->second;
-    QStringList cols, params, sets;
+    QStringList cols, params;
     int n = 0;
     for (const auto& f : t.fields) {
         if (!f.isStored()) continue;
         ++n;
         cols << q(f.name);
         params << QStringLiteral("?%1").arg(n);
-        sets << QStringLiteral("%1=?%2").arg(q(f.name)).arg(n);
     }
     TableSql s;
     s.insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(q(t.name), cols.join(QLatin1Char(',')), params.join(QLatin1Char(',')));
     if (n == 0) s.insert = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(q(t.name));
-    s.update = n ? QStringLiteral("UPDATE %1 SET %2 WHERE oid=?%3").arg(q(t.name), sets.join(QLatin1Char(','))).arg(n + 1)
-                 : QStringLiteral("UPDATE %1 SET oid=oid WHERE oid=?1").arg(q(t.name));
     s.select = QStringLiteral("SELECT %1 FROM %2 WHERE oid=?1").arg(n ? cols.join(QLatin1Char(',')) : QStringLiteral("oid"), q(t.name));
     s.exists = QStringLiteral("SELECT 1 FROM %1 WHERE oid=?1").arg(q(t.name));
     s.remove = QStringLiteral("DELETE FROM %1 WHERE oid=?1").arg(q(t.name));
+    for (const auto& f : t.fields) {
+        QString select, remove, insert;
+        if (f.kind == dbFieldKind::OwnerArray) {
+            select = QStringLiteral("SELECT oid FROM %1 WHERE %2=?1 ORDER BY oid").arg(q(f.refTable().name), q(f.inverse));
+        } else if (f.kind == dbFieldKind::RefArray) {
+            const QString side = q(t.sideTable(f));
+            select = QStringLiteral("SELECT child FROM %1 WHERE owner=?1 ORDER BY pos").arg(side);
+            remove = QStringLiteral("DELETE FROM %1 WHERE owner=?1").arg(side);
+            insert = QStringLiteral("INSERT INTO %1 (owner, pos, child) VALUES (?1, ?2, ?3)").arg(side);
+        }
+        s.arraySelect.push_back(select);
+        s.arrayDelete.push_back(remove);
+        s.arrayInsert.push_back(insert);
+    }
     return cache.emplace(&t, s).first->second;
 }
 
@@ -239,7 +405,31 @@ const std::vector<dbTableDescriptor*>& dbRegisteredTables() { return registry();
 
 // --------------------------------------------------------------------------------------------- database
 
-dbDatabase::dbDatabase(dbAccessType, size_t, size_t, size_t, int) {}
+// Translations of conditions by table and query shape (see dbQueryShape): a select run again, or another
+// select of the same shape, reads its values again instead of parsing the condition again.
+struct dbTranslationCache {
+    struct Entry {
+        bool ok = false;
+        dbTranslation tr;
+        QString error;
+    };
+    QHash<std::pair<const dbTableDescriptor*, QString>, Entry> entries;
+
+    Entry& find(dbTableDescriptor& table, const dbQuery* query) {
+        auto key = std::make_pair(static_cast<const dbTableDescriptor*>(&table), dbQueryShape(query));
+        auto it = entries.find(key);
+        if (it != entries.end()) {
+            dbRefreshBindings(query, it->tr.binds);
+            return *it;
+        }
+        if (entries.size() >= 1024) entries.clear();   // conditions made of changing texts
+        Entry e;
+        e.ok = dbTranslateSelect(table, query, e.tr, e.error);
+        return *entries.insert(std::move(key), std::move(e));
+    }
+};
+
+dbDatabase::dbDatabase(dbAccessType, size_t, size_t, size_t, int) : translations_(std::make_unique<dbTranslationCache>()) {}
 
 dbDatabase::~dbDatabase() {
     try {
@@ -355,8 +545,20 @@ bool dbDatabase::openFile(const QString& path, int waitLockTimeoutMsec) {
     // opens such a file read-only itself, so the books behave alike for every user.
     readOnly_ = probeWriting(path) != dbWriteBlock::None;
     sqlite3* h = nullptr;
-    const QByteArray p = sqlitePath(path);
-    const int flags = readOnly_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    QByteArray p = sqlitePath(path);
+    int flags = readOnly_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    if (readOnly_) {
+        // A file in write-ahead-log form can be read without writing only as an unchanging file. Its
+        // log is folded in and removed at every close; a log still beside it holds commits that only a
+        // writable folder can bring back, so such books are not opened half-read.
+        const QFileInfo log(path + QStringLiteral("-wal"));
+        if (log.exists() && log.size() > 0) {
+            std::fprintf(stderr, "%s\n", "Database open error: a write-ahead log remains beside a read-only file");
+            return false;
+        }
+        p = "file:" + QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/") + "?immutable=1";
+        flags |= SQLITE_OPEN_URI;
+    }
     int rc = sqlite3_open_v2(p.constData(), &h, flags, vfsName());
     if (rc != SQLITE_OK) {
         std::fprintf(stderr, "%s\n", "Database open error");
@@ -382,8 +584,12 @@ bool dbDatabase::openFile(const QString& path, int waitLockTimeoutMsec) {
             return true;
         }
         if (rc != SQLITE_OK) raise(rc, QStringLiteral("open"));
-        exec("COMMIT");   // the lock stays with this connection
-        if (!readOnly_) exec("PRAGMA journal_mode=DELETE");
+        exec("COMMIT");   // the exclusive lock stays with this connection
+        // Write-ahead log under the exclusive lock: the log's index lives in this process's memory (no
+        // -shm file), every commit is synced to the log, and closing checkpoints the log into the file
+        // and removes it. A file of an older version (rollback journal) is converted here, after a hot
+        // journal left by a crash has been rolled back by the first read above.
+        if (!readOnly_) walMode();
         exec("BEGIN");
         for (dbTableDescriptor* t : registry()) ensureTable(*t);   // read-only: only when nothing is missing
         exec("COMMIT");
@@ -399,7 +605,21 @@ bool dbDatabase::openFile(const QString& path, int waitLockTimeoutMsec) {
     return true;
 }
 
+void dbDatabase::walMode() {
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(handle_, "PRAGMA journal_mode=WAL", -1, &st, nullptr);
+    QString mode;
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW) mode = columnText(st, 0);
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_ROW) raise(rc, QStringLiteral("journal_mode"));
+    if (mode != QLatin1String("wal")) throw dbException(dbFileError, QStringLiteral("journal_mode: ") + mode);
+}
+
 void dbDatabase::ensureTable(dbTableDescriptor& t) {
+    translations_->entries.clear();
     // Does it exist, and with which columns?
     std::map<QString, QString> existing;   // name -> declared type
     {
@@ -453,10 +673,12 @@ void dbDatabase::ensureTable(dbTableDescriptor& t) {
         }
         if (!f.isStored()) continue;
         if (f.indexFlags || f.kind == dbFieldKind::Reference || f.kind == dbFieldKind::Date) {
-            exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2(%3)")
-                     .arg(q(QStringLiteral("idx_%1_%2").arg(t.name, f.name)), q(t.name), q(f.name))
-                     .toUtf8()
-                     .constData());
+            // A wider index that starts with the column serves its lookups: one index less to write.
+            const bool served = std::any_of(t.extraIndexes.begin(), t.extraIndexes.end(),
+                                            [&f](const std::vector<QString>& cols) { return !cols.empty() && cols.front() == f.name; });
+            const QString index = q(QStringLiteral("idx_%1_%2").arg(t.name, f.name));
+            if (served) exec(QStringLiteral("DROP INDEX IF EXISTS %1").arg(index).toUtf8().constData());
+            else exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2(%3)").arg(index, q(t.name), q(f.name)).toUtf8().constData());
         }
     }
     for (const auto& cols : t.extraIndexes) {
@@ -487,10 +709,13 @@ void dbDatabase::adoptTable(dbTableDescriptor& table) {
 
 void dbDatabase::close() {
     if (!handle_) return;
-    for (auto& [sql, st] : idle_) sqlite3_finalize(st);
+    for (auto& [sql, list] : idle_)
+        for (sqlite3_stmt* st : list) sqlite3_finalize(st);
     for (auto& [st, sql] : busy_) sqlite3_finalize(st);
     idle_.clear();
+    idleCount_ = 0;
     busy_.clear();
+    translations_->entries.clear();
     if (!sqlite3_get_autocommit(handle_)) sqlite3_exec(handle_, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close_v2(handle_);
     handle_ = nullptr;
@@ -530,15 +755,23 @@ int dbDatabase::userCount() const {
     return lockedByOther_ ? 2 : 1;
 }
 
+int dbDatabase::runKept(const QString& sql) {
+    sqlite3_stmt* st = acquireStatement(sql);
+    const int rc = sqlite3_step(st);
+    releaseStatement(st);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
 void dbDatabase::commit() {
     checkOpen();
-    const int rc = sqlite3_exec(handle_, "COMMIT", nullptr, nullptr, nullptr);
+    const int rc = runKept(QStringLiteral("COMMIT"));
     if (rc != SQLITE_OK) {
-        if (sqlite3_get_autocommit(handle_)) sqlite3_exec(handle_, "BEGIN", nullptr, nullptr, nullptr);
+        if (sqlite3_get_autocommit(handle_)) runKept(QStringLiteral("BEGIN"));
         raise(rc, QStringLiteral("COMMIT"));
     }
     pendingTables_.clear();
-    exec("BEGIN");
+    const int begun = runKept(QStringLiteral("BEGIN"));
+    if (begun != SQLITE_OK) raise(begun, QStringLiteral("BEGIN"));
 }
 
 void dbDatabase::rollback() {
@@ -580,11 +813,16 @@ void dbDatabase::rollbackToSavepoint(const QString& name) {
 
 sqlite3_stmt* dbDatabase::tryAcquireStatement(const QString& sql, QString* error) {
     checkOpen();
+    // The list of kept statements of this text; texts made up on the fly beyond the first 1024 get none.
+    std::vector<sqlite3_stmt*>* kept = nullptr;
     auto it = idle_.find(sql);
+    if (it != idle_.end()) kept = &it->second;
+    else if (idle_.size() < 1024) kept = &idle_[sql];
     sqlite3_stmt* st = nullptr;
-    if (it != idle_.end()) {
-        st = it->second;
-        idle_.erase(it);
+    if (kept && !kept->empty()) {
+        st = kept->back();
+        kept->pop_back();
+        --idleCount_;
     } else {
         const QByteArray u = sql.toUtf8();
         const int rc = sqlite3_prepare_v3(handle_, u.constData(), int(u.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr);
@@ -597,7 +835,7 @@ sqlite3_stmt* dbDatabase::tryAcquireStatement(const QString& sql, QString* error
             raise(rc, sql);
         }
     }
-    busy_[st] = sql;
+    busy_.emplace_back(st, kept);
     return st;
 }
 
@@ -605,13 +843,19 @@ sqlite3_stmt* dbDatabase::acquireStatement(const QString& sql) { return tryAcqui
 
 void dbDatabase::releaseStatement(sqlite3_stmt* st) {
     if (!st) return;
-    auto it = busy_.find(st);
-    if (it == busy_.end()) return;   // the database was closed meanwhile
+    // Statements are mostly released in the reverse order of their acquiring.
+    auto it = std::find_if(busy_.rbegin(), busy_.rend(), [st](const auto& b) { return b.first == st; });
+    if (it == busy_.rend()) return;   // the database was closed meanwhile
+    std::vector<sqlite3_stmt*>* kept = it->second;
+    busy_.erase(std::next(it).base());
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
-    if (idle_.size() < 256) idle_.emplace(it->second, st);
-    else sqlite3_finalize(st);
-    busy_.erase(it);
+    if (!kept || idleCount_ >= 256) {
+        sqlite3_finalize(st);
+        return;
+    }
+    kept->push_back(st);
+    ++idleCount_;
 }
 
 oid_t dbDatabase::insertRecord(dbTableDescriptor& t, const void* rec) {
@@ -633,29 +877,57 @@ oid_t dbDatabase::insertRecord(dbTableDescriptor& t, const void* rec) {
 void dbDatabase::updateRecord(dbTableDescriptor& t, oid_t oid, const void* rec) {
     checkOpen();
     const TableSql& s = tableSql(t);
+    // Only the columns that changed are written: an unchanged indexed column leaves its index alone, so
+    // a commit writes fewer pages.
+    QByteArray changed;
     {
-        Stmt st(*this, s.update);
-        int n = 0;
+        Stmt st(*this, s.select);
+        sqlite3_bind_int64(st, 1, oid);
+        if (!st.step("update")) throw dbException(dbDeletedObject, QStringLiteral("Access to deleted object"));
+        int col = 0;
         for (const auto& f : t.fields)
-            if (f.isStored()) bindField(st, ++n, f, rec);
+            if (f.isStored()) changed += sameAsStored(st, col++, f, rec) ? '0' : '1';
+    }
+    if (changed.contains('1')) {
+        auto it = s.updates.find(changed);
+        if (it == s.updates.end()) {
+            QStringList sets;
+            int col = 0;
+            for (const auto& f : t.fields)
+                if (f.isStored() && changed[col++] == '1') sets << QStringLiteral("%1=?%2").arg(q(f.name)).arg(sets.size() + 1);
+            const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE oid=?%3").arg(q(t.name), sets.join(QLatin1Char(','))).arg(sets.size() + 1);
+            it = s.updates.emplace(changed, sql).first;
+        }
+        Stmt st(*this, it->second);
+        int col = 0, n = 0;
+        for (const auto& f : t.fields)
+            if (f.isStored() && changed[col++] == '1') bindField(st, ++n, f, rec);
         sqlite3_bind_int64(st, n + 1, oid);
         st.step("update");
-        if (sqlite3_changes(handle_) == 0) throw dbException(dbDeletedObject, QStringLiteral("Access to deleted object"));
     }
     writeArrays(t, oid, rec, true);
 }
 
 void dbDatabase::writeArrays(dbTableDescriptor& t, oid_t oid, const void* rec, bool replace) {
-    for (const auto& f : t.fields) {
+    const TableSql& sql = tableSql(t);
+    for (size_t k = 0; k < t.fields.size(); ++k) {
+        const auto& f = t.fields[k];
         if (f.kind != dbFieldKind::RefArray) continue;
-        const QString side = q(t.sideTable(f));
+        const std::vector<oid_t> items = f.readRefs(const_cast<void*>(rec));
         if (replace) {
-            Stmt del(*this, QStringLiteral("DELETE FROM %1 WHERE owner=?1").arg(side));
+            std::vector<oid_t> stored;
+            {
+                Stmt st(*this, sql.arraySelect[k]);
+                sqlite3_bind_int64(st, 1, oid);
+                while (st.step("array")) stored.push_back(sqlite3_column_int64(st, 0));
+            }
+            if (stored == items) continue;
+            Stmt del(*this, sql.arrayDelete[k]);
             sqlite3_bind_int64(del, 1, oid);
             del.step("array");
         }
-        const std::vector<oid_t> items = f.readRefs(const_cast<void*>(rec));
-        Stmt st(*this, QStringLiteral("INSERT INTO %1 (owner, pos, child) VALUES (?1, ?2, ?3)").arg(side));
+        if (items.empty()) continue;
+        Stmt st(*this, sql.arrayInsert[k]);
         for (size_t i = 0; i < items.size(); ++i) {
             sqlite3_bind_int64(st, 1, oid);
             sqlite3_bind_int64(st, 2, qint64(i));
@@ -676,21 +948,20 @@ void dbDatabase::removeRecord(dbTableDescriptor& t, oid_t oid) {
 
 bool dbDatabase::fetchRecord(dbTableDescriptor& t, oid_t oid, void* rec) {
     checkOpen();
+    const TableSql& sql = tableSql(t);
     {
-        Stmt st(*this, tableSql(t).select);
+        Stmt st(*this, sql.select);
         sqlite3_bind_int64(st, 1, oid);
         if (!st.step("fetch")) return false;
         int col = 0;
         for (const auto& f : t.fields)
             if (f.isStored()) readField(st, col++, f, rec);
     }
-    for (const auto& f : t.fields) {
+    for (size_t k = 0; k < t.fields.size(); ++k) {
+        const auto& f = t.fields[k];
         if (f.kind != dbFieldKind::OwnerArray && f.kind != dbFieldKind::RefArray) continue;
         std::vector<oid_t> items;
-        const QString sql = f.kind == dbFieldKind::OwnerArray
-                                ? QStringLiteral("SELECT oid FROM %1 WHERE %2=?1 ORDER BY oid").arg(q(f.refTable().name), q(f.inverse))
-                                : QStringLiteral("SELECT child FROM %1 WHERE owner=?1 ORDER BY pos").arg(q(t.sideTable(f)));
-        Stmt st(*this, sql);
+        Stmt st(*this, sql.arraySelect[k]);
         sqlite3_bind_int64(st, 1, oid);
         while (st.step("fetch array")) items.push_back(sqlite3_column_int64(st, 0));
         f.writeRefs(rec, items);
@@ -719,12 +990,13 @@ QString dbDatabase::translate(dbTableDescriptor& table, const dbQuery& query, QS
 bool dbDatabase::selectOids(dbTableDescriptor& table, const dbQuery* query, std::vector<oid_t>& out) {
     checkOpen();
     out.clear();
-    dbTranslation tr;
-    QString err;
-    if (!dbTranslateSelect(table, query, tr, err)) {
-        noteQueryFailure(table.name, err, query ? query->describe() : QString());
+    const dbTranslationCache::Entry& entry = translations_->find(table, query);
+    if (!entry.ok) {
+        noteQueryFailure(table.name, entry.error, query ? query->describe() : QString());
         return false;
     }
+    const dbTranslation& tr = entry.tr;
+    QString err;
     sqlite3_stmt* st = tryAcquireStatement(tr.sql, &err);
     if (!st) {
         noteQueryFailure(table.name, err, query ? query->describe() : QString());

@@ -1,8 +1,11 @@
 #pragma once
 // The database object over one SQLite file.
 //
-// - A transaction is always open: commit() = COMMIT + BEGIN, rollback() = ROLLBACK + BEGIN. Nothing is
-//   written to the file before commit(); synchronous=FULL makes a commit survive a crash or power cut.
+// - A transaction is always open: commit() = COMMIT + BEGIN, rollback() = ROLLBACK + BEGIN. The file
+//   keeps a write-ahead log ("<file>-wal") while open: commit() returns once the log is synced
+//   (synchronous=FULL), so a commit survives a crash or power cut; close() moves the log into the file
+//   and removes it. While the database is open the file alone is not a copy of it: copy with snapshotTo()
+//   (the SQLite backup API), never by copying the file.
 // - dbSavepoint undoes only the part of a save that it covers (a save that may be refused half-way).
 // - The file is locked exclusively while open: a second process (or a second database object) that opens
 //   the same file gets userCount() == 2 and must close again.
@@ -10,8 +13,8 @@
 //   counted by dbDatabase::queryFailures()); file errors (I/O, corruption, disk full) raise dbException.
 
 #include <functional>
-#include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include <QString>
@@ -22,6 +25,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct dbTranslationCache;
 
 // What keeps a database file from being written, as the disk says at the moment of asking.
 enum class dbWriteBlock { None, ReadOnlyFile, ReadOnlyFolder, ReadOnlyMedia, MissingFolder };
@@ -116,6 +120,8 @@ public:
 
 protected:
     bool openFile(const QString& path, int waitLockTimeoutMsec);
+    void walMode();   // raises when the file cannot use a write-ahead log
+    int runKept(const QString& sql);   // one step of a kept statement: SQLITE_OK when done
     void writeArrays(dbTableDescriptor& table, oid_t oid, const void* record, bool replace);
 
     sqlite3* handle_ = nullptr;
@@ -127,8 +133,13 @@ protected:
     bool readOnly_ = false;
     std::vector<dbTableDescriptor*> pendingTables_;   // created inside a transaction not yet committed
     int savepointSeq_ = 0;
-    std::multimap<QString, sqlite3_stmt*> idle_;     // statements ready for reuse
-    std::map<sqlite3_stmt*, QString> busy_;
+    // Prepared statements by their SQL text: the idle ones, reset with their bindings cleared, are reused
+    // by the next statement of the same text; the busy ones are in use, each with the list it returns to
+    // (entries of idle_ stay until close). Closing finalizes them all.
+    std::unordered_map<QString, std::vector<sqlite3_stmt*>> idle_;
+    size_t idleCount_ = 0;
+    std::vector<std::pair<sqlite3_stmt*, std::vector<sqlite3_stmt*>*>> busy_;
+    std::unique_ptr<dbTranslationCache> translations_;   // condition SQL by table and query shape
 
     friend class dbSavepoint;
 };

@@ -487,7 +487,7 @@ private:
             v.nullRef = true;
             return v;
         }
-        case Node::Param: return param(elems[size_t(n->param)]);
+        case Node::Param: return param(n->param);
         case Node::Path: return path(n->path, s);
         case Node::Length: {
             Val a = gen(n->kids[0], s);
@@ -500,8 +500,10 @@ private:
         fail(QStringLiteral("bad query"));
     }
 
-    Val param(const dbQueryElement& e) {
+    Val param(int element) {
+        const dbQueryElement& e = elems[size_t(element)];
         dbSqlBinding b;
+        b.element = element;
         switch (e.kind) {
         case dbQueryElement::Int:
             b.type = dbSqlBinding::Int;
@@ -780,5 +782,43 @@ bool dbTranslateSelect(dbTableDescriptor& table, const dbQuery* query, dbTransla
         error = QString::fromStdString(e.what());
         out = dbTranslation();
         return false;
+    }
+}
+
+QString dbQueryShape(const dbQuery* query) {
+    QString shape;
+    if (!query) return shape;
+    for (const auto& e : query->elements()) {
+        switch (e.kind) {
+        case dbQueryElement::Text:
+            shape += QChar(u'\x01');
+            shape += e.text;
+            break;
+        case dbQueryElement::Int: shape += QLatin1String("\x02i"); break;
+        case dbQueryElement::Bool: shape += QLatin1String("\x02b"); break;
+        case dbQueryElement::Real: shape += QLatin1String("\x02r"); break;
+        case dbQueryElement::String: shape += QLatin1String("\x02s"); break;
+        case dbQueryElement::Reference:
+            // A null reference is written as NULL, not bound: it is a shape of its own.
+            shape += QLatin1String(e.oidNow() == 0 ? "\x02n" : "\x02R");
+            shape += QString::number(quintptr(e.refTable), 16);
+            break;
+        }
+    }
+    return shape;
+}
+
+void dbRefreshBindings(const dbQuery* query, std::vector<dbSqlBinding>& binds) {
+    for (auto& b : binds) {
+        if (b.element < 0) continue;
+        const dbQueryElement& e = query->elements()[size_t(b.element)];
+        switch (e.kind) {
+        case dbQueryElement::Int:
+        case dbQueryElement::Bool: b.i = e.intNow(); break;
+        case dbQueryElement::Real: b.r = e.realNow(); break;
+        case dbQueryElement::String: b.s = e.text; break;
+        case dbQueryElement::Reference: b.i = e.oidNow(); break;
+        case dbQueryElement::Text: break;
+        }
     }
 }

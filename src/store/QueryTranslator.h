@@ -14,6 +14,7 @@ struct dbSqlBinding {
     qint64 i = 0;
     double r = 0;
     QString s;
+    int element = -1;   // the query element the value is read from; -1: a text written in the condition
 };
 
 struct dbTranslation {
@@ -24,3 +25,11 @@ struct dbTranslation {
 // Translates a selection of `table` by `query` (null: every record). False with a reason when the text
 // does not parse, names a field the table does not have, or mixes types.
 bool dbTranslateSelect(dbTableDescriptor& table, const dbQuery* query, dbTranslation& out, QString& error);
+
+// The shape of a query: the condition texts and the kind of each parameter (for a reference, its table
+// and whether it is null). Queries of one shape over one table translate to the same SQL, their values
+// read from the same elements, so a translation can be kept and its values read again.
+QString dbQueryShape(const dbQuery* query);
+
+// Reads again, from the query's elements, the values of the bindings that come from parameters.
+void dbRefreshBindings(const dbQuery* query, std::vector<dbSqlBinding>& binds);

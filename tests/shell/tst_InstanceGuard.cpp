@@ -80,10 +80,14 @@ private Q_SLOTS:
     first.setWorkingDirectory(company);
     first.start(program, {});
     QVERIFY(first.waitForStarted());
-    // The first start stores the new company (the file stays locked while it runs).
+    // The first start stores the new company (the file stays locked while it runs;
+    // its commits are in the write-ahead log beside it until it closes).
+    const auto stored = [&file] {
+      return QFileInfo(file).size() + QFileInfo(file + QStringLiteral("-wal")).size();
+    };
     QElapsedTimer waited;
     waited.start();
-    while (QFileInfo(file).size() < 100000 && waited.elapsed() < 20000)
+    while (stored() < 100000 && waited.elapsed() < 20000)
       QTest::qWait(100);
     QTest::qWait(500);
 

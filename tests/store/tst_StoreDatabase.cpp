@@ -1,11 +1,13 @@
 // The database object, cursors and every record type over a real SQLite file: round trips, cascades,
 // transactions and savepoints, crash safety, the one-user lock, the open rules and file errors.
 #include <csignal>
+#include <cstdio>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QtTest>
 
 #include <sqlite3.h>
@@ -145,7 +147,65 @@ int childMain(const QString& role, const QString& path) {
         c.update();
         ::raise(SIGKILL);
     }
+    if (role == QLatin1String("--kill-after-commit")) {
+        // Killed the moment a commit returns.
+        if (!db.open(QStringLiteral("Shop"), path)) return 1;
+        GeneralLedger g;
+        g.id = 7;
+        g.remark = QStringLiteral("committed, then killed");
+        insert(g);
+        db.commit();
+        ::raise(SIGKILL);
+    }
+    if (role == QLatin1String("--commit-numbered")) {
+        // Goes on from the vouchers stored, one voucher with a line per commit, and reports each number
+        // once its commit has returned. Frequent checkpoints put some kills inside one.
+        if (!db.open(QStringLiteral("Shop"), path) || db.userCount() != 1) return 1;
+        dbStatement(QStringLiteral("PRAGMA wal_autocheckpoint=16")).execute();
+        int n = dbCursor<GeneralLedger>().select();
+        for (;;) {
+            GeneralLedger g;
+            g.id = ++n;
+            g.remark = QString(200, QLatin1Char('r'));
+            Voucher v;
+            v.generalLedger = insert(g);
+            v.value = n;
+            v.description = QString(500, QLatin1Char('d'));
+            insert(v);
+            db.commit();
+            std::printf("%d\n", n);
+            std::fflush(stdout);
+        }
+    }
+    if (role == QLatin1String("--crash-in-rollback-journal")) {
+        // An older version's file: a rollback journal, killed with uncommitted pages in the file.
+        sqlite3* h = nullptr;
+        if (sqlite3_open(path.toUtf8().constData(), &h) != SQLITE_OK) return 1;
+        const char* sql = "PRAGMA journal_mode=DELETE; PRAGMA cache_size=20; BEGIN; "
+                          "UPDATE GeneralLedger SET remark='changed, never committed'; "
+                          "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM k WHERE i<2000) "
+                          "INSERT INTO Voucher (description, value) SELECT printf('%.1000c', 'x'), i FROM k;";
+        if (sqlite3_exec(h, sql, nullptr, nullptr, nullptr) != SQLITE_OK) return 3;
+        ::raise(SIGKILL);
+    }
     return 2;
+}
+
+QByteArray fileHeader(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.read(100) : QByteArray();
+}
+
+// Runs a child role over the file; true when the child ended killed.
+bool childKilled(const char* role, const QString& path) {
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(role), path});
+    return child.waitForFinished(30000) && child.exitStatus() == QProcess::CrashExit;
+}
+
+QString pragmaText(const char* pragma) {
+    dbStatement st(QString::fromLatin1(pragma));
+    return st.next() ? st.text(0) : QString();
 }
 }  // namespace
 
@@ -413,6 +473,66 @@ private slots:
         QCOMPARE(int(c->childs.length()), 2);
     }
 
+    // An update writes the columns and lists that changed, and no index of an unchanged column: the
+    // pages a commit adds to the log show it.
+    void updateWritesOnlyWhatChanged() {
+        Ledger l;
+        l.build();
+        AccValue settings;
+        settings.closeCat = l.acc.at(2100);
+        settings.yearEnd = tavixTDateTime(2023, 12, 31, 23, 59, 0);
+        insert(settings);
+        db.commit();
+        const auto pagesOfCommit = [](const std::function<void()>& change) {
+            db.commit();   // ends the read, so the log can be emptied
+            dbStatement(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")).execute();
+            change();
+            db.commit();
+            dbStatement log(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+            return log.next() ? int(log.integer(1)) : -1;
+        };
+        dbCursor<AccValue> c(dbCursorForUpdate);
+        QCOMPARE(c.select(), 1);
+        QCOMPARE(pagesOfCommit([&] { c.update(); }), 0);
+        QCOMPARE(pagesOfCommit([&] {
+                     c->generalLedger = 42;   // the next number: the record's page only
+                     c.update();
+                 }),
+                 1);
+        QCOMPARE(pagesOfCommit([&] {
+                     c->closeCat = l.acc.at(1110);   // and the page of its index
+                     c.update();
+                 }),
+                 2);
+        QCOMPARE(c.select(), 1);
+        QCOMPARE(c->generalLedger, 42);
+        QVERIFY(c->closeCat == l.acc.at(1110));
+        QCOMPARE(c->yearEnd.stamp, tavixTDateTime(2023, 12, 31, 23, 59, 0).stamp);
+
+        dbCursor<AccCat> a(dbCursorForUpdate);
+        QCOMPARE(a.select("accCode=1100"), 1);
+        a->chinese = QStringLiteral("流動");
+        QCOMPARE(pagesOfCommit([&] { a.update(); }), 1);   // the list of children stays
+        std::swap(a->childs[0], a->childs[1]);
+        a.update();
+        db.commit();
+        QCOMPARE(a.select("accCode=1100"), 1);
+        QCOMPARE(a->chinese, QStringLiteral("流動"));
+        dbCursor<AccCat> k;
+        QCOMPARE(k.at(a->childs[0])->accCode, 1120);
+
+        // A record removed meanwhile is not brought back, changed or not.
+        dbCursor<AccValue> other(dbCursorForUpdate);
+        other.select();
+        other.remove();
+        try {
+            c.update();
+            QFAIL("no exception");
+        } catch (const dbException& e) {
+            QCOMPARE(e.getErrCode(), int(dbDeletedObject));
+        }
+    }
+
     void tableRegisteredWhileOpenSurvivesRollback() {
         GLDescription d;
         insert(d);   // an uncommitted change
@@ -632,37 +752,119 @@ private slots:
     }
 
     void reopenShowsTheLastCommit() {
-        {   // Every commit reaches the disk before it returns, through a rollback journal.
-            dbStatement sync(QStringLiteral("PRAGMA synchronous"));
-            QVERIFY(sync.next());
-            QCOMPARE(sync.integer(0), 2);   // FULL
-            dbStatement journal(QStringLiteral("PRAGMA journal_mode"));
-            QVERIFY(journal.next());
-            QCOMPARE(journal.text(0), QStringLiteral("delete"));
-        }
+        // Every commit is synced to a write-ahead log before it returns; the log's index is kept in
+        // memory under the exclusive lock, so there is no -shm file.
+        QCOMPARE(pragmaText("PRAGMA synchronous"), QStringLiteral("2"));   // FULL
+        QCOMPARE(pragmaText("PRAGMA journal_mode"), QStringLiteral("wal"));
+        QCOMPARE(pragmaText("PRAGMA locking_mode"), QStringLiteral("exclusive"));
         Ledger l;
         l.build();
         AccCat a;
         a.accCode = 5555;
         insert(a);   // never committed
+        QVERIFY(QFileInfo(fx->path() + QStringLiteral("-wal")).size() > 0);
+        QVERIFY(!QFile::exists(fx->path() + QStringLiteral("-shm")));
         db.close();
         QVERIFY(!db.isOpen());
+        // Closing moved the log into the file: the file alone, copied elsewhere, holds every commit.
+        QVERIFY(!QFile::exists(fx->path() + QStringLiteral("-wal")));
+        const QString copy = fx->dir.filePath(QStringLiteral("copied.tav"));
+        QVERIFY(QFile::copy(fx->path(), copy));
+        for (const QString& path : {fx->path(), copy}) {
+            QVERIFY(db.open(QStringLiteral("Shop"), path));
+            QCOMPARE(dbCursor<GeneralLedger>().select(), 3);
+            QCOMPARE(dbCursor<AccCat>().select("accCode=5555"), 0);
+            dbCursor<AccCat> c;
+            QCOMPARE(c.select("accCode=1100"), 1);
+            QCOMPARE(int(c->childs.length()), 2);
+            db.close();
+        }
+    }
+
+    // A transaction far larger than the page cache: pages go to the log before the commit, are read back
+    // from it and written again; the log is moved into the file on close.
+    void largeTransactionThroughTheLog() {
+        dbStatement(QStringLiteral("PRAGMA cache_size=20")).execute();
+        GeneralLedger g;
+        g.id = 1;
+        Voucher v;
+        v.generalLedger = insert(g);
+        v.description = QString(1000, QLatin1Char('x'));
+        for (int i = 1; i <= 3000; ++i) {
+            v.value = i;
+            insert(v);
+        }
+        dbCursor<Voucher> c(dbCursorForUpdate);
+        QCOMPARE(c.select("value <= 1500"), 1500);
+        do {
+            c->value = -c->value;
+            c->description = QStringLiteral("changed");
+            c.update();
+        } while (c.next());
+        db.commit();
+        const auto check = [] {
+            dbStatement sums(QStringLiteral("SELECT count(*), sum(value), sum(description = 'changed') FROM Voucher"));
+            QVERIFY(sums.next());
+            QCOMPARE(sums.integer(0), 3000);
+            QCOMPARE(sums.real(1), double(3000 * 3001 / 2 - 2 * (1500 * 1501 / 2)));
+            QCOMPARE(sums.integer(2), 1500);
+            QCOMPARE(pragmaText("PRAGMA integrity_check"), QStringLiteral("ok"));
+        };
+        check();
+        db.close();
+        QVERIFY(!QFile::exists(fx->path() + QStringLiteral("-wal")));
         QVERIFY(fx->reopen());
-        QCOMPARE(dbCursor<GeneralLedger>().select(), 3);
-        QCOMPARE(dbCursor<AccCat>().select("accCode=5555"), 0);
-        dbCursor<AccCat> c;
-        QCOMPARE(c.select("accCode=1100"), 1);
-        QCOMPARE(int(c->childs.length()), 2);
+        check();
+    }
+
+    void olderRollbackJournalFileIsConverted() {
+        Ledger l;
+        l.build();
+        db.close();
+        // An older version crashed mid-transaction and left a hot rollback journal.
+        QVERIFY(childKilled("--crash-in-rollback-journal", fx->path()));
+        QVERIFY(QFile::exists(fx->path() + QStringLiteral("-journal")));
+        QCOMPARE(int(fileHeader(fx->path()).at(18)), 1);   // rollback journal format
+        QVERIFY(fx->reopen());
+        QCOMPARE(pragmaText("PRAGMA journal_mode"), QStringLiteral("wal"));
+        QVERIFY(!QFile::exists(fx->path() + QStringLiteral("-journal")));
+        QCOMPARE(dbCursor<Voucher>().select(), 6);
+        QCOMPARE(dbCursor<GeneralLedger>().select("remark='changed, never committed'"), 0);
+        QCOMPARE(pragmaText("PRAGMA integrity_check"), QStringLiteral("ok"));
+        GeneralLedger g;
+        g.id = 4;
+        insert(g);
+        db.commit();
+        db.close();
+        QCOMPARE(int(fileHeader(fx->path()).at(18)), 2);   // write-ahead log format
+        QVERIFY(!QFile::exists(fx->path() + QStringLiteral("-wal")));
+        QVERIFY(fx->reopen());
+        QCOMPARE(dbCursor<GeneralLedger>().select(), 4);
+    }
+
+    // The lines' account lookups are served by the index that starts with the account; an older file's
+    // index of the account alone is dropped, so a saved line writes one index page less.
+    void accountIndexOfAnOlderFileIsDropped() {
+        const auto accountIndexes = [] {
+            QStringList names;
+            dbStatement idx(QStringLiteral("SELECT il.name FROM pragma_index_list('Voucher') il, pragma_index_info(il.name) ii "
+                                           "WHERE ii.seqno = 0 AND ii.name = 'accCat' ORDER BY il.name"));
+            while (idx.next()) names << idx.text(0);
+            return names;
+        };
+        QCOMPARE(accountIndexes(), QStringList({"idx_Voucher_accCat_generalLedger_value"}));
+        db.exec("CREATE INDEX idx_Voucher_accCat ON Voucher(accCat)");
+        db.commit();
+        db.close();
+        QVERIFY(fx->reopen());
+        QCOMPARE(accountIndexes(), QStringList({"idx_Voucher_accCat_generalLedger_value"}));
     }
 
     void killedMidTransactionKeepsTheLastCommit() {
         db.close();
-        QProcess child;
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--crash-mid-transaction"), fx->path()});
-        QVERIFY(child.waitForFinished(30000));
-        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
-        QVERIFY(QFileInfo(fx->path()).size() > 1000000);   // the uncommitted pages did reach the file
-        QVERIFY(QFile::exists(fx->path() + QStringLiteral("-journal")));
+        QVERIFY(childKilled("--crash-mid-transaction", fx->path()));
+        // The uncommitted pages did reach the log.
+        QVERIFY(QFileInfo(fx->path() + QStringLiteral("-wal")).size() > 1000000);
         QVERIFY(fx->reopen());
         dbCursor<GeneralLedger> g;
         QCOMPARE(g.select(), 1);
@@ -670,9 +872,61 @@ private slots:
         QCOMPARE(g->remark, QString());
         QCOMPARE(dbCursor<Voucher>().select(), 0);
         QCOMPARE(dbCursor<AccCat>().select(), 0);
-        dbStatement check(QStringLiteral("PRAGMA integrity_check"));
-        QVERIFY(check.next());
-        QCOMPARE(check.text(0), QStringLiteral("ok"));
+        QCOMPARE(pragmaText("PRAGMA integrity_check"), QStringLiteral("ok"));
+    }
+
+    void killedRightAfterACommitKeepsIt() {
+        db.close();
+        QVERIFY(childKilled("--kill-after-commit", fx->path()));
+        // Read-only, the commit still in the log cannot be brought back: the books are not opened
+        // half-read, and nothing is touched.
+        const QByteArray file = readFileBytes(fx->path());
+        const QByteArray log = readFileBytes(fx->path() + QStringLiteral("-wal"));
+        QVERIFY(!log.isEmpty());
+        QVERIFY(QFile::setPermissions(fx->path(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        QVERIFY(!fx->reopen());
+        QCOMPARE(readFileBytes(fx->path()), file);
+        QCOMPARE(readFileBytes(fx->path() + QStringLiteral("-wal")), log);
+        QVERIFY(QFile::setPermissions(fx->path(), QFile::ReadOwner | QFile::WriteOwner));
+        QVERIFY(fx->reopen());
+        dbCursor<GeneralLedger> g;
+        QCOMPARE(g.select(), 1);
+        QCOMPARE(g->id, 7);
+        QCOMPARE(g->remark, QStringLiteral("committed, then killed"));
+    }
+
+    // Kills at random moments while a child commits numbered vouchers: every number the child reported
+    // after its commit returned is there after reopening, and the numbers have no gaps.
+    void killsAtRandomMomentsLoseNoCommit() {
+        db.close();
+        int reported = 0;
+        QStringList delays;
+        for (int round = 0; round < 6; ++round) {
+            QProcess child;
+            child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--commit-numbered"), fx->path()});
+            QVERIFY(child.waitForStarted());
+            QVERIFY(child.waitForReadyRead(30000));   // committing
+            const int delay = int(QRandomGenerator::global()->bounded(1, 300));
+            delays << QString::number(delay);
+            QTest::qWait(delay);
+            child.kill();
+            QVERIFY(child.waitForFinished(30000));
+            QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+            const QList<QByteArray> lines = child.readAllStandardOutput().split('\n');
+            for (const QByteArray& line : lines)
+                if (!line.isEmpty()) reported = std::max(reported, line.toInt());
+            QVERIFY(fx->reopen());
+            const QString where = QStringLiteral("kills after %1 ms").arg(delays.join(QStringLiteral(", ")));
+            QVERIFY2(pragmaText("PRAGMA integrity_check") == QLatin1String("ok"), qPrintable(where));
+            dbCursor<GeneralLedger> g;
+            const int stored = g.select("order by id desc");
+            QVERIFY2(stored >= reported, qPrintable(where + QStringLiteral(": %1 stored, %2 reported").arg(stored).arg(reported)));
+            QCOMPARE(g->id, stored);   // 1..stored, no gaps
+            dbCursor<Voucher> v;
+            QCOMPARE(v.select(), stored);
+            db.close();
+        }
+        QVERIFY(reported > 0);
     }
 
     void secondUserIsRefused() {
@@ -877,6 +1131,34 @@ private slots:
             QCOMPARE(e.getErrCode(), int(dbFileError));
         }
         QCOMPARE(dbDatabase::queryFailures(), 0);
+    }
+
+    // A prepared statement is kept for the next use of its text, reset and without its old values; one
+    // still in use is never handed out twice; closing ends them all, even one still held.
+    void statementsAreKeptPerText() {
+        const QString text = QStringLiteral("SELECT ?1");
+        const auto value = [](sqlite3_stmt* st) {
+            if (sqlite3_step(st) != SQLITE_ROW) return QStringLiteral("no row");
+            return sqlite3_column_type(st, 0) == SQLITE_NULL ? QStringLiteral("null") : QString::number(sqlite3_column_int64(st, 0));
+        };
+        sqlite3_stmt* first = db.acquireStatement(text);
+        sqlite3_bind_int64(first, 1, 5);
+        QCOMPARE(value(first), QStringLiteral("5"));
+        sqlite3_stmt* second = db.acquireStatement(text);   // the first is still in use
+        QVERIFY(second != first);
+        QCOMPARE(value(second), QStringLiteral("null"));
+        db.releaseStatement(first);
+        sqlite3_stmt* again = db.acquireStatement(text);
+        QCOMPARE(again, first);
+        QCOMPARE(value(again), QStringLiteral("null"));   // run again from the start, the 5 cleared
+        db.releaseStatement(again);
+        db.close();
+        db.releaseStatement(second);   // held across the close: nothing left to do
+        QVERIFY(fx->reopen());
+        dbStatement fresh(text);
+        fresh.bind(1, 7);
+        QVERIFY(fresh.next());
+        QCOMPARE(fresh.integer(0), 7);
     }
 
     void aggregatesThroughStatements() {

@@ -207,6 +207,13 @@ std::vector<Case> cases() {
         {"query built once, variable changed", [] {
              int4 n = 1; dbQuery q; q = "type=", n, "and length(childs)=0";
              QStringList out = acc(q); n = 6; out += acc(q); return out; }, {"1110", "1120", "6100"}},
+        {"reference null, then set, then null again", [] {
+             dbReference<GeneralLedger> g; dbQuery q; q = "generalLedger=", g, "order by value";
+             QStringList out = lines(q); g = L->gl.at(3); out += lines(q); g = dbReference<GeneralLedger>(); out += lines(q);
+             return out; }, {"1110:-30", "6100:30"}},
+        {"one condition over two tables", [] {
+             int4 n = 1; dbQuery q; q = "type=", n;
+             QStringList out = acc(q); out.sort(); return out + gls(q); }, {"1000", "1100", "1110", "1120", "3"}},
     };
 }
 
@@ -253,6 +260,7 @@ private slots:
         const int failuresBefore = dbDatabase::queryFailures();
         const Case c = cases()[size_t(index)];
         QCOMPARE(c.run(), c.expected);
+        QCOMPARE(c.run(), c.expected);   // again, through the kept translation
         QCOMPARE(dbDatabase::queryFailures(), failuresBefore);   // no text of the program fails
     }
 
@@ -269,6 +277,7 @@ private slots:
         QCOMPARE(dbDatabase::queryFailures(), before + 1);
         tavixCursor<AccCat> t;
         QCOMPARE(t.select(text.toUtf8().constData()), 0);
+        QCOMPARE(dbDatabase::queryFailures(), before + 2);   // counted each time
         QVERIFY(dbCursor<AccCat>().select() == 10);   // the table is untouched
     }
 

@@ -627,14 +627,16 @@ void TGeneralLedgerForm::assetDblClick(TStringGrid* tabGrid, int row) {
 void TGeneralLedgerForm::addRowButtonClick() {
     QString answer = QStringLiteral("2");
     if (!inputWideText(MessageText(QStringLiteral("26"), QStringLiteral("輸入加入多少行數: ")), answer, this)) return;
-    const std::optional<int> n = tryTextToInt(answer);
-    if (!n) {
-        showFailure(ConversionError(answer, ConversionError::Integer), this);
+    int n = 0;
+    try {
+        n = VoucherLineWalk::addedRowCount(answer);
+    } catch (const ConversionError& e) {
+        showFailure(e, this);
         return;
     }
     commitCellEditor();
     WalkState s = walkState();
-    VoucherLineWalk::addRows(s, *n);
+    VoucherLineWalk::addRows(s, n);
     m_applying = true;
     setGridRows(s.rows);
     m_applying = false;

@@ -288,6 +288,12 @@ void VoucherLineWalk::selectCell(WalkState& s, int col, int row) {
     s.row = row;
 }
 
+int VoucherLineWalk::addedRowCount(const QString& answer) {
+    const std::optional<int> n = tryTextToInt(answer);
+    if (!n) throw ConversionError(answer, ConversionError::Integer);
+    return qBound(0, *n, maxAddedRows);
+}
+
 void VoucherLineWalk::addRows(WalkState& s, int n) {
     for (int i = 0; i < n; ++i) s.rows.push_back(VoucherRow{});
 }

@@ -122,15 +122,23 @@ public:
     // The top row that brings row k of a tab grid into view.
     static int tabTopRow(int k, int visible, int top);
 
-private:
+    // The description default of a line row whose account was just found by search key: row 1 takes
+    // the remark (when there is one), a later row the description of the row above (when it has one).
     static void descriptionDefault(WalkState& s, int r);
+    // Selects row k of tab `page` and asks the screen to bring it into view.
+    static void selectTabRow(WalkState& s, int page, int k);
+    // How many rows "擴充行數" adds for the answer: a whole number (else ConversionError), nothing
+    // for 0 or less, at most maxAddedRows at once.
+    static constexpr int maxAddedRows = 1000;
+    static int addedRowCount(const QString& answer);
+
+private:
     static void nextLine(WalkState& s, int r);
     // Sums the amount cell's "+"-joined parts into it and goes to the next line; false (the error
     // set, the cell as typed) when a part is no number.
     static bool sumCellAndGoOn(WalkState& s, int col, int r);
     static void codeCell(WalkState& s, AccountLookup& lookup);
     static void keyStep(WalkState& s, AccountLookup& lookup);
-    static void selectTabRow(WalkState& s, int page, int k);
 };
 
 }  // namespace lumora
