@@ -197,6 +197,10 @@ AccountSums LedgerBalances::rollUp(const AccountSums& leaves) {
     return all;
 }
 
+double LedgerBalances::balanceAtStartOf(const dbReference<AccCat>& account, const QDate& day) {
+    return openingBefore(account, tavixTDateTime(day));
+}
+
 std::vector<oid_t> LedgerBalances::linesOf(const dbReference<AccCat>& account, const std::optional<tavixTDateTime>& after,
                                            const tavixTDateTime& upTo) {
     dbStatement st(QStringLiteral(

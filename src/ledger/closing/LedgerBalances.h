@@ -15,6 +15,7 @@
 // closing's own stamp, a balance shows the figures before that closing.
 // The opening at F is everything strictly before F, from the latest closing strictly before F.
 
+#include <QDate>
 #include <map>
 #include <optional>
 #include <vector>
@@ -73,6 +74,10 @@ public:
     // The sign rule of shown balances: types 1, 5, 6 and 8 as summed, 2, 3, 4 and 7 negated.
     static bool shownNegated(int type) { return type == 2 || type == 3 || type == 4 || type == 7; }
     static double shown(double signedSum, int type) { return shownNegated(type) ? -signedSum : signedSum; }
+    // The account's balance at the first moment of the day: as balanceAt, counting every line stamped
+    // before 00:00:00.000 of the day, so a closing of the day before is the starting point and the
+    // day's own lines (also those at 00:00) are left out.
+    static double balanceAtStartOf(const dbReference<AccCat>& account, const QDate& day);
 
     // The account's voucher lines (Voucher oids) in the period.
     static std::vector<oid_t> linesOf(const dbReference<AccCat>& account, const std::optional<tavixTDateTime>& after,

@@ -29,6 +29,10 @@ struct WalkTabs {
     std::array<int, 8> selected{};   // the selected grid row of each tab (0: the caption row / none)
     const AccountTabRow* selectedRow(int page) const;
     int findCode(int page, const QString& code) const;   // grid row, 0 when none
+    // A typed code starting with a digit 1 to 8 makes that tab active and gives its first row whose
+    // code begins with the text, else its first row not below it in text order; 0 when none (or
+    // for another first character, the tabs unchanged).
+    int followCode(const QString& typed);
 };
 
 // One account found by a look-up.
@@ -102,6 +106,18 @@ public:
     static void removeLine(WalkState& s);
     static void pasteLine(WalkState& s, const VoucherRow& clipboard);
     static bool cellMenuApplies(const WalkState& s);
+
+    // What a typed code cell names, for every grid with the walk: a text that is no number and is part
+    // of a search key names that account's tab row (the tab made active; `found` false when the tab
+    // lists no such leaf); otherwise the account with that code, else the active tab's selected row.
+    struct CodeHit {
+        bool found = false;
+        AccountTabRow account;
+        bool bySearchKey = false;
+        int page = -1;              // bySearchKey: the tab and row to select
+        int k = 0;
+    };
+    static CodeHit lookUpCode(const QString& typed, WalkTabs& tabs, AccountLookup& lookup);
 
     // The top row that brings row k of a tab grid into view.
     static int tabTopRow(int k, int visible, int top);
