@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QLayout>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -35,6 +36,7 @@
 #include "output/TPrintPreviewForm.h"
 #include "output/TPrintPreviewUForm.h"
 #include "parties/TCategoryForm.h"
+#include "parties/TPartyDocumentForm.h"
 #include "parties/TPartyForm.h"
 #include "platform/StringGrid.h"
 #include "shell/ALEdit.h"
@@ -53,6 +55,17 @@
 namespace {
 
 const QRect kScreen(0, 0, 1024, 768);
+
+// A party document entry form as its list opens it: the tabs filled, a party shown.
+TPartyDocumentForm* entryForm(TPartyDocumentForm* f)
+{
+    f->FillAccountTabs();
+    f->partyId->setText(QStringLiteral("S0001"));
+    f->partyName->setText(QStringLiteral("永利貿易有限公司"));
+    f->account->setText(QStringLiteral("2230 應付款項"));
+    f->description->setText(QStringLiteral("六月份貨款"));
+    return f;
+}
 
 QString rectText(const QRect& r)
 {
@@ -303,6 +316,15 @@ private Q_SLOTS:
             {QStringLiteral("TCustomerForm"), [](QWidget* owner) { return new TCustomerForm(owner); }},
             {QStringLiteral("TSupplierForm"), [](QWidget* owner) { return new TSupplierForm(owner); }},
             {QStringLiteral("TCategoryForm"), [](QWidget* owner) { return new TCategoryForm(owner); }},
+            {QStringLiteral("TPayableForm"), [](QWidget* owner) { return entryForm(new TPayableForm(owner)); }},
+            {QStringLiteral("TReceivableForm"), [](QWidget* owner) { return entryForm(new TReceivableForm(owner)); }},
+            {QStringLiteral("TPayForm (direct)"),
+             [](QWidget* owner) {
+                 auto* f = entryForm(new TPayForm(owner));
+                 f->direct->click();
+                 return f;
+             }},
+            {QStringLiteral("TReceiveForm"), [](QWidget* owner) { return entryForm(new TReceiveForm(owner)); }},
             {QStringLiteral("TLoginForm"), [](QWidget* owner) { return new TLoginForm(owner); }},
             {QStringLiteral("TPasswordForm (with an old password)"),
              [](QWidget* owner) {
