@@ -41,6 +41,7 @@
 #include "shell/PasswordHash.h"
 #include "shell/ScreenFactory.h"
 #include "shell/Services.h"
+#include "shell/TBackupForm.h"
 #include "shell/TInputForm.h"
 #include "shell/TLoginForm.h"
 #include "shell/TMainForm.h"
@@ -260,6 +261,7 @@ private Q_SLOTS:
                  f->GmPreview1->textOut(20, 20, QStringLiteral("傳票"));
                  return f;
              }},
+            {QStringLiteral("TFolderSelectForm"), [&](QWidget* owner) { return new TFolderSelectForm(owner); }},
             {QStringLiteral("TPrintPreviewForm"),
              [&](QWidget* owner) {
                  auto* f = new TPrintPreviewForm(owner);
