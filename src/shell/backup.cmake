@@ -14,3 +14,9 @@ add_library(lumora_shell_backup STATIC
 target_include_directories(lumora_shell_backup PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(lumora_shell_backup PUBLIC lumora_shell lumora_shell_backup_rules Qt6::Widgets)
 lumora_register_screens(lumora_shell_backup BackupScreen.cpp)
+
+# The remote-support download.
+add_library(lumora_shell_support STATIC ${CMAKE_CURRENT_LIST_DIR}/TTeamviewerForm.h ${CMAKE_CURRENT_LIST_DIR}/TTeamviewerForm.cpp)
+target_include_directories(lumora_shell_support PUBLIC ${PROJECT_SOURCE_DIR}/src)
+target_link_libraries(lumora_shell_support PUBLIC lumora_shell lumora_platform_ftp Qt6::Widgets)
+lumora_register_screens(lumora_shell_support SupportScreen.cpp)
