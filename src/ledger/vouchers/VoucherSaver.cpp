@@ -36,6 +36,14 @@ std::optional<VoucherRefusal> lineTextRefusal(const VoucherRow& row, int line, d
 
 }  // namespace
 
+std::optional<VoucherRefusal> VoucherSaver::lineRefusal(const VoucherRow& row, int line, dbReference<AccCat>* account) {
+    int4 code = 0;
+    dbQuery leafByCode;
+    leafByCode = "accCode=", code, "and length(childs)=0";
+    dbCursor<AccCat> cursor;
+    return lineTextRefusal(row, line, cursor, leafByCode, code, account);
+}
+
 VoucherSaveResult VoucherSaver::save(const VoucherDraft& draft) {
     // Row 1 without an account code: nothing to save, nothing said.
     if (draft.rows.size() < 2 || draft.rows[1][colCode].isEmpty()) return VoucherSaveResult{};
