@@ -226,8 +226,9 @@ private Q_SLOTS:
         for (const QString& name : names) {
             if (hooks.contains(name)) continue;
             bool seen = false;
-            watchModal<TSForm>(
-                [&](TSForm* form) {
+            // A screen is a TSForm, or a plain dialog (the remote-support download).
+            watchModal<QDialog>(
+                [&](QDialog* form) {
                     settle(form);
                     out << misfits(form, name);
                 },
