@@ -45,6 +45,7 @@
 #include "shell/PasswordHash.h"
 #include "shell/ScreenFactory.h"
 #include "shell/Services.h"
+#include "shell/TBackupForm.h"
 #include "shell/TInputForm.h"
 #include "shell/TLoginForm.h"
 #include "shell/TMainForm.h"
@@ -238,8 +239,9 @@ private Q_SLOTS:
         for (const QString& name : names) {
             if (hooks.contains(name)) continue;
             bool seen = false;
-            watchModal<TSForm>(
-                [&](TSForm* form) {
+            // A screen is a TSForm, or a plain dialog (the remote-support download).
+            watchModal<QDialog>(
+                [&](QDialog* form) {
                     settle(form);
                     out << misfits(form, name);
                 },
@@ -275,6 +277,7 @@ private Q_SLOTS:
                  f->GmPreview1->textOut(20, 20, QStringLiteral("傳票"));
                  return f;
              }},
+            {QStringLiteral("TFolderSelectForm"), [&](QWidget* owner) { return new TFolderSelectForm(owner); }},
             {QStringLiteral("TPrintPreviewForm"),
              [&](QWidget* owner) {
                  auto* f = new TPrintPreviewForm(owner);
