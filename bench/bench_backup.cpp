@@ -24,11 +24,7 @@ void openLedger() {
     static bool opened = false;
     if (opened) return;
     opened = true;
-    openBenchCompany();
-    insert(AccValue());
-    std::vector<dbReference<AccCat>> leaves;
-    dbCursor<AccCat> c;
-    for (AccCat* a = c.select("length(childs)=0") ? c.first() : nullptr; a; a = c.next()) leaves.push_back(c.currentId());
+    const std::vector<dbReference<AccCat>> leaves = openBenchCompanyLeaves();
     insertBenchVouchers(benchVoucherCount() / 2, leaves, [](int) { return 2; });
     db.commit();
 }
