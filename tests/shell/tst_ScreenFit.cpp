@@ -32,6 +32,7 @@
 #include "ledger/accounts/TAccSelectForm.h"
 #include "ledger/online/TOnlineImportForm.h"
 #include "ledger/vouchers/TGLSampleListForm.h"
+#include "ledger/vouchers/TImageForm.h"
 #include "output/TGLListPrintForm.h"
 #include "output/TPrintPreviewForm.h"
 #include "output/TPrintPreviewUForm.h"
@@ -316,6 +317,12 @@ private Q_SLOTS:
             {QStringLiteral("TAccSelectForm"), [](QWidget* owner) { return new TAccSelectForm(owner); }},
             {QStringLiteral("TOnlineImportForm"), [](QWidget* owner) { return new TOnlineImportForm(owner); }},
             {QStringLiteral("TGLSampleListForm"), [](QWidget* owner) { return new TGLSampleListForm(owner); }},
+            {QStringLiteral("TImageForm"), [](QWidget* owner) { return new TImageForm(owner); }},
+            {QStringLiteral("TScannerChoiceForm"),
+             [](QWidget* owner) {
+                 return new TScannerChoiceForm({{QStringLiteral("test:0"), QStringLiteral("Noname"), QStringLiteral("frontend-tester")}},
+                                               QString(), owner);
+             }},
             {QStringLiteral("TCustomerForm"), [](QWidget* owner) { return new TCustomerForm(owner); }},
             {QStringLiteral("TSupplierForm"), [](QWidget* owner) { return new TSupplierForm(owner); }},
             {QStringLiteral("TCategoryForm"), [](QWidget* owner) { return new TCategoryForm(owner); }},
