@@ -32,9 +32,23 @@ tavixTDateTime PartyBalance::endOfDay(const QDate& day)
 
 double PartyBalance::asAt(oid_t party, const QDate& day) const
 {
+    return atStamp(party, endOfDay(day));
+}
+
+double PartyBalance::atStamp(oid_t party, const tavixTDateTime& stamp) const
+{
     dbStatement st(selectText(partyTables(m_kind)) + QStringLiteral("WHERE p.oid = ?2"));
-    st.bind(1, endOfDay(day)).bind(2, qint64(party));
+    st.bind(1, stamp).bind(2, qint64(party));
     return st.next() ? roundToLedger(st.real(6)) : 0;
+}
+
+std::map<oid_t, double> PartyBalance::allAt(const tavixTDateTime& stamp) const
+{
+    dbStatement st(selectText(partyTables(m_kind)));
+    st.bind(1, stamp);
+    std::map<oid_t, double> out;
+    while (st.next()) out[oid_t(st.integer(0))] = roundToLedger(st.real(6));
+    return out;
 }
 
 QVector<PartyListRow> PartyBalance::list(const PartyListFilter& filter) const

@@ -101,6 +101,21 @@ AccountSums LedgerBalances::movements(const tavixTDateTime& from, const tavixTDa
     return sums(Range{from, true, to, true});
 }
 
+std::map<QDate, AccountSums> LedgerBalances::sumsByPeriod(const tavixTDateTime& from, const tavixTDateTime& to, Period period) {
+    // A stamp counts days from 30 December 1899 (Julian day 2415018.5) in local time.
+    static const char* const formats[] = {"%Y-01-01", "%Y-%m-01", "%Y-%m-%d"};
+    dbStatement st(QStringLiteral("SELECT strftime('%1', g.transDate + 2415018.5) AS period, v.accCat, total(%2) "
+                                  "FROM Voucher v JOIN GeneralLedger g ON g.oid = v.generalLedger "
+                                  "WHERE g.transDate >= ?1 AND g.transDate <= ?2 AND v.accCat IS NOT NULL "
+                                  "GROUP BY period, v.accCat")
+                       .arg(QLatin1String(formats[int(period)]), unitsOf(QStringLiteral("v.value"))));
+    st.bind(1, from).bind(2, to);
+    std::map<QDate, AccountSums> out;
+    while (st.next())
+        out[QDate::fromString(st.text(0), Qt::ISODate)][oid_t(st.integer(1))] = roundToLedger(st.real(2) / ledgerTotals::unitsPerAmount);
+    return out;
+}
+
 std::map<oid_t, int> LedgerBalances::accountTypes() {
     dbStatement st(QStringLiteral("SELECT oid, type FROM AccCat"));
     std::map<oid_t, int> types;
