@@ -1,5 +1,6 @@
 #include "reports/AgingReport.h"
 
+#include <algorithm>
 #include <map>
 
 #include "parties/PartyBalance.h"
@@ -84,10 +85,12 @@ AgingTable AgingReport::build(PartyKind kind, const tavixTDateTime& from, const 
     std::map<oid_t, std::vector<Document>> documents;
     {
         dbStatement st(QStringLiteral("SELECT d.%1, d.dueDate, d.amount, coalesce(g.transDate > ?1, 0) FROM %2 d "
-                                      "LEFT JOIN GeneralLedger g ON g.oid = d.gl ORDER BY d.%1, d.dueDate DESC, d.oid")
+                                      "LEFT JOIN GeneralLedger g ON g.oid = d.gl ORDER BY d.oid")
                            .arg(QLatin1String(tables.partyColumn), QLatin1String(tables.document)));
         st.bind(1, to);
         while (st.next()) documents[oid_t(st.integer(0))].push_back({st.real(1), st.real(2), st.integer(3) != 0});
+        for (auto& [party, docs] : documents)
+            std::stable_sort(docs.begin(), docs.end(), [](const Document& a, const Document& b) { return a.due > b.due; });
     }
     const std::map<oid_t, double> outstanding = PartyBalance(kind).allAt(to);
     dbStatement parties(QStringLiteral("SELECT oid, id, name, amount FROM %1 ORDER BY id, oid").arg(QLatin1String(tables.party)));

@@ -1,6 +1,8 @@
 #include "reports/PartyStatement.h"
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 
 #include "parties/PartyBalance.h"
 #include "shell/Amounts.h"
@@ -68,7 +70,19 @@ std::vector<Entry> entries(PartyKind kind, oid_t party, const tavixTDateTime& fr
     return out;
 }
 
-QString dateText(double stamp) { return tavixTDateTime(stamp).asShortDateText(); }
+// The short date texts of stamps, made once per day within one build (many entries share a day).
+class DayTexts {
+public:
+    QString operator()(double stamp) {
+        const qint64 day = qint64(std::floor(stamp));
+        const auto it = m_days.find(day);
+        if (it != m_days.end()) return it->second;
+        return m_days[day] = tavixTDateTime(stamp).asShortDateText();
+    }
+
+private:
+    std::map<qint64, QString> m_days;
+};
 
 }  // namespace
 
@@ -133,6 +147,7 @@ ReportTable PartyStatement::statement(PartyKind kind, oid_t party, const tavixTD
     for (const Entry& s : settlements) c += s.amount;
     c = roundToLedger(c);
     const QString fromText = from.asShortDateText();
+    DayTexts dateText;
     auto entryRow = [&](double date, const Entry& e) {
         QStringList cells{dateText(date)};
         if (n == 5) cells << e.remark;
@@ -190,6 +205,7 @@ ReportTable PartyStatement::detail(PartyKind kind, oid_t party, const tavixTDate
         const double sign = kind == PartyKind::Supplier ? (debit ? +1 : -1) : (debit ? -1 : +1);
         w = roundToLedger(w + sign * rows[i].amount);
     }
+    DayTexts dateText;
     table.appendRow({from.asShortDateText(), t(tw.detailOpening), t(tw.detailOpening + 1), t(tw.detailOpening + 2),
                      t(tw.detailOpening + 3), t(tw.detailOpening + 4), formatAmount(w), QStringLiteral("0")});
     for (size_t i = 0; i < rows.size(); ++i) {

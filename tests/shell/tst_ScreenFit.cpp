@@ -36,6 +36,7 @@
 #include "output/TPrintPreviewUForm.h"
 #include "parties/TCategoryForm.h"
 #include "parties/TPartyForm.h"
+#include "reports/TPartyStatementForm.h"
 #include "platform/StringGrid.h"
 #include "shell/ALEdit.h"
 #include "shell/Dialogs.h"
@@ -303,6 +304,8 @@ private Q_SLOTS:
             {QStringLiteral("TCustomerForm"), [](QWidget* owner) { return new TCustomerForm(owner); }},
             {QStringLiteral("TSupplierForm"), [](QWidget* owner) { return new TSupplierForm(owner); }},
             {QStringLiteral("TCategoryForm"), [](QWidget* owner) { return new TCategoryForm(owner); }},
+            {QStringLiteral("TPayStatementForm"), [](QWidget* owner) { return new TPayStatementForm(owner); }},
+            {QStringLiteral("TReceiveStatementForm"), [](QWidget* owner) { return new TReceiveStatementForm(owner); }},
             {QStringLiteral("TLoginForm"), [](QWidget* owner) { return new TLoginForm(owner); }},
             {QStringLiteral("TPasswordForm (with an old password)"),
              [](QWidget* owner) {
