@@ -111,10 +111,14 @@ void TPartyStatementForm::dcButtonClick() {
 
 void TPartyStatementForm::printActionExecute() {
     guard([this] {
-        const QString line = MessageText(QStringLiteral("1"), QStringLiteral("由")) + tavixTDateTime(fromDate->dateTime()).asShortDateText() +
-                             QStringLiteral("至") + tavixTDateTime(toDate->dateTime()).asShortDateText() + QLatin1Char(' ') +
-                             MessageText(QStringLiteral("2"), QString()) + id->text() + QLatin1Char(' ') +
-                             MessageText(QStringLiteral("3"), QString()) + name->text();
+        const lumora::MessageList& messages = PartyStatement::of(m_kind).messages;
+        auto text = [&](const char* key) {
+            const QString k = QString::fromLatin1(key);
+            return MessageText(k, lumora::defaultText(messages, k));
+        };
+        const QString line = text("1") + tavixTDateTime(fromDate->dateTime()).asShortDateText() + QStringLiteral("至") +
+                             tavixTDateTime(toDate->dateTime()).asShortDateText() + QLatin1Char(' ') + text("2") + id->text() +
+                             QLatin1Char(' ') + text("3") + name->text();
         lumora::reportFrame::print(this, windowTitle(), line, lumora::reportFrame::withWidths(grid->table(), *grid));
     });
 }

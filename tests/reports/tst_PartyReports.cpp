@@ -12,6 +12,7 @@
 #include "WhenModal.h"
 #include "ledger/vouchers/ColumnWidths.h"
 #include "parties/PartyBalance.h"
+#include "output/TPrintPreviewUForm.h"
 #include "parties/PartyPosting.h"
 #include "reports/AgingReport.h"
 #include "reports/ReportFrame.h"
@@ -201,13 +202,20 @@ private slots:
             s->dcButtonClick();
             const ReportTable d = s->grid->table();
             seen << QString::number(d.colCount()) << d.cell(5, 2) << d.cell(6, 2) << d.cell(4, 3) << d.cell(6, 3);
+            // The print names the party in the third header line.
+            expectModal<TPrintPreviewUForm>([&](TPrintPreviewUForm* p) {
+                seen << p->header3;
+                p->reject();
+            });
+            s->printActionExecute();
             s->grid->setColWidth(2, 123);
             s->queryButtonClick();   // leaving the detail stores its widths
             seen << QString::number(s->grid->colCount());
             s->reject();
         });
         aging.detailButtonClick();
-        QCOMPARE(seen, QStringList({"客戶應付報表", "Q'1", "丙", "70.00", "r101", "8", "30.00", "-30.00", "100.00", "70.00", "5"}));
+        QCOMPARE(seen, QStringList({"客戶應付報表", "Q'1", "丙", "70.00", "r101", "8", "30.00", "-30.00", "100.00", "70.00",
+                                     "由2024/03/01至2024/03/31 客戶編號: Q'1 客戶名稱: 丙", "5"}));
         TCheckLedgerForm enquiry;
         QCOMPARE(enquiry.grid->colWidth(2), 123);
         aging.reject();

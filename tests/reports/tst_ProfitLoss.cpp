@@ -12,6 +12,7 @@
 #include "WhenModal.h"
 #include "ledger/closing/LedgerBalances.h"
 #include "ledger/closing/YearEndRules.h"
+#include "output/TPrintPreviewUForm.h"
 #include "reports/BalanceSheet.h"
 #include "reports/ProfitLossStatement.h"
 #include "reports/ReportFrame.h"
@@ -249,6 +250,14 @@ private slots:
             });
             form.gridDblClick();
             QCOMPARE(shown, QStringLiteral("150.00/2024-01-01"));
+            // The statement prints "收入" as a body row under the three header lines.
+            QStringList printed;
+            expectModal<TPrintPreviewUForm>([&](TPrintPreviewUForm* p) {
+                printed << p->header2 << p->header3 << QString::number(p->table().fixedRows()) << p->table().cell(0, 0);
+                p->reject();
+            });
+            form.printActionExecute();
+            QCOMPARE(printed, QStringList({"損益表", "由 2024/01/01 至 2024/05/10", "0", "收入"}));
             form.grid->setColWidth(0, 222);
             form.reject();
         }
