@@ -206,12 +206,13 @@ ReportTable PartyStatement::detail(PartyKind kind, oid_t party, const tavixTDate
         w = roundToLedger(w + sign * rows[i].amount);
     }
     DayTexts dateText;
+    const QString settlementBlank = t(tw.detailSettlementBlank), documentBlank = t(tw.detailDocumentBlank);
     table.appendRow({from.asShortDateText(), t(tw.detailOpening), t(tw.detailOpening + 1), t(tw.detailOpening + 2),
                      t(tw.detailOpening + 3), t(tw.detailOpening + 4), formatAmount(w), QStringLiteral("0")});
     for (size_t i = 0; i < rows.size(); ++i) {
         const Entry& e = rows[i];
         const bool debit = e.settlement == tw.settlementsDebit;
-        const QString blank = t(e.settlement ? tw.detailSettlementBlank : tw.detailDocumentBlank);
+        const QString& blank = e.settlement ? settlementBlank : documentBlank;
         table.appendRow({dateText(e.stamp), QString::number(e.number), e.remark, e.description,
                          debit ? formatAmount(e.amount) : blank, debit ? blank : formatAmount(e.amount), formatAmount(after[i]),
                          QString::asprintf("%g", e.stamp)});
