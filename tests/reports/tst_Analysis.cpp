@@ -15,10 +15,13 @@
 
 #include "CompanyFixture.h"
 #include "RecordBuilders.h"
+#include "PageChecks.h"
 #include "WhenModal.h"
 #include "ledger/accounts/AccountTabs.h"
 #include "output/TPrintPreviewUForm.h"
 #include "platform/PageCanvas.h"
+#include "platform/PageRenderer.h"
+#include "shell/Core.h"
 #include "platform/StringGrid.h"
 #include "reports/ChartAnalysis.h"
 #include "reports/TAnalyseForm.h"
@@ -138,14 +141,19 @@ private slots:
         QApplication::clipboard()->setText(QStringLiteral("mine"));
         int pages = 0;
         bool landscape = false;
+        QString text;
         expectModal<TPrintPreviewUForm>([&](TPrintPreviewUForm* p) {
             pages = p->GmPreview1->pageCount();
             landscape = p->GmPreview1->orientation() == QPageLayout::Landscape;
+            const QString pdf = f.folder() + QStringLiteral("/chart.pdf");
+            if (PageRenderer::writePdf(p->GmPreview1->document(), pdf)) text = pdfText(pdf);
             p->reject();
         });
         form.printActionExecute();
         QCOMPARE(pages, 1);
         QVERIFY(landscape);
+        for (const QString& header : {companyNameText(), QStringLiteral("圖表分析"), QStringLiteral("毛利每年分析圖表")})
+            QVERIFY2(text.contains(header), qPrintable(text));
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("mine"));
         // No data: message "4", print and copy off.
         form.fromDate->setDateTime(QDateTime(QDate(2020, 1, 1), QTime(0, 0)));
