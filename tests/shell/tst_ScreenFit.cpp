@@ -39,6 +39,7 @@
 #include "parties/TCategoryForm.h"
 #include "parties/TPartyDocumentForm.h"
 #include "parties/TPartyForm.h"
+#include "reports/TPartyStatementForm.h"
 #include "platform/StringGrid.h"
 #include "shell/ALEdit.h"
 #include "shell/Dialogs.h"
@@ -326,6 +327,8 @@ private Q_SLOTS:
             {QStringLiteral("TCustomerForm"), [](QWidget* owner) { return new TCustomerForm(owner); }},
             {QStringLiteral("TSupplierForm"), [](QWidget* owner) { return new TSupplierForm(owner); }},
             {QStringLiteral("TCategoryForm"), [](QWidget* owner) { return new TCategoryForm(owner); }},
+            {QStringLiteral("TPayStatementForm"), [](QWidget* owner) { return new TPayStatementForm(owner); }},
+            {QStringLiteral("TReceiveStatementForm"), [](QWidget* owner) { return new TReceiveStatementForm(owner); }},
             {QStringLiteral("TPayableForm"), [](QWidget* owner) { return entryForm(new TPayableForm(owner)); }},
             {QStringLiteral("TReceivableForm"), [](QWidget* owner) { return entryForm(new TReceivableForm(owner)); }},
             {QStringLiteral("TPayForm (direct)"),
