@@ -12,7 +12,7 @@ const ExtensionRegistration payCheque(extensions::PayCheque, [](QWidget* screen)
     auto* form = qobject_cast<TPartyDocumentForm*>(screen);
     if (!form) return;
     const ChequeHandOff h = chequeHandOff(*form);
-    cheques::TChequeHKPrintForm cheque(form);
+    TChequeHKPrintForm cheque(form);
     cheque.setHandOff(h.description, h.payee, h.amount);
     cheque.exec();
 });
@@ -23,7 +23,7 @@ const ExtensionRegistration receiveReceipt(extensions::ReceiveReceipt, [](QWidge
     auto* form = qobject_cast<TPartyDocumentForm*>(screen);
     if (!form) return;
     const ReceiptHandOff h = receiptHandOff(*form);
-    cheques::TPaymentReceiptForm receipt(form);
+    TPaymentReceiptForm receipt(form);
     receipt.setHandOff(h.name, h.date, h.bank, h.cheque, h.amount, h.payment);
     receipt.exec();
 });

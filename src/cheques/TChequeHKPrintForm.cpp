@@ -16,7 +16,7 @@
 #include "shell/DateField.h"
 #include "shell/Dialogs.h"
 
-namespace lumora::cheques {
+using namespace lumora::cheques;
 
 namespace {
 const QString pdfItem = QStringLiteral("PDF");
@@ -353,4 +353,3 @@ void TChequeHKPrintForm::deleteCategoryClick()
 
 void TChequeHKPrintForm::exitActionExecute() { reject(); }
 
-}  // namespace lumora::cheques

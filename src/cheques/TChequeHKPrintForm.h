@@ -18,8 +18,6 @@ class QRadioButton;
 class DateField;
 class TALEdit;
 
-namespace lumora::cheques {
-
 class TChequeHKPrintForm : public TSForm {
     Q_OBJECT
 public:
@@ -42,7 +40,7 @@ public:
     // The printed page as F11 would send it (after the texts were rebuilt).
     PageDocument chequePage() const;
 
-    ChequePanel* panel;
+    lumora::cheques::ChequePanel* panel;
     QComboBox* bank;
     TALEdit* chequeNo;
     TALEdit* chequeAmount;
@@ -59,17 +57,16 @@ public:
     // The hidden print settings of the loaded format.
     QComboBox* printer;   // the installed printers, then "PDF"
     bool englishMonth = false;
-    ChequeLayout loaded;
+    lumora::cheques::ChequeLayout loaded;
 
 protected:
     void showEvent(QShowEvent* e) override;
 
 private:
     // The designer's dialog for a layout (nothing when cancelled).
-    std::optional<ChequeLayout> design(const ChequeLayout* current);
+    std::optional<lumora::cheques::ChequeLayout> design(const lumora::cheques::ChequeLayout* current);
     void fillBanks(qint64 choose);
     QString missingPrinter_;
     bool bankLoaded_ = false;
 };
 
-}  // namespace lumora::cheques

@@ -18,7 +18,7 @@
 #include "shell/Dialogs.h"
 #include "shell/FailureText.h"
 
-namespace lumora::cheques {
+using namespace lumora::cheques;
 
 namespace {
 constexpr double pixelsPerCentimetre = 37.7952756;
@@ -425,4 +425,3 @@ void TChequeHKSetupForm::deleteTemplateActionExecute()
     });
 }
 
-}  // namespace lumora::cheques

@@ -15,8 +15,6 @@ class QPushButton;
 class QRadioButton;
 class TALEdit;
 
-namespace lumora::cheques {
-
 class TChequeHKSetupForm : public TLForm {
     Q_OBJECT
 public:
@@ -24,8 +22,8 @@ public:
 
     // The designer's layout (every field but chequeNo, which `layout` keeps). False, with the message,
     // when a margin is not a number or a place does not fit its field.
-    bool GetLayout(ChequeLayout& layout);
-    void SetLayout(const ChequeLayout& layout);
+    bool GetLayout(lumora::cheques::ChequeLayout& layout);
+    void SetLayout(const lumora::cheques::ChequeLayout& layout);
 
     void FormDesigner1SelectControl(QLabel* label);
     void FormDesigner1ControlDblClick(QLabel* label);
@@ -44,8 +42,8 @@ public:
     void updateBtnClick();
     void deleteTemplateActionExecute();
 
-    ChequePanel* panel;
-    FormDesigner* FormDesigner1;
+    lumora::cheques::ChequePanel* panel;
+    lumora::cheques::FormDesigner* FormDesigner1;
     QComboBox* data;
     TALEdit* left;
     TALEdit* top;
@@ -78,4 +76,3 @@ private:
     bool shown_ = false;
 };
 
-}  // namespace lumora::cheques

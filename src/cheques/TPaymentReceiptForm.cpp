@@ -19,7 +19,7 @@
 #include "shell/Amounts.h"
 #include "shell/Dialogs.h"
 
-namespace lumora::cheques {
+using namespace lumora::cheques;
 
 namespace {
 QString sizeText(real4 v) { return QString::number(double(v), 'g', 7); }
@@ -277,7 +277,7 @@ std::optional<QString> TPaymentReceiptForm::AmountInEnglishWords(const QString& 
     const auto a = readChequeAmount(text);
     if (!a) return std::nullopt;
     const auto len = tryTextToInt(separateLen->text());
-    const ReceiptLines lines = splitReceiptWords(cheques::AmountInEnglishWords(*a), len.value_or(36));
+    const ReceiptLines lines = splitReceiptWords(lumora::cheques::AmountInEnglishWords(*a), len.value_or(36));
     amount2->setText(lines.second);
     return lines.first;
 }
@@ -389,4 +389,3 @@ void TPaymentReceiptForm::exitActionExecute()
     accept();
 }
 
-}  // namespace lumora::cheques

@@ -15,8 +15,6 @@ class QRadioButton;
 class PagePreviewWidget;
 class TALEdit;
 
-namespace lumora::cheques {
-
 class TPaymentReceiptForm : public TSForm {
     Q_OBJECT
 public:
@@ -25,9 +23,9 @@ public:
     void setHandOff(const QString& name, const QString& date, const QString& bank, const QString& cheque,
                     const QString& amount, const QString& payment);
 
-    void RecordToForm(const PaymentReceiptSetup& r);
+    void RecordToForm(const lumora::cheques::PaymentReceiptSetup& r);
     // False, with the box's message and the focus there, when a box does not read.
-    bool FormToRecord(PaymentReceiptSetup& r);
+    bool FormToRecord(lumora::cheques::PaymentReceiptSetup& r);
     // The first words line of the amount; amount2 takes the second. Nothing when the amount is refused.
     std::optional<QString> AmountInEnglishWords(const QString& amountText);
 
@@ -67,4 +65,3 @@ private:
     PageDocument doc_;
 };
 
-}  // namespace lumora::cheques

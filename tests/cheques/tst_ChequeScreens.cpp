@@ -18,6 +18,7 @@
 #include "cheques/TChequeHKPrintForm.h"
 #include "cheques/TChequeHKSetupForm.h"
 #include "cheques/TPaymentReceiptForm.h"
+#include "output/TPrintPreviewUForm.h"
 #include "parties/TPartyDocumentForm.h"
 #include "platform/Printers.h"
 #include "platform/StringGrid.h"
@@ -100,7 +101,7 @@ private Q_SLOTS:
         CompanyFixture company({.now = QDateTime(QDate(2023, 6, 5), QTime(9, 0)), .scriptedDialogs = true});
         TChequeHKSetupForm d;
         d.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QVERIFY(QTest::qWaitForWindowActive(&d));
         // The designed sample: 壹佰貳拾叁圓, today's date, the cross text.
         QCOMPARE(d.panel->label("dollar1")->text(), QStringLiteral("壹佰貳拾叁圓"));
         QCOMPARE(d.panel->label("day")->text(), QStringLiteral("5"));
@@ -174,7 +175,20 @@ private Q_SLOTS:
         CompanyFixture company({.scriptedDialogs = true});
         TChequeHKSetupForm d;
         d.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        QVERIFY(d.translationPath().endsWith(QStringLiteral("lang/TChequeHKSetupForm.xls")));
+        // F3: the labels on the preview's page, moved by the margins.
+        d.leftMargin->setText(QStringLiteral("10"));
+        QStringList previewed;
+        expectModal<TPrintPreviewUForm>([&](TPrintPreviewUForm* p) {
+            QVERIFY(!p->exportButton->isVisible());
+            previewed = pageTexts(p->document());
+            p->reject();
+        });
+        d.previewAction->trigger();
+        QVERIFY2(previewed.contains(QStringLiteral("壹佰貳拾叁圓")), qPrintable(previewed.join('|')));
+        QVERIFY(previewed.contains(QStringLiteral("A/C PAYEE ONLY")));
+        d.leftMargin->setText(QStringLiteral("0"));
         company.dialogs.answer(true);
         d.verticalOrient->click();
         QCOMPARE(d.leftMargin->text(), QStringLiteral("125"));
@@ -194,7 +208,7 @@ private Q_SLOTS:
             d.leftMargin->setText(c.left);
             d.topMargin->setText(c.top);
             d.name->setText(c.name);
-            QTest::keyClick(&d, Qt::Key_F4);
+            d.saveAction->trigger();
             QVERIFY(d.isVisible());
             QCOMPARE(company.dialogs.texts(ScriptedDialogs::Kind::Info).last(), c.message);
             QCOMPARE(d.leftMargin->text(), c.left);
@@ -202,7 +216,7 @@ private Q_SLOTS:
         d.topMargin->setText(QStringLiteral("0"));
         d.name->setText(QStringLiteral("中銀"));
         d.chineseDollar->click();
-        QTest::keyClick(&d, Qt::Key_F4);
+        d.saveAction->trigger();
         QCOMPARE(d.result(), int(QDialog::Accepted));
         ChequeLayout l = newChequeLayout();
         l.chequeNo = 77;
@@ -317,7 +331,7 @@ private Q_SLOTS:
         TChequeHKPrintForm form;
         form.setHandOff(QStringLiteral("六月"), QStringLiteral("大興"), QStringLiteral("1254.50"));
         form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(QTest::qWaitForWindowActive(&form));
         QTest::keyClick(&form, Qt::Key_F11);
         QCOMPARE(form.result(), int(QDialog::Accepted));
         QCOMPARE(storedChequeNo(oid), 1006);
@@ -432,7 +446,7 @@ private Q_SLOTS:
         TChequeHKPrintForm form;
         form.setHandOff(QString(), QStringLiteral("Chan"), QStringLiteral("10"));
         form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(QTest::qWaitForWindowActive(&form));
         QCOMPARE(form.panel->label("dollar1")->text(), QStringLiteral("壹拾圓整"));
         // Typed as a person types: each key release rebuilds what reads, silently.
         form.chequeAmount->setFocus();
@@ -466,7 +480,7 @@ private Q_SLOTS:
         }
         TPaymentReceiptForm r;
         r.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&r));
+        QVERIFY(QTest::qWaitForWindowActive(&r));
         QCOMPARE(r.pageWidth->text(), QStringLiteral("170"));
         r.setHandOff(QStringLiteral("陳大文"), QStringLiteral("2024/06/03"), QStringLiteral("匯豐"),
                      QStringLiteral("CHQ 12"), QStringLiteral("1234.56"), QStringLiteral("六月貨款"));
@@ -521,7 +535,7 @@ private Q_SLOTS:
         {
             TPaymentReceiptForm r;
             r.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&r));
+            QVERIFY(QTest::qWaitForWindowActive(&r));
             r.setHandOff(QStringLiteral("陳大文"), QStringLiteral("2024/06/03"), QString(), QString(),
                          QStringLiteral("1000.5"), QString());
             r.nameRow.top->setFocus();

@@ -306,9 +306,9 @@ private Q_SLOTS:
             {QStringLiteral("TCustomerForm"), [](QWidget* owner) { return new TCustomerForm(owner); }},
             {QStringLiteral("TSupplierForm"), [](QWidget* owner) { return new TSupplierForm(owner); }},
             {QStringLiteral("TCategoryForm"), [](QWidget* owner) { return new TCategoryForm(owner); }},
-            {QStringLiteral("TChequeHKPrintForm"), [](QWidget* owner) { return new lumora::cheques::TChequeHKPrintForm(owner); }},
-            {QStringLiteral("TChequeHKSetupForm"), [](QWidget* owner) { return new lumora::cheques::TChequeHKSetupForm(owner); }},
-            {QStringLiteral("TPaymentReceiptForm"), [](QWidget* owner) { return new lumora::cheques::TPaymentReceiptForm(owner); }},
+            {QStringLiteral("TChequeHKPrintForm"), [](QWidget* owner) { return new TChequeHKPrintForm(owner); }},
+            {QStringLiteral("TChequeHKSetupForm"), [](QWidget* owner) { return new TChequeHKSetupForm(owner); }},
+            {QStringLiteral("TPaymentReceiptForm"), [](QWidget* owner) { return new TPaymentReceiptForm(owner); }},
             {QStringLiteral("TLoginForm"), [](QWidget* owner) { return new TLoginForm(owner); }},
             {QStringLiteral("TPasswordForm (with an old password)"),
              [](QWidget* owner) {
