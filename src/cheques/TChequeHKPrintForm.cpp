@@ -195,7 +195,7 @@ void TChequeHKPrintForm::bankChange()
         printer->setCurrentIndex(printer->findText(*name));
     } else {
         printer->setCurrentIndex(-1);
-        if (missingPrinter_.isEmpty()) missingPrinter_ = QString::number(loaded.printer);
+        if (missingPrinter_.isEmpty() && loaded.printer >= 0) missingPrinter_ = QString::number(loaded.printer);
     }
     chequeNo->setText(QString::number(loaded.chequeNo));
     panel->setCaption(panel->label(QStringLiteral("bearer")), loaded.cross);
@@ -260,6 +260,10 @@ void TChequeHKPrintForm::printActionExecute()
             showInfo(MessageText(QStringLiteral("CHEQUE_NO"), QStringLiteral("支票號碼錯誤.")), this);
             chequeNo->setFocus();
             chequeNo->selectAll();
+            return;
+        }
+        if (printer->currentIndex() < 0 && missingPrinter_.isEmpty()) {
+            PrintRoads::print(*this, chequePage(), QString(), QStringLiteral("1"), QStringLiteral("1"));   // says there is none
             return;
         }
         if (printer->currentIndex() < 0) {

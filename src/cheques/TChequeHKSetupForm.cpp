@@ -355,6 +355,11 @@ void TChequeHKSetupForm::previewActionExecute()
     preview.AddControls(panel->Panel1, millimetresToPixels(*lm), millimetresToPixels(*tm), false);
     TemplateObject page = preview.report().page1();
     if (!page.isNull()) {
+        // F11 prints each text at its label's corner: no gap inside the boxes.
+        for (TemplateObject& o : preview.report().allObjects()) {
+            o.setNumber(QStringLiteral("GapX"), 0);
+            o.setNumber(QStringLiteral("GapY"), 0);
+        }
         PageSetup setup = page.pageSetup();
         setup.orientation = verticalOrient->isChecked() ? QPageLayout::Landscape : QPageLayout::Portrait;
         page.setPageSetup(setup);

@@ -180,14 +180,20 @@ private Q_SLOTS:
         // F3: the labels on the preview's page, moved by the margins.
         d.leftMargin->setText(QStringLiteral("10"));
         QStringList previewed;
+        QRectF previewBox;
         expectModal<TPrintPreviewUForm>([&](TPrintPreviewUForm* p) {
             QVERIFY(!p->exportButton->isVisible());
             previewed = pageTexts(p->document());
+            for (const PageItem* i : p->document().page(0).itemsOf(PageItem::Text))
+                if (i->text == QLatin1String("A/C PAYEE ONLY")) previewBox = i->rectMm;
             p->reject();
         });
         d.previewAction->trigger();
         QVERIFY2(previewed.contains(QStringLiteral("壹佰貳拾叁圓")), qPrintable(previewed.join('|')));
         QVERIFY(previewed.contains(QStringLiteral("A/C PAYEE ONLY")));
+        // Where F11 prints it: 10 mm margin, 240 px + trunc(10 x 3.7795) = 277 px.
+        QVERIFY2(qAbs(previewBox.left() - (10 + 277 * 25.4 / 96)) < 0.3, qPrintable(QString::number(previewBox.left())));
+        QVERIFY2(qAbs(previewBox.top() - (10 + 40 * 25.4 / 96)) < 0.3, qPrintable(QString::number(previewBox.top())));
         d.leftMargin->setText(QStringLiteral("0"));
         company.dialogs.answer(true);
         d.verticalOrient->click();
@@ -402,6 +408,7 @@ private Q_SLOTS:
         QTest::newRow("cheque number at the top") << "10" << "2147483647" << "HP" << 401 << "支票號碼錯誤.";
         QTest::newRow("printer gone") << "10" << "5" << "Epson" << 401 << "這個支票格式的印表機已不存在: Epson";
         QTest::newRow("a third line") << "999999999999.99" << "5" << "HP" << 60 << "金額文字超過兩行, 請加闊格式.";
+        QTest::newRow("no printer chosen") << "10" << "5" << "" << 401 << "";
         QTest::newRow("printer refuses") << "10" << "5" << "Missing" << 401 << "";
         QTest::newRow("file chooser cancelled") << "10" << "5" << "PDF" << 401 << "";
     }
@@ -420,6 +427,7 @@ private Q_SLOTS:
         ChequeLayout l = newChequeLayout();
         l.name = QStringLiteral("匯豐");
         l.printerName = printerName;
+        l.printer = -1;
         l.dollar1Width = dollar1Width;
         const oid_t oid = storeFormat(l, 5);
         TChequeHKPrintForm form;
@@ -432,6 +440,8 @@ private Q_SLOTS:
         QCOMPARE(storedChequeNo(oid), 5);
         QCOMPARE(form.chequeNo->text(), number);
         if (!message.isEmpty()) QCOMPARE(company.dialogs.texts(ScriptedDialogs::Kind::Info).value(0), message);
+        if (printerName.isEmpty() || printerName == QLatin1String("Missing"))   // the print road says why
+            QCOMPARE(company.dialogs.texts(ScriptedDialogs::Kind::Info).size(), 1);
     }
 
     void printRebuildsFromTheEdits()
