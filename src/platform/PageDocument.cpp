@@ -220,6 +220,7 @@ QString PageDocument::substituteFamily(const QString& family)
         {QStringLiteral("PMingLiU"), QStringLiteral("AR PL UMing TW")},
         {QStringLiteral("微軟正黑體"), QStringLiteral("Noto Sans CJK TC")},
         {QStringLiteral("Microsoft JhengHei"), QStringLiteral("Noto Sans CJK TC")},
+        {QStringLiteral("MS Sans Serif"), QStringLiteral("Noto Sans CJK TC")},
     };
     return table.value(family.trimmed(), family);
 }

@@ -192,7 +192,7 @@ public:
     static double textHeightMm(const QString& text, const QFont& font, double widthMm, bool wrap);
 
     // Font families of the original platform mapped to installed ones (細明體/新細明體 ->
-    // "AR PL UMing TW", 微軟正黑體 -> "Noto Sans CJK TC"); other families stay as they are.
+    // "AR PL UMing TW", 微軟正黑體 and MS Sans Serif -> "Noto Sans CJK TC"); other families stay as they are.
     static QString substituteFamily(const QString& family);
     static QFont substituteFont(const QFont& font);
     // A font of the given family at a size in screen pixels (96 per inch), as the screens specify them.

@@ -27,6 +27,9 @@
 #include "shell/Amounts.h"
 #include "TestMainWindow.h"
 #include "WhenModal.h"
+#include "cheques/TChequeHKPrintForm.h"
+#include "cheques/TChequeHKSetupForm.h"
+#include "cheques/TPaymentReceiptForm.h"
 #include "ledger/accounts/TAccForm.h"
 #include "ledger/accounts/TAccMoveForm.h"
 #include "ledger/accounts/TAccSelectForm.h"
@@ -329,6 +332,9 @@ private Q_SLOTS:
             {QStringLiteral("TCategoryForm"), [](QWidget* owner) { return new TCategoryForm(owner); }},
             {QStringLiteral("TPayStatementForm"), [](QWidget* owner) { return new TPayStatementForm(owner); }},
             {QStringLiteral("TReceiveStatementForm"), [](QWidget* owner) { return new TReceiveStatementForm(owner); }},
+            {QStringLiteral("TChequeHKPrintForm"), [](QWidget* owner) { return new TChequeHKPrintForm(owner); }},
+            {QStringLiteral("TChequeHKSetupForm"), [](QWidget* owner) { return new TChequeHKSetupForm(owner); }},
+            {QStringLiteral("TPaymentReceiptForm"), [](QWidget* owner) { return new TPaymentReceiptForm(owner); }},
             {QStringLiteral("TPayableForm"), [](QWidget* owner) { return entryForm(new TPayableForm(owner)); }},
             {QStringLiteral("TReceivableForm"), [](QWidget* owner) { return entryForm(new TReceivableForm(owner)); }},
             {QStringLiteral("TPayForm (direct)"),
