@@ -39,6 +39,32 @@ QString text(const ReportTexts& texts, const char* key) {
     return reportText(texts, k, defaultText(AccountEnquiry::messages(), k));
 }
 
+// The listed lines as their numbers; a row's texts are made when it is read (drawn, printed, exported).
+class EnquiryRows : public ReportRowSource {
+public:
+    struct Line {
+        double stamp, value, shownBalance;
+        int number;
+        QString remark, description;
+    };
+    std::vector<Line> lines;
+
+    int rowCount() const override { return int(lines.size()); }
+    QString cell(int col, int row) const override {
+        const Line& l = lines[size_t(row)];
+        switch (col) {
+        case 0: return tavixTDateTime(l.stamp).asYearMonthDayText();
+        case 1: return QString::number(l.number);
+        case 2: return l.remark;
+        case 3: return l.description;
+        case 4: return l.value > 0 ? formatAmount(l.value) : QString();
+        case 5: return l.value > 0 ? QString() : formatAmount(-l.value);
+        case 6: return formatAmount(l.shownBalance);
+        default: return {};
+        }
+    }
+};
+
 }  // namespace
 
 QString AccountEnquiry::refusalText(const EnquiryResult& result, int code, const ReportTexts& texts) {
@@ -90,6 +116,7 @@ EnquiryResult AccountEnquiry::run(const EnquiryRequest& request, const ReportTex
     st.bind(1, account).bind(2, request.from.stamp).bind(3, request.to.stamp);
     if (!request.remark.isEmpty()) st.bind(4, QLatin1Char('%') + dbEscapeLike(request.remark) + QLatin1Char('%'));
     double debitUnits = 0, creditUnits = 0;   // whole units, exact up to 2^53
+    auto rows = std::make_shared<EnquiryRows>();
     while (st.next()) {
         const double value = st.real(5);
         const QString description = st.text(4);
@@ -102,15 +129,14 @@ EnquiryResult AccountEnquiry::run(const EnquiryRequest& request, const ReportTex
         const double units = std::round(value * ledgerTotals::unitsPerAmount);
         if (value > 0) debitUnits += units;
         else creditUnits -= units;
-        r.table.appendRow({tavixTDateTime(stamp).asYearMonthDayText(), QString::number(number), st.text(3), description,
-                           value > 0 ? formatAmount(value) : QString(), value > 0 ? QString() : formatAmount(-value),
-                           formatAmount(LedgerBalances::shown(balance, r.type))});
+        rows->lines.push_back({stamp, value, LedgerBalances::shown(balance, r.type), number, st.text(3), description});
         r.vouchers.push_back(oid_t(st.integer(0)));
         r.numbers.push_back(number);
     }
     r.balance = walk.finish();
     r.debit = roundToLedger(debitUnits / ledgerTotals::unitsPerAmount);
     r.credit = roundToLedger(creditUnits / ledgerTotals::unitsPerAmount);
+    r.table.setRowSource(std::move(rows));
     if (r.table.rowCount() > 1) r.table.setFixedRows(1);
     return r;
 }
