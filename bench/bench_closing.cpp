@@ -11,7 +11,7 @@
 #include <random>
 #include <sqlite3.h>
 
-#include "BenchCompany.h"
+#include "BenchClosings.h"
 #include "ledger/accounts/ChartOfAccounts.h"
 #include "ledger/closing/LedgerBalances.h"
 #include "ledger/closing/YearEndRules.h"
@@ -31,18 +31,7 @@ void openLedger() {
     static bool opened = false;
     if (opened) return;
     opened = true;
-    openBenchCompany();
-    insert(AccValue());
-    {
-        dbCursor<AccCat> c;
-        for (AccCat* a = c.select("length(childs)=0") ? c.first() : nullptr; a; a = c.next()) leaves.push_back(c.currentId());
-    }
-    insertBenchVouchers(benchVoucherCount() / 2, leaves, [](int) { return 2; });
-    dbCursor<AccCat> equity;
-    equity.select("accCode=3100");
-    for (int year : {2021, 2022})
-        if (!YearEndRules::close(QDate(year, 12, 31), equity.currentId()).refusal.isEmpty()) benchFailed("an earlier closing was refused");
-    db.commit();
+    leaves = openBenchLedgerWithClosings(benchVoucherCount() / 2);
     periodStart = YearEndRules::latestClosing()->stamp;
 }
 

@@ -6,13 +6,24 @@
 //     balance sheet summing lines must do) against BM_TrialBalance and BM_BalanceSheet;
 //   - BM_RawEnquirySelect (first rows / all rows) against BM_Enquiry (the listing with its balances,
 //     to the texts of the first or of the last rows a screen draws: rows are formatted when read);
-//   - BM_LedgerReport (the default period, to the first or the last rows drawn), BM_BalanceSheetComparison (12 months), BM_StartupBuildSheet.
+//   - BM_LedgerReport (the default period, to the first or the last rows drawn), BM_BalanceSheetComparison
+//     (12 months), BM_StartupBuildSheet;
+//   - BM_ProfitLoss against BM_RawGroupBy; BM_Analysis (months, days over three years) against
+//     BM_RawGroupByMonth; BM_ProfitLossComparison (12 months);
+//   - 2,000 suppliers, 2,000 customers and 100,000 documents, payments and receipts on the vouchers,
+//     20,000 of them the first supplier's: BM_Aging (every supplier) against BM_RawAgingSelect, and
+//     BM_StatementDetail (the first supplier) against BM_RawStatementSelect.
 #include <benchmark/benchmark.h>
 
 #include "BenchCompany.h"
 #include "ledger/closing/LedgerBalances.h"
 #include "ledger/closing/YearEndRules.h"
+#include "parties/PartyRecord.h"
 #include "reports/AccountEnquiry.h"
+#include "reports/AgingReport.h"
+#include "reports/ChartAnalysis.h"
+#include "reports/PartyStatement.h"
+#include "reports/ProfitLossStatement.h"
 #include "reports/BalanceSheet.h"
 #include "reports/LedgerReport.h"
 #include "reports/PeriodEnds.h"
@@ -29,17 +40,81 @@ dbReference<AccCat> busy;
 int busyCode = 0;
 tavixTDateTime afterClosing;
 const tavixTDateTime asAt = YearEndRules::closingStamp(QDate(2023, 12, 31));
+const tavixTDateTime firstDay(2021, 1, 1, 0, 0, 0);
+oid_t firstSupplier = 0;
+
+// The parties and their documents on the first 100,000 vouchers: by turns a payable, a payment, a
+// receivable and a receipt; two in five of the supplier documents belong to the first supplier.
+void addParties(const std::vector<dbReference<GeneralLedger>>& vouchers, const std::vector<double>& stamps) {
+    std::vector<dbReference<Supplier>> suppliers;
+    std::vector<dbReference<Customer>> customers;
+    for (int k = 0; k < 2000; ++k) {
+        Supplier s;
+        s.id = QStringLiteral("S%1").arg(k, 4, 10, QLatin1Char('0'));
+        s.name = QStringLiteral("供應商 %1").arg(k);
+        suppliers.push_back(insert(s));
+        Customer c;
+        c.id = QStringLiteral("C%1").arg(k, 4, 10, QLatin1Char('0'));
+        c.name = QStringLiteral("客戶 %1").arg(k);
+        customers.push_back(insert(c));
+    }
+    firstSupplier = suppliers.front().getOid();
+    const size_t n = std::min<size_t>(100000, vouchers.size());
+    for (size_t i = 0; i < n; ++i) {
+        const double amount = double(i % 991) + 10.5;
+        const size_t party = (i / 4) % 5 < 2 ? 0 : 1 + i % 1999;
+        switch (i % 4) {
+        case 0: {
+            Payable d;
+            d.supplier = suppliers[party];
+            d.dueDate = tavixTDateTime(stamps[i]);
+            d.amount = amount;
+            d.gl = vouchers[i];
+            insert(d);
+            break;
+        }
+        case 1: {
+            Pay p;
+            p.supplier = suppliers[party];
+            p.gl = vouchers[i];
+            p.amount = amount / 2;
+            p.payable = true;
+            p.transDate = tavixTDateTime(stamps[i]);
+            insert(p);
+            break;
+        }
+        case 2: {
+            Receivable d;
+            d.customer = customers[i % 2000];
+            d.dueDate = tavixTDateTime(stamps[i]);
+            d.amount = amount;
+            d.gl = vouchers[i];
+            insert(d);
+            break;
+        }
+        default: {
+            Receive r;
+            r.customer = customers[i % 2000];
+            r.gl = vouchers[i];
+            r.amount = amount / 2;
+            r.receivable = true;
+            r.transDate = tavixTDateTime(stamps[i]);
+            insert(r);
+            break;
+        }
+        }
+    }
+    dbStatement(QStringLiteral("UPDATE Supplier SET amount = (SELECT total(amount) FROM Payable WHERE supplier = Supplier.oid) - "
+                               "(SELECT total(amount) FROM Pay WHERE supplier = Supplier.oid AND payable <> 0)")).execute();
+    dbStatement(QStringLiteral("UPDATE Customer SET amount = (SELECT total(amount) FROM Receivable WHERE customer = Customer.oid) - "
+                               "(SELECT total(amount) FROM Receive WHERE customer = Customer.oid AND receivable <> 0)")).execute();
+}
 
 void openLedger() {
     static bool opened = false;
     if (opened) return;
     opened = true;
-    openBenchCompany();
-    insert(AccValue());
-    {
-        dbCursor<AccCat> c;
-        for (AccCat* a = c.select("length(childs)=0") ? c.first() : nullptr; a; a = c.next()) leaves.push_back(c.currentId());
-    }
+    leaves = openBenchCompanyLeaves();
     busy = leaves.front();
     AccCat a;
     db.fetchRecord(AccCat::dbDescriptor(), busy.getOid(), &a);
@@ -47,12 +122,16 @@ void openLedger() {
     const int count = benchVoucherCount();
     const tavixTDateTime start(2021, 1, 1, 9, 0, 0);
     long lines = 0;
+    std::vector<dbReference<GeneralLedger>> vouchers;
+    std::vector<double> stamps;
     for (int id = 1; id <= count; ++id) {
         GeneralLedger g;
         g.id = id;
         g.transDate = tavixTDateTime(start.stamp + (id * 1095.0) / count);
         g.remark = QStringLiteral("傳票 %1").arg(id);
         const auto ref = insert(g);
+        vouchers.push_back(ref);
+        stamps.push_back(g.transDate.stamp);
         const int n = id % 2 ? 2 : 3;
         double rest = 0;
         for (int k = 0; k < n; ++k) {
@@ -66,6 +145,7 @@ void openLedger() {
             ++lines;
         }
     }
+    addParties(vouchers, stamps);
     dbCursor<AccCat> equity;
     equity.select("accCode=3100");
     for (int year : {2021, 2022})
@@ -174,6 +254,92 @@ void BM_StartupBuildSheet(benchmark::State& state) {
     }
 }
 
+void BM_ProfitLoss(benchmark::State& state) {
+    openLedger();
+    const tavixTDateTime from(afterClosing.stamp + 1.0 / 86400000.0);   // the same period as BM_RawGroupBy
+    for (auto _ : state) {
+        const Sheet s = ProfitLossStatement::build(from, asAt, ProfitLossStatement::Statement);
+        db.commit();
+        benchmark::DoNotOptimize(s.table.rowCount());
+    }
+}
+
+void BM_ProfitLossComparison(benchmark::State& state) {
+    openLedger();
+    for (auto _ : state) {
+        const Sheet s = ProfitLossStatement::comparison(PeriodEnds::Month, ProfitLossPeriods::periods(PeriodEnds::Month, QDate(2023, 12, 31), 12));
+        db.commit();
+        benchmark::DoNotOptimize(s.table.rowCount());
+    }
+}
+
+void BM_RawGroupByMonth(benchmark::State& state) {
+    openLedger();
+    for (auto _ : state) {
+        dbStatement st(QStringLiteral("SELECT strftime('%Y-%m', g.transDate + 2415018.5) AS m, SUM(v.value) FROM Voucher v "
+                                      "JOIN GeneralLedger g ON g.oid = v.generalLedger WHERE g.transDate >= ?1 AND g.transDate <= ?2 GROUP BY m"));
+        st.bind(1, firstDay.stamp).bind(2, asAt.stamp);
+        double sum = 0;
+        while (st.next()) sum += st.real(1);
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
+void BM_Analysis(benchmark::State& state) {
+    openLedger();
+    ChartAnalysis::Request r{ChartAnalysis::ProfitLoss, 0, 0, firstDay, asAt,
+                             state.range(0) ? LedgerBalances::Period::Day : LedgerBalances::Period::Month};
+    for (auto _ : state) {
+        const auto points = ChartAnalysis::run(r);
+        db.commit();
+        benchmark::DoNotOptimize(points.size());
+    }
+}
+
+void BM_RawAgingSelect(benchmark::State& state) {
+    openLedger();
+    for (auto _ : state) {
+        dbStatement st(QStringLiteral("SELECT d.supplier, d.dueDate, d.amount, g.transDate FROM Payable d JOIN GeneralLedger g ON g.oid = d.gl"));
+        double sum = 0;
+        while (st.next()) sum += st.real(2);
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
+void BM_Aging(benchmark::State& state) {
+    openLedger();
+    for (auto _ : state) {
+        const AgingTable a = AgingReport::build(PartyKind::Supplier, firstDay, asAt);
+        db.commit();
+        benchmark::DoNotOptimize(a.table.rowCount());
+    }
+}
+
+void BM_RawStatementSelect(benchmark::State& state) {
+    openLedger();
+    for (auto _ : state) {
+        dbStatement st(QStringLiteral("SELECT g.transDate, g.id, g.remark, d.amount FROM Payable d JOIN GeneralLedger g ON g.oid = d.gl "
+                                      "WHERE d.supplier = ?1 UNION ALL SELECT g.transDate, g.id, g.remark, p.amount FROM Pay p "
+                                      "JOIN GeneralLedger g ON g.oid = p.gl WHERE p.supplier = ?1"));
+        st.bind(1, qint64(firstSupplier));
+        int n = 0;
+        while (st.next()) {
+            benchmark::DoNotOptimize(st.text(2));
+            ++n;
+        }
+        benchmark::DoNotOptimize(n);
+    }
+}
+
+void BM_StatementDetail(benchmark::State& state) {
+    openLedger();
+    for (auto _ : state) {
+        const ReportTable t = PartyStatement::detail(PartyKind::Supplier, firstSupplier, firstDay, asAt);
+        db.commit();
+        benchmark::DoNotOptimize(t.rowCount());
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_RawGroupBy)->Unit(benchmark::kMillisecond);
@@ -184,4 +350,12 @@ BENCHMARK(BM_Enquiry)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LedgerReport)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BalanceSheetComparison)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartupBuildSheet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProfitLoss)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProfitLossComparison)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawGroupByMonth)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Analysis)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawAgingSelect)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Aging)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawStatementSelect)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StatementDetail)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -5,18 +5,20 @@
 
 namespace {
 // The balance as at ?1 (the end of the day's stamp) of the rows of `p`, with the category's name.
-QString selectText(const PartyTables& t)
+QString selectText(const PartyTables& t, bool oneParty = false)
 {
+    // One party (?2): its documents alone are read.
+    const QString only = oneParty ? QStringLiteral(" AND %1 = ?2").arg(QLatin1String(t.partyColumn)) : QString();
     return QStringLiteral(
                "SELECT p.oid, c.name, p.id, p.name, p.person, p.telephone, "
                "p.amount + coalesce(s.total, 0) - coalesce(d.total, 0) "
                "FROM %1 p LEFT JOIN %2 c ON c.oid = p.category "
-               "LEFT JOIN (SELECT %5 AS party, total(amount) AS total FROM %4 WHERE transDate > ?1 AND %6 <> 0 GROUP BY %5) s "
+               "LEFT JOIN (SELECT %5 AS party, total(amount) AS total FROM %4 WHERE transDate > ?1 AND %6 <> 0%7 GROUP BY %5) s "
                "ON s.party = p.oid "
-               "LEFT JOIN (SELECT %5 AS party, total(amount) AS total FROM %3 WHERE dueDate > ?1 GROUP BY %5) d "
+               "LEFT JOIN (SELECT %5 AS party, total(amount) AS total FROM %3 WHERE dueDate > ?1%7 GROUP BY %5) d "
                "ON d.party = p.oid ")
         .arg(QLatin1String(t.party), QLatin1String(t.category), QLatin1String(t.document), QLatin1String(t.settlement),
-             QLatin1String(t.partyColumn), QLatin1String(t.settledFlag));
+             QLatin1String(t.partyColumn), QLatin1String(t.settledFlag), only);
 }
 
 QString likePattern(const QString& typed)
@@ -32,9 +34,23 @@ tavixTDateTime PartyBalance::endOfDay(const QDate& day)
 
 double PartyBalance::asAt(oid_t party, const QDate& day) const
 {
-    dbStatement st(selectText(partyTables(m_kind)) + QStringLiteral("WHERE p.oid = ?2"));
-    st.bind(1, endOfDay(day)).bind(2, qint64(party));
+    return atStamp(party, endOfDay(day));
+}
+
+double PartyBalance::atStamp(oid_t party, const tavixTDateTime& stamp) const
+{
+    dbStatement st(selectText(partyTables(m_kind), true) + QStringLiteral("WHERE p.oid = ?2"));
+    st.bind(1, stamp).bind(2, qint64(party));
     return st.next() ? roundToLedger(st.real(6)) : 0;
+}
+
+std::map<oid_t, double> PartyBalance::allAt(const tavixTDateTime& stamp) const
+{
+    dbStatement st(selectText(partyTables(m_kind)));
+    st.bind(1, stamp);
+    std::map<oid_t, double> out;
+    while (st.next()) out[oid_t(st.integer(0))] = roundToLedger(st.real(6));
+    return out;
 }
 
 QVector<PartyListRow> PartyBalance::list(const PartyListFilter& filter) const

@@ -8,6 +8,7 @@
 // and the aging reports ask it. It is computed in SQL, all parties of a list in one statement.
 
 #include <QDate>
+#include <map>
 
 #include "parties/PartyRecord.h"
 #include "store/DateTime.h"
@@ -36,6 +37,10 @@ public:
 
     // The balance of one party as at the end of `day`.
     double asAt(oid_t party, const QDate& day) const;
+    // The same as at a stamp: documents and settlements stamped after it are undone.
+    double atStamp(oid_t party, const tavixTDateTime& stamp) const;
+    // Every party's balance as at a stamp, by identity, in one statement.
+    std::map<oid_t, double> allAt(const tavixTDateTime& stamp) const;
     // The parties the filter selects, in its order, each with its balance as at the end of its day.
     QVector<PartyListRow> list(const PartyListFilter& filter) const;
 

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "ledger/closing/LedgerBalances.h"
+#include "reports/AccountTree.h"
 #include "shell/Amounts.h"
 
 namespace lumora {
@@ -33,26 +34,9 @@ const MessageList& BalanceSheet::messages() {
 
 namespace {
 
-struct Node {
-    int code = 0;
-    QString name;
-    int type = 0;
-    std::vector<oid_t> children;
-};
-
-class Builder {
+class Builder : public TreeRows {
 public:
     Builder(const tavixTDateTime& stamp, const ReportTexts& texts) : m_texts(texts) {
-        dbStatement accounts(QStringLiteral("SELECT oid, accCode, chinese, type FROM AccCat"));
-        while (accounts.next()) {
-            Node& n = m_nodes[oid_t(accounts.integer(0))];
-            n.code = int(accounts.integer(1));
-            n.name = accounts.text(2);
-            n.type = int(accounts.integer(3));
-            if (!m_byCode.count(n.code)) m_byCode[n.code] = oid_t(accounts.integer(0));
-        }
-        dbStatement childs(QStringLiteral("SELECT owner, child FROM AccCat_childs ORDER BY owner, pos"));
-        while (childs.next()) m_nodes[oid_t(childs.integer(0))].children.push_back(oid_t(childs.integer(1)));
         m_balances = LedgerBalances::balancesAt(stamp);
         m_result = LedgerBalances::resultAt(stamp);
     }
@@ -61,53 +45,41 @@ public:
         const QString k = QString::number(key);
         return reportText(m_texts, k, defaultText(BalanceSheet::messages(), k));
     }
-    const Node* section(int code) const {
-        const auto it = m_byCode.find(code);
-        return it == m_byCode.end() ? nullptr : &m_nodes.at(it->second);
-    }
+    const AccountNode* section(int code) const { return tree.byCode(code); }
     void row(const QStringList& cells, int leafCode = 0) {
         sheet.table.appendRow(cells);
         sheet.leafCodes.push_back(leafCode);
     }
     void blank(int first) { row({t(first), t(first + 1), t(first + 2), t(first + 3)}); }
+    double addAccountRows(const AccountNode& parent, const QString& indent) { return tree.addRows(parent, indent, t(37), *this); }
 
-    double addAccountRows(const Node& parent, const QString& indent) {
-        double sum = 0;
-        for (oid_t child : parent.children) {
-            const auto found = m_nodes.find(child);
-            if (found == m_nodes.end()) continue;
-            const Node& n = found->second;
-            const int at = sheet.table.rowCount();
-            row({indent + QString::number(n.code) + QLatin1Char(' ') + n.name, t(34), t(35), t(36)},
-                n.children.empty() ? n.code : 0);
-            if (!n.children.empty()) {
-                const int mark = sheet.table.rowCount();
-                const double sub = addAccountRows(n, t(37) + indent);
-                if (indent.size() <= 5) {
-                    row({indent + n.name + QStringLiteral("總額:"), t(38), formatAmount(sub), t(39)});
-                    blank(40);
-                } else if (indent.size() <= 10 && sheet.table.rowCount() > mark + 1) {
-                    row({indent + QStringLiteral("     ") + n.name + QStringLiteral("總額:"), formatAmount(sub), t(44), t(45)});
-                    blank(46);
-                }
-                sum += sub;
-            } else {
-                const auto b = m_balances.find(child);
-                const double g = LedgerBalances::shown(b == m_balances.end() ? 0.0 : b->second, n.type == 1 ? 1 : 2);
-                sheet.table.setCell(indent.size() <= 5 ? 2 : 1, at, formatAmount(g));
-                sum += g;
-            }
+    int rowCount() const override { return sheet.table.rowCount(); }
+    void truncate(int rows) override {
+        sheet.table.setRowCount(rows);
+        sheet.leafCodes.resize(size_t(rows));
+    }
+    void accountRow(const QString& label, int leafCode) override { row({label, t(34), t(35), t(36)}, leafCode); }
+    void setAmount(int col, int r, double amount) override { sheet.table.setCell(col, r, formatAmount(amount)); }
+    void groupTotal(const QString& label, double amount, bool firstLevel) override {
+        if (firstLevel) {
+            row({label, t(38), formatAmount(amount), t(39)});
+            blank(40);
+        } else {
+            row({label, formatAmount(amount), t(44), t(45)});
+            blank(46);
         }
-        return roundToLedger(sum);
+    }
+    std::optional<double> leafAmount(oid_t account, const AccountNode& n) override {
+        const auto b = m_balances.find(account);
+        return LedgerBalances::shown(b == m_balances.end() ? 0.0 : b->second, n.type == 1 ? 1 : 2);
     }
 
+    AccountTree tree;
     Sheet sheet;
     double m_result = 0;
 
 private:
     ReportTexts m_texts;
-    std::map<oid_t, Node> m_nodes;
-    std::map<int, oid_t> m_byCode;
     AccountSums m_balances;
 };
 
@@ -125,13 +97,13 @@ Sheet BalanceSheet::build(const tavixTDateTime& stamp, const ReportTexts& texts)
     b.sheet.table.setLastTextCol(0);
     const QString indent(5, QLatin1Char(' '));
 
-    const Node& assets = *b.section(1000);
+    const AccountNode& assets = *b.section(1000);
     b.row({assets.name, b.t(1), b.t(2), b.t(3)});
     const double a = b.addAccountRows(assets, indent);
     b.row({assets.name + QStringLiteral("總額"), b.t(4), b.t(5), formatAmount(a)});
     b.blank(6);
 
-    const Node& liabilities = *b.section(2000);
+    const AccountNode& liabilities = *b.section(2000);
     b.row({liabilities.name, b.t(10), b.t(11), b.t(12)});
     const double l = b.addAccountRows(liabilities, indent);
     b.row({liabilities.name + QStringLiteral("總額"), b.t(13), b.t(14), formatAmount(l)});
@@ -140,7 +112,7 @@ Sheet BalanceSheet::build(const tavixTDateTime& stamp, const ReportTexts& texts)
     b.row({b.t(19), b.t(20), b.t(21), formatAmount(roundToLedger(a - l))});
     b.blank(22);
 
-    const Node& equity = *b.section(3000);
+    const AccountNode& equity = *b.section(3000);
     b.row({equity.name, b.t(26), b.t(27), b.t(28)});
     const double e = b.addAccountRows(equity, indent);
     const double p = b.m_result;

@@ -18,6 +18,7 @@ class ReportGrid : public TReportGrid {
 public:
     ReportGrid(QWidget* parent, int lastTextCol, bool highlightRows);
     int lastTextCol() const { return m_lastTextCol; }
+    void setLastTextCol(int col) { m_lastTextCol = col; }
     // The first selected table row; 0 when none (row 0 is the caption row).
     int selectedRow() const;
     void selectRow(int row);

@@ -1,6 +1,7 @@
 #include "reports/TBalanceSheetForm.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,6 +11,7 @@
 #include "ledger/closing/YearEndRules.h"
 #include "reports/BalanceSheet.h"
 #include "reports/ReportFrame.h"
+#include "reports/TAnalyseForm.h"
 #include "reports/SheetComparison.h"
 #include "reports/TCheckLedgerForm.h"
 #include "shell/Amounts.h"
@@ -40,7 +42,6 @@ TBalanceSheetForm::TBalanceSheetForm(QWidget* owner) : TSForm(owner) {
     monthButton = button("monthButton", QStringLiteral("資產負債月表"));
     dayButton = button("dayButton", QStringLiteral("資產負債日表"));
     analyseButton = button("analyseButton", QStringLiteral("資產負債分析"));
-    analyseButton->setEnabled(false);
     printButton = button("printButton", QString());
     BitBtn1 = button("BitBtn1", QString());
     helpButton = button("helpButton", QString());
@@ -59,6 +60,7 @@ TBalanceSheetForm::TBalanceSheetForm(QWidget* owner) : TSForm(owner) {
     bindButton(BitBtn1, closeAction);
     bindButton(helpButton, addHelpAction(QStringLiteral("balance")));
     connect(queryButton, &QPushButton::clicked, this, [this] { queryButtonClick(); });
+    connect(analyseButton, &QPushButton::clicked, this, [this] { analyseButtonClick(); });
     connect(yearButton, &QPushButton::clicked, this, [this] { BuildComparison(PeriodEnds::Year); });
     connect(monthButton, &QPushButton::clicked, this, [this] { BuildComparison(PeriodEnds::Month); });
     connect(dayButton, &QPushButton::clicked, this, [this] { BuildComparison(PeriodEnds::Day); });
@@ -170,6 +172,17 @@ void TBalanceSheetForm::gridDblClick() {
         enquiry.toDate->setDateTime(toDate->dateTime());
         enquiry.queryButtonClick();
         enquiry.exec();
+    });
+}
+
+void TBalanceSheetForm::analyseButtonClick() {
+    guard([this] {
+        TAnalyseForm analysis(this);
+        analysis.FillAccountTabs();
+        analysis.periodShow->setChecked(false);   // the year preset, running net assets only
+        analysis.accShow->setChecked(true);
+        analysis.bsAnalyseButtonClick();
+        analysis.exec();
     });
 }
 

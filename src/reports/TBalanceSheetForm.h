@@ -2,7 +2,7 @@
 // TBalanceSheetForm "資產負債表" (F6): the balance sheet as at `toDate` (BalanceSheet), built on "查詢";
 // the year, month and day comparisons (SheetComparison over PeriodEnds); a double click on a leaf
 // account's row opens the account enquiry at the sheet's date; print (F11). Column widths are kept
-// under type 10. `analyseButton` stays disabled until an analysis screen serves it.
+// under type 10. `analyseButton` opens the analysis charts on the running net assets by year.
 
 #include <vector>
 
@@ -25,6 +25,7 @@ public:
     void BuildComparison(lumora::PeriodEnds::Kind kind);
     void gridDblClick();
     void printActionExecute();
+    void analyseButtonClick();
 
     DateField* toDate;
     QPushButton *queryButton, *yearButton, *monthButton, *dayButton, *analyseButton, *printButton, *BitBtn1, *helpButton;

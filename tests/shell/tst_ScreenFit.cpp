@@ -32,12 +32,14 @@
 #include "ledger/accounts/TAccSelectForm.h"
 #include "ledger/online/TOnlineImportForm.h"
 #include "ledger/vouchers/TGLSampleListForm.h"
+#include "ledger/vouchers/TImageForm.h"
 #include "output/TGLListPrintForm.h"
 #include "output/TPrintPreviewForm.h"
 #include "output/TPrintPreviewUForm.h"
 #include "parties/TCategoryForm.h"
 #include "parties/TPartyDocumentForm.h"
 #include "parties/TPartyForm.h"
+#include "reports/TPartyStatementForm.h"
 #include "platform/StringGrid.h"
 #include "shell/ALEdit.h"
 #include "shell/Dialogs.h"
@@ -316,9 +318,17 @@ private Q_SLOTS:
             {QStringLiteral("TAccSelectForm"), [](QWidget* owner) { return new TAccSelectForm(owner); }},
             {QStringLiteral("TOnlineImportForm"), [](QWidget* owner) { return new TOnlineImportForm(owner); }},
             {QStringLiteral("TGLSampleListForm"), [](QWidget* owner) { return new TGLSampleListForm(owner); }},
+            {QStringLiteral("TImageForm"), [](QWidget* owner) { return new TImageForm(owner); }},
+            {QStringLiteral("TScannerChoiceForm"),
+             [](QWidget* owner) {
+                 return new TScannerChoiceForm({{QStringLiteral("test:0"), QStringLiteral("Noname"), QStringLiteral("frontend-tester")}},
+                                               QString(), owner);
+             }},
             {QStringLiteral("TCustomerForm"), [](QWidget* owner) { return new TCustomerForm(owner); }},
             {QStringLiteral("TSupplierForm"), [](QWidget* owner) { return new TSupplierForm(owner); }},
             {QStringLiteral("TCategoryForm"), [](QWidget* owner) { return new TCategoryForm(owner); }},
+            {QStringLiteral("TPayStatementForm"), [](QWidget* owner) { return new TPayStatementForm(owner); }},
+            {QStringLiteral("TReceiveStatementForm"), [](QWidget* owner) { return new TReceiveStatementForm(owner); }},
             {QStringLiteral("TPayableForm"), [](QWidget* owner) { return entryForm(new TPayableForm(owner)); }},
             {QStringLiteral("TReceivableForm"), [](QWidget* owner) { return entryForm(new TReceivableForm(owner)); }},
             {QStringLiteral("TPayForm (direct)"),

@@ -101,6 +101,72 @@ AccountSums LedgerBalances::movements(const tavixTDateTime& from, const tavixTDa
     return sums(Range{from, true, to, true});
 }
 
+std::map<QDate, AccountSums> LedgerBalances::sumsByPeriod(const tavixTDateTime& from, const tavixTDateTime& to, Period period) {
+    const QDate origin(1899, 12, 30);
+    auto periodOf = [period](const QDate& d) {
+        return period == Period::Year ? QDate(d.year(), 1, 1) : period == Period::Month ? QDate(d.year(), d.month(), 1) : d;
+    };
+    std::map<QDate, Units> units;
+    if (from.stamp > to.stamp) return {};
+    auto add = [&](const QDate& day, const Units& u) {
+        Units& into = units[periodOf(day)];
+        for (const auto& [account, value] : u) into[account] += value;
+    };
+    // Whole days from the kept totals: by day, or whole months by month and the days around them.
+    auto addWholeDays = [&](qint64 first, qint64 last) {
+        if (first > last) return;
+        auto byKey = [&](const char* table, const char* key, qint64 a, qint64 b, bool months) {
+            if (a > b) return;
+            dbStatement st(QStringLiteral("SELECT %2, accCat, total(units) FROM %1 WHERE %2 BETWEEN ?1 AND ?2 GROUP BY %2, accCat")
+                               .arg(QLatin1String(table), QLatin1String(key)));
+            st.bind(1, a).bind(2, b);
+            while (st.next()) {
+                const qint64 k = st.integer(0);
+                const QDate day = months ? QDate(int(k / 12), int(k % 12) + 1, 1) : origin.addDays(k);
+                units[periodOf(day)][oid_t(st.integer(1))] += st.real(2);
+            }
+        };
+        if (period == Period::Day) {
+            byKey("LedgerDayTotal", "day", first, last, false);
+            return;
+        }
+        const int firstMonth = ledgerTotals::monthOf(first) + (ledgerTotals::firstDayOf(ledgerTotals::monthOf(first)) == first ? 0 : 1);
+        const int lastMonth = ledgerTotals::monthOf(last) - (ledgerTotals::firstDayOf(ledgerTotals::monthOf(last) + 1) - 1 == last ? 0 : 1);
+        if (firstMonth > lastMonth) {
+            byKey("LedgerDayTotal", "day", first, last, false);
+            return;
+        }
+        byKey("LedgerMonthTotal", "month", firstMonth, lastMonth, true);
+        byKey("LedgerDayTotal", "day", first, ledgerTotals::firstDayOf(firstMonth) - 1, false);
+        byKey("LedgerDayTotal", "day", ledgerTotals::firstDayOf(lastMonth + 1), last, false);
+    };
+    const qint64 lowDay = ledgerTotals::dayOf(from.stamp), highDay = ledgerTotals::dayOf(to.stamp);
+    if (!ledgerTotals::present(db)) {
+        // No totals: the lines grouped by their day.
+        dbStatement st(QStringLiteral("SELECT CAST(floor(g.transDate) AS INTEGER) AS day, v.accCat, total(%1) "
+                                      "FROM Voucher v JOIN GeneralLedger g ON g.oid = v.generalLedger "
+                                      "WHERE g.transDate >= ?1 AND g.transDate <= ?2 AND v.accCat IS NOT NULL GROUP BY day, v.accCat")
+                           .arg(unitsOf(QStringLiteral("v.value"))));
+        st.bind(1, from).bind(2, to);
+        while (st.next()) units[periodOf(origin.addDays(st.integer(0)))][oid_t(st.integer(1))] += st.real(2);
+    } else if (lowDay == highDay) {
+        Units u;
+        addLines(u, from.stamp, true, to.stamp, true, dbReference<AccCat>());
+        if (!u.empty()) add(origin.addDays(lowDay), u);
+    } else {
+        // The first and the last day from their lines, the days between from the kept totals.
+        Units first, last;
+        addLines(first, from.stamp, true, double(lowDay + 1), false, dbReference<AccCat>());
+        addLines(last, double(highDay), true, to.stamp, true, dbReference<AccCat>());
+        if (!first.empty()) add(origin.addDays(lowDay), first);
+        if (!last.empty()) add(origin.addDays(highDay), last);
+        addWholeDays(lowDay + 1, highDay - 1);
+    }
+    std::map<QDate, AccountSums> out;
+    for (const auto& [p, u] : units) out[p] = toAmounts(u);
+    return out;
+}
+
 std::map<oid_t, int> LedgerBalances::accountTypes() {
     dbStatement st(QStringLiteral("SELECT oid, type FROM AccCat"));
     std::map<oid_t, int> types;

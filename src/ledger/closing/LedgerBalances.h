@@ -85,6 +85,12 @@ public:
     // The account's lines after the latest closing: the lines that may still change.
     static std::vector<oid_t> openLinesOf(const dbReference<AccCat>& account);
 
+    // Sums by calendar period of the lines stamped in [from, to]: per period (the first day of its
+    // year, month or day, so months and days of different years stay apart) and account, one grouped
+    // statement. Periods without lines are absent.
+    enum class Period { Year, Month, Day };
+    static std::map<QDate, AccountSums> sumsByPeriod(const tavixTDateTime& from, const tavixTDateTime& to, Period period);
+
     // The type (1..8) of every account, by oid.
     static std::map<oid_t, int> accountTypes();
 };

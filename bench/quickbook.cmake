@@ -1,0 +1,3 @@
+add_executable(bench_quickbook ${CMAKE_CURRENT_LIST_DIR}/bench_quickbook.cpp)
+target_link_libraries(bench_quickbook PRIVATE lumora_ledger_quickbook_rules lumora_ledger_closing_rules
+  lumora_ledger_accounts_rules benchmark::benchmark)

@@ -1,0 +1,118 @@
+#include "reports/AgingReport.h"
+
+#include <algorithm>
+#include <map>
+
+#include "parties/PartyBalance.h"
+#include "shell/Amounts.h"
+
+namespace lumora {
+
+namespace {
+
+MessageList messagesOf(const QStringList& first) {
+    MessageList m;
+    const QStringList titles = first + QStringList{QStringLiteral("未過期"), QStringLiteral("1-30 日"), QStringLiteral("31-60 日"),
+                                                   QStringLiteral("61-90 日"), QStringLiteral("90 日後"), QStringLiteral("0"),
+                                                   QStringLiteral("由")};
+    for (int k = 0; k < titles.size(); ++k) m.append({QString::number(k + 1), titles[k]});
+    return m;
+}
+
+struct Document {
+    double due = 0;
+    double amount = 0;
+    bool afterTo = false;   // its voucher lies after T
+};
+
+// The five buckets of a balance over documents ordered by due date, newest first.
+std::vector<double> buckets(double rest, const std::vector<Document>& docs, double from) {
+    std::vector<double> out(5, 0.0);
+    size_t next = 0;
+    double boundary = from;
+    for (int b = 0; b < 5; ++b) {
+        double sum = 0;
+        while (!amountsEqual(rest, 0) && next < docs.size() && (b == 4 || docs[next].due >= boundary)) {
+            const Document& d = docs[next++];
+            const double share = d.amount >= rest ? rest : d.amount;
+            rest = roundToLedger(rest - share);
+            if (!d.afterTo) sum += share;
+        }
+        out[size_t(b)] = roundToLedger(sum);
+        boundary -= 30.0;
+    }
+    return out;
+}
+
+}  // namespace
+
+const AgingReport::Twin& AgingReport::of(PartyKind kind) {
+    static const Twin supplier{PartyKind::Supplier, "應付報表", 5, "payableReport",
+                               messagesOf({QStringLiteral("供應商編號"), QStringLiteral("供應商名稱"), QStringLiteral("己支付"),
+                                           QStringLiteral("應付金額")})};
+    static const Twin customer{PartyKind::Customer, "應收報表", 4, "receivableReport",
+                               messagesOf({QStringLiteral("客戶編號"), QStringLiteral("客戶名稱"), QStringLiteral("己收取"),
+                                           QStringLiteral("應收金額")})};
+    return kind == PartyKind::Supplier ? supplier : customer;
+}
+
+AgingTable AgingReport::build(PartyKind kind, const tavixTDateTime& from, const tavixTDateTime& to, const ReportTexts& texts) {
+    const Twin& twin = of(kind);
+    auto t = [&](int key) {
+        const QString k = QString::number(key);
+        return reportText(texts, k, defaultText(twin.messages, k));
+    };
+    const PartyTables& tables = partyTables(kind);
+    AgingTable out;
+    out.table = ReportTable(defaultWidths());
+    out.table.setLastTextCol(lastTextCol);
+    QStringList titles;
+    for (int k = 1; k <= 9; ++k) titles << t(k);
+    out.table.appendRow(titles);
+    out.table.setFixedRows(1);
+    out.parties.push_back(0);
+
+    // What was settled in the period, per party.
+    std::map<oid_t, double> paid;
+    {
+        dbStatement st(QStringLiteral("SELECT s.%1, total(s.amount) FROM %2 s JOIN GeneralLedger g ON g.oid = s.gl "
+                                      "WHERE s.%3 <> 0 AND g.transDate >= ?1 AND g.transDate <= ?2 GROUP BY s.%1")
+                           .arg(QLatin1String(tables.partyColumn), QLatin1String(tables.settlement), QLatin1String(tables.settledFlag)));
+        st.bind(1, from).bind(2, to);
+        while (st.next()) paid[oid_t(st.integer(0))] = roundToLedger(st.real(1));
+    }
+    // Every party's documents, newest due date first.
+    std::map<oid_t, std::vector<Document>> documents;
+    {
+        dbStatement st(QStringLiteral("SELECT d.%1, d.dueDate, d.amount, coalesce(g.transDate > ?1, 0) FROM %2 d "
+                                      "LEFT JOIN GeneralLedger g ON g.oid = d.gl ORDER BY d.oid")
+                           .arg(QLatin1String(tables.partyColumn), QLatin1String(tables.document)));
+        st.bind(1, to);
+        while (st.next()) documents[oid_t(st.integer(0))].push_back({st.real(1), st.real(2), st.integer(3) != 0});
+        for (auto& [party, docs] : documents)
+            std::stable_sort(docs.begin(), docs.end(), [](const Document& a, const Document& b) { return a.due > b.due; });
+    }
+    const std::map<oid_t, double> outstanding = PartyBalance(kind).allAt(to);
+    dbStatement parties(QStringLiteral("SELECT oid, id, name, amount FROM %1 ORDER BY id, oid").arg(QLatin1String(tables.party)));
+    while (parties.next()) {
+        const oid_t party = oid_t(parties.integer(0));
+        const auto p = paid.find(party);
+        const auto o = outstanding.find(party);
+        QStringList row{parties.text(1), parties.text(2), formatAmount(p == paid.end() ? 0.0 : p->second),
+                        formatAmount(o == outstanding.end() ? 0.0 : o->second)};
+        const auto docs = documents.find(party);
+        if (docs == documents.end()) {
+            for (int b = 0; b < 5; ++b) row << t(10);
+        } else {
+            for (double b : buckets(roundToLedger(parties.real(3)), docs->second, from.stamp)) row << formatAmount(b);
+        }
+        bool allZero = true;
+        for (int c = 2; c < 9 && allZero; ++c) allZero = row[c] == QLatin1String("0");
+        if (allZero) continue;
+        out.table.appendRow(row);
+        out.parties.push_back(party);
+    }
+    return out;
+}
+
+}  // namespace lumora

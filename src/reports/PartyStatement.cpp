@@ -1,0 +1,223 @@
+#include "reports/PartyStatement.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "parties/PartyBalance.h"
+#include "shell/Amounts.h"
+
+namespace lumora {
+
+namespace {
+
+MessageList numbered(const QList<QPair<int, QString>>& texts, int last) {
+    MessageList m;
+    for (int k = 1; k <= last; ++k) {
+        QString text;
+        for (const auto& [key, value] : texts)
+            if (key == k) text = value;
+        m.append({QString::number(k), text});
+    }
+    return m;
+}
+
+QStringList detailTitles() {
+    return {QStringLiteral("日期"), QStringLiteral("傳票編號"), QStringLiteral("備註"), QStringLiteral("摘要"),
+            QStringLiteral("借項"),  QStringLiteral("貸項"),     QStringLiteral("結餘"), QStringLiteral("T")};
+}
+
+QList<QPair<int, QString>> withDetail(QList<QPair<int, QString>> texts, int first) {
+    const QStringList titles = detailTitles();
+    for (int k = 0; k < titles.size(); ++k) texts.append({first + k, titles[k]});
+    texts.append({first + 8, QStringLiteral("上期結餘")});
+    return texts;
+}
+
+// One settlement or document of the party with its voucher.
+struct Entry {
+    bool settlement = false;
+    double stamp = 0;     // the voucher's date (0 when the voucher is gone)
+    double due = 0;       // documents: the due date
+    int number = 0;       // the voucher's number
+    QString remark, description;
+    double amount = 0;
+};
+
+// The party's settlements (with the flag set) and documents of [F, T]; documents by due date or by
+// their voucher's date.
+std::vector<Entry> entries(PartyKind kind, oid_t party, const tavixTDateTime& from, const tavixTDateTime& to, bool documentsByDue) {
+    const PartyTables& t = partyTables(kind);
+    // The description of the voucher's last line (none: empty).
+    const QString last = QStringLiteral(
+        "coalesce((SELECT v.description FROM Voucher v WHERE v.generalLedger = g.oid ORDER BY v.oid DESC LIMIT 1), '')");
+    const QString sql = QStringLiteral(
+                            "SELECT 1, coalesce(g.transDate, 0), 0, coalesce(g.id, 0), coalesce(g.remark, ''), %5, s.amount "
+                            "FROM %2 s LEFT JOIN GeneralLedger g ON g.oid = s.gl "
+                            "WHERE s.%1 = ?1 AND s.%4 <> 0 AND g.transDate >= ?2 AND g.transDate <= ?3 "
+                            "UNION ALL "
+                            "SELECT 0, coalesce(g.transDate, 0), d.dueDate, coalesce(g.id, 0), coalesce(g.remark, ''), %5, d.amount "
+                            "FROM %3 d LEFT JOIN GeneralLedger g ON g.oid = d.gl "
+                            "WHERE d.%1 = ?1 AND %6 >= ?2 AND %6 <= ?3")
+                            .arg(QLatin1String(t.partyColumn), QLatin1String(t.settlement), QLatin1String(t.document),
+                                 QLatin1String(t.settledFlag), last,
+                                 documentsByDue ? QStringLiteral("d.dueDate") : QStringLiteral("g.transDate"));
+    dbStatement st(sql);
+    st.bind(1, qint64(party)).bind(2, from).bind(3, to);
+    std::vector<Entry> out;
+    while (st.next())
+        out.push_back({st.integer(0) != 0, st.real(1), st.real(2), int(st.integer(3)), st.text(4), st.text(5), st.real(6)});
+    return out;
+}
+
+// The short date texts of stamps, made once per day within one build (many entries share a day).
+class DayTexts {
+public:
+    QString operator()(double stamp) {
+        const qint64 day = qint64(std::floor(stamp));
+        const auto it = m_days.find(day);
+        if (it != m_days.end()) return it->second;
+        return m_days[day] = tavixTDateTime(stamp).asShortDateText();
+    }
+
+private:
+    std::map<qint64, QString> m_days;
+};
+
+}  // namespace
+
+const PartyStatement::Twin& PartyStatement::of(PartyKind kind) {
+    static const Twin supplier{
+        PartyKind::Supplier, "供應商應收報表", "收款應收", "payable", 4, 1, false, true,
+        8, 12, 14, 18, 22, 24, 28, 31, 39, 44, 45,
+        numbered(withDetail({{1, QStringLiteral("由")}, {2, QStringLiteral("供應商編號: ")}, {3, QStringLiteral("供應商名稱: ")},
+                             {4, QStringLiteral("日期")}, {5, QStringLiteral("摘要")}, {6, QStringLiteral("金額")},
+                             {7, QStringLiteral("結餘")}, {8, QStringLiteral("上期收款記錄")}, {12, QStringLiteral("上期結餘")},
+                             {18, QStringLiteral("今期應收賬款")}, {22, QStringLiteral("上期結餘")},
+                             {30, QStringLiteral("今期應收總額:")}},
+                            31),
+                 45)};
+    static const Twin customer{
+        PartyKind::Customer, "客戶應付報表", "付款應付", "receivable", 5, 2, true, false,
+        9, 13, 15, 20, 25, 28, 33, 37, 45, 50, 54,
+        numbered(withDetail({{1, QStringLiteral("由")}, {2, QStringLiteral("客戶編號: ")}, {3, QStringLiteral("客戶名稱: ")},
+                             {4, QStringLiteral("日期")}, {5, QStringLiteral("備註")}, {6, QStringLiteral("摘要")},
+                             {7, QStringLiteral("金額")}, {8, QStringLiteral("結餘")}, {9, QStringLiteral("上期付款記錄")},
+                             {13, QStringLiteral("上期結餘")}, {20, QStringLiteral("今期應付賬款")},
+                             {25, QStringLiteral("上期結餘")}, {36, QStringLiteral("今期應付總額:")},
+                             {51, QStringLiteral("---")}},
+                            37),
+                 54)};
+    return kind == PartyKind::Supplier ? supplier : customer;
+}
+
+ReportTable PartyStatement::statement(PartyKind kind, oid_t party, const tavixTDateTime& from, const tavixTDateTime& to,
+                                      const ReportTexts& texts) {
+    const Twin& tw = of(kind);
+    auto t = [&](int key) {
+        const QString k = QString::number(key);
+        return reportText(texts, k, defaultText(tw.messages, k));
+    };
+    const int n = tw.columns;
+    QVector<int> widths = n == 4 ? QVector<int>{100, 350, 100, 100} : QVector<int>{100, 100, 250, 100, 100};
+    ReportTable table(widths);
+    table.setLastTextCol(tw.lastTextCol);
+    QStringList titles;
+    for (int k = 0; k < n; ++k) titles << t(4 + k);
+    table.appendRow(titles);
+    table.setFixedRows(1);
+    auto keys = [&](int first, int count) {
+        QStringList cells;
+        for (int k = 0; k < count; ++k) cells << t(first + k);
+        return cells;
+    };
+    auto padded = [&](QStringList cells, const QString& last) {
+        while (cells.size() < n - 1) cells << QString();
+        return cells << last;
+    };
+
+    std::vector<Entry> all = entries(kind, party, from, to, tw.documentsByDueDate);
+    std::vector<Entry> settlements, documents;
+    for (const Entry& e : all) (e.settlement ? settlements : documents).push_back(e);
+    std::stable_sort(settlements.begin(), settlements.end(), [](const Entry& a, const Entry& b) { return a.stamp < b.stamp; });
+    std::stable_sort(documents.begin(), documents.end(), [](const Entry& a, const Entry& b) { return a.due < b.due; });
+
+    double c = PartyBalance(kind).atStamp(party, to);
+    for (const Entry& d : documents) c -= d.amount;
+    for (const Entry& s : settlements) c += s.amount;
+    c = roundToLedger(c);
+    const QString fromText = from.asShortDateText();
+    DayTexts dateText;
+    auto entryRow = [&](double date, const Entry& e) {
+        QStringList cells{dateText(date)};
+        if (n == 5) cells << e.remark;
+        cells << e.description << formatAmount(e.amount) << formatAmount(c);
+        table.appendRow(cells);
+    };
+    if (!settlements.empty()) {
+        QStringList heading = keys(tw.payHeading, 4);
+        while (heading.size() < n) heading << QString();
+        table.appendRow(heading);
+        table.appendRow(padded(QStringList{fromText} + keys(tw.payOpening, 2), formatAmount(c)));
+        for (const Entry& s : settlements) {
+            c = roundToLedger(c - s.amount);
+            entryRow(s.stamp, s);
+        }
+        table.appendRow(keys(tw.separator1, n));
+    }
+    table.appendRow(keys(tw.docHeading, n));
+    table.appendRow(padded(QStringList{fromText} + keys(tw.docOpening, n - 2), formatAmount(c)));
+    for (const Entry& d : documents) {
+        c = roundToLedger(c + d.amount);
+        entryRow(d.due, d);
+    }
+    table.appendRow(keys(tw.separator2, n));
+    table.appendRow(padded(keys(tw.total, n - 1), formatAmount(c)));
+    return table;
+}
+
+ReportTable PartyStatement::detail(PartyKind kind, oid_t party, const tavixTDateTime& from, const tavixTDateTime& to,
+                                   const ReportTexts& texts) {
+    const Twin& tw = of(kind);
+    auto t = [&](int key) {
+        const QString k = QString::number(key);
+        return reportText(texts, k, defaultText(tw.messages, k));
+    };
+    ReportTable table(detailWidths());
+    table.setLastTextCol(detailLastTextCol);
+    QStringList titles;
+    for (int k = 0; k < 8; ++k) titles << t(tw.detailTitles + k);
+    table.appendRow(titles);
+    table.setFixedRows(1);
+
+    // Every entry whose voucher lies in the period, documents too (by their voucher's date).
+    std::vector<Entry> rows = entries(kind, party, from, to, false);
+    std::stable_sort(rows.begin(), rows.end(), [](const Entry& a, const Entry& b) {
+        return a.stamp != b.stamp ? a.stamp < b.stamp : a.number < b.number;
+    });
+    double w = PartyBalance(kind).atStamp(party, to);
+    // From the balance at T upwards: each row shows the balance after its own amount.
+    std::vector<double> after(rows.size());
+    for (size_t i = rows.size(); i-- > 0;) {
+        after[i] = w;
+        const bool debit = rows[i].settlement == tw.settlementsDebit;
+        // Supplier: a debit (payment) lowered what is owed; customer: a debit (receivable) raised it.
+        const double sign = kind == PartyKind::Supplier ? (debit ? +1 : -1) : (debit ? -1 : +1);
+        w = roundToLedger(w + sign * rows[i].amount);
+    }
+    DayTexts dateText;
+    const QString settlementBlank = t(tw.detailSettlementBlank), documentBlank = t(tw.detailDocumentBlank);
+    table.appendRow({from.asShortDateText(), t(tw.detailOpening), t(tw.detailOpening + 1), t(tw.detailOpening + 2),
+                     t(tw.detailOpening + 3), t(tw.detailOpening + 4), formatAmount(w), QStringLiteral("0")});
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Entry& e = rows[i];
+        const bool debit = e.settlement == tw.settlementsDebit;
+        const QString& blank = e.settlement ? settlementBlank : documentBlank;
+        table.appendRow({dateText(e.stamp), QString::number(e.number), e.remark, e.description,
+                         debit ? formatAmount(e.amount) : blank, debit ? blank : formatAmount(e.amount), formatAmount(after[i]),
+                         QString::asprintf("%g", e.stamp)});
+    }
+    return table;
+}
+
+}  // namespace lumora

@@ -1,0 +1,127 @@
+#include "reports/TAgingReportForm.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "reports/AgingReport.h"
+#include "reports/ReportFrame.h"
+#include "reports/TPartyStatementForm.h"
+#include "shell/Core.h"
+#include "shell/DateField.h"
+#include "shell/Fonts.h"
+#include "store/Store.h"
+
+using lumora::AgingReport;
+
+TAgingReportForm::TAgingReportForm(PartyKind kind, QWidget* owner) : TSForm(owner), m_kind(kind) {
+    const AgingReport::Twin& tw = AgingReport::of(kind);
+    setObjectName(kind == PartyKind::Supplier ? QStringLiteral("PayReportForm") : QStringLiteral("ReceiveReportForm"));
+    setWindowTitle(QString::fromUtf8(tw.caption));
+    setMaximised();
+    setFont(screenFont(QStringLiteral("細明體"), 16));
+    for (const auto& [key, def] : tw.messages) MessageText(key, def);
+    fromDate = new DateField(this);
+    fromDate->setObjectName(QStringLiteral("fromDate"));
+    toDate = new DateField(this);
+    toDate->setObjectName(QStringLiteral("toDate"));
+    auto button = [this](const char* name, const QString& caption) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(QString::fromLatin1(name));
+        return b;
+    };
+    queryButton = button("queryButton", QStringLiteral("查詢"));
+    detailButton = button("detailButton", QStringLiteral("詳查"));
+    detailButton->setEnabled(false);
+    printButton = button("printButton", QString());
+    closeButton = button("closeButton", QString());
+    helpButton = button("helpButton", QString());
+    grid = new ReportGrid(this, AgingReport::lastTextCol, true);
+    grid->setShowGrid(false);
+
+    printAction = addKeyAction(QStringLiteral("printAction"), QStringLiteral("列印 F11"), Qt::Key_F11, [this] { printActionExecute(); });
+    printAction->setEnabled(false);
+    closeAction = addKeyAction(QStringLiteral("closeAction"), QStringLiteral("關閉 Esc"), Qt::Key_Escape, [this] { reject(); });
+    bindButton(printButton, printAction);
+    bindButton(closeButton, closeAction);
+    bindButton(helpButton, addHelpAction(QString::fromLatin1(tw.helpTopic)));
+    connect(queryButton, &QPushButton::clicked, this, [this] { queryButtonClick(); });
+    connect(detailButton, &QPushButton::clicked, this, [this] { detailButtonClick(); });
+    connect(grid, &TReportGrid::cellDoubleClicked, this, [this] { detailButtonClick(); });
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("日期由"), this));
+    top->addWidget(fromDate);
+    top->addWidget(new QLabel(QStringLiteral("至"), this));
+    top->addWidget(toDate);
+    for (QPushButton* b : {queryButton, detailButton, printButton, helpButton, closeButton}) top->addWidget(b);
+    top->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(grid, 1);
+    guard([this, &tw] {
+        dbStatement st(QStringLiteral("SELECT beginDate FROM AccValue ORDER BY oid LIMIT 1"));
+        fromDate->setDateTime(st.next() ? tavixTDateTime(st.real(0)).asDateTime() : QDateTime(Clock::current().today(), QTime(0, 0)));
+        toDate->setDateTime(QDateTime(Clock::current().today(), QTime(23, 59, 59, 999)));
+        ReportTable empty(lumora::reportFrame::loadWidths(tw.widthType, AgingReport::defaultWidths()));
+        grid->setTable(empty);
+        BuildAging();
+    });
+}
+
+void TAgingReportForm::BuildAging() {
+    guard([this] {
+        printAction->setEnabled(false);
+        detailButton->setEnabled(false);
+        if (!fromDate->checkDate() || !toDate->checkDate()) return;
+        const auto texts = [this](const QString& key, const QString& def) { return MessageText(key, def); };
+        lumora::AgingTable aging =
+            AgingReport::build(m_kind, tavixTDateTime(fromDate->dateTime()), tavixTDateTime(toDate->dateTime()), texts);
+        db.commit();
+        ReportTable table = lumora::reportFrame::withWidths(aging.table, *grid);
+        grid->setTable(table);
+        for (int c = 0; c < table.colCount(); ++c) grid->setColWidth(c, table.colWidth(c));
+        m_parties = aging.parties;
+        const bool listed = table.rowCount() > 1;
+        printAction->setEnabled(listed);
+        detailButton->setEnabled(listed);
+    });
+}
+
+void TAgingReportForm::queryButtonClick() { BuildAging(); }
+
+void TAgingReportForm::detailButtonClick() {
+    guard([this] {
+        const int row = grid->selectedRow();
+        if (row < 1 || size_t(row) >= m_parties.size()) return;
+        PartyRecord party;
+        if (!readParty(m_kind, m_parties[size_t(row)], party)) return;   // found by its identity, never by its id text
+        TPartyStatementForm statement(m_kind, this);
+        statement.id->setText(party.id);
+        statement.name->setText(party.name);
+        statement.fromDate->setDateTime(fromDate->dateTime());
+        statement.toDate->setDateTime(toDate->dateTime());
+        statement.party = party.oid;
+        statement.queryButtonClick();
+        db.commit();
+        statement.exec();
+    });
+}
+
+void TAgingReportForm::printActionExecute() {
+    guard([this] {
+        const QString line = MessageText(QStringLiteral("11"), QStringLiteral("由")) + tavixTDateTime(fromDate->dateTime()).asShortDateText() +
+                             QStringLiteral("至") + tavixTDateTime(toDate->dateTime()).asShortDateText();
+        lumora::reportFrame::print(this, windowTitle(), line, lumora::reportFrame::withWidths(grid->table(), *grid));
+    });
+}
+
+void TAgingReportForm::done(int r) {
+    if (!m_widthsStored) {
+        m_widthsStored = true;
+        guard([this] { lumora::reportFrame::storeWidths(AgingReport::of(m_kind).widthType, *grid); });
+    }
+    TSForm::done(r);
+}

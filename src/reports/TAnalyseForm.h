@@ -1,0 +1,67 @@
+#pragma once
+// TAnalyseForm "圖表分析" (F9): the analyses of ChartAnalysis drawn with Qt Charts: one bar series
+// (period totals, "時段總值") and one line series (running totals, "累積總值"), each point with its
+// value as a mark, labelled by its period key and coloured by the palette at that key. The period
+// buttons propose ranges; copy puts the chart on the clipboard as a picture; print goes through
+// db/fr/TAnalyseForm.fr3 when it exists (the chart in Image1), else a landscape page with the three
+// header lines and the chart drawn on the preview's page canvas. Printing never touches the
+// clipboard. The balance sheet and the profit and loss open it with their presets.
+
+#include <QImage>
+
+#include "reports/ChartAnalysis.h"
+#include "shell/TSForm.h"
+
+class QCheckBox;
+class QChart;
+class QChartView;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class AccountTabs;
+class DateField;
+class TStringGrid;
+
+class TAnalyseForm : public TSForm {
+    Q_OBJECT
+public:
+    explicit TAnalyseForm(QWidget* owner = nullptr);
+    void FillAccountTabs();
+    TStringGrid* ActiveAccountGrid() const;
+    QString ActiveTypeName() const;
+
+    void queryButtonClick();
+    void catQueryButtonClick();
+    void profitButtonClick();
+    void bsAnalyseButtonClick();
+    void plAnalyseButtonClick();
+    void yearClick();
+    void monthClick();
+    void dayClick();
+    void copyButtonClick();
+    void printActionExecute();
+    void frActionExecute();
+
+    // The chart as a picture on white at its current size.
+    QImage chartImage() const;
+
+    AccountTabs* accPageControl;
+    QChart* Chart1;
+    QChartView* chartView;
+    DateField *fromDate, *toDate;
+    QRadioButton *year, *month, *day;
+    QCheckBox *periodShow, *accShow;
+    QPushButton *queryButton, *catQueryButton, *profitButton, *bsAnalyseButton, *plAnalyseButton, *copyButton, *printButton,
+        *BitBtn1, *helpButton;
+    QLineEdit* reportTitle;
+    QLabel* Image1;
+    QAction *printAction, *closeAction, *frAction;
+
+    // What the last run drew: bar and line points (label, value).
+    QList<QPair<QString, double>> bars, line;
+
+private:
+    void analyse(lumora::ChartAnalysis::Mode mode);
+    lumora::LedgerBalances::Period period() const;
+};

@@ -1,0 +1,132 @@
+#include "reports/TPartyStatementForm.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "ledger/vouchers/ColumnWidths.h"
+#include "reports/PartyStatement.h"
+#include "reports/ReportFrame.h"
+#include "shell/DateField.h"
+#include "shell/Fonts.h"
+#include "store/Store.h"
+
+using lumora::PartyStatement;
+
+TPartyStatementForm::TPartyStatementForm(PartyKind kind, QWidget* owner) : TSForm(owner), m_kind(kind) {
+    const PartyStatement::Twin& tw = PartyStatement::of(kind);
+    const bool supplier = kind == PartyKind::Supplier;
+    setObjectName(supplier ? QStringLiteral("PayStatementForm") : QStringLiteral("ReceiveStatementForm"));
+    setWindowTitle(QString::fromUtf8(tw.caption));
+    setMaximised();
+    setFont(screenFont(QStringLiteral("細明體"), 16));
+    for (const auto& [key, def] : tw.messages) MessageText(key, def);
+    auto label = [this](const char* objectName, const QString& text) {
+        auto* l = new QLabel(text, this);
+        l->setObjectName(QString::fromLatin1(objectName));
+        return l;
+    };
+    auto* label1 = label("Label1", supplier ? QStringLiteral("供應商編號:") : QStringLiteral("客戶編號:"));
+    id = label("id", QStringLiteral("0"));
+    auto* label2 = label("Label2", supplier ? QStringLiteral("供應商名稱:") : QStringLiteral("客戶名稱:"));
+    name = label("name", QString());
+    fromDate = new DateField(this);
+    fromDate->setObjectName(QStringLiteral("fromDate"));
+    toDate = new DateField(this);
+    toDate->setObjectName(QStringLiteral("toDate"));
+    auto button = [this](const char* objectName, const QString& caption) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(QString::fromLatin1(objectName));
+        return b;
+    };
+    queryButton = button("queryButton", QString::fromUtf8(tw.queryCaption));
+    dcButton = button("dcButton", QStringLiteral("借貸詳表"));
+    printButton = button("printButton", QString());
+    closeButton = button("closeButton", QString());
+    helpButton = button("helpButton", QString());
+    grid = new ReportGrid(this, tw.lastTextCol, true);
+    grid->setShowGrid(false);
+
+    printAction = addKeyAction(QStringLiteral("printAction"), QStringLiteral("列印 F11"), Qt::Key_F11, [this] { printActionExecute(); });
+    closeAction = addKeyAction(QStringLiteral("closeAction"), QStringLiteral("關閉 Esc"), Qt::Key_Escape, [this] { reject(); });
+    bindButton(printButton, printAction);
+    bindButton(closeButton, closeAction);
+    bindButton(helpButton, addHelpAction(QString::fromLatin1(tw.helpTopic)));
+    connect(queryButton, &QPushButton::clicked, this, [this] { queryButtonClick(); });
+    connect(dcButton, &QPushButton::clicked, this, [this] { dcButtonClick(); });
+
+    auto* top = new QHBoxLayout;
+    for (QWidget* w : std::initializer_list<QWidget*>{label1, id, label2, name, label("dateString", QStringLiteral("日期由")), fromDate,
+                                                      label("Label3", QStringLiteral("至")), toDate, queryButton, dcButton})
+        top->addWidget(w);
+    top->addStretch();
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (QPushButton* b : {printButton, helpButton, closeButton}) buttons->addWidget(b);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(grid, 1);
+    layout->addLayout(buttons);
+}
+
+void TPartyStatementForm::show(const ReportTable& table) {
+    grid->setLastTextCol(table.colCount() == 8 ? PartyStatement::detailLastTextCol : PartyStatement::of(m_kind).lastTextCol);
+    grid->setTable(table);
+    for (int c = 0; c < table.colCount(); ++c) grid->setColWidth(c, table.colWidth(c));
+    grid->setColumnHidden(7, table.colCount() == 8 && table.colWidth(7) == 0);
+}
+
+void TPartyStatementForm::storeDetailWidths() {
+    if (grid->colCount() != 8) return;
+    QVector<int> widths;
+    for (int c = 0; c < 7; ++c) widths << grid->colWidth(c);   // the hidden sort column keeps no width
+    storeColumnWidths(PartyStatement::detailWidthType, widths);
+}
+
+void TPartyStatementForm::queryButtonClick() {
+    guard([this] {
+        storeDetailWidths();
+        if (!fromDate->checkDate() || !toDate->checkDate()) return;
+        const auto texts = [this](const QString& key, const QString& def) { return MessageText(key, def); };
+        show(PartyStatement::statement(m_kind, party, tavixTDateTime(fromDate->dateTime()), tavixTDateTime(toDate->dateTime()), texts));
+        db.commit();
+    });
+}
+
+void TPartyStatementForm::dcButtonClick() {
+    guard([this] {
+        if (!fromDate->checkDate() || !toDate->checkDate()) return;
+        const auto texts = [this](const QString& key, const QString& def) { return MessageText(key, def); };
+        ReportTable table =
+            PartyStatement::detail(m_kind, party, tavixTDateTime(fromDate->dateTime()), tavixTDateTime(toDate->dateTime()), texts);
+        const QVector<int> widths =
+            loadColumnWidths(PartyStatement::detailWidthType, PartyStatement::detailWidths(), false);
+        for (int c = 0; c < widths.size() && c < table.colCount(); ++c) table.setColWidth(c, widths[c]);
+        show(table);
+        db.commit();
+    });
+}
+
+void TPartyStatementForm::printActionExecute() {
+    guard([this] {
+        const lumora::MessageList& messages = PartyStatement::of(m_kind).messages;
+        auto text = [&](const char* key) {
+            const QString k = QString::fromLatin1(key);
+            return MessageText(k, lumora::defaultText(messages, k));
+        };
+        const QString line = text("1") + tavixTDateTime(fromDate->dateTime()).asShortDateText() + QStringLiteral("至") +
+                             tavixTDateTime(toDate->dateTime()).asShortDateText() + QLatin1Char(' ') + text("2") + id->text() +
+                             QLatin1Char(' ') + text("3") + name->text();
+        lumora::reportFrame::print(this, windowTitle(), line, lumora::reportFrame::withWidths(grid->table(), *grid));
+    });
+}
+
+void TPartyStatementForm::done(int r) {
+    guard([this] {
+        storeDetailWidths();
+        db.commit();
+    });
+    TSForm::done(r);
+}

@@ -1,0 +1,207 @@
+#include "reports/TProfitLostForm.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "reports/ProfitLossStatement.h"
+#include "reports/ReportFrame.h"
+#include "reports/TAnalyseForm.h"
+#include "reports/TCheckLedgerForm.h"
+#include "shell/Amounts.h"
+#include "shell/Core.h"
+#include "shell/DateField.h"
+#include "shell/Dialogs.h"
+#include "shell/Fonts.h"
+#include "store/Store.h"
+
+using lumora::PeriodEnds;
+using lumora::ProfitLossPeriods;
+using lumora::ProfitLossStatement;
+
+TProfitLostForm::TProfitLostForm(QWidget* owner) : TSForm(owner) {
+    setObjectName(QStringLiteral("ProfitLostForm"));
+    setWindowTitle(QStringLiteral("損益表"));
+    setMaximised();
+    setFont(screenFont(QStringLiteral("細明體"), 16));
+    for (const auto& [key, def] : ProfitLossStatement::messages()) MessageText(key, def);
+    fromDate = new DateField(this);
+    fromDate->setObjectName(QStringLiteral("fromDate"));
+    toDate = new DateField(this);
+    toDate->setObjectName(QStringLiteral("toDate"));
+    auto button = [this](const char* name, const QString& caption) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(QString::fromLatin1(name));
+        return b;
+    };
+    queryButton = button("queryButton", QStringLiteral("查詢"));
+    analyseButton = button("analyseButton", QStringLiteral("損益分析"));
+    yearButton = button("yearButton", QStringLiteral("損益年表"));
+    monthButton = button("monthButton", QStringLiteral("損益月表"));
+    dayButton = button("dayButton", QStringLiteral("損益日表"));
+    printButton = button("printButton", QString());
+    helpButton = button("helpButton", QString());
+    BitBtn1 = button("BitBtn1", QString());
+    Label3 = new QLabel(QStringLiteral("請選擇日期範圍, 然後按 [查詢] 鈕列出損益表"), this);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    grid = new ReportGrid(this, 0, true);
+    grid->setShowGrid(false);
+    grid->horizontalHeader()->hide();
+    grid->setTable(ReportTable(lumora::reportFrame::loadWidths(ProfitLossStatement::widthType, ProfitLossStatement::defaultWidths())));
+
+    printAction = addKeyAction(QStringLiteral("printAction"), QStringLiteral("列印 F11"), Qt::Key_F11, [this] { printActionExecute(); });
+    printAction->setEnabled(false);
+    closeAction = addKeyAction(QStringLiteral("closeAction"), QStringLiteral("關閉 Esc"), Qt::Key_Escape, [this] { reject(); });
+    bindButton(printButton, printAction);
+    bindButton(BitBtn1, closeAction);
+    bindButton(helpButton, addHelpAction(QStringLiteral("profit")));
+    connect(queryButton, &QPushButton::clicked, this, [this] { queryButtonClick(); });
+    connect(analyseButton, &QPushButton::clicked, this, [this] { analyseButtonClick(); });
+    connect(yearButton, &QPushButton::clicked, this, [this] { BuildComparison(PeriodEnds::Year); });
+    connect(monthButton, &QPushButton::clicked, this, [this] { BuildComparison(PeriodEnds::Month); });
+    connect(dayButton, &QPushButton::clicked, this, [this] { BuildComparison(PeriodEnds::Day); });
+    connect(grid, &TReportGrid::cellDoubleClicked, this, [this] { gridDblClick(); });
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("由 "), this));
+    top->addWidget(fromDate);
+    top->addWidget(new QLabel(QStringLiteral("至 "), this));
+    top->addWidget(toDate);
+    top->addWidget(queryButton);
+    top->addWidget(Label3);
+    top->addStretch();
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {analyseButton, yearButton, monthButton, dayButton, printButton, helpButton, BitBtn1}) buttons->addWidget(b);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(grid, 1);
+    layout->addLayout(buttons);
+    guard([this] {
+        dbStatement st(QStringLiteral("SELECT beginDate FROM AccValue ORDER BY oid LIMIT 1"));
+        fromDate->setDateTime(st.next() ? tavixTDateTime(st.real(0)).asDateTime() : QDateTime(Clock::current().today(), QTime(0, 0)));
+        toDate->setDateTime(QDateTime(Clock::current().now().date(), QTime(23, 59, 59, 999)));
+    });
+}
+
+bool TProfitLostForm::refused(const lumora::Sheet& sheet) {
+    if (!sheet.missingCode) return false;
+    showInfo(MessageText(QStringLiteral("NOACC"), QStringLiteral("找不到會計帳戶編號 '")) + QString::number(sheet.missingCode) +
+                 QStringLiteral("'."),
+             this);
+    return true;
+}
+
+void TProfitLostForm::show(const lumora::Sheet& sheet, bool keepWidths) {
+    ReportTable table = sheet.table;
+    if (keepWidths)
+        for (int c = 0; c < table.colCount(); ++c)
+            table.setColWidth(c, c < grid->colCount() ? grid->colWidth(c) : table.colWidth(c));
+    grid->horizontalHeader()->setVisible(table.fixedRows() > 0);
+    grid->setTable(table);
+    for (int c = 0; c < table.colCount(); ++c) grid->setColWidth(c, table.colWidth(c));
+    m_leafCodes = sheet.leafCodes;
+    printAction->setEnabled(true);
+}
+
+bool TProfitLostForm::BuildStatement() {
+    if (!fromDate->checkDate() || !toDate->checkDate()) return false;
+    const auto texts = [this](const QString& key, const QString& def) { return MessageText(key, def); };
+    lumora::Sheet sheet = ProfitLossStatement::build(tavixTDateTime(fromDate->dateTime()), tavixTDateTime(toDate->dateTime()),
+                                                     ProfitLossStatement::Statement, texts);
+    db.commit();
+    if (refused(sheet)) return false;
+    // A statement's rows are the body: row 0 ("收入") is shown as a body row.
+    sheet.table.setFixedRows(0);
+    const QVector<int> stored =
+        lumora::reportFrame::loadWidths(ProfitLossStatement::widthType, ProfitLossStatement::defaultWidths());
+    for (int c = 0; c < 4 && c < stored.size(); ++c) sheet.table.setColWidth(c, stored[c]);
+    show(sheet, false);
+    return true;
+}
+
+void TProfitLostForm::queryButtonClick() {
+    guard([this] {
+        if (!BuildStatement()) return;
+        setWindowTitle(QStringLiteral("損益表"));
+        dateLine = lumora::reportFrame::dateLine(QStringLiteral("由 "), fromDate->dateTime(), toDate->dateTime());
+    });
+}
+
+void TProfitLostForm::BuildComparison(PeriodEnds::Kind kind) {
+    guard([this, kind] {
+        const QString word = PeriodEnds::word(kind);
+        QString count = QStringLiteral("2");
+        if (!inputWideText(MessageText(QStringLiteral("80"), QStringLiteral("請輸入")) + word + QStringLiteral("數: "), count, this))
+            return;
+        const std::optional<int> n = tryTextToInt(count);
+        if (!n || *n > PeriodEnds::maxCount) {
+            showInfo(MessageText(QStringLiteral("COUNT"), QStringLiteral("數目錯誤.")), this);
+            return;
+        }
+        if (*n <= 1) {
+            BuildStatement();
+            return;
+        }
+        QString last = DateField::format(ProfitLossPeriods::proposal(kind, Clock::current().today()));
+        if (!inputWideText(MessageText(QStringLiteral("81"), QStringLiteral("請輸入最後日期: ")), last, this)) return;
+        const std::optional<QDate> end = DateField::parse(last);
+        if (!end) {
+            showInfo(MessageText(QStringLiteral("BADDATE"), QStringLiteral("日期錯誤.")), this);
+            return;
+        }
+        const std::vector<lumora::Period> periods = ProfitLossPeriods::periods(kind, *end, *n);
+        const lumora::Sheet table = ProfitLossStatement::comparison(
+            kind, periods, [this](const QString& key, const QString& def) { return MessageText(key, def); });
+        db.commit();
+        if (periods.empty() || refused(table)) return;
+        show(table, false);
+        setWindowTitle(QStringLiteral("損益") + word + QStringLiteral("表"));
+        dateLine = QStringLiteral("由 ") + periods.front().from.asShortDateText() + QStringLiteral(" 至 ") +
+                   periods.back().to.asShortDateText();
+    });
+}
+
+void TProfitLostForm::gridDblClick() {
+    guard([this] {
+        const int row = grid->selectedRow();
+        const int code = row > 0 && size_t(row) < m_leafCodes.size() ? m_leafCodes[size_t(row)] : 0;
+        if (!code) return;
+        TCheckLedgerForm enquiry(this);
+        enquiry.selectedAccCode = code;
+        enquiry.fromDate->setDateTime(fromDate->dateTime());
+        enquiry.toDate->setDateTime(toDate->dateTime());
+        enquiry.queryButtonClick();
+        enquiry.exec();
+    });
+}
+
+void TProfitLostForm::analyseButtonClick() {
+    guard([this] {
+        TAnalyseForm analysis(this);
+        analysis.FillAccountTabs();
+        analysis.month->click();   // the month preset
+        analysis.plAnalyseButtonClick();
+        analysis.exec();
+    });
+}
+
+void TProfitLostForm::printActionExecute() {
+    guard([this] {
+        ReportTable table = lumora::reportFrame::withWidths(grid->table(), *grid);
+        // A statement prints "收入" as a body row; a comparison's row 0 holds the titles.
+        table.setFixedRows(table.rowCount() > 0 && table.cell(0, 0) == QStringLiteral("收入") ? 0 : 1);
+        lumora::reportFrame::print(this, windowTitle(), dateLine, table);
+    });
+}
+
+void TProfitLostForm::done(int r) {
+    if (!m_widthsStored) {
+        m_widthsStored = true;
+        guard([this] { lumora::reportFrame::storeWidths(ProfitLossStatement::widthType, *grid); });
+    }
+    TSForm::done(r);
+}

@@ -1,0 +1,403 @@
+// The voucher picture dialog: files of every kind read by content, broken files, saving as .jpg and
+// .bmp (and nothing for other names), delete, print on one landscape page, every scanning road
+// through SANE's own "test" backend, and the voucher form's road: a click opens the dialog, Esc
+// hands the picture back and F4 stores it as db/images/<number>.jpg.
+
+#include <QtTest>
+
+#include "CompanyFixture.h"
+#include "SaneTestConfig.h"
+#include "WhenModal.h"
+#include "ledger/vouchers/ScannerSetup.h"
+#include "ledger/vouchers/TGeneralLedgerForm.h"
+#include "ledger/vouchers/TImageForm.h"
+#include "ledger/vouchers/VoucherPosting.h"
+#include "platform/PageRenderer.h"
+#include "platform/Printers.h"
+#include "shell/ALEdit.h"
+
+#include <QImageReader>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+
+using namespace lumora;
+
+namespace {
+
+QImage pattern(int w, int h) {
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    for (int x = 0; x < w; ++x) img.setPixel(x, x * h / w, qRgb(200, 0, 0));
+    return img;
+}
+
+std::optional<ScannerSetup> scannerRow() {
+    dbCursor<ScannerSetup> c;
+    if (c.select() == 0 || !c.first()) return std::nullopt;
+    return *c.get();
+}
+
+void storeScannerRow(const QString& name) {
+    registerScannerSetupTable();
+    ScannerSetup row;
+    row.scanner = name;
+    insert(row);
+}
+
+// A scanner service that answers with a fixed outcome.
+class FixedScanner : public ScannerService {
+public:
+    explicit FixedScanner(ScanOutcome::Status status) { outcome.status = status; }
+    QVector<ScannerDevice> devices(bool* loaded) override {
+        *loaded = true;
+        return {{QStringLiteral("fixed:0"), QStringLiteral("Fixed"), QStringLiteral("Scanner")}};
+    }
+    ScanOutcome scan(const QString&, const ScanProgress&) override {
+        ++scans;
+        return outcome;
+    }
+    ScanOutcome outcome;
+    int scans = 0;
+};
+
+// Shows the dialog, runs `act` while it is open and closes it with Esc.
+void withDialog(TImageForm& dialog, const std::function<void()>& act) {
+    watchModal<TImageForm>([&](TImageForm* d) {
+        act();
+        if (d->isVisible()) QTest::keyClick(d, Qt::Key_Escape);
+    });
+    dialog.exec();
+}
+
+}  // namespace
+
+class tst_TImageForm : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void opensByContent_data();
+    void opensByContent();
+    void brokenFilesChangeNothing_data();
+    void brokenFilesChangeNothing();
+    void savesJpegAndBitmapOnly();
+    void failingSaveSaysSo();
+    void deleteAsksAndCloses();
+    void printsOneLandscapePage();
+    void firstScanChoosesAndStoresTheDevice();
+    void storedDeviceScansOnShow();
+    void scanFailures_data();
+    void scanFailures();
+    void voucherFormStoresThePicture();
+};
+
+void tst_TImageForm::opensByContent_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("format");
+    QTest::newRow("jpg") << "a.jpg" << QByteArray("JPG");
+    QTest::newRow("jpeg") << "a.JPEG" << QByteArray("JPG");
+    QTest::newRow("png") << "a.png" << QByteArray("PNG");
+    QTest::newRow("bmp") << "a.bmp" << QByteArray("BMP");
+    QTest::newRow("png named .jpg") << "png.jpg" << QByteArray("PNG");
+}
+
+void tst_TImageForm::opensByContent() {
+    QFETCH(QString, file);
+    QFETCH(QByteArray, format);
+    CompanyFixture f({.scriptedDialogs = true});
+    const QString path = f.dir.filePath(file);
+    QVERIFY(pattern(120, 80).save(path, format.constData()));
+    ScriptedFileChooser files;
+    ScopedService<FileChooser> useFiles(&files);
+    files.answers << path;
+    TImageForm dialog;
+    dialog.imageButtonClick();
+    QCOMPARE(dialog.picture().size(), QSize(120, 80));
+    QCOMPARE(f.dialogs.asked.size(), 0);
+    // The chooser offers every kind read.
+    for (const char* kind : {"*.jpg", "*.jpeg", "*.png", "*.bmp"}) QVERIFY(files.asked[0].filter.contains(QLatin1String(kind)));
+    // A cancelled chooser changes nothing.
+    dialog.imageButtonClick();
+    QCOMPARE(dialog.picture().size(), QSize(120, 80));
+}
+
+void tst_TImageForm::brokenFilesChangeNothing_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("text named .jpg") << "text";
+    QTest::newRow("cut-off png") << "cut";
+    QTest::newRow("above the allocation limit") << "huge";
+    QTest::newRow("missing file") << "missing";
+}
+
+void tst_TImageForm::brokenFilesChangeNothing() {
+    QFETCH(QString, kind);
+    CompanyFixture f({.scriptedDialogs = true});
+    QString path = f.dir.filePath(QStringLiteral("broken.jpg"));
+    const int oldLimit = QImageReader::allocationLimit();
+    if (kind == QLatin1String("text")) {
+        QFile t(path);
+        QVERIFY(t.open(QIODevice::WriteOnly));
+        t.write("not a picture at all\n");
+    } else if (kind == QLatin1String("cut")) {
+        path = f.dir.filePath(QStringLiteral("cut.png"));
+        QByteArray png;
+        QBuffer b(&png);
+        b.open(QIODevice::WriteOnly);
+        pattern(300, 300).save(&b, "PNG");
+        QFile t(path);
+        QVERIFY(t.open(QIODevice::WriteOnly));
+        t.write(png.left(60));
+    } else if (kind == QLatin1String("huge")) {
+        path = f.dir.filePath(QStringLiteral("huge.png"));
+        QVERIFY(pattern(3000, 3000).save(path, "PNG"));
+        QImageReader::setAllocationLimit(8);   // megabytes: the picture needs 34
+    }
+    ScriptedFileChooser files;
+    ScopedService<FileChooser> useFiles(&files);
+    files.answers << path;
+    TImageForm dialog;
+    dialog.setPicture(pattern(40, 30));
+    dialog.imageButtonClick();
+    QImageReader::setAllocationLimit(oldLimit);
+    QCOMPARE(dialog.picture().size(), QSize(40, 30));
+    QCOMPARE(f.dialogs.texts(), QStringList{QStringLiteral("無法讀取圖案檔案: ") + path});
+}
+
+void tst_TImageForm::savesJpegAndBitmapOnly() {
+    CompanyFixture f({.scriptedDialogs = true});
+    ScriptedFileChooser files;
+    ScopedService<FileChooser> useFiles(&files);
+    TImageForm dialog;
+    // Nothing to save: no question at all.
+    dialog.saveButtonClick();
+    QVERIFY(files.asked.isEmpty());
+
+    dialog.setPicture(pattern(64, 48));
+    const QString jpg = f.dir.filePath(QStringLiteral("out.jpg"));
+    const QString bmp = f.dir.filePath(QStringLiteral("out.BMP"));
+    const QString bare = f.dir.filePath(QStringLiteral("bare"));
+    const QString png = f.dir.filePath(QStringLiteral("out.png"));
+    files.answers << jpg << bmp << bare << png;
+    for (int i = 0; i < 4; ++i) dialog.saveButtonClick();
+    QCOMPARE(QImageReader(jpg).format(), QByteArray("jpeg"));
+    QCOMPARE(QImageReader(bmp).format(), QByteArray("bmp"));
+    QCOMPARE(QImageReader(bare + QStringLiteral(".jpg")).format(), QByteArray("jpeg"));
+    QCOMPARE(QImage(bmp).size(), QSize(64, 48));
+    QVERIFY(!QFile::exists(png));
+    QCOMPARE(f.dialogs.texts(), (QStringList{QStringLiteral("咭片已儲存在") + jpg, QStringLiteral("咭片已儲存在") + bmp,
+                                             QStringLiteral("咭片已儲存在") + bare + QStringLiteral(".jpg")}));
+    QCOMPARE(QDir(f.dir.path()).entryList({QStringLiteral("*")}, QDir::Files).size(), 3);
+}
+
+void tst_TImageForm::failingSaveSaysSo() {
+    CompanyFixture f({.scriptedDialogs = true});
+    // The name is taken by a folder: the file cannot be put in its place, and the folder stays.
+    const QString taken = f.dir.filePath(QStringLiteral("taken.jpg"));
+    QVERIFY(QDir().mkpath(taken + QStringLiteral("/inside")));
+    ScriptedFileChooser files;
+    ScopedService<FileChooser> useFiles(&files);
+    files.answers << taken << f.dir.filePath(QStringLiteral("no/such/folder.bmp"));
+    TImageForm dialog;
+    dialog.setPicture(pattern(20, 20));
+    dialog.saveButtonClick();
+    dialog.saveButtonClick();
+    QCOMPARE(f.dialogs.texts(), (QStringList{QStringLiteral("圖案儲存失敗: ") + taken,
+                                             QStringLiteral("圖案儲存失敗: ") + f.dir.filePath(QStringLiteral("no/such/folder.bmp"))}));
+    QVERIFY(QFileInfo(taken + QStringLiteral("/inside")).isDir());
+    QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files).size(), 0);   // no temporary file left
+}
+
+void tst_TImageForm::deleteAsksAndCloses() {
+    CompanyFixture f({.scriptedDialogs = true});
+    TImageForm dialog;
+    dialog.setPicture(pattern(20, 20));
+    f.dialogs.answer(false);
+    f.dialogs.answer(true);
+    withDialog(dialog, [&] {
+        dialog.deleteImageButton->click();
+        QVERIFY(dialog.isVisible());
+        QVERIFY(!dialog.picture().isNull());
+        dialog.deleteImageButton->click();
+    });
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QVERIFY(dialog.picture().isNull());
+    QCOMPARE(f.dialogs.texts(), (QStringList{QStringLiteral("刪除現在圖案?"), QStringLiteral("刪除現在圖案?")}));
+}
+
+void tst_TImageForm::printsOneLandscapePage() {
+    CompanyFixture f({.scriptedDialogs = true});
+    RecordingPrinters recording({QStringLiteral("Office")}, QStringLiteral("Office"));
+    setPrinters(&recording);
+    TImageForm dialog;
+    dialog.cPrintClick();   // no picture: nothing
+    QCOMPARE(recording.jobs.size(), 0);
+
+    dialog.setPicture(pattern(2048, 1024));
+    dialog.cPrintClick();
+    dialog.setPicture(pattern(512, 2048));
+    dialog.cPrintClick();
+    setPrinters(nullptr);
+    QCOMPARE(recording.jobs.size(), 2);
+    for (const auto& job : recording.jobs) {
+        QCOMPARE(job.setup.orientation, QPageLayout::Landscape);
+        QCOMPARE(job.pages.size(), 1);   // each print is a page of its own
+        const auto images = job.pages[0].itemsOf(PageItem::Image);
+        QCOMPARE(images.size(), 1);
+        const QRectF r = images[0]->rectMm;
+        QCOMPARE(r.topLeft(), QPointF(17.7, 17.7));
+        QVERIFY(r.right() <= 297 - 12.7 + 1e-6 && r.bottom() <= 210 - 12.7 + 1e-6);
+        QCOMPARE(qRound(r.width() / r.height() * 100), qRound(double(images[0]->image.width()) / images[0]->image.height() * 100));
+    }
+    // The wide picture fills the width between the margins; the tall one the height.
+    QCOMPARE(qRound(recording.jobs[0].pages[0].itemsOf(PageItem::Image)[0]->rectMm.right() * 10), qRound((297 - 12.7) * 10));
+    QCOMPARE(qRound(recording.jobs[1].pages[0].itemsOf(PageItem::Image)[0]->rectMm.bottom() * 10), qRound((210 - 12.7) * 10));
+
+    // The page as a PDF: landscape, one picture.
+    PageDocument doc(recording.jobs[0].setup);
+    doc.addPage();
+    doc.page(0) = recording.jobs[0].pages[0];
+    const QString pdf = f.dir.filePath(QStringLiteral("picture.pdf"));
+    QVERIFY(PageRenderer::writePdf(doc, pdf));
+    QProcess info;
+    info.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+    QVERIFY(info.waitForFinished());
+    const QStringList rows = QString::fromUtf8(info.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(rows.size(), 3);   // two caption lines and one picture
+    QProcess size;
+    size.start(QStringLiteral("pdfinfo"), {pdf});
+    QVERIFY(size.waitForFinished());
+    const QString pdfInfo = QString::fromUtf8(size.readAllStandardOutput());
+    QVERIFY2(pdfInfo.contains(QStringLiteral("842 x 595")), qPrintable(pdfInfo));
+
+    // No printer: the preview's message, nothing printed.
+    RecordingPrinters none;
+    setPrinters(&none);
+    dialog.cPrintClick();
+    setPrinters(nullptr);
+    QCOMPARE(none.jobs.size(), 0);
+    QCOMPARE(f.dialogs.texts(), QStringList{QStringLiteral("沒有可用的印表機, 請選擇印表機或輸出PDF.")});
+}
+
+void tst_TImageForm::firstScanChoosesAndStoresTheDevice() {
+    CompanyFixture f({.scriptedDialogs = true});
+    SaneTestConfig sane(SaneTestConfig::colour());
+    TImageForm dialog;
+    bool chosen = false;
+    watchModal<TScannerChoiceForm>([&](TScannerChoiceForm* c) {
+        chosen = c->list->count() == 1 && c->list->item(0)->text().contains(QStringLiteral("test:0"));
+        QTest::keyClick(c, Qt::Key_F4);
+    });
+    dialog.scanButtonClick();
+    QVERIFY(chosen);
+    QCOMPARE(f.dialogs.asked.size(), 0);
+    QVERIFY(!dialog.picture().isNull());
+    QVERIFY(!dialog.picture().isGrayscale());
+    const auto row = scannerRow();
+    QVERIFY(row);
+    QCOMPARE(row->scanner, QStringLiteral("test:0"));
+    QVERIFY(row->used);
+
+    // A cancelled choice forgets the scanner; the picture stays.
+    const QImage before = dialog.picture();
+    watchModal<TScannerChoiceForm>([](TScannerChoiceForm* c) { QTest::keyClick(c, Qt::Key_Escape); });
+    QVERIFY(!dialog.selectScanerButtonClick());
+    QCOMPARE(scannerRow()->scanner, QString());
+    QCOMPARE(dialog.picture(), before);
+}
+
+void tst_TImageForm::storedDeviceScansOnShow() {
+    CompanyFixture f({.scriptedDialogs = true});
+    SaneTestConfig sane(SaneTestConfig::colour());
+    storeScannerRow(QStringLiteral("test:0"));
+    {
+        TImageForm dialog;
+        withDialog(dialog, [] {});
+        QVERIFY(!dialog.picture().isNull());   // scanned on opening
+    }
+    {
+        FixedScanner fixed(ScanOutcome::Ok);
+        setScanners(&fixed);
+        TImageForm dialog;
+        dialog.setPicture(pattern(10, 10));
+        withDialog(dialog, [] {});
+        setScanners(nullptr);
+        QCOMPARE(fixed.scans, 0);   // a picture is there: no scan
+        QCOMPARE(dialog.picture().size(), QSize(10, 10));
+    }
+    QCOMPARE(f.dialogs.asked.size(), 0);
+}
+
+void tst_TImageForm::scanFailures_data() {
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("message");   // empty: nothing said
+    QTest::newRow("no scanner library") << "library" << "找不到掃描程式庫 libsane (SANE), 請先安裝掃描器驅動程式.";
+    QTest::newRow("no scanner") << "none" << "找不到掃描器.";
+    QTest::newRow("stored scanner gone") << "gone" << "找不到掃描器.";
+    QTest::newRow("jammed") << "jammed" << "掃描失敗: ";
+    QTest::newRow("cancelled") << "cancelled" << "";
+}
+
+void tst_TImageForm::scanFailures() {
+    QFETCH(QString, road);
+    QFETCH(QString, message);
+    CompanyFixture f({.scriptedDialogs = true});
+    SaneTestConfig sane(road == QLatin1String("jammed") ? SaneTestConfig::jammed() : SaneTestConfig::colour(),
+                        road != QLatin1String("none") && road != QLatin1String("gone"));
+    SaneScanner missing(QStringLiteral("libsane-not-there.so.9"));
+    FixedScanner cancelled(ScanOutcome::Cancelled);
+    if (road == QLatin1String("library")) setScanners(&missing);
+    if (road == QLatin1String("cancelled")) setScanners(&cancelled);
+    if (road != QLatin1String("none") && road != QLatin1String("library")) storeScannerRow(QStringLiteral("test:0"));
+    TImageForm dialog;
+    dialog.setPicture(pattern(30, 20));
+    dialog.scanButtonClick();
+    setScanners(nullptr);
+    QCOMPARE(dialog.picture().size(), QSize(30, 20));
+    if (message.isEmpty()) {
+        QCOMPARE(f.dialogs.asked.size(), 0);
+        QCOMPARE(cancelled.scans, 1);
+    } else {
+        QCOMPARE(f.dialogs.asked.size(), 1);
+        QVERIFY2(f.dialogs.asked[0].text.startsWith(message), qPrintable(f.dialogs.asked[0].text));
+        if (road == QLatin1String("jammed")) QVERIFY(f.dialogs.asked[0].text.size() > message.size());
+    }
+    if (road == QLatin1String("none") || road == QLatin1String("library")) QVERIFY(!scannerRow());
+}
+
+void tst_TImageForm::voucherFormStoresThePicture() {
+    CompanyFixture f({.now = QDateTime(QDate(2026, 12, 12), QTime(9, 5)), .scriptedDialogs = true});
+    const QString png = f.dir.filePath(QStringLiteral("receipt.png"));
+    QVERIFY(pattern(160, 90).save(png, "PNG"));
+    ScriptedFileChooser files;
+    ScopedService<FileChooser> useFiles(&files);
+    files.answers << png;
+
+    TGeneralLedgerForm form;
+    form.FillAccountTabs();
+    form.id->setText(QStringLiteral("7"));
+    form.setGridRows({VoucherRow{}, VoucherRow{"1210", "", "x", "10", ""}, VoucherRow{"4100", "", "x", "", "10"}});
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    bool opened = false;
+    watchModal<TImageForm>([&](TImageForm* d) {
+        opened = true;
+        QTest::mouseClick(d->imageButton, Qt::LeftButton);
+        QTest::keyClick(d, Qt::Key_Escape);   // Esc still hands the picture back
+    });
+    QTest::mouseClick(form.Image, Qt::LeftButton);
+    QVERIFY(opened);
+    QCOMPARE(form.Image->picture().size(), QSize(160, 90));
+
+    QApplication::setActiveWindow(&form);
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QTest::keyClick(&form, Qt::Key_F4);
+    QCOMPARE(f.dialogs.asked.size(), 0);
+    const QString stored = VoucherPosting::picturePath(7);
+    QCOMPARE(QImageReader(stored).format(), QByteArray("jpeg"));
+    QCOMPARE(QImage(stored).size(), QSize(160, 90));
+    QCOMPARE(QDir(QFileInfo(stored).path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("7.jpg")});
+    form.reject();
+}
+
+QTEST_MAIN(tst_TImageForm)
+#include "tst_TImageForm.moc"

@@ -1,0 +1,226 @@
+// The aging reports and the party statements over documents posted through the party postings: the
+// buckets counted back from the from-date, paid and outstanding, the rows left out, "詳查" by the
+// party's identity (an id with a quote), the statement's total equal to the balance at the to-date
+// (a document at exactly T too), both twins' rows and detail columns, detail order by the full stamp,
+// and the detail widths shared with the account enquiry.
+
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+
+#include "../parties/PartyFixture.h"
+#include "WhenModal.h"
+#include "ledger/vouchers/ColumnWidths.h"
+#include "parties/PartyBalance.h"
+#include "output/TPrintPreviewUForm.h"
+#include "parties/PartyPosting.h"
+#include "reports/AgingReport.h"
+#include "reports/ReportFrame.h"
+#include "reports/PartyStatement.h"
+#include "reports/TAgingReportForm.h"
+#include "reports/TCheckLedgerForm.h"
+#include "reports/TPartyStatementForm.h"
+#include "shell/Amounts.h"
+#include "shell/DateField.h"
+
+using namespace lumora;
+using K = PartyDocumentKind;
+
+namespace {
+
+int nextNumber = 100;
+
+// Posts a document through the party postings; settlements against the balance unless `directAsset`.
+void post(K kind, const QString& party, const tavixTDateTime& when, double amount, int directAsset = 0) {
+    const PartyDocumentTraits& t = PartyDocumentTraits::of(kind);
+    PartyDocumentDraft d;
+    d.kind = kind;
+    d.idText = QString::number(nextNumber++);
+    d.when = when;
+    d.remark = QStringLiteral("r%1").arg(nextNumber - 1);
+    d.partyId = party;
+    d.description = QStringLiteral("bal");
+    d.rows = PartyRows(3);
+    d.rows[1][pcCode] = t.settlement && !directAsset ? QStringLiteral("1210") : QStringLiteral("6100");
+    if (t.party == PartyKind::Customer && !t.settlement) d.rows[1][pcCode] = QStringLiteral("4100");
+    d.rows[1][pcDesc] = QStringLiteral("line %1").arg(nextNumber - 1);
+    d.rows[1][pcAmount] = formatAmount(amount);
+    if (directAsset) {
+        d.direct = true;
+        d.assetAccount = PartyFixture::accountOid(directAsset);
+    }
+    const PartyPostResult r = PartyPosting::save(d, [](const QString&) { return true; });
+    QVERIFY2(r.stored(), qPrintable(r.refusal.key));
+    db.commit();
+}
+
+tavixTDateTime at(int y, int m, int d, int h = 10) { return tavixTDateTime(y, m, d, h, 0, 0); }
+
+QStringList row(const ReportTable& t, int r) {
+    QStringList out;
+    for (int c = 0; c < t.colCount(); ++c) out << t.cell(c, r);
+    return out;
+}
+
+int rowOfId(const AgingTable& a, const QString& id) {
+    for (int r = 1; r < a.table.rowCount(); ++r)
+        if (a.table.cell(0, r) == id) return r;
+    return -1;
+}
+
+}  // namespace
+
+class PartyReportsTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<PartyFixture> f;
+    oid_t sc = 0, cc = 0;
+
+private slots:
+    void init() {
+        f = std::make_unique<PartyFixture>();
+        sc = PartyFixture::addCategory(PartyKind::Supplier, QStringLiteral("S"));
+        cc = PartyFixture::addCategory(PartyKind::Customer, QStringLiteral("C"));
+        db.commit();
+        nextNumber = 100;
+    }
+    void cleanup() { f.reset(); }
+
+    void agingBuckets() {
+        const tavixTDateTime from = at(2024, 3, 1), to = PartyBalance::endOfDay(QDate(2024, 6, 30));
+        // Due at F, a day earlier, exactly 30 days earlier, and long before.
+        PartyFixture::addParty(PartyKind::Supplier, sc, QStringLiteral("A"), QStringLiteral("甲"));
+        post(K::Payable, QStringLiteral("A"), from, 10);
+        post(K::Payable, QStringLiteral("A"), tavixTDateTime(from.stamp - 1), 20);
+        post(K::Payable, QStringLiteral("A"), tavixTDateTime(from.stamp - 30), 40);
+        post(K::Payable, QStringLiteral("A"), tavixTDateTime(from.stamp - 200), 80);
+        // Balance 1,000 over 600 (newest) and 700: 600 and 400, then nothing; paid in the period,
+        // a direct payment not.
+        PartyFixture::addParty(PartyKind::Supplier, sc, QStringLiteral("B"), QStringLiteral("乙"));
+        post(K::Payable, QStringLiteral("B"), at(2024, 1, 10), 700);
+        post(K::Payable, QStringLiteral("B"), at(2024, 2, 20), 600);
+        post(K::Payable, QStringLiteral("B"), at(2023, 1, 10), 50);
+        post(K::Payment, QStringLiteral("B"), at(2024, 4, 1), 350);
+        post(K::Payment, QStringLiteral("B"), at(2024, 4, 2), 99, 1221);
+        // A document after the to-date takes its share and shows nowhere.
+        PartyFixture::addParty(PartyKind::Supplier, sc, QStringLiteral("C"), QStringLiteral("丙"));
+        post(K::Payable, QStringLiteral("C"), at(2024, 7, 5), 100);
+        post(K::Payable, QStringLiteral("C"), at(2024, 3, 5), 30);
+        // A negative balance goes to the newest document.
+        PartyFixture::addParty(PartyKind::Supplier, sc, QStringLiteral("D"), QStringLiteral("丁"));
+        post(K::Payable, QStringLiteral("D"), at(2024, 5, 5), 30);
+        post(K::Payment, QStringLiteral("D"), at(2024, 5, 6), 50);
+        // Without documents: left out when nothing is settled or owed, "0" buckets otherwise; a
+        // balance above every document shows nowhere beyond them.
+        PartyFixture::addParty(PartyKind::Supplier, sc, QStringLiteral("E"), QStringLiteral("戊"));
+        PartyFixture::addParty(PartyKind::Supplier, sc, QStringLiteral("F"), QStringLiteral("己"), 5);
+        PartyFixture::addParty(PartyKind::Supplier, sc, QStringLiteral("G"), QStringLiteral("庚"), 100);
+        post(K::Payable, QStringLiteral("G"), at(2024, 3, 5), 30);
+        db.commit();
+
+        const AgingTable a = AgingReport::build(PartyKind::Supplier, from, to);
+        QCOMPARE(row(a.table, 0),
+                 QStringList({"供應商編號", "供應商名稱", "己支付", "應付金額", "未過期", "1-30 日", "31-60 日", "61-90 日", "90 日後"}));
+        QCOMPARE(row(a.table, rowOfId(a, "A")).mid(1), QStringList({"甲", "0", "150.00", "10.00", "60.00", "0", "0", "80.00"}));
+        QCOMPARE(row(a.table, rowOfId(a, "B")).mid(2), QStringList({"350.00", "1,000.00", "0", "600.00", "400.00", "0", "0"}));
+        QCOMPARE(row(a.table, rowOfId(a, "C")).mid(2), QStringList({"0", "30.00", "30.00", "0", "0", "0", "0"}));
+        QCOMPARE(row(a.table, rowOfId(a, "D")).mid(2), QStringList({"50.00", "-20.00", "-20.00", "0", "0", "0", "0"}));
+        QCOMPARE(rowOfId(a, "E"), -1);
+        QCOMPARE(row(a.table, rowOfId(a, "F")).mid(2), QStringList({"0", "5.00", "0", "0", "0", "0", "0"}));
+        QCOMPARE(row(a.table, rowOfId(a, "G")).mid(2), QStringList({"0", "130.00", "30.00", "0", "0", "0", "0"}));
+        QCOMPARE(a.parties.size(), size_t(a.table.rowCount()));
+    }
+
+    void supplierStatement() {
+        const oid_t s = PartyFixture::addParty(PartyKind::Supplier, sc, QStringLiteral("S"), QStringLiteral("甲"));
+        const tavixTDateTime from = at(2024, 3, 1, 0), to = PartyBalance::endOfDay(QDate(2024, 3, 31));
+        post(K::Payable, QStringLiteral("S"), at(2024, 2, 1), 100);
+        post(K::Payable, QStringLiteral("S"), at(2024, 3, 10), 200);
+        post(K::Payment, QStringLiteral("S"), at(2024, 3, 15), 50);
+        post(K::Payment, QStringLiteral("S"), at(2024, 3, 16), 70, 1221);   // direct: ignored
+        post(K::Payable, QStringLiteral("S"), to, 300);                     // exactly at T
+        post(K::Payable, QStringLiteral("S"), at(2024, 4, 5), 40);
+        const double atT = PartyBalance(PartyKind::Supplier).atStamp(s, to);
+        QCOMPARE(atT, 550.0);
+        const ReportTable t = PartyStatement::statement(PartyKind::Supplier, s, from, to);
+        const QList<QStringList> expected = {
+            {"日期", "摘要", "金額", "結餘"},
+            {"上期收款記錄", "", "", ""},
+            {"2024/03/01", "上期結餘", "", "100.00"},
+            {"2024/03/15", "bal", "50.00", "50.00"},
+            {"", "", "", ""},
+            {"今期應收賬款", "", "", ""},
+            {"2024/03/01", "上期結餘", "", "50.00"},
+            {"2024/03/10", "bal", "200.00", "250.00"},
+            {"2024/03/31", "bal", "300.00", "550.00"},
+            {"", "", "", ""},
+            {"", "", "今期應收總額:", "550.00"},
+        };
+        QCOMPARE(t.rowCount(), expected.size());
+        for (int r = 0; r < t.rowCount(); ++r) QCOMPARE(row(t, r), expected[r]);
+
+        // Detail: payments debit, payables credit, balances from the balance at T upwards.
+        const ReportTable d = PartyStatement::detail(PartyKind::Supplier, s, from, to);
+        QCOMPARE(row(d, 0), QStringList({"日期", "傳票編號", "備註", "摘要", "借項", "貸項", "結餘", "T"}));
+        QCOMPARE(row(d, 1).mid(0, 8), QStringList({"2024/03/01", "上期結餘", "", "", "", "", "100.00", "0"}));
+        QCOMPARE(row(d, 2).mid(4, 3), QStringList({"", "200.00", "300.00"}));
+        QCOMPARE(row(d, 3).mid(4, 3), QStringList({"50.00", "", "250.00"}));
+        QCOMPARE(row(d, 4).mid(4, 3), QStringList({"", "300.00", "550.00"}));
+        QCOMPARE(d.rowCount(), 5);
+        QCOMPARE(d.cell(7, 3), QString::asprintf("%g", at(2024, 3, 15).stamp));
+
+        // Without payments: no payment block; the total is the balance at T.
+        const ReportTable none = PartyStatement::statement(PartyKind::Supplier, s, at(2024, 3, 20, 0), to);
+        QCOMPARE(none.cell(0, 1), QStringLiteral("今期應收賬款"));
+        QCOMPARE(none.cell(3, none.rowCount() - 1), QStringLiteral("550.00"));
+    }
+
+    void customerScreens() {
+        PartyFixture::addParty(PartyKind::Customer, cc, QStringLiteral("Q'1"), QStringLiteral("丙"));
+        PartyFixture::addParty(PartyKind::Customer, cc, QStringLiteral("Q"), QStringLiteral("丁"), 9);
+        // The same day: a receivable at 15:00 numbered before a receipt at 09:00.
+        post(K::Receivable, QStringLiteral("Q'1"), at(2024, 3, 20, 15), 100);
+        post(K::Receipt, QStringLiteral("Q'1"), at(2024, 3, 20, 9), 30);
+        {
+            TCheckLedgerForm enquiry;   // makes the enquiry's width rows (type 2)
+            enquiry.reject();
+        }
+        db.commit();
+        TReceiveReportForm aging;
+        aging.fromDate->setDateTime(QDateTime(QDate(2024, 3, 1), QTime(0, 0)));
+        aging.toDate->setDateTime(QDateTime(QDate(2024, 3, 31), QTime(23, 59, 59, 999)));
+        aging.queryButtonClick();
+        QCOMPARE(aging.windowTitle(), QStringLiteral("應收報表"));
+        QCOMPARE(aging.grid->table().cell(0, 0), QStringLiteral("客戶編號"));
+        int r = 1;
+        while (aging.grid->table().cell(0, r) != QStringLiteral("Q'1")) ++r;
+        QCOMPARE(row(aging.grid->table(), r).mid(2), QStringList({"30.00", "70.00", "70.00", "0", "0", "0", "0"}));
+        aging.grid->selectRow(r);
+        QStringList seen;
+        expectModal<TPartyStatementForm>([&](TPartyStatementForm* s) {
+            const ReportTable t = s->grid->table();
+            seen << s->windowTitle() << s->id->text() << s->name->text() << t.cell(4, t.rowCount() - 1) << t.cell(1, 3);
+            s->dcButtonClick();
+            const ReportTable d = s->grid->table();
+            seen << QString::number(d.colCount()) << d.cell(5, 2) << d.cell(6, 2) << d.cell(4, 3) << d.cell(6, 3);
+            // The print names the party in the third header line.
+            expectModal<TPrintPreviewUForm>([&](TPrintPreviewUForm* p) {
+                seen << p->header3;
+                p->reject();
+            });
+            s->printActionExecute();
+            s->grid->setColWidth(2, 123);
+            s->queryButtonClick();   // leaving the detail stores its widths
+            seen << QString::number(s->grid->colCount());
+            s->reject();
+        });
+        aging.detailButtonClick();
+        QCOMPARE(seen, QStringList({"客戶應付報表", "Q'1", "丙", "70.00", "r101", "8", "30.00", "-30.00", "100.00", "70.00",
+                                     "由2024/03/01至2024/03/31 客戶編號: Q'1 客戶名稱: 丙", "5"}));
+        TCheckLedgerForm enquiry;
+        QCOMPARE(enquiry.grid->colWidth(2), 123);
+        aging.reject();
+    }
+};
+
+QTEST_MAIN(PartyReportsTest)
+#include "tst_PartyReports.moc"
