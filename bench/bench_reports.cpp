@@ -4,8 +4,10 @@
 // Each report is timed from the query to its filled rows, beside the raw SQL it would otherwise rest on:
 //   - BM_RawGroupBy: every line since the latest closing summed per account (what a trial balance or a
 //     balance sheet summing lines must do) against BM_TrialBalance and BM_BalanceSheet;
-//   - BM_RawEnquirySelect (first rows / all rows) against BM_Enquiry (the listing with its balances);
-//   - BM_LedgerReport (the default period), BM_BalanceSheetComparison (12 months), BM_StartupBuildSheet;
+//   - BM_RawEnquirySelect (first rows / all rows) against BM_Enquiry (the listing with its balances,
+//     to the texts of the first or of the last rows a screen draws: rows are formatted when read);
+//   - BM_LedgerReport (the default period, to the first or the last rows drawn), BM_BalanceSheetComparison
+//     (12 months), BM_StartupBuildSheet;
 //   - BM_ProfitLoss against BM_RawGroupBy; BM_Analysis (months, days over three years) against
 //     BM_RawGroupByMonth; BM_ProfitLossComparison (12 months);
 //   - 2,000 suppliers, 2,000 customers and 100,000 documents, payments and receipts on the vouchers,
@@ -207,13 +209,22 @@ void BM_RawEnquirySelect(benchmark::State& state) {
     }
 }
 
+// The texts a screen draws: the first 50 rows, or the last 50 (scrolled to the end).
+QString drawn(const ReportTable& t, bool last) {
+    QString all;
+    const int first = last ? qMax(t.fixedRows(), t.rowCount() - 50) : t.fixedRows();
+    for (int r = first; r < qMin(t.rowCount(), first + 50); ++r)
+        for (int c = 0; c < t.colCount(); ++c) all += t.cell(c, r);
+    return all;
+}
+
 void BM_Enquiry(benchmark::State& state) {
     openLedger();
     EnquiryRequest q{busyCode, tavixTDateTime(0.0), asAt};
     for (auto _ : state) {
         const EnquiryResult r = AccountEnquiry::run(q);
         db.commit();
-        benchmark::DoNotOptimize(r.table.cell(6, r.table.rowCount() - 1));
+        benchmark::DoNotOptimize(drawn(r.table, state.range(0) != 0));
     }
 }
 
@@ -222,7 +233,7 @@ void BM_LedgerReport(benchmark::State& state) {
     for (auto _ : state) {
         const ReportTable t = LedgerReport::build(LedgerReport::defaultFrom(), asAt);
         db.commit();
-        benchmark::DoNotOptimize(t.rowCount());
+        benchmark::DoNotOptimize(drawn(t, state.range(0) != 0));
     }
 }
 
@@ -335,8 +346,8 @@ BENCHMARK(BM_RawGroupBy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TrialBalance)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BalanceSheet)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawEnquirySelect)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Enquiry)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LedgerReport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Enquiry)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LedgerReport)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BalanceSheetComparison)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartupBuildSheet)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProfitLoss)->Unit(benchmark::kMillisecond);

@@ -9,6 +9,7 @@ ReportTable::ReportTable(const QVector<int>& widths)
 void ReportTable::setColCount(int n)
 {
     n = qMax(0, n);
+    if (n != colCount()) formatRows();
     const int old = colCount();
     if (n == old) return;
     if (m_rows > 0) {
@@ -53,12 +54,32 @@ void ReportTable::setLastTextCol(int lastTextCol)
 
 void ReportTable::setRowCount(int n)
 {
+    if (n <= m_rows) m_source.reset();
+    else formatRows();
     m_rows = qMax(0, n);
     m_cells.resize(qsizetype(m_rows) * colCount());
 }
 
+void ReportTable::setRowSource(std::shared_ptr<const ReportRowSource> source)
+{
+    m_source = std::move(source);
+}
+
+void ReportTable::formatRows()
+{
+    if (!m_source) return;
+    const auto source = std::move(m_source);
+    m_source.reset();
+    const int held = m_rows;
+    const int n = source->rowCount();
+    setRowCount(held + n);
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < colCount(); ++c) m_cells[qsizetype(held + r) * colCount() + c] = source->cell(c, r);
+}
+
 int ReportTable::appendRow(const QStringList& cells)
 {
+    formatRows();
     const int r = m_rows;
     setRowCount(r + 1);
     const int n = qMin(int(cells.size()), colCount());
@@ -68,12 +89,14 @@ int ReportTable::appendRow(const QStringList& cells)
 
 QString ReportTable::cell(int col, int row) const
 {
-    if (col < 0 || row < 0 || col >= colCount() || row >= m_rows) return {};
+    if (col < 0 || row < 0 || col >= colCount()) return {};
+    if (row >= m_rows) return m_source && row - m_rows < m_source->rowCount() ? m_source->cell(col, row - m_rows) : QString();
     return m_cells[qsizetype(row) * colCount() + col];
 }
 
 void ReportTable::setCell(int col, int row, const QString& text)
 {
+    if (row >= m_rows) formatRows();
     if (col < 0 || row < 0 || col >= colCount() || row >= m_rows) return;
     m_cells[qsizetype(row) * colCount() + col] = text;
 }
@@ -81,9 +104,9 @@ void ReportTable::setCell(int col, int row, const QString& text)
 QStringList ReportTable::row(int r) const
 {
     QStringList out;
-    if (r < 0 || r >= m_rows) return out;
+    if (r < 0 || r >= rowCount()) return out;
     out.reserve(colCount());
-    for (int c = 0; c < colCount(); ++c) out.append(m_cells[qsizetype(r) * colCount() + c]);
+    for (int c = 0; c < colCount(); ++c) out.append(cell(c, r));
     return out;
 }
 
@@ -134,7 +157,14 @@ bool ReportTable::operator==(const ReportTable& o) const
                 return false;
         return true;
     };
-    return colCount() == o.colCount() && sameCols() && m_rows == o.m_rows && m_cells == o.m_cells &&
+    auto sameCells = [&] {
+        if (!m_source && !o.m_source) return m_cells == o.m_cells;
+        for (int r = 0; r < rowCount(); ++r)
+            for (int c = 0; c < colCount(); ++c)
+                if (cell(c, r) != o.cell(c, r)) return false;
+        return true;
+    };
+    return colCount() == o.colCount() && sameCols() && rowCount() == o.rowCount() && sameCells() &&
            fixedRows() == o.fixedRows() && m_bold == o.m_bold && m_cellAlign == o.m_cellAlign &&
            m_rowHeights == o.m_rowHeights && m_defaultRowHeight == o.m_defaultRowHeight &&
            m_fontFamily == o.m_fontFamily && m_fontPx == o.m_fontPx;

@@ -5,12 +5,25 @@
 // alignments of whole columns or single cells, bold rows, and the font the table is shown in.
 // It knows nothing of widgets: rules build it, and the page layouts, the exports and the screens'
 // table model read it. Cells are held row after row in one block, so a table of a million lines
-// costs its texts and little more.
+// costs its texts and little more. A table may also end in rows that a ReportRowSource formats only
+// when they are read (a list of a million lines then opens at once: the screen's model reads just
+// the rows in sight); changing a cell or adding a row formats them all first.
 
 #include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVector>
+
+#include <memory>
+
+// Rows kept as their numbers and formatted on reading; shared, never changed once handed over.
+class ReportRowSource {
+public:
+    virtual ~ReportRowSource() = default;
+    virtual int rowCount() const = 0;
+    // The text of one cell, `row` counted from the source's first row.
+    virtual QString cell(int col, int row) const = 0;
+};
 
 class ReportTable {
 public:
@@ -19,8 +32,8 @@ public:
     explicit ReportTable(const QVector<int>& widths);
 
     int colCount() const { return int(m_cols.size()); }
-    int rowCount() const { return m_rows; }
-    bool isEmpty() const { return m_rows == 0; }
+    int rowCount() const { return m_rows + sourceRows(); }
+    bool isEmpty() const { return rowCount() == 0; }
 
     // Columns. Changing the count keeps every cell of the columns that stay; new columns are
     // 64 px wide text columns.
@@ -36,15 +49,20 @@ public:
     // every column text.
     void setLastTextCol(int lastTextCol);
 
-    // Rows.
+    // Rows. Shrinking to the rows held drops the source's rows unformatted.
     void setRowCount(int n);
+    // The source's rows follow the rows held (replacing an earlier source).
+    void setRowSource(std::shared_ptr<const ReportRowSource> source);
+    bool hasRowSource() const { return m_source != nullptr; }
+    // Formats the source's rows into held cells (for readers that pass over every cell more than once).
+    void formatRows();
     // Appends a row; cells past the column count are dropped, missing ones are empty.
     int appendRow(const QStringList& cells);
     QString cell(int col, int row) const;
     void setCell(int col, int row, const QString& text);
     QStringList row(int r) const;
     // The first `n` rows are caption rows (at most the row count when read).
-    int fixedRows() const { return qMin(m_fixedRows, m_rows); }
+    int fixedRows() const { return qMin(m_fixedRows, rowCount()); }
     void setFixedRows(int n) { m_fixedRows = qMax(0, n); }
     bool isBold(int row) const { return m_bold.contains(row); }
     void setBold(int row, bool bold = true);
@@ -76,10 +94,12 @@ private:
         Qt::Alignment align;   // none: by kind
     };
     static qint64 key(int col, int row) { return (qint64(row) << 20) | qint64(col); }
+    int sourceRows() const { return m_source ? m_source->rowCount() : 0; }
 
     QVector<Column> m_cols;
     QVector<QString> m_cells;   // row after row, colCount() cells each
-    int m_rows = 0;
+    int m_rows = 0;                                   // rows held
+    std::shared_ptr<const ReportRowSource> m_source;  // rows after them
     int m_fixedRows = 0;
     QHash<int, bool> m_bold;
     QHash<qint64, Qt::Alignment> m_cellAlign;

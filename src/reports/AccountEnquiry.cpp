@@ -39,6 +39,43 @@ QString text(const ReportTexts& texts, const char* key) {
     return reportText(texts, k, defaultText(AccountEnquiry::messages(), k));
 }
 
+// The listed lines as their numbers, the remarks and descriptions as their stored UTF-8 bytes one
+// after another; a row's texts are made when it is read (drawn, printed, exported).
+class EnquiryRows : public ReportRowSource {
+public:
+    struct Line {
+        double stamp, value, shownBalance;
+        int number;
+        qsizetype remarkAt, descriptionAt, end;   // in utf8
+    };
+    std::vector<Line> lines;
+    QByteArray utf8;
+
+    void add(double stamp, double value, double shownBalance, int number, QByteArrayView remark, QByteArrayView description) {
+        const qsizetype remarkAt = utf8.size();
+        utf8.append(remark);
+        const qsizetype descriptionAt = utf8.size();
+        utf8.append(description);
+        lines.push_back({stamp, value, shownBalance, number, remarkAt, descriptionAt, utf8.size()});
+    }
+    QString text(qsizetype at, qsizetype end) const { return QString::fromUtf8(utf8.constData() + at, end - at); }
+
+    int rowCount() const override { return int(lines.size()); }
+    QString cell(int col, int row) const override {
+        const Line& l = lines[size_t(row)];
+        switch (col) {
+        case 0: return tavixTDateTime(l.stamp).asYearMonthDayText();
+        case 1: return QString::number(l.number);
+        case 2: return text(l.remarkAt, l.descriptionAt);
+        case 3: return text(l.descriptionAt, l.end);
+        case 4: return l.value > 0 ? formatAmount(l.value) : QString();
+        case 5: return l.value > 0 ? QString() : formatAmount(-l.value);
+        case 6: return formatAmount(l.shownBalance);
+        default: return {};
+        }
+    }
+};
+
 }  // namespace
 
 QString AccountEnquiry::refusalText(const EnquiryResult& result, int code, const ReportTexts& texts) {
@@ -90,10 +127,10 @@ EnquiryResult AccountEnquiry::run(const EnquiryRequest& request, const ReportTex
     st.bind(1, account).bind(2, request.from.stamp).bind(3, request.to.stamp);
     if (!request.remark.isEmpty()) st.bind(4, QLatin1Char('%') + dbEscapeLike(request.remark) + QLatin1Char('%'));
     double debitUnits = 0, creditUnits = 0;   // whole units, exact up to 2^53
+    auto rows = std::make_shared<EnquiryRows>();
     while (st.next()) {
         const double value = st.real(5);
-        const QString description = st.text(4);
-        if (!request.description.isEmpty() && !description.contains(request.description)) continue;
+        if (!request.description.isEmpty() && !st.text(4).contains(request.description)) continue;
         if (amount && !amountsEqual(std::fabs(value), *amount)) continue;
         const double stamp = st.real(2);
         const int number = int(st.integer(1));
@@ -102,15 +139,14 @@ EnquiryResult AccountEnquiry::run(const EnquiryRequest& request, const ReportTex
         const double units = std::round(value * ledgerTotals::unitsPerAmount);
         if (value > 0) debitUnits += units;
         else creditUnits -= units;
-        r.table.appendRow({tavixTDateTime(stamp).asYearMonthDayText(), QString::number(number), st.text(3), description,
-                           value > 0 ? formatAmount(value) : QString(), value > 0 ? QString() : formatAmount(-value),
-                           formatAmount(LedgerBalances::shown(balance, r.type))});
+        rows->add(stamp, value, LedgerBalances::shown(balance, r.type), number, st.utf8(3), st.utf8(4));
         r.vouchers.push_back(oid_t(st.integer(0)));
         r.numbers.push_back(number);
     }
     r.balance = walk.finish();
     r.debit = roundToLedger(debitUnits / ledgerTotals::unitsPerAmount);
     r.credit = roundToLedger(creditUnits / ledgerTotals::unitsPerAmount);
+    r.table.setRowSource(std::move(rows));
     if (r.table.rowCount() > 1) r.table.setFixedRows(1);
     return r;
 }

@@ -10,6 +10,49 @@
 
 namespace lumora {
 
+namespace {
+
+// The report's rows: an account line kept as its numbers (formatted when read), every other row as
+// its texts (a few per account).
+class LedgerRows : public ReportRowSource {
+public:
+    struct Line {
+        double stamp, value, shownBalance;
+        int number;
+        QString description;
+    };
+    std::vector<Line> lines;
+    std::vector<QStringList> texts;
+    std::vector<qint32> rows;   // >= 0: a line; < 0: texts[-1 - n]
+    QString debitBlank, creditBlank;   // messages "16" and "17"
+
+    void addTexts(QStringList cells) {
+        rows.push_back(-1 - qint32(texts.size()));
+        texts.push_back(std::move(cells));
+    }
+    void addLine(Line line) {
+        rows.push_back(qint32(lines.size()));
+        lines.push_back(std::move(line));
+    }
+    int rowCount() const override { return int(rows.size()); }
+    QString cell(int col, int row) const override {
+        const qint32 n = rows[size_t(row)];
+        if (n < 0) return texts[size_t(-1 - n)].value(col);
+        const Line& l = lines[size_t(n)];
+        switch (col) {
+        case 0: return tavixTDateTime(l.stamp).asShortDateText();
+        case 1: return QString::number(l.number);
+        case 2: return l.description;
+        case 3: return l.value > 0 ? formatAmount(l.value) : creditBlank;
+        case 4: return l.value > 0 ? debitBlank : formatAmount(-l.value);
+        case 5: return formatAmount(l.shownBalance);
+        default: return {};
+        }
+    }
+};
+
+}  // namespace
+
 const MessageList& LedgerReport::messages() {
     static const MessageList list = [] {
         MessageList m = {
@@ -66,6 +109,9 @@ ReportTable LedgerReport::build(const tavixTDateTime& from, const tavixTDateTime
         "SELECT a.oid, a.accCode, a.chinese, a.type FROM AccCat a "
         "WHERE NOT EXISTS (SELECT 1 FROM AccCat_childs c WHERE c.owner = a.oid) ORDER BY a.accCode, a.oid"));
     const QString rule = t(11);
+    auto rows = std::make_shared<LedgerRows>();
+    rows->debitBlank = t(16);
+    rows->creditBlank = t(17);
     while (leaves.next()) {
         const oid_t account = oid_t(leaves.integer(0));
         const int type = int(leaves.integer(3));
@@ -73,9 +119,9 @@ ReportTable LedgerReport::build(const tavixTDateTime& from, const tavixTDateTime
         const double opening = found == openings.end() ? 0.0 : found->second;
         AccountWalk walk(opening, AccountWalk::stepsOf(dbReference<AccCat>(account), type, from, to));
 
-        table.appendRow({t(7), QString::number(leaves.integer(1)), leaves.text(2), t(8), t(9), t(10)});
-        table.appendRow(QStringList(6, rule));
-        table.appendRow({from.asYearMonthDayText(), t(12), t(13), t(14), t(15), formatAmount(LedgerBalances::shown(opening, type))});
+        rows->addTexts({t(7), QString::number(leaves.integer(1)), leaves.text(2), t(8), t(9), t(10)});
+        rows->addTexts(QStringList(6, rule));
+        rows->addTexts({from.asYearMonthDayText(), t(12), t(13), t(14), t(15), formatAmount(LedgerBalances::shown(opening, type))});
         double debitUnits = 0, creditUnits = 0;   // whole units, exact up to 2^53
         bool listed = false;
         // Lines of accounts without a row here (groups) are passed over.
@@ -91,23 +137,22 @@ ReportTable LedgerReport::build(const tavixTDateTime& from, const tavixTDateTime
             const double units = std::round(value * ledgerTotals::unitsPerAmount);
             if (value > 0) debitUnits += units;
             else creditUnits -= units;
-            table.appendRow({tavixTDateTime(lines.real(1)).asShortDateText(), QString::number(lines.integer(2)), lines.text(3),
-                             value > 0 ? formatAmount(value) : t(17), value > 0 ? t(16) : formatAmount(-value),
-                             formatAmount(LedgerBalances::shown(balance, type))});
+            rows->addLine({lines.real(1), value, LedgerBalances::shown(balance, type), int(lines.integer(2)), lines.text(3)});
             listed = true;
             more = lines.next();
         }
         const double balance = walk.finish();
-        if (listed) table.appendRow({t(18), t(18), t(18), t(19), t(20), t(21)});
-        else table.appendRow({t(25), t(25), t(25), t(26), t(27), t(28)});
-        table.appendRow({listed ? t(22) : t(29), listed ? t(23) : t(30), listed ? t(24) : t(31),
+        if (listed) rows->addTexts({t(18), t(18), t(18), t(19), t(20), t(21)});
+        else rows->addTexts({t(25), t(25), t(25), t(26), t(27), t(28)});
+        rows->addTexts({listed ? t(22) : t(29), listed ? t(23) : t(30), listed ? t(24) : t(31),
                          formatAmount(debitUnits / ledgerTotals::unitsPerAmount),
                          formatAmount(creditUnits / ledgerTotals::unitsPerAmount),
                          formatAmount(LedgerBalances::shown(balance, type))});
-        table.appendRow(QStringList(6, t(32)));
+        rows->addTexts(QStringList(6, t(32)));
     }
-    if (table.rowCount() > 1) {
-        table.setRowCount(table.rowCount() - 1);
+    if (!rows->rows.empty()) {
+        rows->rows.pop_back();   // no blank row after the last block
+        table.setRowSource(std::move(rows));
         table.setFixedRows(1);
     }
     return table;

@@ -80,7 +80,9 @@ ReportTable withWidths(ReportTable table, const TReportGrid& grid) {
 void print(TSForm* screen, const QString& caption, const QString& dateLine, const ReportTable& table) {
     TPrintPreviewUForm preview(screen);
     preview.SetHeaders(companyNameText(), caption, dateLine);
-    preview.SetTable(table);
+    ReportTable formatted = table;   // the pages read every cell more than once: format the rows once
+    formatted.formatRows();
+    preview.SetTable(formatted);
     preview.exec();
 }
 

@@ -129,6 +129,7 @@ TCheckLedgerForm::TCheckLedgerForm(QWidget* owner) : TSForm(owner) {
     for (QLineEdit* edit : {static_cast<QLineEdit*>(remark), static_cast<QLineEdit*>(description),
                             static_cast<QLineEdit*>(amountSearch), account})
         edit->installEventFilter(this);
+    grid->installEventFilter(this);
 
     auto* filters = new QGridLayout;
     filters->addWidget(new QLabel(QStringLiteral("帳 戶"), this), 0, 0);
@@ -173,6 +174,10 @@ TCheckLedgerForm::TCheckLedgerForm(QWidget* owner) : TSForm(owner) {
 bool TCheckLedgerForm::eventFilter(QObject* watched, QEvent* e) {
     if (e->type() == QEvent::KeyPress && (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Return ||
                                           static_cast<QKeyEvent*>(e)->key() == Qt::Key_Enter)) {
+        if (watched == grid) {   // Enter on a row opens its voucher, as a double click does
+            gridDblClick();
+            return true;
+        }
         queryButtonClick();
         if (auto* edit = qobject_cast<QLineEdit*>(watched)) edit->selectAll();
         return true;

@@ -1,7 +1,7 @@
 #pragma once
 // TCheckLedgerForm "帳戶交易查詢": the lines of one leaf account between two dates (AccountEnquiry),
 // with the opening, the totals and the final balance; print (F11), export (Ctrl+E, six workbook
-// columns), and the vouchers behind the rows: open (double click, "傳票"), add ("加入傳票"), delete
+// columns), and the vouchers behind the rows: open (double click, Enter, "傳票"), add ("加入傳票"), delete
 // ("刪除"), move up F3 and down F4 (EnquiryVoucherActions). Drill-down openers set selectedAccCode and
 // toDate (fromDate too when they have one), run queryButtonClick, then exec.
 

@@ -1089,6 +1089,11 @@ void dbStatement::reset() { sqlite3_reset(st_); }
 qint64 dbStatement::integer(int col) const { return sqlite3_column_int64(st_, col); }
 double dbStatement::real(int col) const { return sqlite3_column_double(st_, col); }
 QString dbStatement::text(int col) const { return columnText(st_, col); }
+
+QByteArrayView dbStatement::utf8(int col) const {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st_, col));
+    return p ? QByteArrayView(p, sqlite3_column_bytes(st_, col)) : QByteArrayView();
+}
 bool dbStatement::isNull(int col) const { return sqlite3_column_type(st_, col) == SQLITE_NULL; }
 
 int dbStatement::execute() {

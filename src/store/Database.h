@@ -185,6 +185,8 @@ public:
     qint64 integer(int col) const;
     double real(int col) const;
     QString text(int col) const;
+    // The column's text as its UTF-8 bytes, valid until the next step (no copy).
+    QByteArrayView utf8(int col) const;
     bool isNull(int col) const;
     int execute();     // runs to the end; the number of rows changed
 

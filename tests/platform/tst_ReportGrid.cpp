@@ -20,6 +20,18 @@ ReportTable listTable(int rows)
         t.appendRow({"2024/03/01", QString::number(i), QString("備註 %1").arg(i), QString("%1.00").arg(i), QString::number(100 + i)});
     return t;
 }
+// Rows "<row>:<col>" formatted on reading, counting the cells it formatted.
+struct CountingRows : ReportRowSource {
+    int rows;
+    mutable int formatted = 0;
+    explicit CountingRows(int n) : rows(n) {}
+    int rowCount() const override { return rows; }
+    QString cell(int col, int row) const override
+    {
+        ++formatted;
+        return QString("%1:%2").arg(row).arg(col);
+    }
+};
 }  // namespace
 
 class ReportGridTest : public QObject {
@@ -28,6 +40,7 @@ private Q_SLOTS:
     void modelPresentsBodyRowsUnderCaptions();
     void viewAccessorsCountTableRows();
     void aLongTableOpensWhole();
+    void sourceRowsFormattedWhenRead();
 };
 
 void ReportGridTest::modelPresentsBodyRowsUnderCaptions()
@@ -128,6 +141,51 @@ void ReportGridTest::aLongTableOpensWhole()
     grid.scrollTo(grid.currentIndex());
     QCOMPARE(grid.rowAt(grid.visualRect(grid.currentIndex()).center().y()), 99999);
     QCOMPARE(grid.cell(2, grid.row()), QString("備註 100000"));
+}
+
+void ReportGridTest::sourceRowsFormattedWhenRead()
+{
+    // A view over a million source rows formats only the cells it draws.
+    auto source = std::make_shared<CountingRows>(1000000);
+    ReportTable t({60, 60});
+    t.appendRow({"A", "B"});
+    t.setFixedRows(1);
+    t.setRowSource(source);
+    QCOMPARE(t.rowCount(), 1000001);
+    QCOMPARE(t.cell(1, 1000000), QString("999999:1"));
+    TReportGrid grid;
+    grid.resize(300, 300);
+    grid.setTable(t);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QCOMPARE(grid.cell(0, 1), QString("0:0"));
+    QVERIFY2(source->formatted < 1000, qPrintable(QString::number(source->formatted)));
+
+    // Changing the table formats the rows into it; the copy that shares the source keeps reading it.
+    ReportTable small({60, 60});
+    small.appendRow({"A", "B"});
+    small.setRowSource(std::make_shared<CountingRows>(3));
+    ReportTable held = small;
+    held.appendRow({"x", "y"});
+    QCOMPARE(held.rowCount(), 5);
+    QCOMPARE(held.row(3), QStringList({"2:0", "2:1"}));
+    QCOMPARE(held.cell(0, 4), QString("x"));
+    ReportTable changed = small;
+    changed.setCell(1, 2, QString("set"));
+    QCOMPARE(changed.cell(1, 2), QString("set"));
+    QCOMPARE(small.cell(1, 2), QString("1:1"));
+    QVERIFY(!(changed == small));
+    changed.setCell(1, 2, QString("1:1"));
+    QVERIFY(changed == small);   // the same cells, held or read
+    // Shrinking to the rows held drops the source's rows without formatting them.
+    auto unread = std::make_shared<CountingRows>(5);
+    ReportTable cut({60});
+    cut.appendRow({"A"});
+    cut.setRowSource(unread);
+    cut.setRowCount(1);
+    QCOMPARE(cut.rowCount(), 1);
+    QVERIFY(!cut.hasRowSource());
+    QCOMPARE(unread->formatted, 0);
 }
 
 QTEST_MAIN(ReportGridTest)

@@ -1,0 +1,353 @@
+// The report screens as a person uses them: the enquiry, the ledger report, the trial balance and the
+// balance sheet printed and read back from the PDF against golden files; the enquiry's workbook read
+// back; the enquiry's voucher actions driven by keys; the balance sheet's comparison questions; the
+// column widths kept when a screen closes.
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+
+#include "CompanyFixture.h"
+#include "DialogDriver.h"
+#include "GoldenPrints.h"
+#include "RecordBuilders.h"
+#include "WhenModal.h"
+#include "ledger/accounts/AccountTabs.h"
+#include "ledger/closing/YearEndRules.h"
+#include "ledger/vouchers/TGeneralLedgerForm.h"
+#include "output/TPrintPreviewUForm.h"
+#include "platform/StringGrid.h"
+#include "platform/Workbook.h"
+#include "reports/ReportFrame.h"
+#include "reports/TBalanceSheetForm.h"
+#include "reports/TCheckLedgerForm.h"
+#include "reports/TLedgerReporttForm.h"
+#include "reports/TTrialBalanceForm.h"
+#include "shell/ALEdit.h"
+#include "shell/DateField.h"
+#include "shell/Services.h"
+
+using namespace lumora;
+
+namespace {
+
+void voucher(int id, const tavixTDateTime& when, int debit, int credit, double amount, const QString& remark) {
+    storeVoucher(id, when, remark, {{debit, amount, QStringLiteral("d%1").arg(id)}, {credit, -amount, QStringLiteral("c%1").arg(id)}});
+}
+
+// Vouchers on both sides of a closing at 2023-12-31; the cash account 1210 has lines in 2024.
+void smallLedger() {
+    voucher(1, tavixTDateTime(2023, 3, 1, 9, 0, 0), 1210, 3210, 5000, QStringLiteral("股本"));
+    voucher(2, tavixTDateTime(2023, 7, 1, 9, 0, 0), 1210, 4100, 1200.5, QStringLiteral("銷貨"));
+    QVERIFY(YearEndRules::close(QDate(2023, 12, 31), accountByCode(3210)).refusal.isEmpty());
+    voucher(15, tavixTDateTime(2024, 1, 1, 0, 0, 0), 1210, 4100, 300, QStringLiteral("fifteen"));
+    voucher(16, tavixTDateTime(2024, 2, 3, 10, 0, 0), 6100, 1210, 80.25, QStringLiteral("sixteen"));
+    voucher(17, tavixTDateTime(2024, 3, 5, 11, 0, 0), 1210, 2230, 45, QStringLiteral("seventeen"));
+    db.commit();
+}
+
+struct Printed {
+    bool came = false;
+    QStringList headers;
+    ReportTable table;
+    PageDocument pages;
+};
+
+// Runs the screen's print action and takes what the preview got.
+Printed print(QAction* printAction) {
+    Printed p;
+    watchModal<TPrintPreviewUForm>([&](TPrintPreviewUForm* preview) {
+        p.headers = {preview->header1, preview->header2, preview->header3};
+        p.table = preview->table();
+        p.pages = preview->document();
+    }, {.seen = &p.came});
+    printAction->trigger();
+    return p;
+}
+
+void keys(QWidget* w, Qt::Key key, int times = 1) {
+    for (int i = 0; i < times; ++i) QTest::keyClick(w, key);
+}
+
+// The enquiry of 1210 over 2024, by number.
+void openEnquiry(TCheckLedgerForm& e) {
+    e.selectedAccCode = 1210;
+    e.fromDate->setDateTime(QDateTime(QDate(2024, 1, 1), QTime(0, 0)));
+    e.toDate->setDateTime(QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59, 999)));
+    e.sortBy->setCurrentIndex(1);
+    e.queryButtonClick();
+    e.grid->setFocus();
+}
+
+}  // namespace
+
+class ReportScreensTest : public QObject {
+    Q_OBJECT
+    CompanyFixture f{{.now = QDateTime(QDate(2024, 6, 1), QTime(9, 0)), .scriptedDialogs = true}};
+    ScriptedFileChooser files;
+    RecordingDesktop desktop;
+    std::unique_ptr<ScopedService<FileChooser>> useFiles;
+    std::unique_ptr<ScopedService<DesktopService>> useDesktop;
+
+private slots:
+    void init() {
+        QVERIFY(f.open());
+        f.dialogs.asked.clear();
+        f.dialogs.answers.clear();
+        files.answers.clear();
+        desktop.opened.clear();
+        useFiles = std::make_unique<ScopedService<FileChooser>>(&files);
+        useDesktop = std::make_unique<ScopedService<DesktopService>>(&desktop);
+        setCompanyNameText(QStringLiteral("示範公司"));
+        smallLedger();
+    }
+    void cleanup() {
+        useDesktop.reset();
+        useFiles.reset();
+        f.close();
+    }
+
+    void printsMatchGolden_data() {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("figure");   // a figure the print must show
+        QTest::newRow("enquiry") << "enquiry" << "6,465.25";               // the final balance of 1210
+        QTest::newRow("ledger-report") << "ledger-report" << "6,465.25";
+        QTest::newRow("trial-balance") << "trial-balance" << "6,545.50";   // both totals
+        QTest::newRow("balance-sheet") << "balance-sheet" << "6,420.25";   // equity with the profit since the closing
+    }
+    void printsMatchGolden() {
+        QFETCH(QString, screen);
+        QFETCH(QString, figure);
+        Printed p;
+        if (screen == QLatin1String("enquiry")) {
+            TCheckLedgerForm e;
+            openEnquiry(e);
+            e.sortBy->setCurrentIndex(0);
+            p = print(e.printAction);
+        } else if (screen == QLatin1String("ledger-report")) {
+            TLedgerReporttForm l;
+            QVERIFY(!l.printAction->isEnabled());
+            l.queryButtonClick();
+            p = print(l.printAction);
+        } else if (screen == QLatin1String("trial-balance")) {
+            TTrialBalanceForm t;
+            t.FillAccountTabs();
+            p = print(t.printAction);
+        } else {
+            TBalanceSheetForm b;
+            b.queryButtonClick();
+            p = print(b.printAction);
+        }
+        QVERIFY(p.came);
+        QCOMPARE(p.headers.first(), QStringLiteral("示範公司"));
+        const QByteArray text = golden::pdfTextOf(p.pages);
+        QVERIFY2(QString::fromUtf8(text).contains(figure), text.constData());
+        QCOMPARE_GOLDEN(QStringLiteral("reports/golden/%1.csv").arg(screen), golden::csvOf(p.table, p.headers));
+        QCOMPARE_GOLDEN(QStringLiteral("reports/golden/%1.txt").arg(screen), text);
+    }
+
+    void exportReadsBack() {
+        TCheckLedgerForm e;
+        openEnquiry(e);
+        const QString path = f.dir.filePath(QStringLiteral("enquiry.xlsx"));
+        files.answers << path;
+        f.dialogs.answer(true);   // open it
+        e.exportAction->trigger();
+        QCOMPARE(desktop.openedFiles(), QStringList{path});
+        QCOMPARE(f.dialogs.texts().last(), QStringLiteral("3資料已成功輸出到") + path + QStringLiteral(", 開啟嗎?"));
+        Workbook book;
+        QVERIFY(book.load(path));
+        const WorkbookSheet& s = book.sheets.first();
+        QCOMPARE(s.text(0, 0), QStringLiteral("備註"));
+        QCOMPARE(s.text(2, 0), QStringLiteral("日期"));
+        // Row 2: voucher 16, a credit of 1210, the description of its second line appended.
+        QCOMPARE(s.text(0, 2), QStringLiteral("sixteen"));
+        QCOMPARE(s.text(2, 2), QStringLiteral("2024/02/03"));
+        QCOMPARE(s.text(3, 2), QStringLiteral("c16 c16"));
+        QCOMPARE(s.cell(5, 2).type, WorkbookCell::Number);
+        QCOMPARE(s.cell(5, 2).number, 80.25);
+        QVERIFY(s.cell(4, 2).isEmpty());
+        QCOMPARE(s.text(3, 1), QStringLiteral("d15 c15"));
+        QCOMPARE(s.cell(4, 1).number, 300.0);
+        QCOMPARE(s.rowCount(), 4);
+        // The file exists: declining to replace it leaves it as it is.
+        const QByteArray before = [&] { QFile in(path); return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray(); }();
+        files.answers << path;
+        f.dialogs.answer(false);
+        e.remark->setText(QStringLiteral("fifteen"));
+        e.queryButtonClick();
+        e.exportAction->trigger();
+        QCOMPARE(f.dialogs.texts().last(), QStringLiteral("檔案存在, 取代它嗎?"));
+        QFile again(path);
+        QVERIFY(again.open(QIODevice::ReadOnly));
+        QCOMPARE(again.readAll(), before);
+    }
+
+    // Enter opens the row's voucher; a change saved there runs the query again with the selection on
+    // the changed voucher, wherever it now lies.
+    void openChangeRefresh() {
+        TCheckLedgerForm e;
+        openEnquiry(e);
+        keys(e.grid, Qt::Key_Down);   // the first row
+        keys(e.grid, Qt::Key_Down);   // voucher 16
+        QCOMPARE(e.grid->selectedRow(), 2);
+        DialogDriver driver;
+        bool saving = false;
+        driver.next([&](QDialog* dlg) {
+            auto* form = qobject_cast<TGeneralLedgerForm*>(dlg);
+            QVERIFY(form);
+            QCOMPARE(form->remark->text(), QStringLiteral("sixteen"));
+            saving = form->saveAction->isEnabled();
+            form->id->setFocus();
+            form->id->selectAll();
+            DialogDriver::type(dlg, QStringLiteral("99"));
+            DialogDriver::key(dlg, Qt::Key_F4);
+        });
+        keys(e.grid, Qt::Key_Return);
+        QVERIFY(driver.ran);
+        QVERIFY(!driver.stillOpen);
+        QVERIFY(saving);
+        QCOMPARE(e.grid->rowCount(), 4);
+        QCOMPARE(e.grid->cell(1, 3), QStringLiteral("99"));
+        QCOMPARE(e.grid->selectedRow(), 3);   // sorted by number, the changed voucher is last
+        QCOMPARE(e.grid->cell(2, e.grid->selectedRow()), QStringLiteral("sixteen"));
+
+        // A voucher at or before the latest closing opens for viewing only.
+        e.fromDate->setDateTime(QDateTime(QDate(2023, 1, 1), QTime(0, 0)));
+        e.queryButtonClick();
+        e.grid->setFocus();
+        keys(e.grid, Qt::Key_Down);
+        QCOMPARE(e.grid->cell(1, e.grid->selectedRow()), QStringLiteral("1"));
+        bool closedSaving = true;
+        expectModal<TGeneralLedgerForm>([&](TGeneralLedgerForm* form) {
+            closedSaving = form->saveAction->isEnabled();
+            form->reject();
+        });
+        keys(e.grid, Qt::Key_Return);
+        QVERIFY(!closedSaving);
+    }
+
+    // "加入傳票" by the keyboard: the new voucher takes the selected row's date and time.
+    void addDatedLikeTheRow() {
+        TCheckLedgerForm e;
+        openEnquiry(e);
+        keys(e.grid, Qt::Key_Down, 3);   // voucher 17, 2024/03/05 11:00
+        QDateTime when;
+        QString time;
+        expectModal<TGeneralLedgerForm>([&](TGeneralLedgerForm* form) {
+            when = form->transDate->dateTime();
+            time = form->transTime->text();
+            QVERIFY(form->editedVoucher.isNull());
+            form->reject();
+        });
+        e.createButton->setFocus();
+        keys(e.createButton, Qt::Key_Space);
+        QCOMPARE(when.date(), QDate(2024, 3, 5));
+        QCOMPARE(time, QStringLiteral("11:00"));
+        QCOMPARE(e.grid->rowCount(), 4);
+    }
+
+    // "刪除": the question names the voucher; No keeps it, Yes deletes it and its picture; a closed
+    // voucher is refused with the screen's message.
+    void deleteWithItsQuestion() {
+        QDir().mkpath(f.dataFolder() + QStringLiteral("/images"));
+        QFile picture(f.dataFolder() + QStringLiteral("/images/16.jpg"));
+        QVERIFY(picture.open(QIODevice::WriteOnly));
+        picture.close();
+        TCheckLedgerForm e;
+        openEnquiry(e);
+        keys(e.grid, Qt::Key_Down, 2);
+        e.deleteCustomer->setFocus();
+        f.dialogs.answer(false);
+        keys(e.deleteCustomer, Qt::Key_Space);
+        QCOMPARE(f.dialogs.texts().last(), QStringLiteral("刪除傳票編號16 ?"));
+        QCOMPARE(e.grid->rowCount(), 4);
+        f.dialogs.answer(true);
+        keys(e.deleteCustomer, Qt::Key_Space);
+        QCOMPARE(e.grid->rowCount(), 3);
+        QCOMPARE(e.grid->cell(1, 2), QStringLiteral("17"));
+        QVERIFY(!storedVoucher(16).found);
+        QVERIFY(!QFile::exists(picture.fileName()));
+
+        e.fromDate->setDateTime(QDateTime(QDate(2023, 1, 1), QTime(0, 0)));
+        e.queryButtonClick();
+        e.grid->setFocus();
+        keys(e.grid, Qt::Key_Down);
+        const int asked = int(f.dialogs.asked.size());
+        keys(e.deleteCustomer, Qt::Key_Space);
+        QCOMPARE(f.dialogs.asked.size(), asked + 1);
+        QCOMPARE(f.dialogs.asked.last().kind, ScriptedDialogs::Kind::Info);
+        QVERIFY(storedVoucher(1).found);
+    }
+
+    void comparisonQuestions_data() {
+        QTest::addColumn<QStringList>("answers");   // "" cancels, else the typed text
+        QTest::addColumn<QString>("message");       // the message shown, if any
+        QTest::addColumn<QString>("shows");         // "comparison" (as it was), "sheet" or "months"
+        QTest::newRow("cancel count") << QStringList{""} << "" << "comparison";
+        QTest::newRow("count not a number") << QStringList{"x"} << "數目錯誤." << "comparison";
+        QTest::newRow("count above 1000") << QStringList{"1001"} << "數目錯誤." << "comparison";
+        QTest::newRow("count 1") << QStringList{"1"} << "" << "sheet";
+        QTest::newRow("count 0") << QStringList{"0"} << "" << "sheet";
+        QTest::newRow("count -1") << QStringList{"-1"} << "" << "sheet";
+        QTest::newRow("cancel date") << QStringList{"3", ""} << "" << "comparison";
+        QTest::newRow("bad date") << QStringList{"3", "2024/13/40"} << "日期錯誤." << "comparison";
+        QTest::newRow("three months") << QStringList{"3", "2024/03/31"} << "" << "months";
+    }
+    void comparisonQuestions() {
+        QFETCH(QStringList, answers);
+        QFETCH(QString, message);
+        QFETCH(QString, shows);
+        TBalanceSheetForm b;
+        f.dialogs.answer(true, QStringLiteral("2"));
+        f.dialogs.answer(true, QStringLiteral("2024/05/31"));
+        b.yearButton->click();
+        QCOMPARE(b.windowTitle(), QStringLiteral("資產負債年表"));
+        const ReportTable years = b.grid->table();
+        QCOMPARE(years.cell(0, 0), QStringLiteral("每年"));
+        f.dialogs.asked.clear();
+        for (const QString& a : answers) f.dialogs.answer(!a.isEmpty(), a);
+        b.monthButton->click();
+        const QStringList infos = f.dialogs.texts(ScriptedDialogs::Kind::Info);
+        QCOMPARE(infos, message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(f.dialogs.texts(ScriptedDialogs::Kind::InputWide).size(), qMax(1, int(answers.size())));
+        if (shows == QLatin1String("comparison")) {
+            QVERIFY(b.grid->table() == years);
+        } else if (shows == QLatin1String("sheet")) {
+            QCOMPARE(b.grid->cell(0, 0), QStringLiteral("資產"));
+            QCOMPARE(b.grid->colCount(), 4);
+        } else {
+            QCOMPARE(b.grid->cell(0, 0), QStringLiteral("每月"));
+            QCOMPARE(b.windowTitle(), QStringLiteral("資產負債月表"));
+            QCOMPARE(b.dateLine, QStringLiteral("截至: ") + tavixTDateTime(2024, 3, 31, 0, 0, 0).asShortDateText());
+        }
+    }
+
+    // A width the user dragged is there again when the screen opens next.
+    void widthsKeptAtClose_data() {
+        QTest::addColumn<QString>("screen");
+        QTest::newRow("enquiry") << "enquiry";
+        QTest::newRow("balance-sheet") << "balance-sheet";
+    }
+    void widthsKeptAtClose() {
+        QFETCH(QString, screen);
+        const bool enquiry = screen == QLatin1String("enquiry");
+        auto open = [&]() -> std::unique_ptr<TSForm> {
+            if (enquiry) return std::make_unique<TCheckLedgerForm>();
+            return std::make_unique<TBalanceSheetForm>();
+        };
+        auto grid = [&](TSForm* s) { return s->findChild<ReportGrid*>(QStringLiteral("grid")); };
+        {
+            auto s = open();
+            QVERIFY(grid(s.get())->colWidth(2) != 173);
+            grid(s.get())->setColWidth(2, 173);
+            s->findChild<QAction*>(QStringLiteral("closeAction"))->trigger();
+        }
+        auto again = open();
+        QCOMPARE(grid(again.get())->colWidth(2), 173);
+    }
+};
+
+QTEST_MAIN(ReportScreensTest)
+#include "tst_ReportScreens.moc"
