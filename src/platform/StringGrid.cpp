@@ -252,3 +252,19 @@ void toGrid(const ReportTable& table, TStringGrid& grid)
         }
     grid.setFixedRows(table.fixedRows());
 }
+
+int TStringGrid::selectionTopRow() const
+{
+    int top = -1;
+    for (const QTableWidgetSelectionRange& r : selectedRanges())
+        if (top < 0 || r.topRow() < top) top = r.topRow();
+    return top;
+}
+
+void TStringGrid::selectWholeRow(int row, int col)
+{
+    clearSelection();
+    if (row < 0 || row >= rowCount()) return;
+    setCurrent(col, row);
+    setRangeSelected(QTableWidgetSelectionRange(row, 0, row, colCount() - 1), true);
+}

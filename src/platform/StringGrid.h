@@ -41,6 +41,11 @@ public:
     int row() const { return currentRow(); }
     void setCurrent(int col, int row) { setCurrentCell(row, col); }
 
+    // The first row of the selection (-1 without one), and the whole row selected as the only
+    // selection with `col` its current cell (nothing for a row that is not there).
+    int selectionTopRow() const;
+    void selectWholeRow(int row, int col = 0);
+
     // Empties every cell of the row (fixed rows too when asked for).
     void clearRow(int row);
     // Empties every non-fixed cell and leaves the row count as it is.

@@ -13,13 +13,14 @@
 #include <functional>
 
 #include "platform/ReportTable.h"
+#include "reports/ReportTexts.h"
 
 namespace lumora {
 
 class YearEndHistory {
 public:
     // A report's text by key (key, default) -> text; empty: the defaults.
-    using Texts = std::function<QString(const QString& key, const QString& defaultText)>;
+    using Texts = ReportTexts;
     // The messages "1" to "5" with their defaults, in registration order.
     static const QList<QPair<QString, QString>>& messages();
     // How many closings the history shows at most.

@@ -80,8 +80,14 @@ inline constexpr Name VoucherPreviousSample{"TGeneralLedgerForm::usePreviousSamp
 inline constexpr Name VoucherPrint{"TGeneralLedgerForm::printAction"};              // F11: print the voucher
 inline constexpr Name VoucherTemplate{"TGeneralLedgerForm::frAction"};              // Ctrl+Alt+F: template design
 inline constexpr Name VoucherPicture{"TGeneralLedgerForm::ImageClick"};             // a click on the picture
+// The voucher list (TGeneralLedgerListForm); the handler's widget is the list.
+inline constexpr Name VoucherListOnlineImport{"TGeneralLedgerListForm::onlineImportButtonClick"}; // "線上匯入"
 // The year-end closing (TYearEndForm); the handler's widget is the form, run only when a closing exists.
 inline constexpr Name YearEndHistory{"TYearEndForm::historyAction"};                // F9: the closing history
+// The payment and receipt forms; the handler's widget is the form, a TPartyDocumentForm
+// (parties/TPartyDocumentForm.h): chequeHandOff / receiptHandOff give what it hands over.
+inline constexpr Name PayCheque{"TPayForm::chequeAction"};                          // F8: cheque printing
+inline constexpr Name ReceiveReceipt{"TReceiveForm::receiptButtonClick"};           // "列印收據": receipt printing
 } // namespace extensions
 
 class ScreenFactory {

@@ -1,4 +1,5 @@
 #include "store/Database.h"
+#include "store/LedgerTotals.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -592,6 +593,7 @@ bool dbDatabase::openFile(const QString& path, int waitLockTimeoutMsec) {
         if (!readOnly_) walMode();
         exec("BEGIN");
         for (dbTableDescriptor* t : registry()) ensureTable(*t);   // read-only: only when nothing is missing
+        ledgerTotals::ensure(*this);
         exec("COMMIT");
         exec("BEGIN");
         if (waitLockTimeoutMsec > 0) sqlite3_busy_timeout(h, waitLockTimeoutMsec);

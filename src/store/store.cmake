@@ -20,6 +20,8 @@ add_library(lumora_store STATIC
   ${CMAKE_CURRENT_LIST_DIR}/PartyRecords.h
   ${CMAKE_CURRENT_LIST_DIR}/PartyRecords.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Store.h
+  ${CMAKE_CURRENT_LIST_DIR}/LedgerTotals.h
+  ${CMAKE_CURRENT_LIST_DIR}/LedgerTotals.cpp
 )
 target_include_directories(lumora_store PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(lumora_store PUBLIC Qt6::Core PkgConfig::SQLITE3)

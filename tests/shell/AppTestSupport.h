@@ -43,8 +43,11 @@ struct RecordingFactory {
 };
 
 // Runs fn on the next modal form of type T as soon as it is open.
-template <class T> void whenModal(std::function<void(T *)> fn, int timeoutMs = 5000) {
-  watchModal<T>(fn, {.intervalMs = 10, .timeoutMs = timeoutMs, .closeLeftOpen = false, .closeOnTimeout = false});
+// The form is expected: on a loaded machine it may come late, and when it never comes the test fails
+// and the modal form open then is closed, so a missed form never leaves a dialog waiting for nobody.
+template <class T> void whenModal(std::function<void(T *)> fn, int timeoutMs = 30000) {
+  watchModal<T>(fn, {.intervalMs = 10, .timeoutMs = timeoutMs, .closeLeftOpen = false, .closeOnTimeout = true,
+                     .failOnTimeout = true});
 }
 
 inline int rowCount(dbTableDescriptor &table) {

@@ -4,27 +4,101 @@
 
 #include "ledger/closing/YearEndRules.h"
 #include "shell/Amounts.h"
+#include "store/LedgerTotals.h"
 
 namespace lumora {
 
 namespace {
+
+// Whole units, added as doubles: exact up to 2^53.
+using Units = std::map<oid_t, double>;
 
 // The lower bound of a period: strictly after the closing's stamp; without one, every stamp.
 double lowerBound(const std::optional<tavixTDateTime>& after) {
     return after ? after->stamp : -std::numeric_limits<double>::max();
 }
 
+QString unitsOf(const QString& column) { return QString::fromLatin1(ledgerTotals::unitsOf).arg(column); }
+
+// Adds the lines stamped between the bounds.
+void addLines(Units& units, double low, bool lowIncluded, double high, bool highIncluded, const dbReference<AccCat>& account) {
+    QString sql = QStringLiteral("SELECT v.accCat, total(%1) FROM Voucher v JOIN GeneralLedger g ON g.oid = v.generalLedger "
+                                 "WHERE g.transDate %2 ?1 AND g.transDate %3 ?2 AND v.accCat IS NOT NULL")
+                      .arg(unitsOf(QStringLiteral("v.value")), lowIncluded ? QStringLiteral(">=") : QStringLiteral(">"),
+                           highIncluded ? QStringLiteral("<=") : QStringLiteral("<"));
+    if (!account.isNull()) sql += QStringLiteral(" AND v.accCat = ?3");
+    sql += QStringLiteral(" GROUP BY v.accCat");
+    dbStatement st(sql);
+    st.bind(1, low).bind(2, high);
+    if (!account.isNull()) st.bind(3, account);
+    while (st.next()) units[oid_t(st.integer(0))] += st.real(1);
+}
+
+// Adds the kept totals of the keys first..last of a table.
+void addTotals(Units& units, const char* table, const char* key, qint64 first, qint64 last, const dbReference<AccCat>& account) {
+    if (first > last) return;
+    QString sql = QStringLiteral("SELECT accCat, total(units) FROM %1 WHERE %2 BETWEEN ?1 AND ?2")
+                      .arg(QLatin1String(table), QLatin1String(key));
+    if (!account.isNull()) sql += QStringLiteral(" AND accCat = ?3");
+    sql += QStringLiteral(" GROUP BY accCat");
+    dbStatement st(sql);
+    st.bind(1, first).bind(2, last);
+    if (!account.isNull()) st.bind(3, account);
+    while (st.next()) units[oid_t(st.integer(0))] += st.real(1);
+}
+
+// Whole days first..last: whole months from the month totals, the days around them from the day totals.
+void addDays(Units& units, qint64 first, qint64 last, const dbReference<AccCat>& account) {
+    if (first > last) return;
+    constexpr qint64 noDay = std::numeric_limits<qint32>::min();
+    const int firstMonth = first <= noDay ? std::numeric_limits<int>::min() / 2
+                                          : ledgerTotals::monthOf(first) + (ledgerTotals::firstDayOf(ledgerTotals::monthOf(first)) == first ? 0 : 1);
+    const int lastMonth = ledgerTotals::monthOf(last) - (ledgerTotals::firstDayOf(ledgerTotals::monthOf(last) + 1) - 1 == last ? 0 : 1);
+    if (firstMonth > lastMonth) {
+        addTotals(units, "LedgerDayTotal", "day", first, last, account);
+        return;
+    }
+    addTotals(units, "LedgerMonthTotal", "month", firstMonth, lastMonth, account);
+    if (first > noDay) addTotals(units, "LedgerDayTotal", "day", first, ledgerTotals::firstDayOf(firstMonth) - 1, account);
+    addTotals(units, "LedgerDayTotal", "day", ledgerTotals::firstDayOf(lastMonth + 1), last, account);
+}
+
+AccountSums toAmounts(const Units& units) {
+    AccountSums sums;
+    for (const auto& [account, u] : units) sums[account] = roundToLedger(u / ledgerTotals::unitsPerAmount);
+    return sums;
+}
+
 }  // namespace
 
+AccountSums LedgerBalances::sums(const Range& range, const dbReference<AccCat>& account) {
+    Units units;
+    const double low = lowerBound(range.low);
+    const double high = range.high.stamp;
+    if (!ledgerTotals::present(db)) {
+        addLines(units, low, range.lowIncluded, high, range.highIncluded, account);
+        return toAmounts(units);
+    }
+    constexpr qint64 noDay = std::numeric_limits<qint32>::min();
+    const qint64 lowDay = range.low ? ledgerTotals::dayOf(low) : noDay;
+    const qint64 highDay = ledgerTotals::dayOf(high);
+    if (range.low && lowDay >= highDay) {
+        addLines(units, low, range.lowIncluded, high, range.highIncluded, account);
+        return toAmounts(units);
+    }
+    // The first and the last day from their lines, the days between from the kept totals.
+    if (range.low) addLines(units, low, range.lowIncluded, double(lowDay + 1), false, account);
+    addLines(units, double(highDay), true, high, range.highIncluded, account);
+    addDays(units, range.low ? lowDay + 1 : noDay, highDay - 1, account);
+    return toAmounts(units);
+}
+
 AccountSums LedgerBalances::periodSums(const std::optional<tavixTDateTime>& after, const tavixTDateTime& upTo) {
-    dbStatement st(QStringLiteral(
-        "SELECT v.accCat, total(v.value) FROM Voucher v JOIN GeneralLedger g ON g.oid = v.generalLedger "
-        "WHERE g.transDate > ?1 AND g.transDate <= ?2 GROUP BY v.accCat"));
-    st.bind(1, lowerBound(after)).bind(2, upTo.stamp);
-    AccountSums sums;
-    while (st.next())
-        if (!st.isNull(0)) sums[oid_t(st.integer(0))] = roundToLedger(st.real(1));
-    return sums;
+    return sums(Range{after, false, upTo, true});
+}
+
+AccountSums LedgerBalances::movements(const tavixTDateTime& from, const tavixTDateTime& to) {
+    return sums(Range{from, true, to, true});
 }
 
 std::map<oid_t, int> LedgerBalances::accountTypes() {
@@ -48,17 +122,83 @@ double LedgerBalances::periodResult(const std::optional<tavixTDateTime>& after, 
     return resultOf(periodSums(after, upTo));
 }
 
+double LedgerBalances::resultAt(const tavixTDateTime& stamp) {
+    const std::optional<Closing> before = YearEndRules::closingBefore(stamp);
+    return periodResult(before ? std::optional(before->stamp) : std::nullopt, stamp);
+}
+
 double LedgerBalances::balanceAt(const dbReference<AccCat>& account, const tavixTDateTime& stamp) {
     AccCat a;
     if (account.isNull() || !db.fetchRecord(AccCat::dbDescriptor(), account.getOid(), &a)) return 0;
     const std::optional<Closing> before = YearEndRules::closingBefore(stamp);
-    double value = before ? YearEndRules::openingValue(*before, account, a.type) : 0;
-    dbStatement st(QStringLiteral(
-        "SELECT total(v.value) FROM Voucher v JOIN GeneralLedger g ON g.oid = v.generalLedger "
-        "WHERE v.accCat = ?1 AND g.transDate > ?2 AND g.transDate <= ?3"));
-    st.bind(1, account).bind(2, lowerBound(before ? std::optional(before->stamp) : std::nullopt)).bind(3, stamp.stamp);
-    if (st.next()) value += st.real(0);
-    return roundToLedger(value);
+    const double opening = before ? YearEndRules::openingValue(*before, account, a.type) : 0;
+    const AccountSums s = sums(Range{before ? std::optional(before->stamp) : std::nullopt, false, stamp, true}, account);
+    const auto it = s.find(account.getOid());
+    return roundToLedger(opening + (it == s.end() ? 0.0 : it->second));
+}
+
+double LedgerBalances::openingBefore(const dbReference<AccCat>& account, const tavixTDateTime& from) {
+    AccCat a;
+    if (account.isNull() || !db.fetchRecord(AccCat::dbDescriptor(), account.getOid(), &a)) return 0;
+    const std::optional<Closing> before = YearEndRules::closingBefore(from);
+    const double opening = before ? YearEndRules::openingValue(*before, account, a.type) : 0;
+    const AccountSums s = sums(Range{before ? std::optional(before->stamp) : std::nullopt, false, from, false}, account);
+    const auto it = s.find(account.getOid());
+    return roundToLedger(opening + (it == s.end() ? 0.0 : it->second));
+}
+
+namespace {
+
+// Every account's value at the closing (types above 3 start from 0) plus its lines in the range.
+AccountSums valuesPlus(const std::optional<Closing>& closing, const AccountSums& sums) {
+    AccountSums balances;
+    if (closing) {
+        const std::map<oid_t, int> types = LedgerBalances::accountTypes();
+        for (const auto& [account, value] : YearEndRules::valuesAt(*closing)) {
+            const auto t = types.find(account);
+            if (t != types.end() && !YearEndRules::startsFromZero(t->second)) balances[account] = value;
+        }
+    }
+    for (const auto& [account, sum] : sums) balances[account] += sum;
+    for (auto& [account, value] : balances) value = roundToLedger(value);
+    return balances;
+}
+
+}  // namespace
+
+AccountSums LedgerBalances::balancesAt(const tavixTDateTime& stamp) {
+    const std::optional<Closing> before = YearEndRules::closingBefore(stamp);
+    return valuesPlus(before, sums(Range{before ? std::optional(before->stamp) : std::nullopt, false, stamp, true}));
+}
+
+AccountSums LedgerBalances::openingsBefore(const tavixTDateTime& from) {
+    const std::optional<Closing> before = YearEndRules::closingBefore(from);
+    return valuesPlus(before, sums(Range{before ? std::optional(before->stamp) : std::nullopt, false, from, false}));
+}
+
+std::vector<Closing> LedgerBalances::closingsWithin(const tavixTDateTime& from, const tavixTDateTime& to) {
+    std::vector<Closing> within;
+    for (const Closing& c : YearEndRules::closings())
+        if (c.stamp.stamp >= from.stamp && c.stamp.stamp < to.stamp) within.push_back(c);
+    return within;
+}
+
+AccountSums LedgerBalances::rollUp(const AccountSums& leaves) {
+    std::map<oid_t, oid_t> parentOf;
+    dbStatement st(QStringLiteral("SELECT owner, child FROM AccCat_childs"));
+    while (st.next()) parentOf[oid_t(st.integer(1))] = oid_t(st.integer(0));
+    AccountSums all = leaves;
+    for (const auto& [leaf, value] : leaves) {
+        int depth = 0;   // a damaged tree with a cycle stops here
+        for (auto p = parentOf.find(leaf); p != parentOf.end() && depth < 64; p = parentOf.find(p->second), ++depth)
+            all[p->second] += value;
+    }
+    for (auto& [account, value] : all) value = roundToLedger(value);
+    return all;
+}
+
+double LedgerBalances::balanceAtStartOf(const dbReference<AccCat>& account, const QDate& day) {
+    return openingBefore(account, tavixTDateTime(day));
 }
 
 std::vector<oid_t> LedgerBalances::linesOf(const dbReference<AccCat>& account, const std::optional<tavixTDateTime>& after,

@@ -91,12 +91,7 @@ void TGLDescriptionForm::LoadDescriptions() {
     db.commit();
 }
 
-int TGLDescriptionForm::topRow() const {
-    int top = -1;
-    for (const QTableWidgetSelectionRange& r : grid->selectedRanges())
-        if (top < 0 || r.topRow() < top) top = r.topRow();
-    return top;
-}
+int TGLDescriptionForm::topRow() const { return grid->selectionTopRow(); }
 
 int TGLDescriptionForm::selectedRowCount() const {
     std::set<int> rows;
@@ -106,10 +101,8 @@ int TGLDescriptionForm::selectedRowCount() const {
 }
 
 void TGLDescriptionForm::selectRow(int row) {
-    grid->clearSelection();
-    if (row < 1 || row >= grid->rowCount()) return;
-    grid->setCurrent(1, row);
-    grid->setRangeSelected(QTableWidgetSelectionRange(row, 0, row, grid->colCount() - 1), true);
+    if (row < 1) grid->clearSelection();
+    else grid->selectWholeRow(row, 1);
 }
 
 QString TGLDescriptionForm::chosenDescription() const {

@@ -20,7 +20,9 @@
 #include "ledger/accounts/AccountTabs.h"
 #include "ledger/vouchers/ColumnWidths.h"
 #include "ledger/vouchers/ScannerSetup.h"
+#include "ledger/vouchers/VoucherSamples.h"
 #include "ledger/vouchers/VoucherSaver.h"
+#include "ledger/vouchers/WalkTabsView.h"
 #include "platform/StringGrid.h"
 #include "shell/ALEdit.h"
 #include "shell/DateField.h"
@@ -442,18 +444,7 @@ void TGeneralLedgerForm::runExtension(lumora::extensions::Name name) {
 
 // ------------------------------------------------------------------------------------ accounts
 
-void TGeneralLedgerForm::FillAccountTabs() {
-    accPageControl->FillAccountTabs(0, [this](int tab, const AccCat& a) {
-        m_tabs.rows[size_t(tab)].push_back({QString::number(a.accCode), a.chinese});
-    });
-    // A tab that lists accounts always has one selected, the first until the user or the follow
-    // moves it: a code that matches nothing takes the selected account.
-    for (int p = 0; p < 8; ++p) {
-        TStringGrid* g = accPageControl->AccountGrid(p);
-        if (g && g->rowCount() > 1 && g->row() < 1) g->setCurrentCell(1, 0);
-    }
-    accPageControl->setCurrentIndex(0);
-}
+void TGeneralLedgerForm::FillAccountTabs() { m_tabs = fillWalkTabs(*accPageControl); }
 
 TStringGrid* TGeneralLedgerForm::ActiveAccountGrid() const { return accPageControl->ActiveAccountGrid(); }
 
@@ -490,21 +481,43 @@ VoucherTotals TGeneralLedgerForm::CalculateTotals() {
     return t;
 }
 
+bool TGeneralLedgerForm::LoadSample() {
+    if (lastSample == 0) return true;
+    const std::optional<StoredSample> sample = VoucherSamples::load(lastSample);
+    if (!sample) {
+        lastSample = 0;
+        return false;
+    }
+    commitCellEditor();
+    sampleName = sample->name;
+    remark->setText(sample->remark);
+    VoucherRows rows = gridRows();
+    VoucherSamples::fillRows(*sample, rows);
+    m_applying = true;
+    setGridRows(rows);
+    grid->setFixedRows(1);
+    m_applying = false;
+    db.commit();
+    CalculateTotals();
+    return true;
+}
+
+void TGeneralLedgerForm::editCell(int col, int row) {
+    if (row < 1 || row >= grid->rowCount()) return;
+    commitCellEditor();
+    grid->setFocus();
+    grid->setCurrentCell(row, col);
+    openCellEditor();
+    grid->viewport()->update();
+}
+
 // ------------------------------------------------------------------------------------ the walk
 
 void TGeneralLedgerForm::commitCellEditor() { lineGrid(grid)->commitAndClose(); }
 
 void TGeneralLedgerForm::openCellEditor() { lineGrid(grid)->openEditor(); }
 
-void TGeneralLedgerForm::bringTabRowIntoView(int page, int k) {
-    TStringGrid* g = accPageControl->AccountGrid(page);
-    if (!g || k < 1 || k >= g->rowCount()) return;
-    g->setCurrentCell(k, 0);
-    const int rowHeight = qMax(1, g->rowHeight(k));
-    const int visible = qMax(1, g->viewport()->height() / rowHeight);
-    const int top = qMax(0, g->rowAt(0));
-    g->verticalScrollBar()->setValue(VoucherLineWalk::tabTopRow(k, visible, top));
-}
+void TGeneralLedgerForm::bringTabRowIntoView(int page, int k) { showWalkTabRow(*accPageControl, page, k); }
 
 WalkState TGeneralLedgerForm::walkState() const {
     WalkState s;
@@ -518,11 +531,7 @@ WalkState TGeneralLedgerForm::walkState() const {
     s.topRow = qMax(1, grid->rowAt(0) + 1);
     s.remark = remark->text();
     s.tabs = m_tabs;
-    s.tabs.activePage = qMax(0, accPageControl->currentIndex());
-    for (int p = 0; p < 8; ++p) {
-        const TStringGrid* g = accPageControl->AccountGrid(p);
-        s.tabs.selected[size_t(p)] = g && g->row() >= 1 ? g->row() : 0;
-    }
+    readWalkTabs(*accPageControl, s.tabs);
     s.totals.balanceText = balance->text();
     s.totals.debitText = totalDebit->text();
     s.totals.creditText = totalCredit->text();
@@ -618,14 +627,16 @@ void TGeneralLedgerForm::assetDblClick(TStringGrid* tabGrid, int row) {
 void TGeneralLedgerForm::addRowButtonClick() {
     QString answer = QStringLiteral("2");
     if (!inputWideText(MessageText(QStringLiteral("26"), QStringLiteral("輸入加入多少行數: ")), answer, this)) return;
-    const std::optional<int> n = tryTextToInt(answer);
-    if (!n) {
-        showFailure(ConversionError(answer, ConversionError::Integer), this);
+    int n = 0;
+    try {
+        n = VoucherLineWalk::addedRowCount(answer);
+    } catch (const ConversionError& e) {
+        showFailure(e, this);
         return;
     }
     commitCellEditor();
     WalkState s = walkState();
-    VoucherLineWalk::addRows(s, *n);
+    VoucherLineWalk::addRows(s, n);
     m_applying = true;
     setGridRows(s.rows);
     m_applying = false;

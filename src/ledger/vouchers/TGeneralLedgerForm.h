@@ -103,7 +103,7 @@ public:
     int currentCol = 0;
     lumora::VoucherRow lineClipboard;
     QString cellClipboard;
-    int lastSample = 0;
+    oid_t lastSample = 0;              // the sample last chosen (0: none)
     QString sampleName;
 
     // ---- operations ------------------------------------------------------------------------------
@@ -118,6 +118,11 @@ public:
     // The grid's rows as texts (row 0 the caption row), and back.
     lumora::VoucherRows gridRows() const;
     void setGridRows(const lumora::VoucherRows& rows);
+    // Fills the remark and the lines from the sample `lastSample` (number, date and time stay) and
+    // commits; false, with lastSample 0, when that sample no longer exists. Nothing for lastSample 0.
+    bool LoadSample();
+    // The grid takes the focus with the cell's editor open.
+    void editCell(int col, int row);
 
     // ---- event handlers --------------------------------------------------------------------------
     void saveActionExecute();

@@ -17,6 +17,7 @@
 #include "shell/Failures.h"
 #include "shell/Fonts.h"
 #include "shell/Services.h"
+#include "shell/ScreenFactory.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -238,12 +239,13 @@ TGeneralLedgerListForm::TGeneralLedgerListForm(QWidget* owner) : TSForm(owner)
     bindButton(helpButton, helpAction);
     bindButton(NoButton, closeAction);
     printAction->setEnabled(false);
-    // The online sales import arrives with its own screen.
-    onlineImportButton->setEnabled(false);
+    // The online sales import is served by its own screens; without them the button stays off.
+    onlineImportButton->setEnabled(lumora::ScreenFactory::instance().has(lumora::extensions::VoucherListOnlineImport));
 
     connect(queryButton, &QPushButton::clicked, this, [this] { queryButtonClick(); });
     connect(printSetupButton, &QPushButton::clicked, this, [this] { guard([this] { printSetupButtonClick(); }); });
     connect(ImportButton, &QPushButton::clicked, this, [this] { guard([this] { ImportButtonClick(); }); });
+    connect(onlineImportButton, &QPushButton::clicked, this, [this] { guard([this] { onlineImportButtonClick(); }); });
     connect(grid, &TReportGrid::cellDoubleClicked, this, [this](int, int) { gridDblClick(); });
     auto enterSearches = [this](TALEdit*, QChar& key) {
         if (key == QChar(13)) {
@@ -564,6 +566,11 @@ void TGeneralLedgerListForm::ImportButtonClick()
     db.commit();
     showInfo(msg("51", "成功匯入傳票數量 ") + QString::number(result.saved), this);
     Search();
+}
+
+void TGeneralLedgerListForm::onlineImportButtonClick()
+{
+    lumora::ScreenFactory::instance().run(lumora::extensions::VoucherListOnlineImport, this);
 }
 
 QString TGeneralLedgerListForm::importProblemText(const ImportProblem& p)

@@ -3,7 +3,7 @@
 // date range, a remark fragment or a voucher number, in date, number or remark order, up to a count;
 // adds and changes vouchers through the voucher form, deletes one or several, prints the list in two
 // layouts or chosen vouchers one page each, sets up the list print's column widths, and imports
-// vouchers from a workbook. Each row keeps its voucher's identity in the hidden last column. The
+// vouchers from a workbook or, through the online import's screens, from the sales server. Each row keeps its voucher's identity in the hidden last column. The
 // rows are a report table shown through its model, so a long list opens at once.
 
 #include <QVector>
@@ -41,6 +41,8 @@ public:
     void printActionExecute();
     void printSetupButtonClick();
     void ImportButtonClick();
+    // The online sales import, served through extensions::VoucherListOnlineImport.
+    void onlineImportButtonClick();
     void helpActionExecute();
     void closeActionExecute();
     void queryButtonClick();

@@ -77,7 +77,12 @@ std::optional<QDate> importDate(const WorkbookCell& cell)
         return std::nullopt;
     }
     if (cell.type != WorkbookCell::Text) return std::nullopt;
-    const QString text = cell.text.trimmed();
+    return dateFromText(cell.text);
+}
+
+std::optional<QDate> dateFromText(const QString& typed)
+{
+    const QString text = typed.trimmed();
     static const char* const forms[] = {"yyyy/M/d", "yyyy-M-d", "yyyy.M.d", "yyyy/M/d H:mm", "yyyy/M/d H:mm:ss",
                                         "yyyy-M-d H:mm", "yyyy-M-d H:mm:ss", "yyyy-M-dTH:mm:ss"};
     for (const char* form : forms) {

@@ -55,6 +55,8 @@ QVector<ImportVoucher> groupImportRows(const WorkbookSheet& sheet);
 // Cell A as a date: a date cell (not a time of day alone), or a text in the year-month-day forms
 // (with an optional time of day) or the system's short date form. Nothing for anything else.
 std::optional<QDate> importDate(const WorkbookCell& cell);
+// A date text in those forms (a time of day after the date is allowed and not kept).
+std::optional<QDate> dateFromText(const QString& text);
 
 // Posts one voucher of the sheet as the voucher form would save it from the same texts (cell C in the
 // code column, D the description, E the debit, F the credit; the form's checks and messages), under

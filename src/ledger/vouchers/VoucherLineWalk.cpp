@@ -22,6 +22,18 @@ int WalkTabs::findCode(int page, const QString& code) const {
     return 0;
 }
 
+int WalkTabs::followCode(const QString& t) {
+    if (t.isEmpty() || t.at(0) < QLatin1Char('1') || t.at(0) > QLatin1Char('8')) return 0;
+    const int page = t.at(0).unicode() - '1';
+    activePage = page;
+    const auto& list = rows[size_t(page)];
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].code.startsWith(t)) return int(i) + 1;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].code.compare(t) >= 0) return int(i) + 1;
+    return 0;
+}
+
 // ------------------------------------------------------------------------------------------ look-up
 
 namespace {
@@ -108,33 +120,43 @@ void VoucherLineWalk::codeCell(WalkState& s, AccountLookup& lookup) {
         s.recalc();
         return;
     }
-    if (!tryTextToInt(t)) {
-        if (const auto hit = lookup.bySearchKey(t)) {
-            const int page = hit->type - 1;
-            if (page < 0 || page > 7) return;
-            s.tabs.activePage = page;
-            const int k = s.tabs.findCode(page, QString::number(hit->code));
-            if (k == 0) return;   // not a leaf: nothing is filled in
-            selectTabRow(s, page, k);
-            const AccountTabRow& acc = s.tabs.rows[size_t(page)][size_t(k - 1)];
-            s.cell(colCode, r) = acc.code;
-            s.cell(colName, r) = acc.name;
-            descriptionDefault(s, r);
-            s.col = colDesc;
-            s.openEditor = true;
-            return;
-        }
+    const CodeHit hit = lookUpCode(t, s.tabs, lookup);
+    if (hit.bySearchKey) {
+        if (!hit.found) return;   // not a leaf: nothing is filled in
+        selectTabRow(s, hit.page, hit.k);
     }
-    if (const auto hit = lookup.byCode(t)) {
-        s.cell(colCode, r) = QString::number(hit->code);
-        s.cell(colName, r) = hit->name;
-    } else if (const AccountTabRow* acc = s.tabs.selectedRow(s.tabs.activePage)) {
-        s.cell(colCode, r) = acc->code;
-        s.cell(colName, r) = acc->name;
+    if (hit.found) {
+        s.cell(colCode, r) = hit.account.code;
+        s.cell(colName, r) = hit.account.name;
     }
     descriptionDefault(s, r);
     s.col = colDesc;
     s.openEditor = true;
+}
+
+VoucherLineWalk::CodeHit VoucherLineWalk::lookUpCode(const QString& t, WalkTabs& tabs, AccountLookup& lookup) {
+    CodeHit out;
+    if (!tryTextToInt(t)) {
+        if (const auto hit = lookup.bySearchKey(t)) {
+            out.bySearchKey = true;
+            out.page = hit->type - 1;
+            if (out.page < 0 || out.page > 7) return out;
+            tabs.activePage = out.page;
+            out.k = tabs.findCode(out.page, QString::number(hit->code));
+            if (out.k == 0) return out;
+            out.found = true;
+            out.account = tabs.rows[size_t(out.page)][size_t(out.k - 1)];
+            return out;
+        }
+    }
+    if (const auto hit = lookup.byCode(t)) {
+        out.found = true;
+        out.account = {QString::number(hit->code), hit->name};
+    } else if (const AccountTabRow* acc = tabs.selectedRow(tabs.activePage)) {
+        out.found = true;
+        out.account = *acc;
+    }
+    return out;
 }
 
 bool VoucherLineWalk::sumCellAndGoOn(WalkState& s, int col, int r) {
@@ -215,24 +237,8 @@ void VoucherLineWalk::follow(WalkState& s, const QString& t) {
     if (t.isEmpty()) return;
     const QChar first = t.at(0);
     if (first >= QLatin1Char('1') && first <= QLatin1Char('8')) {
-        const int page = first.unicode() - '1';
-        s.tabs.activePage = page;
-        const auto& list = s.tabs.rows[size_t(page)];
-        int k = 0;
-        for (size_t i = 0; i < list.size(); ++i)
-            if (list[i].code.compare(t) >= 0) {
-                k = int(i) + 1;
-                break;
-            }
-        if (k == 0) return;
-        if (!list[size_t(k - 1)].code.startsWith(t)) {
-            for (size_t i = size_t(k); i < list.size(); ++i)
-                if (list[i].code.startsWith(t)) {
-                    k = int(i) + 1;
-                    break;
-                }
-        }
-        selectTabRow(s, page, k);
+        const int k = s.tabs.followCode(t);
+        if (k > 0) selectTabRow(s, s.tabs.activePage, k);
         return;
     }
     if (t.size() == 1) s.tabs.activePage = 0;
@@ -280,6 +286,12 @@ void VoucherLineWalk::selectCell(WalkState& s, int col, int row) {
     }
     s.col = col;
     s.row = row;
+}
+
+int VoucherLineWalk::addedRowCount(const QString& answer) {
+    const std::optional<int> n = tryTextToInt(answer);
+    if (!n) throw ConversionError(answer, ConversionError::Integer);
+    return qBound(0, *n, maxAddedRows);
 }
 
 void VoucherLineWalk::addRows(WalkState& s, int n) {

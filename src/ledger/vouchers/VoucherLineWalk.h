@@ -29,6 +29,10 @@ struct WalkTabs {
     std::array<int, 8> selected{};   // the selected grid row of each tab (0: the caption row / none)
     const AccountTabRow* selectedRow(int page) const;
     int findCode(int page, const QString& code) const;   // grid row, 0 when none
+    // A typed code starting with a digit 1 to 8 makes that tab active and gives its first row whose
+    // code begins with the text, else its first row not below it in text order; 0 when none (or
+    // for another first character, the tabs unchanged).
+    int followCode(const QString& typed);
 };
 
 // One account found by a look-up.
@@ -103,18 +107,38 @@ public:
     static void pasteLine(WalkState& s, const VoucherRow& clipboard);
     static bool cellMenuApplies(const WalkState& s);
 
+    // What a typed code cell names, for every grid with the walk: a text that is no number and is part
+    // of a search key names that account's tab row (the tab made active; `found` false when the tab
+    // lists no such leaf); otherwise the account with that code, else the active tab's selected row.
+    struct CodeHit {
+        bool found = false;
+        AccountTabRow account;
+        bool bySearchKey = false;
+        int page = -1;              // bySearchKey: the tab and row to select
+        int k = 0;
+    };
+    static CodeHit lookUpCode(const QString& typed, WalkTabs& tabs, AccountLookup& lookup);
+
     // The top row that brings row k of a tab grid into view.
     static int tabTopRow(int k, int visible, int top);
 
-private:
+    // The description default of a line row whose account was just found by search key: row 1 takes
+    // the remark (when there is one), a later row the description of the row above (when it has one).
     static void descriptionDefault(WalkState& s, int r);
+    // Selects row k of tab `page` and asks the screen to bring it into view.
+    static void selectTabRow(WalkState& s, int page, int k);
+    // How many rows "擴充行數" adds for the answer: a whole number (else ConversionError), nothing
+    // for 0 or less, at most maxAddedRows at once.
+    static constexpr int maxAddedRows = 1000;
+    static int addedRowCount(const QString& answer);
+
+private:
     static void nextLine(WalkState& s, int r);
     // Sums the amount cell's "+"-joined parts into it and goes to the next line; false (the error
     // set, the cell as typed) when a part is no number.
     static bool sumCellAndGoOn(WalkState& s, int col, int r);
     static void codeCell(WalkState& s, AccountLookup& lookup);
     static void keyStep(WalkState& s, AccountLookup& lookup);
-    static void selectTabRow(WalkState& s, int page, int k);
 };
 
 }  // namespace lumora

@@ -211,7 +211,7 @@ VoucherSaveResult VoucherPosting::post(const std::optional<PostingInputRefusal>&
     }
 
     // 8. At least one line with an amount.
-    if (withAmount == 0) return refuseHere(refuse(QStringLiteral("7")));
+    if (withAmount == 0 && !(keepZeroLines && keepZeroVoucher)) return refuseHere(refuse(QStringLiteral("7")));
 
     // 9. A new voucher: the days-back limit and the next number.
     if (replaces.isNull()) {

@@ -76,6 +76,7 @@ struct VoucherPosting {
 
     // Options, each off as the voucher form has them.
     bool keepZeroLines = false;            // store lines of 0 (a voucher still needs one amount)
+    bool keepZeroVoucher = false;          // with keepZeroLines: a voucher whose lines are all 0 is stored too
     bool noDayLimitForDocuments = false;   // types 1 to 4 are not held to the days-back limit
     bool noDayLimit = false;               // no voucher is held to it (generated demonstration data)
     bool changeOfSameTypeOnly = false;     // replaces must be of this type (off: a general voucher)

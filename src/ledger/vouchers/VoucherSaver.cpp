@@ -24,23 +24,33 @@ std::optional<dbReference<AccCat>> leafAccountByCode(int4 code) {
     return dbReference<AccCat>(oid_t(st.integer(0)));
 }
 
-// The first refusal the texts of a line row give (the row tidied, `amount` what the tidy counted;
-// `line` counts the lines from 1), or none; `found` is set when the code names a leaf account.
-std::optional<VoucherRefusal> lineTextRefusal(const VoucherRow& row, const std::optional<double>& amount, int line,
-                                              dbReference<AccCat>* found) {
+// The first refusal the texts of a line row give (`line` counts the lines from 1), or none; `found`
+// is set when the code names a leaf account. `sideReads` says whether the one amount cell that stands
+// holds a number; it is asked only then.
+template <class SideReads>
+std::optional<VoucherRefusal> lineTextRefusal(const VoucherRow& row, int line, dbReference<AccCat>* found,
+                                              SideReads sideReads) {
     const std::optional<int> code = tryTextToInt(row[colCode]);
     if (!code) return lineRefusal(QStringLiteral("5"), line, QStringLiteral("行帳戶編號錯誤."));
     const std::optional<dbReference<AccCat>> account = leafAccountByCode(*code);
     if (!account) return lineRefusal(QStringLiteral("6"), line, QString(), *code);
     *found = *account;
-    if (!row[colDebit].isEmpty() && !row[colCredit].isEmpty())
+    const QString& debit = row[colDebit];
+    const QString& credit = row[colCredit];
+    if (!debit.isEmpty() && !credit.isEmpty())
         return lineRefusal(QStringLiteral("5"), line, QStringLiteral("行不能同時填寫借貸數值."));
-    // One side stands: it holds an amount exactly when the tidy counted one.
-    if (!amount) return lineRefusal(QStringLiteral("5"), line, QStringLiteral("行必須填寫借貸數值."));
+    if ((debit.isEmpty() && credit.isEmpty()) || !sideReads())
+        return lineRefusal(QStringLiteral("5"), line, QStringLiteral("行必須填寫借貸數值."));
     return std::nullopt;
 }
 
 }  // namespace
+
+std::optional<VoucherRefusal> VoucherSaver::lineRefusal(const VoucherRow& row, int line, dbReference<AccCat>* account) {
+    return lineTextRefusal(row, line, account, [&row] {
+        return tryAmountTextToNumber(row[colDebit].isEmpty() ? row[colCredit] : row[colDebit]).has_value();
+    });
+}
 
 VoucherSaveResult VoucherSaver::save(const VoucherDraft& draft) {
     // Row 1 without an account code: nothing to save, nothing said.
@@ -87,7 +97,8 @@ VoucherSaveResult VoucherSaver::save(const VoucherDraft& draft) {
         line.amount = amount.value_or(0);
         if (!input) {   // past the first refused line the accounts no longer matter
             const int position = int(posting.lines.size()) + 1;
-            if (auto refusal = lineTextRefusal(row, amount, position, &line.account))
+            // The row is tidied: the cell left standing holds a number exactly when the tidy counted one.
+            if (auto refusal = lineTextRefusal(row, position, &line.account, [&amount] { return amount.has_value(); }))
                 found(At::Line, *refusal, int(posting.lines.size()));
         }
         posting.lines.push_back(line);

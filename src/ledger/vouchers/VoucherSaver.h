@@ -36,6 +36,12 @@ public:
     // Validates and stores through VoucherPosting::post; never commits. A refusal has undone this
     // save's own writes.
     static VoucherSaveResult save(const VoucherDraft& draft);
+
+    // The refusal the texts of one line row give, in the save's order ("5" code no number, "6" no
+    // leaf account with the code, "5" both sides, "5" no side or an amount that is no number); none
+    // when the row reads, with `account` set to the leaf account. `line` is the number the refusal
+    // names. Voucher samples read their rows through it too.
+    static std::optional<VoucherRefusal> lineRefusal(const VoucherRow& row, int line, dbReference<AccCat>* account);
 };
 
 }  // namespace lumora

@@ -1,0 +1,3 @@
+add_executable(bench_reports ${CMAKE_CURRENT_LIST_DIR}/bench_reports.cpp)
+target_link_libraries(bench_reports PRIVATE lumora_reports lumora_reports_rules lumora_ledger_vouchers_rules
+  lumora_ledger_closing_rules lumora_ledger_accounts_rules PkgConfig::SQLITE3 benchmark::benchmark)

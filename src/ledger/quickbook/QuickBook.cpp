@@ -1,0 +1,362 @@
+#include "ledger/quickbook/QuickBook.h"
+
+#include <QStringList>
+
+#include "ledger/closing/LedgerBalances.h"
+#include "ledger/vouchers/VoucherPosting.h"
+#include "shell/Amounts.h"
+#include "shell/FailureText.h"
+
+namespace lumora {
+
+// ------------------------------------------------------------------------------------ messages
+
+const std::vector<std::pair<QString, QString>>& quickBookMessages() {
+    static const std::vector<std::pair<QString, QString>> messages = {
+        {QStringLiteral("1"), QStringLiteral("帳戶編號")},   {QStringLiteral("2"), QStringLiteral("帳戶名稱")},
+        {QStringLiteral("3"), QStringLiteral("日期")},       {QStringLiteral("4"), QStringLiteral("摘要")},
+        {QStringLiteral("5"), QStringLiteral("支出")},       {QStringLiteral("6"), QStringLiteral("存入")},
+        {QStringLiteral("7"), QStringLiteral("結餘")},       {QStringLiteral("8"), QStringLiteral("帳戶編號")},
+        {QStringLiteral("9"), QStringLiteral("帳戶名稱")},   {QStringLiteral("10"), QStringLiteral("請選擇帳戶.")},
+        {QStringLiteral("12"), QStringLiteral("傳票編號已存在.")},
+        {QStringLiteral("13"), QStringLiteral("傳票日期不能在年結之前.")},
+        {QStringLiteral("14"), QStringLiteral("第")},        {QStringLiteral("15"), QStringLiteral("找不到第")},
+        {QStringLiteral("16"), QStringLiteral("是否關閉?")},
+        {QStringLiteral("23"), QStringLiteral("帳戶: ")},    {QStringLiteral("24"), QStringLiteral("備註: ")},
+        {QStringLiteral("25"), QStringLiteral("期初結餘: ")},
+        {QStringLiteral("26"), QStringLiteral("輸入加入多少行數: ")},
+        {QStringLiteral("27"), QStringLiteral("沒有資料.")},
+        {QStringLiteral("28"), QStringLiteral("檔案存在, 取代它嗎?")},
+        {QStringLiteral("29"), QStringLiteral("在第")},      {QStringLiteral("30"), QStringLiteral("刪除在第")},
+        {QStringLiteral("IMPORT_FAIL"), QStringLiteral("檔案無法讀取, 表格保持不變: ")},
+    };
+    return messages;
+}
+
+QString quickMessageDefault(const QString& key) {
+    for (const auto& m : quickBookMessages())
+        if (m.first == key) return m.second;
+    return QString();
+}
+
+// ------------------------------------------------------------------------------------ dates, balances
+
+QString quickDateText(const QDate& d) { return d.toString(QStringLiteral("yyyy/MM/dd")); }
+
+std::optional<QDate> quickDate(const QString& text) {
+    const QDate d = QDate::fromString(text.trimmed(), QStringLiteral("yyyy/MM/dd"));
+    if (!d.isValid()) return std::nullopt;
+    return d;
+}
+
+std::optional<QString> quickOpeningBalanceText(const dbReference<AccCat>& mainAccount, const QDate& today) {
+    AccCat a;
+    if (mainAccount.isNull() || !db.fetchRecord(AccCat::dbDescriptor(), mainAccount.getOid(), &a)) return std::nullopt;
+    const double sum = LedgerBalances::balanceAtStartOf(mainAccount, today);
+    switch (a.type) {
+    case 1: case 5: case 6: case 8: return formatAmount(sum, false, -1);
+    case 2: case 3: case 4: case 7: return formatAmount(-sum, false, -1);
+    default: return std::nullopt;
+    }
+}
+
+namespace {
+// The row's movement: minus paid out when it is filled, else plus paid in; none when neither.
+std::optional<double> movementOf(const QuickRow& row) {
+    if (!row[qOut].isEmpty()) return -amountTextToNumber(row[qOut]);
+    if (!row[qIn].isEmpty()) return amountTextToNumber(row[qIn]);
+    return std::nullopt;
+}
+}  // namespace
+
+QString calculateQuickBalances(QuickRows& rows, const QString& openingText) {
+    double b = tryAmountTextToNumber(openingText).value_or(0);
+    for (size_t r = 1; r < rows.size(); ++r) {
+        QuickRow& row = rows[r];
+        if (row[qCode].isEmpty()) continue;
+        try {
+            b = roundToLedger(b + movementOf(row).value_or(0));
+            row[qBalance] = formatAmount(b, false, -1);
+        } catch (const ConversionError&) {
+            // the row keeps its balance text
+        }
+    }
+    return formatAmount(b, false, -1);
+}
+
+// ------------------------------------------------------------------------------------ the walk
+
+std::optional<QDate> QuickBookWalk::shorthandDate(const QString& t, const std::optional<QDate>& base) {
+    const QStringList parts = t.split(QLatin1Char('.'));
+    if (parts.size() == 1) {
+        const std::optional<int> n = tryTextToInt(t);
+        if (!n || *n <= 0 || !base) return std::nullopt;
+        const QDate d(base->year(), base->month(), *n);
+        return d.isValid() ? std::optional(d) : std::nullopt;
+    }
+    if (parts.size() == 2) {
+        const std::optional<int> m = tryTextToInt(parts[0]);
+        const std::optional<int> d = tryTextToInt(parts[1]);
+        if (!m || !d || !base) return std::nullopt;
+        const QDate date(base->year(), *m, *d);
+        return date.isValid() ? std::optional(date) : std::nullopt;
+    }
+    const std::optional<int> y = tryTextToInt(parts[0]);
+    const std::optional<int> m = tryTextToInt(parts[1]);
+    const std::optional<int> d = tryTextToInt(parts.mid(2).join(QLatin1Char('.')));
+    if (!y || !m || !d || *y < 0) return std::nullopt;
+    const int year = *y < 10 ? 2010 + *y : *y < 100 ? 2000 + *y : *y;
+    const QDate date(year, *m, *d);
+    return date.isValid() ? std::optional(date) : std::nullopt;
+}
+
+std::optional<int> QuickBookWalk::rowsToAdd(const QString& answer) {
+    const QString t = answer.trimmed();
+    if (t.isEmpty() || t.size() > 5) return std::nullopt;
+    for (const QChar c : t)
+        if (!c.isDigit() || c.unicode() > 127) return std::nullopt;
+    const int n = t.toInt();
+    if (n < 1 || n > 10000) return std::nullopt;
+    return n;
+}
+
+void QuickBookWalk::selectTabRow(QuickWalkState& s, int page, int k) {
+    s.tabs.selected[size_t(page)] = k;
+    s.showTabPage = page;
+    s.showTabRow = k;
+}
+
+void QuickBookWalk::dateDefault(QuickWalkState& s, int r, bool replace) {
+    if (r == 1) {
+        if (s.cell(qDate, 1).isEmpty()) s.cell(qDate, 1) = quickDateText(s.today);
+        return;
+    }
+    if (r > 1 && !s.cell(qDate, r - 1).isEmpty() && (replace || s.cell(qDate, r).isEmpty()))
+        s.cell(qDate, r) = s.cell(qDate, r - 1);
+}
+
+void QuickBookWalk::follow(QuickWalkState& s) {
+    if (s.row < 1 || s.row >= s.rowCount()) return;
+    const int k = s.tabs.followCode(s.cell(qCode, s.row));
+    if (k > 0) selectTabRow(s, s.tabs.activePage, k);
+}
+
+void QuickBookWalk::codeCell(QuickWalkState& s, AccountLookup& lookup) {
+    const int r = s.row;
+    const QString t = s.cell(qCode, r);
+    if (t.isEmpty()) {
+        for (int c : {qCode, qName, qDate, qDesc}) s.cell(c, r).clear();
+        s.balances = true;
+        s.focusSave = true;
+        return;
+    }
+    const VoucherLineWalk::CodeHit hit = VoucherLineWalk::lookUpCode(t, s.tabs, lookup);
+    if (hit.bySearchKey && !hit.found) return;
+    if (hit.bySearchKey) selectTabRow(s, hit.page, hit.k);
+    if (hit.found) {
+        s.cell(qCode, r) = hit.account.code;
+        s.cell(qName, r) = hit.account.name;
+    }
+    if (hit.bySearchKey) {
+        dateDefault(s, r, true);
+        s.col = qDate;
+        s.openEditor = true;
+        return;
+    }
+    dateDefault(s, r, false);
+    s.col = qDate;
+    s.openEditor = true;
+}
+
+void QuickBookWalk::dateCell(QuickWalkState& s) {
+    const int r = s.row;
+    std::optional<QDate> base;
+    if (r == 1) base = s.today;
+    else base = quickDate(s.cell(qDate, r - 1));
+    if (const std::optional<QDate> d = shorthandDate(s.cell(qDate, r), base)) s.cell(qDate, r) = quickDateText(*d);
+    if (s.cell(qDesc, r).isEmpty()) {
+        if (r == 1 && !s.remark.isEmpty()) s.cell(qDesc, 1) = s.remark;
+        else if (r > 1 && !s.cell(qDesc, r - 1).isEmpty()) s.cell(qDesc, r) = s.cell(qDesc, r - 1);
+    }
+    s.col = qDesc;
+    s.openEditor = true;
+}
+
+void QuickBookWalk::amountCell(QuickWalkState& s, int col) {
+    const int r = s.row;
+    QString& text = s.cell(col, r);
+    if (col == qOut && text.isEmpty()) {
+        s.col = qIn;
+        s.openEditor = true;
+        return;
+    }
+    try {
+        text = formatAmount(sumAmountText(text), false, -1);
+    } catch (const ConversionError& e) {
+        s.error = failureMessage(e);
+        s.openEditor = true;
+        return;
+    }
+    if (r == s.rowCount() - 1) s.rows.push_back(QuickRow{});
+    if (s.visibleRows < s.topRow + r) s.topRow += 1;
+    if (s.cell(qCode, r + 1).isEmpty()) s.cell(qCode, r + 1) = s.cell(qCode, r);
+    s.col = qCode;
+    s.row = r + 1;
+    s.openEditor = true;
+    follow(s);
+    s.balances = true;
+}
+
+void QuickBookWalk::key(QuickWalkState& s, AccountLookup& lookup) {
+    s.focusSave = s.openEditor = s.balances = false;
+    s.showTabPage = -1;
+    s.showTabRow = 0;
+    s.error.clear();
+    if (s.row < 1 || s.row >= s.rowCount()) return;
+    switch (s.col) {
+    case qCode: codeCell(s, lookup); return;
+    case qDate: dateCell(s); return;
+    case qDesc:
+        s.col = s.tabs.activePage == 3 ? qIn : qOut;
+        s.openEditor = true;
+        return;
+    case qOut:
+    case qIn: amountCell(s, s.col); return;
+    default: return;
+    }
+}
+
+void QuickBookWalk::tabDoubleClick(QuickWalkState& s, int page) {
+    const AccountTabRow* acc = s.tabs.selectedRow(page);
+    if (!acc) return;
+    int i = 0;
+    for (int r = 1; r < s.rowCount(); ++r)
+        if (s.cell(qName, r).isEmpty()) {
+            i = r;
+            break;
+        }
+    if (i == 0) {
+        s.rows.push_back(QuickRow{});
+        i = s.rowCount() - 1;
+    }
+    s.cell(qCode, i) = acc->code;
+    s.cell(qName, i) = acc->name;
+    dateDefault(s, i, true);
+    s.row = i;
+    s.col = qDate;
+    s.openEditor = true;
+}
+
+void QuickBookWalk::insertLine(QuickRows& rows, int currentRow) {
+    if (currentRow < 1 || currentRow >= int(rows.size())) return;
+    if (!rows.back()[qCode].isEmpty()) rows.push_back(QuickRow{});
+    for (int r = int(rows.size()) - 1; r > currentRow; --r) rows[size_t(r)] = rows[size_t(r - 1)];
+    rows[size_t(currentRow)] = QuickRow{};
+}
+
+void QuickBookWalk::removeLine(QuickRows& rows, int currentRow) {
+    if (currentRow < 1 || currentRow >= int(rows.size())) return;
+    for (int r = currentRow; r < int(rows.size()) - 1; ++r) rows[size_t(r)] = rows[size_t(r + 1)];
+    rows.back() = QuickRow{};
+}
+
+// ------------------------------------------------------------------------------------ the save
+
+namespace {
+bool endsTheSave(const QuickRow& row) {
+    return row[qCode].isEmpty() || (row[qName].isEmpty() && row[qDate].isEmpty());
+}
+bool holdsMovement(const QuickRow& row) {
+    return !row[qCode].isEmpty() &&
+           (!row[qName].isEmpty() || !row[qDate].isEmpty() || !row[qOut].isEmpty() || !row[qIn].isEmpty());
+}
+}  // namespace
+
+QuickSaveResult QuickBookPosting::save(const dbReference<AccCat>& mainAccount, const QString& remark,
+                                       const QuickRows& rows, const MessageFn& text) {
+    const auto msg = [&text](const char* key) {
+        const QString k = QString::fromLatin1(key);
+        return text ? text(k, quickMessageDefault(k)) : quickMessageDefault(k);
+    };
+    QuickSaveResult result;
+    const auto refuse = [&](int row, const QString& message) {
+        result.row = row;
+        result.message = message;
+        return result;
+    };
+    const auto rowText = [&](int r, const QString& tail) { return msg("14") + QString::number(r) + tail; };
+    if (rows.size() < 2 || rows[1][qCode].isEmpty()) return result;
+    if (mainAccount.isNull()) {
+        result.noMainAccount = true;
+        return refuse(0, msg("10"));
+    }
+    {
+        dbCursor<AccValue> settings;
+        if (settings.select() == 0) return result;
+    }
+
+    // The rows saved end at the first row without a code or with neither name nor date; a later row
+    // that still holds a movement is no silent loss.
+    int end = int(rows.size());
+    for (int r = 1; r < int(rows.size()); ++r)
+        if (endsTheSave(rows[size_t(r)])) {
+            end = r;
+            break;
+        }
+    for (int r = end + 1; r < int(rows.size()); ++r)
+        if (holdsMovement(rows[size_t(r)])) return refuse(end, rowText(end, QStringLiteral("行帳戶編號錯誤.")));
+    // Every date reads before anything is written.
+    for (int r = 1; r < end; ++r)
+        if (!quickDate(rows[size_t(r)][qDate])) return refuse(r, rowText(r, QStringLiteral("行帳戶編號錯誤.")));
+
+    dbSavepoint savepoint;
+    const auto undo = [&](int row, const QString& message) {
+        savepoint.rollback();
+        result.vouchers = 0;
+        return refuse(row, message);
+    };
+    dbCursor<AccValue> settings;
+    settings.select();
+    int n = settings.first()->generalLedger;
+    for (int r = 1; r < end; ++r) {
+        const QuickRow& row = rows[size_t(r)];
+        const std::optional<int> code = tryTextToInt(row[qCode]);
+        if (!code) return undo(r, rowText(r, QStringLiteral("行帳戶編號錯誤.")));
+        if (row[qOut].isEmpty() && row[qIn].isEmpty()) return undo(r, rowText(r, QStringLiteral("行必須填寫存支數值.")));
+        const std::optional<double> amount = tryAmountTextToNumber(row[qOut].isEmpty() ? row[qIn] : row[qOut]);
+        if (!amount) return undo(r, rowText(r, QStringLiteral("行存支數值不是數字.")));
+        const double v = row[qOut].isEmpty() ? *amount : -*amount;
+
+        dbCursor<AccCat> account;
+        dbQuery q;
+        q = "accCode=", int4(*code);
+        account.select(q);
+        VoucherPosting posting;
+        posting.number = n;
+        posting.when = tavixTDateTime(*quickDate(row[qDate]));
+        posting.remark = remark;
+        posting.type = 0;
+        posting.keepZeroLines = true;
+        posting.keepZeroVoucher = true;
+        posting.lines = {PostingLine{mainAccount, row[qDesc], v}, PostingLine{account.currentId(), row[qDesc], -v}};
+        const VoucherSaveResult stored = posting.post();
+        if (!stored.stored) {
+            const QString& key = stored.refusal.key;
+            if (key == QLatin1String("3")) return undo(r, msg("12"));
+            if (key == QLatin1String("4")) return undo(r, msg("13"));
+            if (key == QLatin1String("6") && stored.refusal.row == 2)
+                return undo(r, msg("15") + QString::number(r) + QStringLiteral("行帳戶編號") + QString::number(*code) +
+                                   QStringLiteral("."));
+            // Whatever else the posting refuses (the days-back limit, a main account no longer a
+            // leaf): the row and the voucher form's words.
+            return undo(r, rowText(r, QStringLiteral("行: ")) + VoucherPosting::message(stored.refusal));
+        }
+        ++result.vouchers;
+        ++n;
+    }
+    savepoint.release();
+    result.saved = true;
+    return result;
+}
+
+}  // namespace lumora

@@ -1,0 +1,548 @@
+#include "ledger/quickbook/TQuickForm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+#include "ledger/accounts/AccountTabs.h"
+#include "ledger/accounts/TAccSelectForm.h"
+#include "ledger/vouchers/ColumnWidths.h"
+#include "ledger/vouchers/WalkTabsView.h"
+#include "output/PrintRoads.h"
+#include "output/GridExport.h"
+#include "output/TPrintPreviewUForm.h"
+#include "platform/ReportTable.h"
+#include "platform/StringGrid.h"
+#include "shell/ALEdit.h"
+#include "shell/Core.h"
+#include "shell/Dialogs.h"
+#include "shell/Fonts.h"
+#include "shell/Services.h"
+
+using namespace lumora;
+
+namespace {
+
+constexpr int kWidthType = 24;
+
+bool isWalkKey(const QKeyEvent* k) {
+    return (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
+           !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+}
+
+// The cell editor: its typing reaches the look-up while typing, Tab and Enter reach the walk, Esc
+// and the function keys reach the form's actions.
+class QuickGridDelegate : public QStyledItemDelegate {
+public:
+    explicit QuickGridDelegate(TQuickForm* form) : QStyledItemDelegate(form), m_form(form) {}
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override {
+        auto* editor = new QLineEdit(parent);
+        editor->setFrame(false);
+        if (index.column() >= qOut) editor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        const int col = index.column();
+        const int row = index.row();
+        TQuickForm* form = m_form;
+        QObject::connect(editor, &QLineEdit::textEdited, form, [form, col, row](const QString& text) {
+            form->grid->setCell(col, row, text);
+            form->gridSetEditText(col, row);
+        });
+        return editor;
+    }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::ShortcutOverride) {
+            auto* k = static_cast<QKeyEvent*>(event);
+            if (k->key() == Qt::Key_Escape || (k->key() >= Qt::Key_F1 && k->key() <= Qt::Key_F35)) return false;
+        }
+        if (event->type() == QEvent::KeyPress && isWalkKey(static_cast<QKeyEvent*>(event))) {
+            m_form->gridKeyDown(static_cast<QKeyEvent*>(event)->key());
+            return true;
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
+private:
+    TQuickForm* m_form;
+};
+
+class QuickGrid : public TStringGrid {
+public:
+    QuickGrid(TQuickForm* form, QWidget* parent) : TStringGrid(parent), m_form(form) {}
+    bool editing() const { return state() == QAbstractItemView::EditingState; }
+    void openEditor() {
+        const QModelIndex i = currentIndex();
+        if (m_hold || !isVisible() || !i.isValid() || i.row() < 1 || i.column() == qName || i.column() == qBalance) return;
+        if (!editing()) edit(i);
+    }
+    void commitAndClose() {
+        if (!editing()) return;
+        m_hold = true;
+        QLineEdit* line = nullptr;
+        for (QLineEdit* e : viewport()->findChildren<QLineEdit*>())
+            if (e->isVisible()) line = e;
+        if (line) {
+            const QModelIndex i = currentIndex();
+            setCell(i.column(), i.row(), line->text());
+            closeEditor(line, QAbstractItemDelegate::NoHint);
+        }
+        m_hold = false;
+    }
+
+protected:
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::KeyPress && isWalkKey(static_cast<QKeyEvent*>(e))) {
+            m_form->gridKeyDown(static_cast<QKeyEvent*>(e)->key());
+            return true;
+        }
+        return TStringGrid::event(e);
+    }
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override {
+        TStringGrid::currentChanged(current, previous);
+        if (current.isValid()) m_form->gridSelectCell(current.column(), current.row());
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        m_form->currentRow = rowAt(int(e->position().y()));
+        viewport()->update();
+        TStringGrid::mousePressEvent(e);
+    }
+
+private:
+    TQuickForm* m_form;
+    bool m_hold = false;
+};
+
+QuickGrid* quickGrid(TStringGrid* g) { return static_cast<QuickGrid*>(g); }
+
+}  // namespace
+
+QString TQuickForm::msg(const char* key) {
+    const QString k = QString::fromLatin1(key);
+    return MessageText(k, quickMessageDefault(k));
+}
+
+TQuickForm::TQuickForm(QWidget* owner) : TSForm(owner) {
+    setObjectName(QStringLiteral("QuickForm"));
+    setWindowTitle(QStringLiteral("快速加入表"));
+    setFont(screenFont(QStringLiteral("細明體"), 16));
+    for (const auto& m : quickBookMessages()) MessageText(m.first, m.second);
+
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(4, 4, 4, 4);
+    accPageControl = new AccountTabs(this);
+    accPageControl->setFocusPolicy(Qt::NoFocus);
+    accPageControl->setColumns({msg("8"), msg("9")}, {80, 600});
+    for (int i = 0; i < 8; ++i) {
+        accPageControl->AccountGrid(i)->setFocusPolicy(Qt::ClickFocus);
+        accPageControl->AccountGrid(i)->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    }
+    connect(accPageControl, &AccountTabs::accountDoubleClicked, this,
+            [this](TStringGrid* g, int row) { assetDblClick(g, row); });
+    root->addWidget(accPageControl, 1);
+
+    auto* header = new QWidget(this);
+    header->setObjectName(QStringLiteral("headerPanel"));
+    auto* headerLayout = new QHBoxLayout(header);
+    headerLayout->setContentsMargins(0, 0, 0, 0);
+    headerLayout->addWidget(new QLabel(QStringLiteral("帳戶 "), header));
+    account = new TALEdit(header);
+    account->setObjectName(QStringLiteral("account"));
+    account->setReadOnly(true);
+    account->setFocusPolicy(Qt::ClickFocus);
+    account->setStyleSheet(QStringLiteral("background: rgb(217, 232, 249)"));
+    account->installEventFilter(this);
+    headerLayout->addWidget(account, 1);
+    searchCustomerButton = new QPushButton(QStringLiteral("選擇"), header);
+    searchCustomerButton->setObjectName(QStringLiteral("searchCustomerButton"));
+    searchCustomerButton->setAutoDefault(false);
+    connect(searchCustomerButton, &QPushButton::clicked, this, [this] { guard([this] { searchCustomerButtonClick(true); }); });
+    headerLayout->addWidget(searchCustomerButton);
+    headerLayout->addWidget(new QLabel(QStringLiteral("備註 "), header));
+    remark = new TALEdit(header);
+    remark->setObjectName(QStringLiteral("remark"));
+    remark->installEventFilter(this);
+    headerLayout->addWidget(remark, 2);
+    headerLayout->addWidget(new QLabel(QStringLiteral("期初結餘:"), header));
+    const auto balanceLabel = [header](const char* name) {
+        auto* l = new QLabel(QStringLiteral("0.00"), header);
+        l->setObjectName(QLatin1String(name));
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        QFont f = l->font();
+        f.setBold(true);
+        f.setPixelSize(19);
+        l->setFont(f);
+        l->setMinimumWidth(130);
+        return l;
+    };
+    openBalance = balanceLabel("openBalance");
+    headerLayout->addWidget(openBalance);
+    root->addWidget(header);
+
+    grid = new QuickGrid(this, this);
+    grid->setObjectName(QStringLiteral("grid"));
+    grid->setColCount(quickColumns);
+    grid->setRowCount(9);
+    grid->setFixedRows(1);
+    grid->setEditable(true);
+    grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+                          QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    grid->setItemDelegate(new QuickGridDelegate(this));
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    grid->setFixedHeight(231);
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    for (int c = 0; c < quickColumns; ++c) {
+        grid->setCell(c, 0, msg(QByteArray::number(c + 1).constData()));
+        grid->setColWidth(c, quickGridDefaultWidths[size_t(c)]);
+    }
+    for (int c = qOut; c <= qBalance; ++c) grid->setColAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+    root->addWidget(grid);
+
+    PopupMenu1 = new QMenu(this);
+    insertLine = PopupMenu1->addAction(QStringLiteral("插入新行"), this, [this] { insertLineClick(); });
+    removeLine = PopupMenu1->addAction(QStringLiteral("刪除一行"), this, [this] { removeLineClick(); });
+    connect(grid, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { PopupMenu1->popup(grid->viewport()->mapToGlobal(pos)); });
+
+    auto* middle = new QHBoxLayout;
+    addRowButton = new QPushButton(QStringLiteral("擴充行數"), this);
+    addRowButton->setObjectName(QStringLiteral("addRowButton"));
+    connect(addRowButton, &QPushButton::clicked, this, [this] { guard([this] { addRowButtonClick(); }); });
+    middle->addWidget(addRowButton);
+    middle->addStretch(1);
+    middle->addWidget(new QLabel(QStringLiteral("最終結餘:"), this));
+    closeBalance = balanceLabel("closeBalance");
+    closeBalance->setParent(this);
+    middle->addWidget(closeBalance);
+    root->addLayout(middle);
+
+    helpAction = addKeyAction(QStringLiteral("helpAction"), QStringLiteral("說明 F1"), Qt::Key_F1, [this] { helpActionExecute(); });
+    YesAction = addKeyAction(QStringLiteral("YesAction"), QStringLiteral("儲存 F4"), Qt::Key_F4, [this] { YesActionExecute(); });
+    NoAction = addKeyAction(QStringLiteral("NoAction"), QStringLiteral("關閉 Esc"), Qt::Key_Escape, [this] { NoActionExecute(); });
+    printAction = addKeyAction(QStringLiteral("printAction"), QStringLiteral("列印 F11"), Qt::Key_F11,
+                               [this] { guard([this] { printActionExecute(); }); });
+    auto* buttons = new QHBoxLayout;
+    const auto button = [this, buttons](QPushButton*& b, const char* name, const QString& text, QAction* action) {
+        b = new QPushButton(text, this);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        if (action) bindButton(b, action);
+        buttons->addWidget(b);
+    };
+    button(helpButton, "helpButton", QString(), helpAction);
+    button(exportButton, "exportButton", QStringLiteral("匯出"), nullptr);
+    button(ImportButton, "ImportButton", QStringLiteral("匯入"), nullptr);
+    exportButton->setFocusPolicy(Qt::NoFocus);
+    ImportButton->setFocusPolicy(Qt::NoFocus);
+    connect(exportButton, &QPushButton::clicked, this, [this] { guard([this] { exportButtonClick(); }); });
+    connect(ImportButton, &QPushButton::clicked, this, [this] { guard([this] { ImportButtonClick(); }); });
+    buttons->addStretch(1);
+    button(printButton, "printButton", QString(), printAction);
+    button(YesButton, "YesButton", QString(), YesAction);
+    button(NoButton, "NoButton", QString(), NoAction);
+    root->addLayout(buttons);
+
+    guard([this] {
+        const QVector<int> widths = loadColumnWidths(kWidthType, gridColumnWidths(*grid), true);
+        for (int c = 0; c < widths.size() && c < quickColumns; ++c) grid->setColWidth(c, widths[c]);
+    });
+    grid->setColWidth(qDate, 100);
+    setMaximised();
+}
+
+void TQuickForm::FillAccountTabs() { m_tabs = fillWalkTabs(*accPageControl); }
+
+TStringGrid* TQuickForm::ActiveAccountGrid() const { return accPageControl->ActiveAccountGrid(); }
+
+QuickRows TQuickForm::rows() const {
+    QuickRows out(size_t(qMax(1, grid->rowCount())));
+    for (int r = 1; r < grid->rowCount(); ++r)
+        for (int c = 0; c < quickColumns; ++c) out[size_t(r)][size_t(c)] = grid->cell(c, r);
+    return out;
+}
+
+void TQuickForm::setRows(const QuickRows& rows) {
+    const bool was = m_applying;
+    m_applying = true;
+    if (grid->rowCount() != int(rows.size())) grid->setRowCount(qMax(2, int(rows.size())));
+    for (int r = 1; r < grid->rowCount(); ++r)
+        for (int c = 0; c < quickColumns; ++c) {
+            const QString t = r < int(rows.size()) ? rows[size_t(r)][size_t(c)] : QString();
+            if (grid->cell(c, r) != t) grid->setCell(c, r, t);
+        }
+    grid->setFixedRows(1);
+    m_applying = was;
+}
+
+void TQuickForm::commitCellEditor() { quickGrid(grid)->commitAndClose(); }
+
+void TQuickForm::CalculateBalances() {
+    QuickRows r = rows();
+    closeBalance->setText(calculateQuickBalances(r, openBalance->text()));
+    setRows(r);
+}
+
+void TQuickForm::setMainAccount(const dbReference<AccCat>& acc) {
+    AccCat a;
+    if (acc.isNull() || !db.fetchRecord(AccCat::dbDescriptor(), acc.getOid(), &a)) return;
+    mainAccount = acc;
+    account->setText(QString::number(a.accCode) + QLatin1Char(' ') + a.chinese);
+    if (const auto text = quickOpeningBalanceText(mainAccount, Clock::current().today())) openBalance->setText(*text);
+    CalculateBalances();
+    remark->setFocus();
+    remark->selectAll();
+}
+
+void TQuickForm::searchCustomerButtonClick(bool fromButton) {
+    if (!fromButton && !mainAccount.isNull()) {
+        setMainAccount(mainAccount);
+        return;
+    }
+    TAccSelectForm picker(this);
+    if (picker.exec() != QDialog::Accepted) return;
+    setMainAccount(picker.selectedAccount);
+}
+
+// ------------------------------------------------------------------------------------ the walk
+
+QuickWalkState TQuickForm::walkState() const {
+    QuickWalkState s;
+    s.rows = rows();
+    s.col = qMax(0, grid->col());
+    s.row = grid->row();
+    s.remark = remark->text();
+    s.today = Clock::current().today();
+    s.tabs = m_tabs;
+    readWalkTabs(*accPageControl, s.tabs);
+    const int rowHeight = qMax(1, grid->rowHeight(0));
+    s.visibleRows = qMax(1, grid->viewport()->height() / rowHeight - 1);
+    s.topRow = qMax(1, grid->rowAt(0) + 1);
+    return s;
+}
+
+void TQuickForm::bringTabRowIntoView(int page, int k) { showWalkTabRow(*accPageControl, page, k); }
+
+void TQuickForm::applyWalk(const QuickWalkState& s) {
+    setRows(s.rows);
+    if (accPageControl->currentIndex() != s.tabs.activePage) accPageControl->setCurrentIndex(s.tabs.activePage);
+    bringTabRowIntoView(s.showTabPage, s.showTabRow);
+    m_applying = true;
+    if (grid->col() != s.col || grid->row() != s.row) grid->setCurrentCell(s.row, s.col);
+    currentRow = s.row;
+    m_applying = false;
+    if (s.balances) CalculateBalances();
+    if (s.focusSave && isVisible()) YesButton->setFocus();
+    else if (s.openEditor) quickGrid(grid)->openEditor();
+    grid->viewport()->update();
+    if (!s.error.isEmpty()) showInfo(s.error, this);
+}
+
+bool TQuickForm::gridKeyDown(int key) {
+    if (key != Qt::Key_Tab && key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+    guard([&] {
+        commitCellEditor();
+        QuickWalkState s = walkState();
+        QuickBookWalk::key(s, m_lookup);
+        applyWalk(s);
+    });
+    return true;
+}
+
+void TQuickForm::gridSetEditText(int col, int row) {
+    if (col != qCode || m_applying) return;
+    try {
+        QuickWalkState s = walkState();
+        s.row = row;
+        QuickBookWalk::follow(s);
+        if (accPageControl->currentIndex() != s.tabs.activePage) accPageControl->setCurrentIndex(s.tabs.activePage);
+        bringTabRowIntoView(s.showTabPage, s.showTabRow);
+    } catch (...) {
+        // the follow never interrupts typing
+    }
+}
+
+void TQuickForm::gridSelectCell(int col, int row) {
+    currentRow = row;
+    if (m_applying) return;
+    if (col == qName || col == qBalance) {
+        m_applying = true;
+        grid->setCurrentCell(row, col == qName ? qCode : qIn);
+        m_applying = false;
+    }
+    CalculateBalances();
+}
+
+void TQuickForm::assetDblClick(TStringGrid* tabGrid, int row) {
+    const int page = accPageControl->indexOfGrid(tabGrid);
+    if (page < 0 || row < 1) return;
+    guard([&] {
+        commitCellEditor();
+        if (mainAccount.isNull()) {
+            dbCursor<AccCat> c;
+            dbQuery q;
+            q = "accCode=", int4(AccountTabs::rowCode(tabGrid, row));
+            if (c.select(q) > 0) setMainAccount(c.currentId());
+            return;
+        }
+        QuickWalkState s = walkState();
+        s.tabs.selected[size_t(page)] = row;
+        QuickBookWalk::tabDoubleClick(s, page);
+        applyWalk(s);
+        grid->setFocus();
+    });
+}
+
+void TQuickForm::remarkKeyPress() {
+    commitCellEditor();
+    m_applying = true;
+    grid->setCurrentCell(1, qCode);
+    m_applying = false;
+    gridSetEditText(qCode, 1);
+    CalculateBalances();
+    grid->setFocus();
+    quickGrid(grid)->openEditor();
+}
+
+// ------------------------------------------------------------------------------------ rows
+
+void TQuickForm::addRowButtonClick() {
+    QString answer = QStringLiteral("2");
+    if (!inputWideText(msg("26"), answer, this)) return;
+    const std::optional<int> n = QuickBookWalk::rowsToAdd(answer);
+    if (!n) return;
+    commitCellEditor();
+    QuickRows r = rows();
+    r.resize(r.size() + size_t(*n));
+    setRows(r);
+}
+
+void TQuickForm::insertLineClick() {
+    commitCellEditor();
+    if (currentRow < 1 || currentRow >= grid->rowCount()) return;
+    if (!askYesNo(msg("29") + QString::number(currentRow) + QStringLiteral("行插入新一行嗎?"), this)) return;
+    QuickRows r = rows();
+    QuickBookWalk::insertLine(r, currentRow);
+    setRows(r);
+}
+
+void TQuickForm::removeLineClick() {
+    commitCellEditor();
+    if (currentRow < 1 || currentRow >= grid->rowCount()) return;
+    if (!askYesNo(msg("30") + QString::number(currentRow) + QStringLiteral("行嗎?"), this)) return;
+    QuickRows r = rows();
+    QuickBookWalk::removeLine(r, currentRow);
+    setRows(r);
+    CalculateBalances();
+}
+
+// ------------------------------------------------------------------------------------ save, close
+
+void TQuickForm::YesActionExecute() {
+    guard([this] {
+        commitCellEditor();
+        if (grid->rowCount() < 2 || grid->cell(qCode, 1).isEmpty()) return;
+        CalculateBalances();
+        const QuickSaveResult r =
+            QuickBookPosting::save(mainAccount, remark->text(), rows(), [this](const QString& k, const QString& d) { return MessageText(k, d); });
+        if (!r.saved) {
+            if (r.message.isEmpty()) return;
+            showInfo(r.message, this);
+            if (r.noMainAccount && isVisible()) searchCustomerButton->setFocus();
+            return;
+        }
+        db.commit();
+        accept();
+    });
+}
+
+void TQuickForm::NoActionExecute() {
+    commitCellEditor();
+    if (grid->cell(qCode, 1).isEmpty() || askYesNo(msg("16"), this)) reject();
+}
+
+void TQuickForm::helpActionExecute() { openHelp(QStringLiteral("quick")); }
+
+void TQuickForm::FormClose() {
+    storeColumnWidths(kWidthType, gridColumnWidths(*grid));
+    db.commit();
+}
+
+void TQuickForm::done(int r) {
+    if (!m_closed) {
+        m_closed = true;
+        guard([this] { FormClose(); });
+    }
+    TSForm::done(r);
+}
+
+bool TQuickForm::eventFilter(QObject* watched, QEvent* e) {
+    if ((watched == remark || watched == account) && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            remarkKeyPress();
+            return true;
+        }
+    }
+    return TSForm::eventFilter(watched, e);
+}
+
+// ------------------------------------------------------------------------------------ print, workbook
+
+void TQuickForm::printActionExecute() {
+    commitCellEditor();
+    if (grid->cell(qCode, 1).isEmpty()) return;
+    CalculateBalances();
+    TPrintPreviewUForm preview(this);
+    // The account, the remark and the opening balance reach the page as its third header line.
+    preview.SetHeaders(companyNameText(), windowTitle(),
+                       msg("23") + account->text() + QStringLiteral("    ") + msg("24") + remark->text() +
+                           QStringLiteral("    ") + msg("25") + openBalance->text());
+    preview.CopyGrid(60, 200, *grid, 3);
+    preview.exec();
+}
+
+void TQuickForm::exportButtonClick() {
+    commitCellEditor();
+    if (grid->rowCount() < 1) {
+        showInfo(msg("27"), this);
+        return;
+    }
+    PrintRoads::GridExportRoad road;
+    road.filter = QStringLiteral("Excel File (*.xlsx *.xls)");
+    road.fileExistsKey = QStringLiteral("28");
+    road.fileExistsText = quickMessageDefault(QStringLiteral("28"));
+    road.question = [](int rowCount, const QString& path) {
+        return QString::number(rowCount) + QStringLiteral("資料已成功輸出到") + path + QStringLiteral(", 開啟嗎?");
+    };
+    ReportTable table = fromGrid(*grid);
+    PrintRoads::exportTable(*this, table, road);
+}
+
+void TQuickForm::ImportButtonClick() {
+    commitCellEditor();
+    const QString path = FileChooser::current().openFileName(this, windowTitle(), dataFolder(),
+                                                             QStringLiteral("Excel File (*.xlsx *.xls)"));
+    if (path.isEmpty()) return;
+    ReportTable sheet;
+    QString error;
+    if (!loadTableFromWorkbook(path, sheet, &error)) {
+        showInfo(msg("IMPORT_FAIL") + error, this);
+        return;
+    }
+    // The workbook's first row is its caption row: the grid keeps its own.
+    QuickRows r(size_t(qMax(2, sheet.rowCount())));
+    for (int i = 1; i < sheet.rowCount(); ++i)
+        for (int c = 0; c < quickColumns; ++c) r[size_t(i)][size_t(c)] = c < sheet.colCount() ? sheet.cell(c, i) : QString();
+    setRows(r);
+    CalculateBalances();
+}

@@ -1,0 +1,393 @@
+#include "parties/PartyPosting.h"
+
+#include "ledger/closing/YearEndRules.h"
+#include "ledger/vouchers/VoucherPosting.h"
+#include "shell/Amounts.h"
+#include "shell/FailureText.h"
+
+using lumora::PostingInputRefusal;
+using lumora::PostingLine;
+using lumora::VoucherPosting;
+using lumora::VoucherRefusal;
+using lumora::VoucherSaveResult;
+
+namespace {
+
+PartyPostResult refused(const QString& key, PartyRefusal::Focus focus = PartyRefusal::Focus::None)
+{
+    PartyPostResult r;
+    r.outcome = PartyPostResult::Outcome::Refused;
+    r.refusal.key = key;
+    r.refusal.focus = focus;
+    return r;
+}
+
+struct PartyRow_ {
+    oid_t oid = 0;
+    oid_t account = 0;
+    double amount = 0;
+    double creditAmount = 0;
+};
+
+// The party whose id is exactly the text, bound.
+std::optional<PartyRow_> partyById(PartyKind kind, const QString& id)
+{
+    const bool customer = kind == PartyKind::Customer;
+    dbStatement st(QStringLiteral("SELECT oid, account, amount, %1 FROM %2 WHERE id = ?1 ORDER BY oid LIMIT 1")
+                       .arg(QLatin1String(customer ? "creditAmount" : "0"), QLatin1String(partyTables(kind).party)));
+    st.bind(1, id);
+    if (!st.next()) return std::nullopt;
+    return PartyRow_{oid_t(st.integer(0)), st.isNull(1) ? 0 : oid_t(st.integer(1)), st.real(2), st.real(3)};
+}
+
+// The account when it is a live leaf account (of `type` when above 0).
+bool isLeafAccount(oid_t account, int type = 0)
+{
+    AccCat a;
+    if (account == 0 || !db.fetchRecord(AccCat::dbDescriptor(), account, &a)) return false;
+    return a.childs.length() == 0 && (type == 0 || a.type == type);
+}
+
+// The leaf account with that code.
+dbReference<AccCat> leafByCode(int code)
+{
+    dbCursor<AccCat> c;
+    dbQuery q;
+    q = "accCode=", int4(code), "and length(childs)=0";
+    if (c.select(q) == 0) return dbReference<AccCat>();
+    return c.currentId();
+}
+
+void removeLinkRecord(const PartyDocumentTraits& t, oid_t link)
+{
+    dbStatement st(QStringLiteral("DELETE FROM %1 WHERE oid = ?1").arg(QLatin1String(t.link)));
+    st.bind(1, qint64(link));
+    st.execute();
+}
+
+oid_t insertLink(const PartyDocumentTraits& t, oid_t party, const dbReference<GeneralLedger>& gl, double amount,
+                 bool flag, const tavixTDateTime& when)
+{
+    switch (t.kind) {
+    case PartyDocumentKind::Payable: {
+        Payable l;
+        l.supplier = dbReference<Supplier>(party);
+        l.dueDate = when;
+        l.amount = amount;
+        l.gl = gl;
+        return insert(l).getOid();
+    }
+    case PartyDocumentKind::Receivable: {
+        Receivable l;
+        l.customer = dbReference<Customer>(party);
+        l.dueDate = when;
+        l.amount = amount;
+        l.gl = gl;
+        return insert(l).getOid();
+    }
+    case PartyDocumentKind::Payment: {
+        Pay l;
+        l.supplier = dbReference<Supplier>(party);
+        l.gl = gl;
+        l.amount = amount;
+        l.payable = flag;
+        l.transDate = when;
+        return insert(l).getOid();
+    }
+    case PartyDocumentKind::Receipt: {
+        Receive l;
+        l.customer = dbReference<Customer>(party);
+        l.gl = gl;
+        l.amount = amount;
+        l.receivable = flag;
+        l.transDate = when;
+        return insert(l).getOid();
+    }
+    }
+    return 0;
+}
+
+// The posting's refusals in the entry form's keys.
+PartyRefusal fromPosting(const VoucherRefusal& v)
+{
+    PartyRefusal r;
+    if (v.key == QLatin1String("2")) {
+        r.key = QStringLiteral("8");
+        r.focus = PartyRefusal::Focus::Id;
+    } else if (v.key == QLatin1String("3")) {
+        r.key = QStringLiteral("9");
+        r.focus = PartyRefusal::Focus::Id;
+    } else if (v.key == QLatin1String("4") || v.key == QLatin1String("DATE_ERROR")) {
+        r.key = QStringLiteral("10");
+        r.focus = PartyRefusal::Focus::TransDate;
+    } else if (v.key == QLatin1String("EDIT_ERROR")) {
+        r.key = QStringLiteral("EDIT");
+    } else {
+        r.text = VoucherPosting::message(v);   // "7" (no amount at all) and the like, in the voucher's words
+        r.key = QStringLiteral("VOUCHER");
+    }
+    return r;
+}
+
+struct Prepared {
+    VoucherPosting posting;
+    std::optional<PostingInputRefusal> input;
+    double total = 0;
+};
+
+}  // namespace
+
+// ------------------------------------------------------------------------------------------- save
+
+PartyPostResult PartyPosting::save(const PartyDocumentDraft& draft, const Confirm& confirm, const MessageFn& text)
+{
+    const PartyDocumentTraits& t = PartyDocumentTraits::of(draft.kind);
+    if (draft.rows.size() < 2 || draft.rows[1][pcCode].isEmpty()) return PartyPostResult{};
+
+    const std::optional<PartyRow_> party = partyById(t.party, draft.partyId);
+    if (!party) return refused(QStringLiteral("7"), PartyRefusal::Focus::PartySearch);
+    if (!isLeafAccount(party->account, partyAccountType(t.party))) return refused(QStringLiteral("ACCOUNT"));
+    const bool direct = t.settlement && draft.direct;
+    if (direct && !isLeafAccount(draft.assetAccount, 1)) return refused(QStringLiteral("ASSET"));
+
+    PartyLink old;
+    if (draft.edited != 0) {
+        old = readPartyLink(draft.kind, draft.edited);
+        if (!old.found) return refused(QStringLiteral("EDIT"));
+    }
+
+    // The posting: the texts read in the posting's order, their refusals where its checks stand.
+    Prepared p;
+    p.posting.type = t.type;
+    p.posting.when = draft.when;
+    p.posting.remark = draft.remark;
+    p.posting.keepZeroLines = true;
+    p.posting.noDayLimitForDocuments = true;
+    p.posting.changeOfSameTypeOnly = true;
+    if (old.found && old.voucher == 0) return refused(QStringLiteral("EDIT"));
+    p.posting.replaces = dbReference<GeneralLedger>(old.voucher);
+    using At = PostingInputRefusal::At;
+    // The first of the texts' own refusals; the posting raises it where its check stands.
+    std::optional<PartyRefusal> inputRefusal;
+    const auto refuseInput = [&](At at, const PartyRefusal& r, int line = 0) {
+        if (inputRefusal) return;
+        VoucherRefusal marker;
+        marker.key = QStringLiteral("PARTY");
+        p.input = PostingInputRefusal{at, line, marker};
+        inputRefusal = r;
+    };
+
+    const std::optional<int> number = tryTextToInt(draft.idText);
+    if (number) p.posting.number = *number;
+    else {
+        PartyRefusal r;
+        r.key = QStringLiteral("8");
+        r.focus = PartyRefusal::Focus::Id;
+        refuseInput(At::Number, r);
+        p.posting.number = 0;
+    }
+
+    const int sign = direct ? -t.lineSign : t.lineSign;
+    qint64 totalUnits = 0;
+    bool unitsOk = true;
+    for (int row = 1; row < int(draft.rows.size()); ++row) {
+        const PartyRow& cells = draft.rows[size_t(row)];
+        if (cells[pcCode].isEmpty()) continue;
+        PostingLine line;
+        line.description = cells[pcDesc];
+        const int lineIndex = int(p.posting.lines.size());
+        const auto lineRefusal = [&](const QString& key, const QString& tail, qint64 code = 0) {
+            PartyRefusal r;
+            r.key = key;
+            r.row = row;
+            r.tail = tail;
+            r.code = code;
+            refuseInput(At::Line, r, lineIndex);
+        };
+        const std::optional<int> code = tryTextToInt(cells[pcCode]);
+        if (!code) lineRefusal(QStringLiteral("11"), QStringLiteral("行帳戶編號錯誤."));
+        else {
+            line.account = leafByCode(*code);
+            if (line.account.isNull()) lineRefusal(QStringLiteral("12"), QString(), *code);
+            else if (cells[pcAmount].isEmpty()) lineRefusal(QStringLiteral("11"), QStringLiteral("行必須填寫借貸數值."));
+            else {
+                try {
+                    const double amount = amountTextToNumber(cells[pcAmount]);
+                    const std::optional<qint64> u = toLedgerUnits(amount);
+                    if (!u || __builtin_add_overflow(totalUnits, *u, &totalUnits)) unitsOk = false;
+                    else line.amount = sign * fromLedgerUnits(*u);
+                } catch (const ConversionError& e) {
+                    PartyRefusal r;
+                    r.key = QStringLiteral("CONVERSION");
+                    r.row = row;
+                    r.text = failureMessage(e);
+                    refuseInput(At::Line, r, lineIndex);
+                }
+            }
+        }
+        p.posting.lines.push_back(line);
+    }
+    p.total = unitsOk ? fromLedgerUnits(totalUnits) : 0;
+    PostingLine balancing;
+    balancing.account = dbReference<AccCat>(direct ? draft.assetAccount : party->account);
+    balancing.description = draft.description;
+    balancing.amount = -sign * p.total;
+    p.posting.lines.push_back(balancing);
+    if (!unitsOk && !inputRefusal) {
+        VoucherRefusal tooLarge;
+        tooLarge.key = QStringLiteral("11");
+        PartyPostResult r;
+        r.outcome = PartyPostResult::Outcome::Refused;
+        r.refusal = fromPosting(tooLarge);
+        return r;
+    }
+
+    const bool flag = !direct;
+    const double effect = partyLinkEffect(draft.kind, p.total, flag);
+    const auto attempt = [&](bool askCredit, QString* question) -> PartyPostResult {
+        dbSavepoint savepoint;
+        if (old.found) {
+            if (old.party != 0) moveBalance(t.party, old.party, -partyLinkEffect(draft.kind, old.amount, old.flag));
+            removeLinkRecord(t, old.oid);
+        }
+        const VoucherSaveResult v = p.posting.post(p.input);
+        if (!v.stored) {
+            savepoint.rollback();
+            PartyPostResult r;
+            r.outcome = PartyPostResult::Outcome::Refused;
+            r.refusal = v.refusal.key == QLatin1String("PARTY") && inputRefusal ? *inputRefusal : fromPosting(v.refusal);
+            return r;
+        }
+        const oid_t link = insertLink(t, party->oid, v.header, p.total, flag, draft.when);
+        const double balance = moveBalance(t.party, party->oid, effect);
+        if (askCredit && party->creditAmount > 0 && balance > party->creditAmount &&
+            !amountsEqual(balance, party->creditAmount)) {
+            *question = creditQuestion(balance, party->creditAmount, text);
+            savepoint.rollback();
+            return PartyPostResult{PartyPostResult::Outcome::Declined};
+        }
+        savepoint.release();
+        PartyPostResult r;
+        r.outcome = PartyPostResult::Outcome::Stored;
+        r.number = v.number;
+        r.link = link;
+        return r;
+    };
+
+    QString question;
+    PartyPostResult r = attempt(draft.kind == PartyDocumentKind::Receivable, &question);
+    if (r.outcome != PartyPostResult::Outcome::Declined) return r;
+    // Nothing is pending while the question is asked.
+    if (confirm && !confirm(question)) return r;
+    return attempt(false, &question);
+}
+
+// ------------------------------------------------------------------------------------------ balance
+
+double PartyPosting::moveBalance(PartyKind kind, oid_t party, double delta)
+{
+    const QLatin1String table(partyTables(kind).party);
+    dbStatement read(QStringLiteral("SELECT amount FROM %1 WHERE oid = ?1").arg(table));
+    read.bind(1, qint64(party));
+    if (!read.next()) return 0;
+    double balance = read.real(0) + delta;
+    if (amountsEqual(balance, 0)) balance = 0;
+    dbStatement write(QStringLiteral("UPDATE %1 SET amount = ?1 WHERE oid = ?2").arg(table));
+    write.bind(1, balance).bind(2, qint64(party));
+    write.execute();
+    return balance;
+}
+
+// ----------------------------------------------------------------------------------------- deletion
+
+PartyPosting::DeleteRefusal PartyPosting::deleteRefusal(PartyDocumentKind kind, oid_t link)
+{
+    const PartyLink l = readPartyLink(kind, link);
+    if (!l.found) return DeleteRefusal::Missing;
+    GeneralLedger gl;
+    if (l.voucher == 0 || !db.fetchRecord(GeneralLedger::dbDescriptor(), l.voucher, &gl)) return DeleteRefusal::None;
+    switch (VoucherPosting::reversalRefusal(gl, PartyDocumentTraits::of(kind).type, lumora::YearEndRules::latestClosing())) {
+    case VoucherPosting::ReversalRefusal::Closed:
+        return DeleteRefusal::Closed;
+    case VoucherPosting::ReversalRefusal::OtherType:
+        return DeleteRefusal::OtherType;
+    default:
+        return DeleteRefusal::None;
+    }
+}
+
+PartyPosting::DeleteRefusal PartyPosting::remove(PartyDocumentKind kind, oid_t link)
+{
+    const DeleteRefusal refusal = deleteRefusal(kind, link);
+    if (refusal != DeleteRefusal::None) return refusal;
+    const PartyDocumentTraits& t = PartyDocumentTraits::of(kind);
+    const PartyLink l = readPartyLink(kind, link);
+    dbSavepoint savepoint;
+    if (l.party != 0) moveBalance(t.party, l.party, -partyLinkEffect(kind, l.amount, l.flag));
+    if (l.voucher != 0) VoucherPosting::reverse(dbReference<GeneralLedger>(l.voucher), t.type);   // a voucher gone: Missing
+    removeLinkRecord(t, link);
+    savepoint.release();
+    return DeleteRefusal::None;
+}
+
+// ----------------------------------------------------------------------------------------- messages
+
+QList<QPair<QString, QString>> PartyPosting::formMessages(PartyDocumentKind kind)
+{
+    const PartyDocumentTraits& t = PartyDocumentTraits::of(kind);
+    const bool customer = t.party == PartyKind::Customer;
+    QList<QPair<QString, QString>> m{
+        {QStringLiteral("1"), QStringLiteral("帳戶編號")}, {QStringLiteral("2"), QStringLiteral("帳戶名稱")},
+        {QStringLiteral("3"), QStringLiteral("摘要")},     {QStringLiteral("4"), QStringLiteral("金額")},
+        {QStringLiteral("5"), QStringLiteral("帳戶編號")}, {QStringLiteral("6"), QStringLiteral("帳戶名稱")},
+        {QStringLiteral("7"), customer ? QStringLiteral("找不到客戶編號.") : QStringLiteral("找不到供應商編號.")},
+        {QStringLiteral("8"), QStringLiteral("傳票編號必須是數值.")},
+        {QStringLiteral("9"), QStringLiteral("傳票編號已存在.")},
+        {QStringLiteral("10"), QStringLiteral("傳票日期不能在年結之前.")},
+        {QStringLiteral("11"), QStringLiteral("第")},
+        {QStringLiteral("12"), QStringLiteral("找不到第")}};
+    int next = 13;
+    const auto add = [&m, &next](const QString& text) { m.append({QString::number(next++), text}); };
+    if (kind == PartyDocumentKind::Receivable) add(QStringLiteral("應收總金額 "));
+    for (int i = 0; i < 4; ++i) add(QString());
+    add(QStringLiteral("傳票編號: "));
+    add(customer ? QStringLiteral("客戶編號: ") : QStringLiteral("供應商編號: "));
+    add(QStringLiteral("備註: "));
+    add(QStringLiteral("摘要: "));
+    add(customer ? QStringLiteral("應收帳戶: ") : QStringLiteral("應付帳戶: "));
+    if (t.settlement) add(customer ? QStringLiteral("收款帳戶: ") : QStringLiteral("付款帳戶: "));
+    add(QStringLiteral("輸入加入多少行數: "));
+    add(QString());
+    // Keys of this program's own refusals.
+    m.append({QStringLiteral("ACCOUNT"), customer ? QStringLiteral("請選擇應收帳戶.") : QStringLiteral("請選擇應付帳戶.")});
+    m.append({QStringLiteral("ASSET"), customer ? QStringLiteral("請選擇收款帳戶.") : QStringLiteral("請選擇付款帳戶.")});
+    m.append({QStringLiteral("EDIT"), QStringLiteral("這單據的傳票已被刪除, 已年結或不是這類單據, 不能更改.")});
+    return m;
+}
+
+QString PartyPosting::messageDefault(PartyDocumentKind kind, const QString& key)
+{
+    for (const auto& m : formMessages(kind))
+        if (m.first == key) return m.second;
+    return QString();
+}
+
+QString PartyPosting::message(PartyDocumentKind kind, const PartyRefusal& refusal, const MessageFn& text)
+{
+    if (!refusal.text.isEmpty()) return refusal.text;
+    if (refusal.key.isEmpty()) return QString();
+    const QString def = messageDefault(kind, refusal.key);
+    const QString head = text ? text(refusal.key, def) : def;
+    if (refusal.key == QLatin1String("11")) return head + QString::number(refusal.row) + refusal.tail;
+    if (refusal.key == QLatin1String("12"))
+        return head + QString::number(refusal.row) + QStringLiteral("行帳戶編號") + QString::number(refusal.code) +
+               QStringLiteral(".");
+    return head;
+}
+
+QString PartyPosting::creditQuestion(double balance, double limit, const MessageFn& text)
+{
+    const QString head = text ? text(QStringLiteral("13"), QStringLiteral("應收總金額 ")) : QStringLiteral("應收總金額 ");
+    return head + formatAmount(balance, false, -1) + QStringLiteral(" 大過客戶信貸額 ") + formatAmount(limit, false, -1) +
+           QStringLiteral(". 加入這記錄嗎.");
+}

@@ -1,0 +1,840 @@
+#include "parties/TPartyDocumentForm.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+#include "ledger/accounts/AccountTabs.h"
+#include "ledger/closing/YearEndRules.h"
+#include "ledger/vouchers/ColumnWidths.h"
+#include "output/TPrintPreviewForm.h"
+#include "output/TemplateScreens.h"
+#include "parties/PartyLineWalk.h"
+#include "parties/PartyPosting.h"
+#include "parties/TPartyListForm.h"
+#include "platform/StringGrid.h"
+#include "shell/ALEdit.h"
+#include "shell/Amounts.h"
+#include "shell/Core.h"
+#include "shell/DateField.h"
+#include "shell/Dialogs.h"
+#include "shell/Failures.h"
+#include "shell/Fonts.h"
+#include "store/Store.h"
+
+using namespace lumora;
+
+namespace {
+
+constexpr int kWidthType = 3;   // ColumnWidth: the four party document forms share their widths
+const QVector<int> kDefaultWidths{80, 200, 290, 90};
+
+bool isWalkKey(const QKeyEvent* k)
+{
+    return (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
+           !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+}
+
+// The entry grid: Tab and Enter go to the form's walk (in the cell editor too), the name column is
+// never selected, the editor's typing reaches the code-cell follow.
+class PartyGrid : public TStringGrid {
+public:
+    explicit PartyGrid(TPartyDocumentForm* form, QWidget* parent) : TStringGrid(parent), m_form(form) {}
+
+    void commitAndClose()
+    {
+        if (state() != QAbstractItemView::EditingState) return;
+        for (QLineEdit* e : viewport()->findChildren<QLineEdit*>()) {
+            if (!e->isVisible()) continue;
+            const QModelIndex i = currentIndex();
+            m_hold = true;
+            setCell(i.column(), i.row(), e->text());
+            closeEditor(e, QAbstractItemDelegate::NoHint);
+            m_hold = false;
+            return;
+        }
+    }
+    void openEditor()
+    {
+        const QModelIndex i = currentIndex();
+        if (m_hold || !isVisible() || !i.isValid() || i.row() < 1 || i.column() == pcName) return;
+        if (state() != QAbstractItemView::EditingState) edit(i);
+    }
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress && isWalkKey(static_cast<QKeyEvent*>(e))) {
+            m_form->gridKeyDown(static_cast<QKeyEvent*>(e)->key());
+            return true;
+        }
+        return TStringGrid::event(e);
+    }
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override
+    {
+        TStringGrid::currentChanged(current, previous);
+        if (current.isValid() && current.column() == pcName) setCurrentCell(current.row(), pcCode);
+        else if (!m_hold && current.isValid()) m_form->CalculateTotals();
+    }
+
+private:
+    TPartyDocumentForm* m_form;
+    bool m_hold = false;
+};
+
+class PartyGridDelegate : public QStyledItemDelegate {
+public:
+    explicit PartyGridDelegate(TPartyDocumentForm* form) : QStyledItemDelegate(form), m_form(form) {}
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
+    {
+        auto* editor = new QLineEdit(parent);
+        editor->setFrame(false);
+        if (index.column() == pcAmount) editor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        TPartyDocumentForm* form = m_form;
+        const int col = index.column(), row = index.row();
+        QObject::connect(editor, &QLineEdit::textEdited, form,
+                         [form, col, row](const QString& text) { form->gridSetEditText(col, row, text); });
+        return editor;
+    }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::ShortcutOverride) {
+            auto* k = static_cast<QKeyEvent*>(event);
+            if (k->key() == Qt::Key_Escape || (k->key() >= Qt::Key_F1 && k->key() <= Qt::Key_F35)) return false;
+        }
+        if (event->type() == QEvent::KeyPress && isWalkKey(static_cast<QKeyEvent*>(event))) {
+            m_form->gridKeyDown(static_cast<QKeyEvent*>(event)->key());
+            return true;
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
+private:
+    TPartyDocumentForm* m_form;
+};
+
+PartyGrid* lineGrid(TStringGrid* g) { return static_cast<PartyGrid*>(g); }
+
+}  // namespace
+
+// ------------------------------------------------------------------------------------ construction
+
+TPartyDocumentForm* makePartyDocumentForm(PartyDocumentKind kind, QWidget* owner)
+{
+    switch (kind) {
+    case PartyDocumentKind::Payable:
+        return new TPayableForm(owner);
+    case PartyDocumentKind::Receivable:
+        return new TReceivableForm(owner);
+    case PartyDocumentKind::Payment:
+        return new TPayForm(owner);
+    case PartyDocumentKind::Receipt:
+        return new TReceiveForm(owner);
+    }
+    return nullptr;
+}
+
+TPartyDocumentForm::TPartyDocumentForm(PartyDocumentKind kind, QWidget* owner)
+    : TSForm(owner), m_traits(PartyDocumentTraits::of(kind))
+{
+    setObjectName(QLatin1String(m_traits.formClass).mid(1));
+    setWindowTitle(QString::fromUtf8(m_traits.caption));
+    setFont(screenFont(QStringLiteral("細明體"), 16));
+    for (const auto& m : PartyPosting::formMessages(kind)) MessageText(m.first, m.second);
+    buildControls();
+
+    for (int c = 0; c < partyColumns; ++c) {
+        grid->setCell(c, 0, msg(QString::number(c + 1)));
+        grid->setColWidth(c, kDefaultWidths[c]);
+    }
+    const QVector<int> widths = loadColumnWidths(kWidthType, kDefaultWidths, true);
+    for (int c = 0; c < widths.size() && c < partyColumns; ++c) grid->setColWidth(c, widths[c]);
+    accPageControl->setColumns({msg(QStringLiteral("5")), msg(QStringLiteral("6"))}, {80, 600});
+    transDate->setDateTime(Clock::current().now());
+    CalculateTotals();
+    grid->setCurrent(0, 1);
+}
+
+TPartyDocumentForm::~TPartyDocumentForm() = default;
+
+QString TPartyDocumentForm::msg(const QString& key) { return MessageText(key, PartyPosting::messageDefault(m_traits.kind, key)); }
+
+QString TPartyDocumentForm::printKey(int line) const
+{
+    const int first = m_traits.kind == PartyDocumentKind::Receivable ? 18 : 17;
+    return QString::number(first + line);
+}
+
+void TPartyDocumentForm::buildControls()
+{
+    const bool customer = m_traits.party == PartyKind::Customer;
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(4, 4, 4, 4);
+    root->setSpacing(2);
+
+    accPageControl = new AccountTabs(this);
+    accPageControl->setTabSize(28);
+    accPageControl->setFocusPolicy(Qt::NoFocus);
+    for (int i = 0; i < 8; ++i) {
+        accPageControl->AccountGrid(i)->setFocusPolicy(Qt::ClickFocus);
+        accPageControl->AccountGrid(i)->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    }
+    connect(accPageControl, &AccountTabs::accountDoubleClicked, this,
+            [this](TStringGrid* g, int row) { assetDblClick(g, row); });
+    root->addWidget(accPageControl, 1);
+
+    headerPanel = new QWidget(this);
+    headerPanel->setObjectName(QStringLiteral("headerPanel"));
+    auto* header = new QGridLayout(headerPanel);
+    header->setContentsMargins(6, 4, 6, 4);
+    header->setVerticalSpacing(2);
+    const auto edit = [this](const char* name, bool readOnly = false) {
+        auto* e = new TALEdit(headerPanel);
+        e->setObjectName(QLatin1String(name));
+        if (readOnly) {
+            e->setReadOnly(true);
+            e->setFocusPolicy(Qt::NoFocus);
+        }
+        return e;
+    };
+    const auto label = [this](const QString& text) { return new QLabel(text, headerPanel); };
+    id = edit("id");
+    id->setFixedWidth(100);
+    transDate = new DateField(headerPanel);
+    transDate->setObjectName(QStringLiteral("transDate"));
+    transDate->setFixedWidth(130);
+    remark = edit("remark");
+    partyId = edit(customer ? "customer_id" : "supplier_id");
+    partyId->setCharCase(TALEdit::ecUpperCase);
+    partyId->setFixedWidth(100);
+    searchPartyButton = new QPushButton(QStringLiteral("尋找"), headerPanel);
+    searchPartyButton->setObjectName(customer ? QStringLiteral("searchCustomerButton") : QStringLiteral("searchSupplierButton"));
+    searchPartyButton->setAutoDefault(false);
+    connect(searchPartyButton, &QPushButton::clicked, this, [this] { guard([this] { searchPartyButtonClick(); }); });
+    partyName = edit(customer ? "customer" : "supplier", true);
+    amount = edit("amount", true);
+    account = edit("account", true);
+    description = edit("description");
+    header->addWidget(label(QStringLiteral("傳票編號:")), 0, 0);
+    header->addWidget(id, 0, 1);
+    header->addWidget(label(QStringLiteral("日期:")), 0, 2);
+    header->addWidget(transDate, 0, 3);
+    header->addWidget(label(QStringLiteral("備註:")), 0, 4);
+    header->addWidget(remark, 0, 5);
+    header->addWidget(label(customer ? QStringLiteral("客戶編號:") : QStringLiteral("供應商編號:")), 1, 0);
+    auto* idRow = new QHBoxLayout;
+    idRow->addWidget(partyId);
+    idRow->addWidget(searchPartyButton);
+    header->addLayout(idRow, 1, 1, 1, 3);
+    header->addWidget(label(customer ? QStringLiteral("客戶名稱:") : QStringLiteral("供應商名稱:")), 1, 4);
+    header->addWidget(partyName, 1, 5);
+
+    // The third row: the balance and account, or the modes with their two panels.
+    auto* third = new QHBoxLayout;
+    againstPanel = new QWidget(headerPanel);
+    againstPanel->setObjectName(customer ? QStringLiteral("receivablePanel") : QStringLiteral("payablePanel"));
+    auto* againstRow = new QHBoxLayout(againstPanel);
+    againstRow->setContentsMargins(0, 0, 0, 0);
+    againstRow->addWidget(new QLabel(customer ? QStringLiteral("應收總金額:") : QStringLiteral("應付總金額:"), againstPanel));
+    amount->setParent(againstPanel);
+    amount->setFixedWidth(130);
+    againstRow->addWidget(amount);
+    const bool receipt = m_traits.kind == PartyDocumentKind::Receipt;
+    againstRow->addWidget(new QLabel(receipt ? QStringLiteral("帳戶:") : customer ? QStringLiteral("應收帳戶:") : QStringLiteral("應付帳戶:"),
+                                     againstPanel));
+    account->setParent(againstPanel);
+    againstRow->addWidget(account, 1);
+    if (m_traits.settlement) {
+        against = new QRadioButton(customer ? QStringLiteral("應收") : QStringLiteral("應付"), headerPanel);
+        against->setObjectName(customer ? QStringLiteral("receivable") : QStringLiteral("payable"));
+        against->setChecked(true);
+        direct = new QRadioButton(customer ? QStringLiteral("直收") : QStringLiteral("直付"), headerPanel);
+        direct->setObjectName(QStringLiteral("direct"));
+        connect(against, &QRadioButton::clicked, this, [this] { againstClick(); });
+        connect(direct, &QRadioButton::clicked, this, [this] { directClick(); });
+        third->addWidget(against);
+        third->addWidget(direct);
+        directPanel = new QWidget(headerPanel);
+        directPanel->setObjectName(QStringLiteral("directPanel"));
+        auto* directRow = new QHBoxLayout(directPanel);
+        directRow->setContentsMargins(0, 0, 0, 0);
+        directRow->addWidget(new QLabel(customer ? QStringLiteral("收款帳戶:") : QStringLiteral("付款帳戶:"), directPanel));
+        assetCat = new QComboBox(directPanel);
+        assetCat->setObjectName(QStringLiteral("assetCat"));
+        assetCat->setMinimumWidth(260);
+        assetCat->installEventFilter(this);
+        directRow->addWidget(assetCat, 1);
+        directPanel->hide();
+    }
+    third->addWidget(againstPanel, 1);
+    if (directPanel) third->addWidget(directPanel, 1);
+    header->addLayout(third, 2, 0, 1, 6);
+    header->addWidget(label(QStringLiteral("摘要:")), 3, 0);
+    header->addWidget(description, 3, 1, 1, 5);
+    header->setColumnStretch(5, 1);
+    root->addWidget(headerPanel);
+
+    grid = new PartyGrid(this, this);
+    grid->setObjectName(QStringLiteral("grid"));
+    grid->setColCount(partyColumns);
+    grid->setRowCount(6);
+    grid->setFixedRows(1);
+    grid->setEditable(true);
+    grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+                          QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    grid->setItemDelegate(new PartyGridDelegate(this));
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    grid->setColAlignment(pcAmount, Qt::AlignRight | Qt::AlignVCenter);
+    grid->setFixedHeight(170);
+    root->addWidget(grid);
+
+    auto* under = new QHBoxLayout;
+    addRowButton = new QPushButton(QStringLiteral("擴充行數"), this);
+    addRowButton->setObjectName(QStringLiteral("addRowButton"));
+    addRowButton->setAutoDefault(false);
+    connect(addRowButton, &QPushButton::clicked, this, [this] { guard([this] { addRowButtonClick(); }); });
+    under->addWidget(addRowButton);
+    under->addStretch(1);
+    under->addWidget(new QLabel(QStringLiteral("總計:"), this));
+    totalDebit = new QLabel(QStringLiteral("0.00"), this);
+    totalDebit->setObjectName(QStringLiteral("totalDebit"));
+    totalDebit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    totalDebit->setMinimumWidth(120);
+    QFont bold = totalDebit->font();
+    bold.setBold(true);
+    totalDebit->setFont(bold);
+    under->addWidget(totalDebit);
+    root->addLayout(under);
+    debit = new TALEdit(this);
+    debit->setObjectName(QStringLiteral("debit"));
+    debit->hide();
+
+    // Actions and the bottom bar.
+    YesAction = addKeyAction(QStringLiteral("YesAction"), QStringLiteral("儲存 F4"), Qt::Key_F4, [this] { YesActionExecute(); });
+    NoAction = addKeyAction(QStringLiteral("NoAction"), QStringLiteral("關閉 Esc"), Qt::Key_Escape, [this] { NoActionExecute(); });
+    printAction = addKeyAction(QStringLiteral("printAction"), QStringLiteral("列印 F11"), Qt::Key_F11,
+                               [this] { guard([this] { printActionExecute(); }); });
+    helpAction = addKeyAction(QStringLiteral("helpAction"), QStringLiteral("說明 F1"), Qt::Key_F1, [this] { helpActionExecute(); });
+    frAction = addKeyAction(QStringLiteral("frAction"), QString(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F),
+                            [this] { guard([this] { frActionExecute(); }); });
+    auto* buttons = new QHBoxLayout;
+    const auto button = [this, buttons](QPushButton*& b, const char* name, QAction* action) {
+        b = new QPushButton(this);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        if (action) bindButton(b, action);
+        buttons->addWidget(b);
+    };
+    button(helpButton, "helpButton", helpAction);
+    const bool handOffs = LUMORA_EDITION >= 2;
+    if (m_traits.kind == PartyDocumentKind::Payment) {
+        button(printButton, "printButton", printAction);
+        chequeAction = addKeyAction(QStringLiteral("chequeAction"), QStringLiteral("支票 F8"), Qt::Key_F8,
+                                    [this] { chequeActionExecute(); });
+        button(chequeButton, "chequeButton", chequeAction);
+        chequeAction->setEnabled(handOffs && ScreenFactory::instance().has(extensions::PayCheque));
+        chequeButton->setVisible(handOffs);
+    } else if (m_traits.kind == PartyDocumentKind::Receipt) {
+        button(receiptButton, "receiptButton", nullptr);
+        receiptButton->setText(QStringLiteral("列印收據"));
+        receiptButton->setEnabled(ScreenFactory::instance().has(extensions::ReceiveReceipt));
+        receiptButton->setVisible(handOffs);
+        connect(receiptButton, &QPushButton::clicked, this, [this] { receiptButtonClick(); });
+        button(printButton, "printButton", printAction);
+    } else {
+        button(printButton, "printButton", printAction);
+    }
+    buttons->addStretch(1);
+    button(YesButton, "YesButton", YesAction);
+    button(NoButton, "NoButton", NoAction);
+    root->addLayout(buttons);
+
+    for (QWidget* w : {static_cast<QWidget*>(id), static_cast<QWidget*>(remark), static_cast<QWidget*>(partyId),
+                       static_cast<QWidget*>(description)})
+        w->installEventFilter(this);
+    setTabOrder(id, transDate);
+    setTabOrder(transDate, remark);
+    setTabOrder(remark, partyId);
+    setTabOrder(partyId, searchPartyButton);
+    setTabOrder(searchPartyButton, description);
+    setTabOrder(description, grid);
+}
+
+// ------------------------------------------------------------------------------------ accounts
+
+void TPartyDocumentForm::FillAccountTabs()
+{
+    const int activeAfter = m_traits.settlement ? 0 : m_traits.kind == PartyDocumentKind::Payable ? 5 : 3;
+    accPageControl->FillAccountTabs(activeAfter, [this](int tab, const AccCat& a) {
+        m_tabs.rows[size_t(tab)].push_back({QString::number(a.accCode), a.chinese});
+    });
+    for (int p = 0; p < 8; ++p) {
+        TStringGrid* g = accPageControl->AccountGrid(p);
+        if (g && g->rowCount() > 1 && g->row() < 1) g->setCurrentCell(1, 0);
+    }
+    if (assetCat) {
+        dbCursor<AccCat> c;
+        dbQuery q;
+        q = "type=", int4(1), "and length(childs)=0 order by accCode";
+        for (AccCat* a = c.select(q) ? c.first() : nullptr; a; a = c.next()) {
+            assetCat->addItem(QString::number(a->accCode) + QLatin1Char(' ') + a->chinese);
+            m_assets << c.currentOid();
+        }
+        if (assetCat->count() > 0) assetCat->setCurrentIndex(0);
+    }
+    accPageControl->setCurrentIndex(activeAfter);
+}
+
+TStringGrid* TPartyDocumentForm::ActiveAccountGrid() const { return accPageControl->ActiveAccountGrid(); }
+
+oid_t TPartyDocumentForm::chosenAsset() const
+{
+    if (!assetCat) return 0;
+    const int i = assetCat->currentIndex();
+    return i >= 0 && i < m_assets.size() ? m_assets[i] : 0;
+}
+
+bool TPartyDocumentForm::directMode() const { return direct && direct->isChecked(); }
+
+// ------------------------------------------------------------------------------------ grid texts
+
+PartyRows TPartyDocumentForm::gridRows() const
+{
+    PartyRows rows(size_t(qMax(1, grid->rowCount())));
+    for (int r = 1; r < grid->rowCount(); ++r)
+        for (int c = 0; c < partyColumns; ++c) rows[size_t(r)][size_t(c)] = grid->cell(c, r);
+    return rows;
+}
+
+void TPartyDocumentForm::setGridRows(const PartyRows& rows)
+{
+    m_applying = true;
+    if (grid->rowCount() != int(rows.size())) grid->setRowCount(int(rows.size()));
+    for (int r = 1; r < int(rows.size()); ++r)
+        for (int c = 0; c < partyColumns; ++c)
+            if (grid->cell(c, r) != rows[size_t(r)][size_t(c)]) grid->setCell(c, r, rows[size_t(r)][size_t(c)]);
+    m_applying = false;
+}
+
+QString TPartyDocumentForm::CalculateTotals()
+{
+    const QString text = PartyLineWalk::totalText(PartyLineWalk::toWalkRows(gridRows()));
+    totalDebit->setText(text);
+    return text;
+}
+
+// ------------------------------------------------------------------------------------ the walk
+
+void TPartyDocumentForm::commitCellEditor() { lineGrid(grid)->commitAndClose(); }
+
+WalkState TPartyDocumentForm::walkState() const
+{
+    WalkState s;
+    s.rows = PartyLineWalk::toWalkRows(gridRows());
+    s.col = qMax(0, grid->col());
+    s.row = grid->row();
+    s.currentRow = s.row;
+    s.remark = remark->text();
+    s.tabs = m_tabs;
+    s.tabs.activePage = qMax(0, accPageControl->currentIndex());
+    for (int p = 0; p < 8; ++p) {
+        const TStringGrid* g = accPageControl->AccountGrid(p);
+        s.tabs.selected[size_t(p)] = g && g->row() >= 1 ? g->row() : 0;
+    }
+    return s;
+}
+
+void TPartyDocumentForm::applyWalk(const WalkState& s)
+{
+    setGridRows(PartyLineWalk::fromWalkRows(s.rows));
+    if (accPageControl->currentIndex() != s.tabs.activePage) accPageControl->setCurrentIndex(s.tabs.activePage);
+    if (TStringGrid* g = accPageControl->AccountGrid(s.showTabPage); g && s.showTabRow >= 1 && s.showTabRow < g->rowCount()) {
+        g->setCurrentCell(s.showTabRow, 0);
+        const int visible = qMax(1, g->viewport()->height() / qMax(1, g->rowHeight(s.showTabRow)));
+        g->verticalScrollBar()->setValue(VoucherLineWalk::tabTopRow(s.showTabRow, visible, qMax(0, g->rowAt(0))));
+    }
+    m_applying = true;
+    if (grid->col() != s.col || grid->row() != s.row) grid->setCurrentCell(s.row, s.col);
+    m_applying = false;
+    CalculateTotals();
+    if (s.focusSave && isVisible()) {
+        if (YesButton->isEnabled()) YesButton->setFocus();
+        else NoButton->setFocus();
+    } else if (s.focusGrid && isVisible()) {
+        grid->setFocus();
+    }
+    if (s.openEditor && !s.focusSave) lineGrid(grid)->openEditor();
+    if (!s.error.isEmpty()) showInfo(s.error, this);
+}
+
+bool TPartyDocumentForm::gridKeyDown(int key)
+{
+    if (key != Qt::Key_Tab && key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+    guard([&] {
+        commitCellEditor();
+        WalkState s = walkState();
+        if (s.row < 1) return;
+        PartyWalkOptions o;
+        o.upperSearchKey = m_traits.kind == PartyDocumentKind::Receivable || m_traits.kind == PartyDocumentKind::Payment;
+        o.suggestAmount = m_traits.settlement && !directMode();
+        o.balanceText = amount->text();
+        o.totalText = totalDebit->text();
+        PartyLineWalk::key(s, m_lookup, o);
+        applyWalk(s);
+    });
+    return true;
+}
+
+void TPartyDocumentForm::gridSetEditText(int col, int row, const QString& text)
+{
+    if (col != pcCode || m_applying) return;
+    try {
+        WalkState s = walkState();
+        s.row = row;
+        PartyLineWalk::follow(s, text);
+        if (accPageControl->currentIndex() != s.tabs.activePage) accPageControl->setCurrentIndex(s.tabs.activePage);
+        if (TStringGrid* g = accPageControl->AccountGrid(s.showTabPage); g && s.showTabRow >= 1) g->setCurrentCell(s.showTabRow, 0);
+    } catch (...) {
+        // the follow never interrupts typing
+    }
+}
+
+void TPartyDocumentForm::assetDblClick(TStringGrid* tabGrid, int row)
+{
+    const int page = accPageControl->indexOfGrid(tabGrid);
+    if (page < 0 || row < 1) return;
+    commitCellEditor();
+    WalkState s = walkState();
+    s.tabs.selected[size_t(page)] = row;
+    const AccountTabRow* acc = s.tabs.selectedRow(page);
+    if (!acc) return;
+    for (int r = 1; r < s.rowCount(); ++r) {
+        if (!s.cell(colCode, r).isEmpty()) continue;
+        s.cell(colCode, r) = acc->code;
+        s.cell(colName, r) = acc->name;
+        s.col = colDesc;
+        s.row = r;
+        s.focusGrid = true;
+        s.openEditor = true;
+        applyWalk(s);
+        return;
+    }
+}
+
+void TPartyDocumentForm::addRowButtonClick()
+{
+    QString answer = QStringLiteral("2");
+    if (!inputWideText(msg(m_traits.kind == PartyDocumentKind::Payable ? QStringLiteral("22") : QStringLiteral("23")),
+                       answer, this))
+        return;
+    const int n = VoucherLineWalk::addedRowCount(answer);   // a conversion error is shown by the guard
+    commitCellEditor();
+    m_applying = true;
+    grid->setRowCount(grid->rowCount() + n);
+    m_applying = false;
+}
+
+// ------------------------------------------------------------------------------------ party and mode
+
+void TPartyDocumentForm::showParty(oid_t oid)
+{
+    PartyRecord p;
+    if (!readParty(m_traits.party, oid, p)) return;
+    partyId->setText(p.id);
+    partyName->setText(p.name);
+    amount->setText(formatAmount(p.amount, false, -1));
+    AccCat a;
+    account->setText(p.account && db.fetchRecord(AccCat::dbDescriptor(), p.account, &a)
+                         ? QString::number(a.accCode) + QLatin1Char(' ') + a.chinese
+                         : QString());
+    if (isVisible()) description->setFocus();
+    if (m_traits.settlement && amountsEqual(p.amount, 0)) {
+        direct->setChecked(true);
+        directClick();
+    }
+}
+
+void TPartyDocumentForm::partyIdKeyPress()
+{
+    const QString typed = partyId->text();
+    const bool empty = m_traits.kind == PartyDocumentKind::Payment ? typed.isEmpty() : typed.trimmed().isEmpty();
+    if (empty) searchPartyButtonClick();
+    dbStatement st(QStringLiteral("SELECT oid FROM %1 WHERE id = ?1 ORDER BY oid LIMIT 1")
+                       .arg(QLatin1String(partyTables(m_traits.party).party)));
+    st.bind(1, partyId->text());
+    if (st.next()) {
+        showParty(oid_t(st.integer(0)));
+        return;
+    }
+    partyId->selectAll();
+    showInfo(msg(QStringLiteral("7")), this);
+}
+
+void TPartyDocumentForm::searchPartyButtonClick()
+{
+    TPartyListForm list(m_traits.party, this);
+    list.actionPanel->hide();
+    if (list.exec() != QDialog::Accepted) return;
+    if (const oid_t oid = list.chosenParty()) showParty(oid);
+}
+
+void TPartyDocumentForm::showMode(bool directMode, bool focus)
+{
+    if (!m_traits.settlement) return;
+    against->setChecked(!directMode);
+    direct->setChecked(directMode);
+    againstPanel->setVisible(!directMode);
+    directPanel->setVisible(directMode);
+    accPageControl->setCurrentIndex(directMode ? (m_traits.kind == PartyDocumentKind::Payment ? 5 : 3) : 0);
+    if (focus && isVisible()) {
+        if (directMode) assetCat->setFocus();
+        else if (m_traits.kind == PartyDocumentKind::Receipt) description->setFocus();
+    }
+}
+
+void TPartyDocumentForm::againstClick() { showMode(false, true); }
+void TPartyDocumentForm::directClick() { showMode(true, true); }
+
+// ------------------------------------------------------------------------------------ save
+
+void TPartyDocumentForm::YesActionExecute()
+{
+    if (!YesAction->isEnabled()) return;
+    guard([&] {
+        commitCellEditor();
+        CalculateTotals();
+        PartyDocumentDraft d;
+        d.kind = m_traits.kind;
+        d.idText = id->text();
+        d.when = tavixTDateTime(transDate->dateTime());
+        d.remark = remark->text();
+        d.partyId = partyId->text();
+        d.description = description->text();
+        d.rows = gridRows();
+        d.direct = directMode();
+        d.assetAccount = chosenAsset();
+        d.edited = editedLink;
+        const auto text = [this](const QString& k, const QString& def) { return MessageText(k, def); };
+        const PartyPostResult r =
+            PartyPosting::save(d, [this](const QString& question) { return askYesNo(question, this, false); }, text);
+        if (r.stored()) {
+            db.commit();
+            accept();
+            return;
+        }
+        if (r.outcome != PartyPostResult::Outcome::Refused) return;
+        showInfo(PartyPosting::message(m_traits.kind, r.refusal, text), this);
+        if (!isVisible()) return;
+        switch (r.refusal.focus) {
+        case PartyRefusal::Focus::Id:
+            id->selectAll();
+            id->setFocus();
+            break;
+        case PartyRefusal::Focus::TransDate:
+            transDate->setFocus();
+            break;
+        case PartyRefusal::Focus::PartySearch:
+            searchPartyButton->setFocus();
+            break;
+        case PartyRefusal::Focus::None:
+            break;
+        }
+    });
+}
+
+void TPartyDocumentForm::NoActionExecute() { reject(); }
+
+void TPartyDocumentForm::loadDocument(oid_t link)
+{
+    const PartyLink l = readPartyLink(m_traits.kind, link);
+    if (!l.found) return;
+    editedLink = link;
+    GeneralLedger gl;
+    const bool hasVoucher = l.voucher && db.fetchRecord(GeneralLedger::dbDescriptor(), l.voucher, &gl);
+    PartyRecord party;
+    const bool hasParty = readParty(m_traits.party, l.party, party);
+    if (hasParty) {
+        partyId->setText(party.id);
+        partyName->setText(party.name);
+        AccCat a;
+        if (party.account && db.fetchRecord(AccCat::dbDescriptor(), party.account, &a))
+            account->setText(QString::number(a.accCode) + QLatin1Char(' ') + a.chinese);
+    }
+    // Against the balance: the balance before this document; invoices and direct ones: as it stands.
+    const double before = party.amount - partyLinkEffect(m_traits.kind, l.amount, l.flag);
+    amount->setText(formatAmount(m_traits.settlement && l.flag ? before : party.amount, false, -1));
+    if (!hasVoucher) {
+        YesAction->setEnabled(false);   // viewed only: the voucher is gone
+        return;
+    }
+    id->setText(QString::number(gl.id));
+    transDate->setDateTime(gl.transDate.asDateTime());
+    remark->setText(gl.remark);
+    if (YearEndRules::isClosed(gl.transDate) || gl.type != m_traits.type) YesAction->setEnabled(false);
+
+    dbStatement lines(QStringLiteral("SELECT a.accCode, a.chinese, v.description, v.value, v.accCat FROM Voucher v "
+                                     "LEFT JOIN AccCat a ON a.oid = v.accCat WHERE v.generalLedger = ?1 ORDER BY v.oid"));
+    lines.bind(1, qint64(l.voucher));
+    PartyRows rows;
+    rows.emplace_back();
+    const bool directDoc = m_traits.settlement && !l.flag;
+    const int sign = directDoc ? -m_traits.lineSign : m_traits.lineSign;
+    oid_t lastAccount = 0;
+    QString lastDescription;
+    while (lines.next()) {
+        PartyRow r{lines.isNull(0) ? QString() : QString::number(lines.integer(0)), lines.text(1), lines.text(2),
+                   formatAmount(sign * lines.real(3), false, -1)};
+        rows.push_back(r);
+        lastAccount = lines.isNull(4) ? 0 : oid_t(lines.integer(4));
+        lastDescription = lines.text(2);
+    }
+    const int n = int(rows.size()) - 1;   // the last line is the balancing line
+    if (n >= 1) rows.pop_back();
+    if (grid->rowCount() < n + 1) grid->setRowCount(n + 3);
+    PartyRows full(size_t(grid->rowCount()));
+    for (size_t r = 1; r < rows.size(); ++r) full[r] = rows[r];
+    setGridRows(full);
+    description->setText(lastDescription);
+    if (directDoc) {
+        const int index = m_assets.indexOf(lastAccount);
+        assetCat->setCurrentIndex(index);   // -1: no item chosen when the account is no longer a leaf asset
+        showMode(true, false);
+    }
+    grid->setCurrentCell(qBound(1, n, grid->rowCount() - 1), 0);
+    CalculateTotals();
+}
+
+// ------------------------------------------------------------------------------------ print
+
+void TPartyDocumentForm::printActionExecute()
+{
+    commitCellEditor();
+    if (grid->cell(pcCode, 1).isEmpty()) return;
+    debit->setText(CalculateTotals());
+    if (TemplateScreens::templateExists(*this)) TemplateScreens::print(*this, grid);
+    else printFallback();
+}
+
+void TPartyDocumentForm::printFallback()
+{
+    TPrintPreviewForm preview(this);
+    int width = 0;
+    for (int c = 0; c < grid->colCount(); ++c) width += grid->colWidth(c);
+    preview.GmPreview1->setOrientation(width > 700 ? QPageLayout::Landscape : QPageLayout::Portrait);
+    preview.SetTitles(companyNameText(), windowTitle(), QString());
+    preview.GmPreview1->setFont(grid->font());
+    const bool customer = m_traits.party == PartyKind::Customer;
+    const QString accountLine = directMode() ? msg(printKey(5)) + assetCat->currentText() : msg(printKey(4)) + account->text();
+    const QString totalGap = m_traits.kind == PartyDocumentKind::Payable ? QStringLiteral("   總額: ") : QStringLiteral("      總額: ");
+    const QString lines[5] = {
+        msg(printKey(0)) + id->text() + QStringLiteral("      日期: ") + QLocale().toString(transDate->date(), QLocale::ShortFormat),
+        msg(printKey(1)) + partyId->text() + (customer ? QStringLiteral("   客戶名稱: ") : QStringLiteral("   供應商名稱: ")) +
+            partyName->text(),
+        msg(printKey(2)) + remark->text(), msg(printKey(3)) + description->text(),
+        accountLine + totalGap + totalDebit->text()};
+    const int ys[5] = {150, 170, 190, 210, 250};
+    for (int i = 0; i < 5; ++i) preview.GmPreview1->textOut(60, ys[i], lines[i]);
+    preview.PrintGrid(60, 280, grid, 2);
+    preview.exec();
+}
+
+void TPartyDocumentForm::frActionExecute()
+{
+    commitCellEditor();
+    TemplateScreens::design(*this, grid);
+}
+
+void TPartyDocumentForm::helpActionExecute() { openHelp(QLatin1String(m_traits.helpTopic)); }
+
+// ------------------------------------------------------------------------------------ hand-offs
+
+ChequeHandOff chequeHandOff(const TPartyDocumentForm& f)
+{
+    return {f.description->text(), f.partyName->text(), reformatAmountText(f.totalDebit->text())};
+}
+
+ReceiptHandOff receiptHandOff(const TPartyDocumentForm& f)
+{
+    const double value = amountTextToNumber(f.grid->cell(pcAmount, 1));
+    return {f.partyName->text(), tavixTDateTime(f.transDate->dateTime()).asYearMonthDayText(), f.grid->cell(pcName, 1),
+            f.grid->cell(pcDesc, 1), QString::number(value, 'g', 15), f.description->text()};
+}
+
+void TPartyDocumentForm::chequeActionExecute()
+{
+    if (!chequeAction || !chequeAction->isEnabled()) return;
+    guard([&] {
+        commitCellEditor();
+        CalculateTotals();
+        ScreenFactory::instance().run(extensions::PayCheque, this);
+    });
+}
+
+void TPartyDocumentForm::receiptButtonClick()
+{
+    if (!receiptButton || !receiptButton->isEnabled()) return;
+    guard([&] {
+        commitCellEditor();
+        receiptHandOff(*this);   // a row 1 amount that is no number stops here, said in the screen's words
+        ScreenFactory::instance().run(extensions::ReceiveReceipt, this);
+    });
+}
+
+// ------------------------------------------------------------------------------------ show and close
+
+void TPartyDocumentForm::showEvent(QShowEvent* e)
+{
+    TSForm::showEvent(e);
+    if (m_shownOnce) return;
+    m_shownOnce = true;
+    setMaximised();
+    transDate->setFocus();
+}
+
+void TPartyDocumentForm::FormClose()
+{
+    storeColumnWidths(kWidthType, gridColumnWidths(*grid));
+    db.commit();
+}
+
+void TPartyDocumentForm::done(int r)
+{
+    if (!m_closed) {
+        m_closed = true;
+        guard([&] {
+            commitCellEditor();
+            FormClose();
+        });
+    }
+    TSForm::done(r);
+}
+
+bool TPartyDocumentForm::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+        if (enter && watched == partyId) {
+            guard([this] { partyIdKeyPress(); });
+            return true;
+        }
+        if (enter && (watched == id || watched == remark || watched == description || watched == assetCat)) {
+            focusNextChild();
+            return true;
+        }
+    }
+    return TSForm::eventFilter(watched, e);
+}

@@ -1,0 +1,60 @@
+#pragma once
+// The account enquiry's listing, without widgets: the lines of one leaf account between two stamps
+// (both included), filtered by the voucher's remark (taken literally), the line's description and the
+// line's amount, sorted by date then number or by number then date, with the opening (everything
+// strictly before `from`), the running balance (AccountWalk), the debit and credit totals of the
+// listed lines and the final balance. Balances are shown by the sign rule.
+//
+//   columns: 0 date (yyyy/MM/dd), 1 number, 2 remark, 3 description, 4 debit, 5 credit, 6 balance
+//   row 0 the titles "1".."7"; one fixed row once a line is listed.
+
+#include <vector>
+
+#include "platform/ReportTable.h"
+#include "reports/ReportTexts.h"
+#include "store/Store.h"
+
+namespace lumora {
+
+struct EnquiryRequest {
+    int code = 0;                 // 0: no account chosen
+    tavixTDateTime from, to;
+    QString remark, description, amount;   // filters; empty: none
+    int sortBy = 0;               // 0 date then number, 1 number then date
+};
+
+struct EnquiryResult {
+    // "8" no account chosen, "9" no account of the code, "AMOUNT" the amount filter is not a number.
+    QString refusal;
+    QString accountText;          // "<code> <name>"
+    int type = 0;
+    double opening = 0, debit = 0, credit = 0, balance = 0;   // opening and balance signed
+    ReportTable table;
+    std::vector<oid_t> vouchers;  // the voucher (GeneralLedger oid) of each data row, row 1 first
+    std::vector<int> numbers;     // its number
+
+    bool refused() const { return !refusal.isEmpty(); }
+};
+
+class AccountEnquiry {
+public:
+    // The messages with their defaults, in registration order ("1".."20", "AMOUNT").
+    static const MessageList& messages();
+    static QVector<int> defaultWidths() { return {80, 80, 250, 250, 100, 100, 100}; }
+    static constexpr int lastTextCol = 3;
+
+    static EnquiryResult run(const EnquiryRequest& request, const ReportTexts& texts = {});
+    // The refusal as the user reads it (message "9" with the code and "'.").
+    static QString refusalText(const EnquiryResult& result, int code, const ReportTexts& texts = {});
+
+    // The print table: the titles, the opening row, the listed rows, a rule row and the closing row.
+    static ReportTable printTable(const ReportTable& listed, const QString& fromText, const QString& opening,
+                                  const QString& debit, const QString& credit, const QString& balance,
+                                  const ReportTexts& texts = {});
+    // The workbook's six columns: remark, message "20", date, description (with the description of
+    // the voucher's second line appended when it has one), debit, credit; the title row included.
+    static ReportTable exportTable(const ReportTable& listed, const std::vector<oid_t>& vouchers,
+                                   const ReportTexts& texts = {});
+};
+
+}  // namespace lumora

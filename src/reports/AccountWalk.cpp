@@ -1,0 +1,44 @@
+#include "reports/AccountWalk.h"
+
+#include "ledger/closing/LedgerBalances.h"
+#include <cmath>
+#include <limits>
+
+#include "shell/Amounts.h"
+#include "store/LedgerTotals.h"
+
+namespace lumora {
+
+std::vector<AccountWalk::Step> AccountWalk::stepsOf(const dbReference<AccCat>& account, int type,
+                                                    const tavixTDateTime& from, const tavixTDateTime& to) {
+    std::vector<Step> steps;
+    for (const Closing& c : LedgerBalances::closingsWithin(from, to))
+        steps.push_back({c.stamp.stamp, YearEndRules::openingValue(c, account, type)});
+    return steps;
+}
+
+namespace {
+double toUnits(double amount) { return std::round(amount * ledgerTotals::unitsPerAmount); }
+}  // namespace
+
+AccountWalk::AccountWalk(double opening, std::vector<Step> steps) : m_units(toUnits(opening)), m_steps(std::move(steps)) {}
+
+double AccountWalk::balance() const { return roundToLedger(m_units / ledgerTotals::unitsPerAmount); }
+
+void AccountWalk::passUpTo(double stamp, bool including) {
+    while (m_next < m_steps.size() && (including ? m_steps[m_next].stamp <= stamp : m_steps[m_next].stamp < stamp))
+        m_units = toUnits(m_steps[m_next++].value);
+}
+
+double AccountWalk::add(double stamp, double value) {
+    passUpTo(stamp, false);   // a line at a closing's own stamp belongs to that closing
+    m_units += toUnits(value);
+    return m_units / ledgerTotals::unitsPerAmount;
+}
+
+double AccountWalk::finish() {
+    passUpTo(std::numeric_limits<double>::max(), true);
+    return balance();
+}
+
+}  // namespace lumora

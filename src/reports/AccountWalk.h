@@ -1,0 +1,39 @@
+#pragma once
+// The running balance of one account over a period, as the account enquiry and the ledger report
+// show it: from the opening at `from` (everything strictly before it), each line added; after the
+// lines up to a closing inside the period the balance continues from that closing's value for the
+// account (0 for types 4 to 8), so every balance shown equals the balance as at that line's date
+// (LedgerBalances), and the final one the balance as at `to`.
+
+#include <vector>
+
+#include "ledger/closing/YearEndRules.h"
+
+namespace lumora {
+
+class AccountWalk {
+public:
+    // The closings the period passes with their values for the account, oldest first.
+    struct Step {
+        double stamp;
+        double value;
+    };
+    AccountWalk(double opening, std::vector<Step> steps);
+    // The steps of one account over [from, to].
+    static std::vector<Step> stepsOf(const dbReference<AccCat>& account, int type, const tavixTDateTime& from,
+                                     const tavixTDateTime& to);
+
+    // Adds a line stamped at `stamp`; returns the balance after it (signed, debit positive).
+    double add(double stamp, double value);
+    // The balance at the end of the period: every closing left passed.
+    double finish();
+    double balance() const;
+
+private:
+    void passUpTo(double stamp, bool including);
+    double m_units;   // whole units of the kept totals: exact whatever the number of lines
+    std::vector<Step> m_steps;
+    size_t m_next = 0;
+};
+
+}  // namespace lumora

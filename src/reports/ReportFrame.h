@@ -1,0 +1,43 @@
+#pragma once
+// What the report screens share: the grid (`ReportGrid`, a view over a ReportTable model, objectName
+// "grid") with its drawing rules, the stored column widths, the print road and the third header line.
+//
+// Drawing: text columns up to lastTextCol 1 px from the left, amounts 5 px from the right, both
+// vertically centred; with highlighting, a selected row is filled with the highlight colour and drawn
+// in white. The caption row stays in sight while scrolling (the view's header).
+
+#include <QStyledItemDelegate>
+
+#include "platform/ReportGrid.h"
+#include "platform/ReportTable.h"
+
+class TSForm;
+
+class ReportGrid : public TReportGrid {
+    Q_OBJECT
+public:
+    ReportGrid(QWidget* parent, int lastTextCol, bool highlightRows);
+    int lastTextCol() const { return m_lastTextCol; }
+    // The first selected table row; 0 when none (row 0 is the caption row).
+    int selectedRow() const;
+    void selectRow(int row);
+
+private:
+    int m_lastTextCol;
+};
+
+namespace lumora::reportFrame {
+
+// The widths of a screen's type id (ColumnWidth rows, created with the defaults when there are none).
+QVector<int> loadWidths(int type, const QVector<int>& defaults);
+// Stores the grid's current widths into the type's rows.
+void storeWidths(int type, const TReportGrid& grid);
+// "<from word><from date> 至 <to date>" in the short date format, without the time of day.
+QString dateLine(const QString& fromWord, const QDateTime& from, const QDateTime& to);
+// The print road: the preview with the company name, the caption and the date line over the table
+// (the rows handed over as they are: no widget items); landscape above 700 px.
+void print(TSForm* screen, const QString& caption, const QString& dateLine, const ReportTable& table);
+// The table with the grid's current column widths.
+ReportTable withWidths(ReportTable table, const TReportGrid& grid);
+
+}  // namespace lumora::reportFrame

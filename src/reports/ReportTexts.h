@@ -1,0 +1,23 @@
+#pragma once
+// The texts of a report by message key: (key, default) -> text. Rules that build report tables take
+// one so that the screen's message table (TSForm::MessageText) supplies every caption and blank cell;
+// an empty one gives the defaults.
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <functional>
+
+namespace lumora {
+
+using ReportTexts = std::function<QString(const QString& key, const QString& defaultText)>;
+using MessageList = QList<QPair<QString, QString>>;
+
+inline QString reportText(const ReportTexts& texts, const QString& key, const QString& defaultText) {
+    return texts ? texts(key, defaultText) : defaultText;
+}
+
+// The default text registered under the key in a message list (empty when it is not listed).
+QString defaultText(const MessageList& messages, const QString& key);
+
+}  // namespace lumora

@@ -1,0 +1,191 @@
+#include "reports/TBalanceSheetForm.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "ledger/closing/YearEndRules.h"
+#include "reports/BalanceSheet.h"
+#include "reports/ReportFrame.h"
+#include "reports/SheetComparison.h"
+#include "reports/TCheckLedgerForm.h"
+#include "shell/Amounts.h"
+#include "shell/Core.h"
+#include "shell/DateField.h"
+#include "shell/Dialogs.h"
+#include "shell/Fonts.h"
+#include "store/Store.h"
+
+using lumora::BalanceSheet;
+using lumora::PeriodEnds;
+
+TBalanceSheetForm::TBalanceSheetForm(QWidget* owner) : TSForm(owner) {
+    setObjectName(QStringLiteral("BalanceSheetForm"));
+    setWindowTitle(QStringLiteral("資產負債表"));
+    setMaximised();
+    setFont(screenFont(QStringLiteral("細明體"), 16));
+    for (const auto& [key, def] : BalanceSheet::messages()) MessageText(key, def);
+    toDate = new DateField(this);
+    toDate->setObjectName(QStringLiteral("toDate"));
+    auto button = [this](const char* name, const QString& caption) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(QString::fromLatin1(name));
+        return b;
+    };
+    queryButton = button("queryButton", QStringLiteral("查詢"));
+    yearButton = button("yearButton", QStringLiteral("資產負債年表"));
+    monthButton = button("monthButton", QStringLiteral("資產負債月表"));
+    dayButton = button("dayButton", QStringLiteral("資產負債日表"));
+    analyseButton = button("analyseButton", QStringLiteral("資產負債分析"));
+    analyseButton->setEnabled(false);
+    printButton = button("printButton", QString());
+    BitBtn1 = button("BitBtn1", QString());
+    helpButton = button("helpButton", QString());
+    Label3 = new QLabel(QStringLiteral("請選擇截至日期, 然後按 [查詢] 鈕"), this);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    grid = new ReportGrid(this, 0, true);
+    grid->setShowGrid(false);
+    grid->horizontalHeader()->hide();
+    ReportTable empty(lumora::reportFrame::loadWidths(BalanceSheet::widthType, BalanceSheet::defaultWidths()));
+    grid->setTable(empty);
+
+    printAction = addKeyAction(QStringLiteral("printAction"), QStringLiteral("列印 F11"), Qt::Key_F11, [this] { printActionExecute(); });
+    printAction->setEnabled(false);
+    closeAction = addKeyAction(QStringLiteral("closeAction"), QStringLiteral("關閉 Esc"), Qt::Key_Escape, [this] { reject(); });
+    bindButton(printButton, printAction);
+    bindButton(BitBtn1, closeAction);
+    bindButton(helpButton, addHelpAction(QStringLiteral("balance")));
+    connect(queryButton, &QPushButton::clicked, this, [this] { queryButtonClick(); });
+    connect(yearButton, &QPushButton::clicked, this, [this] { BuildComparison(PeriodEnds::Year); });
+    connect(monthButton, &QPushButton::clicked, this, [this] { BuildComparison(PeriodEnds::Month); });
+    connect(dayButton, &QPushButton::clicked, this, [this] { BuildComparison(PeriodEnds::Day); });
+    connect(grid, &TReportGrid::cellDoubleClicked, this, [this] { gridDblClick(); });
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("截 至 "), this));
+    top->addWidget(toDate);
+    top->addWidget(queryButton);
+    top->addWidget(Label3);
+    top->addStretch();
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {yearButton, monthButton, dayButton, analyseButton, printButton, helpButton, BitBtn1}) buttons->addWidget(b);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(grid, 1);
+    layout->addLayout(buttons);
+    toDate->setDateTime(QDateTime(Clock::current().now().date(), QTime(23, 59, 59, 999)));
+}
+
+void TBalanceSheetForm::show(const lumora::Sheet& sheet) {
+    ReportTable table = sheet.table;
+    grid->horizontalHeader()->setVisible(table.fixedRows() > 0);
+    grid->setTable(table);
+    m_leafCodes = sheet.leafCodes;
+    printAction->setEnabled(true);
+}
+
+bool TBalanceSheetForm::BuildSheet() {
+    if (!toDate->checkDate()) return false;
+    const auto texts = [this](const QString& key, const QString& def) { return MessageText(key, def); };
+    const lumora::Sheet sheet = BalanceSheet::build(tavixTDateTime(toDate->dateTime()), texts);
+    db.commit();
+    if (sheet.missingCode) {
+        showInfo(MessageText(QStringLiteral("NOACC"), QStringLiteral("找不到會計帳戶編號 '")) + QString::number(sheet.missingCode) +
+                     QStringLiteral("'."),
+                 this);
+        return false;
+    }
+    // A sheet's rows are the body: the view shows no caption row, row 0 ("資產") is a body row.
+    lumora::Sheet body = sheet;
+    body.table.setFixedRows(0);
+    const QVector<int> widths = [this] {
+        QVector<int> w;
+        for (int c = 0; c < 4; ++c) w << (c < grid->colCount() ? grid->colWidth(c) : BalanceSheet::defaultWidths()[c]);
+        return w;
+    }();
+    for (int c = 0; c < 4; ++c) body.table.setColWidth(c, widths[c]);
+    show(body);
+    return true;
+}
+
+void TBalanceSheetForm::queryButtonClick() {
+    guard([this] {
+        if (!BuildSheet()) return;
+        setWindowTitle(QStringLiteral("資產負債表"));
+        dateLine = MessageText(QStringLiteral("DATE"), QStringLiteral("截至: ")) + tavixTDateTime(toDate->dateTime()).asShortDateText();
+    });
+}
+
+void TBalanceSheetForm::BuildComparison(PeriodEnds::Kind kind) {
+    guard([this, kind] {
+        const QString word = PeriodEnds::word(kind);
+        QString count = QStringLiteral("2");
+        if (!inputWideText(MessageText(QStringLiteral("50"), QStringLiteral("請輸入")) + word + QStringLiteral("數: "), count, this))
+            return;
+        const std::optional<int> n = tryTextToInt(count);
+        if (!n || *n > PeriodEnds::maxCount) {
+            showInfo(MessageText(QStringLiteral("COUNT"), QStringLiteral("數目錯誤.")), this);
+            return;
+        }
+        if (*n <= 1) {
+            BuildSheet();
+            return;
+        }
+        const auto latest = lumora::YearEndRules::latestClosing();
+        const QDate proposal = PeriodEnds::proposal(kind, Clock::current().today(),
+                                                    latest ? std::optional(latest->stamp.asDateTime().date()) : std::nullopt);
+        QString last = DateField::format(proposal);
+        if (!inputWideText(MessageText(QStringLiteral("51"), QStringLiteral("請輸入最後日期: ")), last, this)) return;
+        const std::optional<QDate> end = DateField::parse(last);
+        if (!end) {
+            showInfo(MessageText(QStringLiteral("BADDATE"), QStringLiteral("日期錯誤.")), this);
+            return;
+        }
+        const lumora::Sheet table = lumora::SheetComparison::build(
+            kind, PeriodEnds::ends(kind, *end, *n), [this](const QString& key, const QString& def) { return MessageText(key, def); });
+        db.commit();
+        if (table.missingCode) {
+            showInfo(MessageText(QStringLiteral("NOACC"), QStringLiteral("找不到會計帳戶編號 '")) + QString::number(table.missingCode) +
+                         QStringLiteral("'."),
+                     this);
+            return;
+        }
+        show(table);
+        for (int c = 0; c < table.table.colCount(); ++c) grid->setColWidth(c, table.table.colWidth(c));
+        dateLine = QStringLiteral("截至: ") + PeriodEnds::endOf(*end).asShortDateText();
+        setWindowTitle(QStringLiteral("資產負債") + word + QStringLiteral("表"));
+    });
+}
+
+void TBalanceSheetForm::gridDblClick() {
+    guard([this] {
+        const int row = grid->selectedRow();
+        const int code = row >= 0 && size_t(row) < m_leafCodes.size() ? m_leafCodes[size_t(row)] : 0;
+        if (!code) return;
+        TCheckLedgerForm enquiry(this);
+        enquiry.selectedAccCode = code;
+        enquiry.toDate->setDateTime(toDate->dateTime());
+        enquiry.queryButtonClick();
+        enquiry.exec();
+    });
+}
+
+void TBalanceSheetForm::printActionExecute() {
+    guard([this] {
+        ReportTable table = lumora::reportFrame::withWidths(grid->table(), *grid);
+        // A single sheet prints row 0 ("資產") as a body row; a comparison's row 0 holds the titles.
+        table.setFixedRows(table.rowCount() > 0 && table.cell(0, 0) == QStringLiteral("資產") ? 0 : 1);
+        lumora::reportFrame::print(this, windowTitle(), dateLine, table);
+    });
+}
+
+void TBalanceSheetForm::done(int r) {
+    if (!m_widthsStored) {
+        m_widthsStored = true;
+        guard([this] { lumora::reportFrame::storeWidths(BalanceSheet::widthType, *grid); });
+    }
+    TSForm::done(r);
+}

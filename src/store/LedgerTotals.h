@@ -1,0 +1,41 @@
+#pragma once
+// Per-account totals of the voucher lines by day and by month, kept by the file itself: triggers on
+// Voucher and GeneralLedger move them in the same statement as the change of a line (insert, delete,
+// new amount or account, another header) or of a header's date (a move, an exchange, a deletion with
+// its lines), whatever road the change takes. A file opened without them (older files, a damaged
+// set) gets them built from the lines in the open's own transaction; a read-only file without them
+// goes on without (readers then sum the lines).
+//
+// Amounts are kept as whole units of 1/10,000 (the ledger shows at most two decimals; each line is
+// rounded once), so totals are exact whatever order they were added in (up to 2^53 units, beyond
+// which a figure shows as "NAN" anyway), and a range summed from totals equals the range summed from
+// its lines unit for unit. Readers add them with total(), which never stops on an overflow.
+//
+//   LedgerDayTotal(day, accCat, units)     day: the whole days of the stamp (local days since 1899-12-30)
+//   LedgerMonthTotal(month, accCat, units) month: year * 12 + month - 1 of that day
+
+#include <QtGlobal>
+
+class dbDatabase;
+
+namespace ledgerTotals {
+
+inline constexpr double unitsPerAmount = 1e4;
+// The SQL expression that turns an amount column into units.
+inline constexpr const char* unitsOf = "CAST(round(%1 * 10000.0) AS INTEGER)";
+
+// The day of a stamp and the month key of a day.
+qint64 dayOf(double stamp);
+int monthOf(qint64 day);
+// The first day of a month key.
+qint64 firstDayOf(int month);
+
+// Whether the file holds the tables and their triggers.
+bool present(dbDatabase& database);
+// Creates what is missing and fills the totals from the lines (inside the caller's transaction).
+// Nothing on a read-only file.
+void ensure(dbDatabase& database);
+// Drops and rebuilds the totals from the lines.
+void rebuild(dbDatabase& database);
+
+}  // namespace ledgerTotals

@@ -1,0 +1,200 @@
+// Balances against a plain cursor walk over generated ledgers with two closings (lines at a closing's
+// stamp, at 00:00:00.000 after it, exactly at T, on F's day before F's time; an account a closing
+// holds no value for; income accounts across a closing), and the kept totals after every writer.
+
+#include <QRandomGenerator>
+#include <QtTest>
+
+#include "CompanyFixture.h"
+#include "RecordBuilders.h"
+#include "ledger/closing/LedgerBalances.h"
+#include "ledger/closing/YearEndRules.h"
+#include "ledger/vouchers/VoucherPosting.h"
+#include "shell/Amounts.h"
+#include "store/LedgerTotals.h"
+
+using namespace lumora;
+
+namespace {
+
+std::vector<int> leafCodes() {
+    std::vector<int> codes;
+    dbStatement st(QStringLiteral("SELECT accCode FROM AccCat a WHERE NOT EXISTS (SELECT 1 FROM AccCat_childs c "
+                                  "WHERE c.owner = a.oid) ORDER BY accCode"));
+    while (st.next()) codes.push_back(int(st.integer(0)));
+    return codes;
+}
+
+// The reference: every line and closing walked through cursors, nothing shared with the rules.
+double walkedBalance(int code, double stamp, bool included) {
+    dbCursor<YearEnd> closings;
+    double latest = -1e300;
+    dbReference<YearEnd> kept;
+    for (int n = closings.select(), i = 0; i < n; ++i, closings.next())
+        if (closings->transDate.stamp < stamp && closings->transDate.stamp > latest) {
+            latest = closings->transDate.stamp;
+            kept = closings.currentId();
+        }
+    AccCat account;
+    dbCursor<AccCat> acc;
+    int4 c = code;
+    dbQuery q;
+    q = "accCode=", c;
+    acc.select(q);
+    const int type = acc->type;
+    const oid_t accountOid = acc.currentId().getOid();
+    double value = 0;
+    if (!kept.isNull() && type <= 3) {
+        dbCursor<YearEndValue> values;
+        for (int n = values.select(), i = 0; i < n; ++i, values.next())
+            if (values->yearEnd == kept && values->accCat.getOid() == accountOid) {
+                value = values->value;
+                break;
+            }
+    }
+    dbCursor<Voucher> lines;
+    for (int n = lines.select(), i = 0; i < n; ++i, lines.next()) {
+        if (lines->accCat.getOid() != accountOid) continue;
+        GeneralLedger g;
+        db.fetchRecord(GeneralLedger::dbDescriptor(), lines->generalLedger.getOid(), &g);
+        const double t = g.transDate.stamp;
+        if (t > latest && (included ? t <= stamp : t < stamp)) value += lines->value;
+    }
+    return roundToLedger(value);
+}
+
+// What the day and month totals must hold: the lines summed straight.
+QList<QList<qint64>> expectedTotals(const char* keyExpr) {
+    QList<QList<qint64>> rows;
+    dbStatement st(QStringLiteral("SELECT %1 AS k, v.accCat, total(CAST(round(v.value * 10000.0) AS INTEGER)) FROM Voucher v "
+                                  "JOIN GeneralLedger g ON g.oid = v.generalLedger GROUP BY 1, 2 HAVING total(CAST(round(v.value * 10000.0) AS INTEGER)) <> 0 ORDER BY 1, 2")
+                       .arg(QLatin1String(keyExpr)));
+    while (st.next()) rows.append({st.integer(0), st.integer(1), qint64(st.real(2))});
+    return rows;
+}
+
+QList<QList<qint64>> keptTotals(const char* table, const char* key) {
+    QList<QList<qint64>> rows;
+    dbStatement st(QStringLiteral("SELECT %1, accCat, units FROM %2 WHERE units <> 0 ORDER BY 1, 2").arg(QLatin1String(key), QLatin1String(table)));
+    while (st.next()) rows.append({st.integer(0), st.integer(1), st.integer(2)});
+    return rows;
+}
+
+void checkKeptTotals() {
+    QCOMPARE(keptTotals("LedgerDayTotal", "day"), expectedTotals("CAST(g.transDate AS INTEGER)"));
+    QList<QList<qint64>> months;
+    dbStatement st(QStringLiteral("SELECT month, accCat, units FROM LedgerMonthTotal WHERE units <> 0 ORDER BY 1, 2"));
+    while (st.next()) months.append({st.integer(0), st.integer(1), st.integer(2)});
+    // Months from the day totals, by the month rule of the store.
+    std::map<std::pair<qint64, qint64>, qint64> fromDays;
+    for (const auto& d : keptTotals("LedgerDayTotal", "day")) fromDays[{ledgerTotals::monthOf(d[0]), d[1]}] += d[2];
+    QList<QList<qint64>> expected;
+    for (const auto& [k, u] : fromDays)
+        if (u) expected.append({k.first, k.second, u});
+    QCOMPARE(months, expected);
+}
+
+}  // namespace
+
+class LedgerBalancesTest : public QObject {
+    Q_OBJECT
+    CompanyFixture f;
+
+private slots:
+    void init() { QVERIFY(f.open()); }
+    void cleanup() { f.close(); }
+
+    void balancesAgainstWalk() {
+        const std::vector<int> codes = leafCodes();
+        QVERIFY(codes.size() > 8);
+        QRandomGenerator rng(17);
+        const QDate first(2023, 1, 1);
+        const tavixTDateTime c1 = YearEndRules::closingStamp(QDate(2023, 6, 30));
+        const tavixTDateTime c2 = YearEndRules::closingStamp(QDate(2023, 12, 31));
+        auto lineSet = [&](int id) {
+            std::vector<std::pair<int, double>> lines;
+            const int a = codes[rng.bounded(int(codes.size()))], b = codes[rng.bounded(int(codes.size()))];
+            const double v = double(rng.bounded(1, 100000)) / 100.0;
+            lines.push_back({a, v});
+            lines.push_back({b, -v});
+            Q_UNUSED(id);
+            return lines;
+        };
+        int id = 1;
+        for (int k = 0; k < 240; ++k)
+            storeVoucher(id++, tavixTDateTime(QDateTime(first.addDays(rng.bounded(600)), QTime(rng.bounded(24), rng.bounded(60)))), lineSet(id));
+        // The boundary stamps: at each closing, a millisecond after it (00:00:00.000 next day).
+        for (const tavixTDateTime& c : {c1, c2}) {
+            storeVoucher(id++, c, lineSet(id));
+            storeVoucher(id++, tavixTDateTime(c.asDateTime().addMSecs(1)), lineSet(id));
+        }
+        const tavixTDateTime t(QDateTime(QDate(2024, 3, 5), QTime(14, 30)));
+        storeVoucher(id++, t, lineSet(id));                                                    // exactly at T
+        storeVoucher(id++, tavixTDateTime(QDateTime(QDate(2024, 3, 5), QTime(8, 0))), lineSet(id));   // T's day, before
+        const auto equity = YearEndRules::equityChoice();
+        QVERIFY(YearEndRules::close(QDate(2023, 6, 30), equity.accounts[size_t(equity.chosen)]).refusal.isEmpty());
+        QVERIFY(YearEndRules::close(QDate(2023, 12, 31), equity.accounts[size_t(equity.chosen)]).refusal.isEmpty());
+        dbStatement drop(QStringLiteral("DELETE FROM YearEndValue WHERE oid = (SELECT min(oid) FROM YearEndValue WHERE yearEnd = "
+                                        "(SELECT max(oid) FROM YearEnd) AND value <> 0)"));
+        drop.execute();   // an account the latest closing holds no value for
+
+        const std::vector<tavixTDateTime> stamps = {c1, tavixTDateTime(c1.asDateTime().addMSecs(1)), c2,
+                                                    tavixTDateTime(c2.asDateTime().addMSecs(1)), t,
+                                                    tavixTDateTime(QDateTime(QDate(2024, 3, 5), QTime(0, 0))),
+                                                    tavixTDateTime(QDateTime(QDate(2025, 1, 1), QTime(0, 0)))};
+        for (const tavixTDateTime& at : stamps) {
+            const AccountSums all = LedgerBalances::balancesAt(at);
+            const AccountSums openings = LedgerBalances::openingsBefore(at);
+            for (int code : codes) {
+                const auto ref = accountByCode(code);
+                const double walked = walkedBalance(code, at.stamp, true);
+                const auto it = all.find(ref.getOid());
+                QCOMPARE(it == all.end() ? 0.0 : it->second, walked);
+                QCOMPARE(LedgerBalances::balanceAt(ref, at), walked);
+                const double before = walkedBalance(code, at.stamp, false);
+                const auto o = openings.find(ref.getOid());
+                QCOMPARE(o == openings.end() ? 0.0 : o->second, before);
+                QCOMPARE(LedgerBalances::openingBefore(ref, at), before);
+            }
+        }
+        checkKeptTotals();
+    }
+
+    void keptTotalsFollowEveryWriter() {
+        storeVoucher(1, tavixTDateTime(2024, 1, 31, 23, 59, 0), {{1210, 10.25}, {4100, -10.25}});
+        const auto second = storeVoucher(2, tavixTDateTime(2024, 2, 1, 9, 0, 0), {{1210, 5}, {2230, -5}});
+        db.commit();
+        checkKeptTotals();
+        {   // a header moved to another month
+            dbCursor<GeneralLedger> c(dbCursorForUpdate);
+            c.at(second);
+            c->transDate = tavixTDateTime(2024, 3, 15, 10, 0, 0);
+            c.update();
+        }
+        checkKeptTotals();
+        {   // a line's amount and account changed
+            dbCursor<Voucher> v(dbCursorForUpdate);
+            v.select();
+            v->value = 7.5;
+            v->accCat = accountByCode(1221);
+            v.update();
+        }
+        checkKeptTotals();
+        QCOMPARE(VoucherPosting::reverse(second).refusal, VoucherPosting::ReversalRefusal::None);
+        checkKeptTotals();
+        db.rollback();   // a rollback takes the totals back with the lines
+        checkKeptTotals();
+        // A file opened without them gets them rebuilt from the lines.
+        db.exec("DROP TRIGGER lumora_totals1_line_insert");
+        db.exec("DELETE FROM LedgerDayTotal");
+        db.commit();
+        QVERIFY(!ledgerTotals::present(db));
+        QVERIFY(f.reopen());
+        QVERIFY(ledgerTotals::present(db));
+        checkKeptTotals();
+        QCOMPARE(LedgerBalances::balanceAt(accountByCode(1210), tavixTDateTime(2024, 12, 31, 23, 59, 0)), 15.25);
+    }
+};
+
+QTEST_MAIN(LedgerBalancesTest)
+#include "tst_LedgerBalances.moc"

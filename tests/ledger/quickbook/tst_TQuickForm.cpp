@@ -1,0 +1,162 @@
+// The quick cash book on its real widgets: a first row typed with keys after Enter in the remark,
+// the running balances, F11's page (PDF read back: the account, remark and opening balance lines),
+// the workbook round trip with an existing file answered No, unreadable and caption-only workbooks,
+// and F4 storing three two-line vouchers and closing the form.
+
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+
+#include "CompanyFixture.h"
+#include "PageChecks.h"
+#include "RecordBuilders.h"
+#include "WhenModal.h"
+#include "ledger/quickbook/TQuickForm.h"
+#include "output/GridExport.h"
+#include "output/TPrintPreviewUForm.h"
+#include "platform/PageRenderer.h"
+#include "platform/StringGrid.h"
+#include "shell/ALEdit.h"
+#include "shell/Services.h"
+
+using namespace lumora;
+
+class TQuickFormTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void typePrintTransferSave();
+    void badWorkbooks();
+};
+
+namespace {
+QStringList cells(const TQuickForm& form, int r) {
+    QStringList out;
+    for (int c = 0; c < 7; ++c) out << form.grid->cell(c, r);
+    return out;
+}
+}  // namespace
+
+void TQuickFormTest::typePrintTransferSave() {
+    CompanyFixture f({.now = QDateTime(QDate(2024, 3, 20), QTime(9, 0)), .scriptedDialogs = true});
+    storeVoucher(50, tavixTDateTime(QDate(2024, 3, 1)), {{1210, 1000}, {3210, -1000}});
+    db.commit();
+    ScriptedFileChooser files;
+    ScopedService<FileChooser> useFiles(&files);
+
+    TQuickForm form;
+    form.FillAccountTabs();
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    form.setMainAccount(accountByCode(1210));
+    QCOMPARE(form.openBalance->text(), QStringLiteral("1,000.00"));
+    QCOMPARE(form.focusWidget(), form.remark);
+    form.remark->setText(QStringLiteral("三月"));   // typed through an input method
+    QTest::keyClick(form.remark, Qt::Key_Return);
+    // Row 1: code, date shorthand, the description from the remark, paid out summed.
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("6100"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("5"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("100+50"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(cells(form, 1), (QStringList{"6100", "租金", "2024/03/05", "三月", "150.00", "", "850.00"}));
+    QCOMPARE((QList<int>{form.grid->row(), form.grid->col()}), (QList<int>{2, 0}));
+    QCOMPARE(form.grid->cell(0, 2), QStringLiteral("6100"));   // carried down
+
+    QuickRows rows = form.rows();
+    rows[2] = QuickRow{"4100", "銷售收入", "2024/03/06", "貨款", "", "300", ""};
+    rows[3] = QuickRow{"6610", "電費", "2024/03/07", "", "45.5", "", ""};
+    form.setRows(rows);
+    form.CalculateBalances();
+    QCOMPARE(form.closeBalance->text(), QStringLiteral("1,104.50"));
+
+    // F11: the built-in page with the three lines.
+    const QString pdf = f.dir.filePath(QStringLiteral("quick.pdf"));
+    bool shown = false;
+    watchModal<TPrintPreviewUForm>([&](TPrintPreviewUForm* preview) {
+        QVERIFY(PageRenderer::writePdf(preview->document(), pdf));
+        preview->reject();
+    }, {.seen = &shown});
+    QTest::keyClick(&form, Qt::Key_F11);
+    QVERIFY(shown);
+    const QString text = pdfText(pdf);
+    for (const char* s : {"快速加入表", "帳戶: 1210 現金", "備註: 三月", "期初結餘: 1,000.00", "租金", "1,104.50"})
+        QVERIFY2(text.contains(QString::fromUtf8(s)), s);
+
+    // Export: ".xls" is written as ".xlsx"; a second export over it answered No keeps the file.
+    const QString asked = f.dir.filePath(QStringLiteral("book.xls"));
+    const QString written = asked + QLatin1Char('x');
+    files.answers << asked;
+    f.dialogs.answer(false);
+    form.exportButton->click();
+    QVERIFY(QFile::exists(written));
+    QVERIFY(f.dialogs.asked.last().text.contains(QStringLiteral("8資料已成功輸出到")));
+    QVERIFY(f.dialogs.asked.last().text.contains(written));
+    const QDateTime before = QFileInfo(written).lastModified();
+    files.answers << asked;
+    f.dialogs.answer(false);
+    form.exportButton->click();
+    QCOMPARE(f.dialogs.asked.last().text, QStringLiteral("檔案存在, 取代它嗎?"));
+    QCOMPARE(QFileInfo(written).lastModified(), before);
+
+    // Import into a fresh form: the same rows, the balances from its own opening balance.
+    {
+        TQuickForm other;
+        other.FillAccountTabs();
+        other.setMainAccount(accountByCode(1210));
+        files.answers << written;
+        other.ImportButton->click();
+        QCOMPARE(other.grid->rowCount(), 4);   // the rows the sheet uses
+        for (int r = 1; r < 4; ++r) QCOMPARE(cells(other, r), cells(form, r));
+        other.reject();
+    }
+
+    // F4: three vouchers, the form closes.
+    QApplication::setActiveWindow(&form);
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QTest::keyClick(&form, Qt::Key_F4);
+    QVERIFY2(!form.isVisible(), qPrintable(f.dialogs.texts().join(QLatin1Char('|'))));
+    QCOMPARE(form.result(), int(QDialog::Accepted));
+    db.rollback();
+    QCOMPARE(voucherCount(), 4);
+    QCOMPARE(storedVoucher(3).lines, (QList<std::tuple<int, QString, double>>{{1210, "", -45.5}, {6610, "", 45.5}}));
+    QCOMPARE(storedVoucher(2).lines, (QList<std::tuple<int, QString, double>>{{1210, "貨款", 300}, {4100, "貨款", -300}}));
+}
+
+void TQuickFormTest::badWorkbooks() {
+    CompanyFixture f({.scriptedDialogs = true});
+    ScriptedFileChooser files;
+    ScopedService<FileChooser> useFiles(&files);
+    TQuickForm form;
+    form.FillAccountTabs();
+    form.setRows({{}, QuickRow{"6100", "租金", "2024/03/05", "", "1", "", ""}});
+    // Not a workbook: a message, the grid as it was.
+    const QString junk = f.dir.filePath(QStringLiteral("junk.xlsx"));
+    QFile j(junk);
+    QVERIFY(j.open(QIODevice::WriteOnly));
+    j.write("not a workbook");
+    j.close();
+    files.answers << junk;
+    form.ImportButton->click();
+    QVERIFY(f.dialogs.texts().last().startsWith(QStringLiteral("檔案無法讀取, 表格保持不變: ")));
+    QCOMPARE(form.grid->cell(0, 1), QStringLiteral("6100"));
+    // Only a caption row: the grid keeps its captions and one empty movement row.
+    ReportTable captionOnly;
+    captionOnly.setColCount(7);
+    captionOnly.setRowCount(1);
+    captionOnly.setCell(0, 0, QStringLiteral("帳戶編號"));
+    const QString caption = f.dir.filePath(QStringLiteral("caption.xlsx"));
+    QVERIFY(exportTable(captionOnly, caption).ok);
+    files.answers << caption;
+    form.ImportButton->click();
+    QCOMPARE(form.grid->rowCount(), 2);
+    QCOMPARE(form.grid->cell(0, 0), QStringLiteral("帳戶編號"));
+    QCOMPARE(form.grid->cell(0, 1), QString());
+    form.reject();
+}
+
+QTEST_MAIN(TQuickFormTest)
+#include "tst_TQuickForm.moc"

@@ -1,0 +1,291 @@
+// The party document screens driven by keys from the main window: each list opens on its key, a
+// document is typed in (party look-up, the grid's walk, F4), the insert loop carries the date, a
+// document reopens for a change in its mode and is deleted; the printed fallback page and the
+// hand-off to a recording cheque printer.
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+#include "PageChecks.h"
+#include "PartyFixture.h"
+#include "TestMainWindow.h"
+#include "WhenModal.h"
+#include "output/TPrintPreviewForm.h"
+#include "parties/PartyBalanceCheck.h"
+#include "parties/PartyPosting.h"
+#include "parties/TPartyDocumentForm.h"
+#include "parties/TPartyDocumentListForm.h"
+#include "platform/StringGrid.h"
+#include "shell/ALEdit.h"
+#include "shell/DateField.h"
+#include "shell/TMainForm.h"
+
+Q_DECLARE_METATYPE(PartyDocumentKind)
+
+namespace {
+void press(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QWidget* window = w->window();
+    QApplication::setActiveWindow(window);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w, Qt::Key(key), mods);
+}
+
+// Every text on the pages: text items and table cells.
+QStringList pageTexts(const PageDocument& doc)
+{
+    QStringList out;
+    for (int p = 0; p < doc.pageCount(); ++p) {
+        for (const PageItem* item : doc.page(p).itemsOf(PageItem::Text)) out << item->text;
+        for (const PageItem* item : doc.page(p).itemsOf(PageItem::Table))
+            for (const auto& row : item->table.rows)
+                for (const PageTableCell& c : row) out << c.text;
+    }
+    return out;
+}
+
+void typeText(QWidget* w, const QString& text)
+{
+    for (QChar ch : text) QTest::keyClick(w, ch.toLatin1());
+}
+
+// The grid's open cell editor, if any.
+QLineEdit* cellEditor(TStringGrid* grid)
+{
+    for (QLineEdit* e : grid->viewport()->findChildren<QLineEdit*>())
+        if (e->isVisible()) return e;
+    return nullptr;
+}
+
+// Types a text into the current grid cell's editor and presses Enter.
+void typeCell(TStringGrid* grid, const QString& text)
+{
+    QLineEdit* editor = cellEditor(grid);
+    QWidget* target = editor ? static_cast<QWidget*>(editor) : grid;
+    if (editor) editor->selectAll();
+    typeText(target, text);
+    QTest::keyClick(cellEditor(grid) ? static_cast<QWidget*>(cellEditor(grid)) : grid, Qt::Key_Return);
+}
+}  // namespace
+
+class tst_PartyDocumentScreens : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // Each list from its key: one document typed in, the loop's next form with the next number and
+    // the same date, Esc; the list shows it; the balance moved; F4 deletes it again.
+    void enterAndDeleteByKeys_data()
+    {
+        QTest::addColumn<PartyDocumentKind>("kind");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("receivables Ctrl+B") << PartyDocumentKind::Receivable << int(Qt::Key_B) << "應收列表" << "4100";
+        QTest::newRow("receipts Ctrl+R") << PartyDocumentKind::Receipt << int(Qt::Key_R) << "收款列表" << "1210";
+        QTest::newRow("payables Ctrl+A") << PartyDocumentKind::Payable << int(Qt::Key_A) << "應付列表" << "6100";
+        QTest::newRow("payments Ctrl+P") << PartyDocumentKind::Payment << int(Qt::Key_P) << "付款列表" << "1210";
+    }
+    void enterAndDeleteByKeys()
+    {
+        QFETCH(PartyDocumentKind, kind);
+        QFETCH(int, key);
+        QFETCH(QString, title);
+        QFETCH(QString, code);
+        PartyFixture f;
+        const PartyDocumentTraits& t = PartyDocumentTraits::of(kind);
+        const oid_t party = PartyFixture::addParty(t.party, 0, QStringLiteral("P1"), QStringLiteral("大興"));
+        if (t.settlement) {
+            // The opening 500 as an invoice (voucher 1), so that the books agree.
+            PartyDocumentDraft opening;
+            opening.kind = t.party == PartyKind::Supplier ? PartyDocumentKind::Payable : PartyDocumentKind::Receivable;
+            opening.idText = QStringLiteral("1");
+            opening.when = tavixTDateTime(2024, 1, 1, 9, 0, 0);
+            opening.partyId = QStringLiteral("P1");
+            opening.rows.resize(2);
+            opening.rows[1] = {QStringLiteral("3100"), QString(), QString(), QStringLiteral("500")};
+            QVERIFY(PartyPosting::save(opening).stored());
+        }
+        db.commit();
+        TMainForm main(nullptr, companyWindowOptions(f.dir.path()));
+        QVERIFY(showActive(main));
+
+        QString seenTitle, nextNumber, listed;
+        QDate carried;
+        int forms = 0;
+        std::function<void(TPartyDocumentForm*)> enter = [&](TPartyDocumentForm* form) {
+            ++forms;
+            if (forms == 2) {   // the loop's next form
+                nextNumber = form->id->text();
+                carried = form->transDate->date();
+                press(form, Qt::Key_Escape);
+                return;
+            }
+            watchModal<TPartyDocumentForm>(enter);
+            form->transDate->setDate(QDate(2024, 6, 3));
+            form->partyId->setFocus();
+            typeText(form->partyId, QStringLiteral("P1"));
+            QTest::keyClick(form->partyId, Qt::Key_Return);
+            QCOMPARE(form->partyName->text(), QStringLiteral("大興"));
+            form->grid->setFocus();
+            form->grid->setCurrentCell(1, 0);
+            form->grid->edit(form->grid->currentIndex());
+            typeCell(form->grid, code);              // code -> description
+            typeCell(form->grid, QString());         // description -> amount (a settlement suggests 500.00)
+            QCOMPARE(form->grid->cell(3, 1), t.settlement ? QStringLiteral("500.00") : QString());
+            QVERIFY(cellEditor(form->grid));
+            typeCell(form->grid, QStringLiteral("100+50"));
+            QCOMPARE(form->grid->cell(3, 1), QStringLiteral("150.00"));
+            QCOMPARE(form->totalDebit->text(), QStringLiteral("150.00"));
+            press(form, Qt::Key_F4);
+        };
+        watchModal<TPartyDocumentListForm>([&](TPartyDocumentListForm* list) {
+            seenTitle = list->windowTitle();
+            list->transDate->setDate(QDate(2024, 1, 1));
+            watchModal<TPartyDocumentForm>(enter);
+            press(list, Qt::Key_F2);
+            listed = list->grid->cell(1, 1) + QLatin1Char('|') + list->grid->cell(list->grid->colCount() - 1, 1);
+            list->grid->setCurrentCell(1, 1);
+            list->grid->selectRow(1);
+            f.dialogs.answer(true);
+            press(list, Qt::Key_F4);
+            press(list, Qt::Key_Escape);
+        });
+        f.dialogs.responder = nullptr;
+        QTest::keyClick(&main, Qt::Key(key), Qt::ControlModifier);
+        main.hide();
+
+        QCOMPARE(seenTitle, title);
+        QCOMPARE(forms, 2);
+        const int number = t.settlement ? 2 : 1;
+        QCOMPARE(nextNumber, QString::number(number + 1));
+        QCOMPARE(carried, QDate(2024, 6, 3));
+        QCOMPARE(listed, QString::number(number) + QStringLiteral("|150.00"));
+        QVERIFY(f.dialogs.texts().last().endsWith(QString::number(number) + QStringLiteral("' 嗎?")));
+        // Deleted: the balance is back and the books agree.
+        QCOMPARE(PartyFixture::party(t.party, party).amount, t.settlement ? 500.0 : 0.0);
+        QCOMPARE(voucherCount(), t.settlement ? 1 : 0);
+        QVERIFY2(PartyBalanceCheck::problems().isEmpty(), qPrintable(PartyBalanceCheck::problems().join('\n')));
+    }
+
+    // A direct payment reopens in direct mode with its asset account; a change to against the
+    // balance is saved from the form.
+    void directPaymentReopens()
+    {
+        PartyFixture f;
+        const oid_t s = PartyFixture::addParty(PartyKind::Supplier, 0, QStringLiteral("P1"), QStringLiteral("大興"));
+        PartyDocumentDraft d;
+        d.kind = PartyDocumentKind::Payment;
+        d.idText = QStringLiteral("5");
+        d.when = tavixTDateTime(2024, 6, 3, 9, 0, 0);
+        d.partyId = QStringLiteral("P1");
+        d.rows.resize(3);
+        d.rows[1] = {QStringLiteral("6100"), QString(), QString(), QStringLiteral("80")};
+        d.direct = true;
+        d.assetAccount = accountByCode(1222).getOid();
+        QVERIFY(PartyPosting::save(d).stored());
+        db.commit();
+        TPayListForm list;
+        list.transDate->setDate(QDate(2024, 1, 1));
+        list.Search();
+        QCOMPARE(list.grid->rowCount(), 2);
+        list.grid->setCurrentCell(1, 1);
+        bool checked = false;
+        QString asset;
+        expectModal<TPartyDocumentForm>([&](TPartyDocumentForm* form) {
+            checked = form->direct->isChecked() && form->directPanel->isVisible();
+            asset = form->assetCat->currentText();
+            QCOMPARE(form->grid->cell(3, 1), QStringLiteral("80.00"));
+            form->against->click();
+            form->YesActionExecute();
+        });
+        list.updateActionExecute();
+        QVERIFY(checked);
+        QCOMPARE(asset, QStringLiteral("1222 銀行支票"));
+        QCOMPARE(PartyFixture::party(PartyKind::Supplier, s).amount, -80.0);
+        QVERIFY(PartyBalanceCheck::problems().isEmpty());
+    }
+
+    // The cheque button: disabled with no printer; a registered printer gets the payee and the total.
+    void handOffs()
+    {
+        PartyFixture f;
+        PartyFixture::addParty(PartyKind::Supplier, 0, QStringLiteral("P1"), QStringLiteral("大興"));
+        {
+            TPayForm form;
+            QVERIFY(!form.chequeAction->isEnabled());
+            QVERIFY(!form.chequeButton->isEnabled());
+        }
+        ChequeHandOff got;
+        lumora::ScreenFactory::instance().registerExtension(lumora::extensions::PayCheque, [&got](QWidget* w) {
+            got = ::chequeHandOff(*qobject_cast<TPartyDocumentForm*>(w));
+        });
+        TPayForm form;
+        form.FillAccountTabs();
+        QVERIFY(form.chequeAction->isEnabled());
+        form.partyName->setText(QStringLiteral("大興"));
+        form.description->setText(QStringLiteral("六月"));
+        form.grid->setCell(0, 1, QStringLiteral("1210"));
+        form.grid->setCell(3, 1, QStringLiteral("1,234.50"));
+        form.CalculateTotals();
+        form.chequeActionExecute();
+        lumora::ScreenFactory::instance().unregisterExtension(lumora::extensions::PayCheque);
+        QCOMPARE(got.amount, QStringLiteral("1234.50"));
+        QCOMPARE(got.payee, QStringLiteral("大興"));
+        QCOMPARE(got.description, QStringLiteral("六月"));
+
+        TReceiveForm receipt;
+        QVERIFY(!receipt.receiptButton->isEnabled());
+        receipt.grid->setCell(1, 1, QStringLiteral("銀行"));
+        receipt.grid->setCell(2, 1, QStringLiteral("CHQ 12"));
+        receipt.grid->setCell(3, 1, QStringLiteral("1,234.50"));
+        receipt.transDate->setDate(QDate(2024, 6, 3));
+        const ReceiptHandOff r = receiptHandOff(receipt);
+        QCOMPARE(r.amount, QStringLiteral("1234.5"));
+        QCOMPARE(r.bank, QStringLiteral("銀行"));
+        QCOMPARE(r.cheque, QStringLiteral("CHQ 12"));
+        QCOMPARE(r.date, QStringLiteral("2024/06/03"));
+    }
+
+    // Without a template the document prints on the grid printer: the five lines, then the grid;
+    // landscape only above 700 px.
+    void printsTheFallbackPage()
+    {
+        PartyFixture f;
+        TPayableForm form;
+        form.FillAccountTabs();
+        form.id->setText(QStringLiteral("12"));
+        form.partyId->setText(QStringLiteral("P1"));
+        form.partyName->setText(QStringLiteral("大興"));
+        form.account->setText(QStringLiteral("2230 應付款項"));
+        form.grid->setCell(0, 1, QStringLiteral("6100"));
+        form.grid->setCell(1, 1, QStringLiteral("租金"));
+        form.grid->setCell(3, 1, QStringLiteral("150.00"));
+        QStringList texts;
+        bool landscape = true;
+        expectModal<TPrintPreviewForm>([&](TPrintPreviewForm* preview) {
+            texts = pageTexts(preview->document());
+            landscape = preview->GmPreview1->orientation() == QPageLayout::Landscape;
+            preview->reject();
+        });
+        form.printActionExecute();
+        QVERIFY(!landscape);   // 80 + 200 + 290 + 90 = 660
+        const QString all = texts.join(QLatin1Char('\n'));
+        QVERIFY2(all.contains(QStringLiteral("傳票編號: 12")), qPrintable(all));
+        QVERIFY(all.contains(QStringLiteral("供應商編號: P1   供應商名稱: 大興")));
+        QVERIFY(all.contains(QStringLiteral("應付帳戶: 2230 應付款項   總額: 150.00")));
+        QVERIFY(all.contains(QStringLiteral("租金")));
+        form.grid->setColWidth(2, 331);   // 701
+        expectModal<TPrintPreviewForm>([&](TPrintPreviewForm* preview) {
+            landscape = preview->GmPreview1->orientation() == QPageLayout::Landscape;
+            preview->reject();
+        });
+        form.printActionExecute();
+        QVERIFY(landscape);
+    }
+};
+
+QTEST_MAIN(tst_PartyDocumentScreens)
+#include "tst_PartyDocumentScreens.moc"
