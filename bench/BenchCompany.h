@@ -17,3 +17,13 @@ inline void openBenchCompany() {
     lumora::ChartOfAccounts chart;
     if (!chart.importBuiltin().ok()) benchFailed("cannot import the built-in chart");
 }
+
+// The bench company with its ledger settings row; returns the chart's leaf accounts.
+inline std::vector<dbReference<AccCat>> openBenchCompanyLeaves() {
+    openBenchCompany();
+    insert(AccValue());
+    std::vector<dbReference<AccCat>> leaves;
+    dbCursor<AccCat> c;
+    for (AccCat* a = c.select("length(childs)=0") ? c.first() : nullptr; a; a = c.next()) leaves.push_back(c.currentId());
+    return leaves;
+}

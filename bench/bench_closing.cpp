@@ -31,12 +31,7 @@ void openLedger() {
     static bool opened = false;
     if (opened) return;
     opened = true;
-    openBenchCompany();
-    insert(AccValue());
-    {
-        dbCursor<AccCat> c;
-        for (AccCat* a = c.select("length(childs)=0") ? c.first() : nullptr; a; a = c.next()) leaves.push_back(c.currentId());
-    }
+    leaves = openBenchCompanyLeaves();
     insertBenchVouchers(benchVoucherCount() / 2, leaves, [](int) { return 2; });
     dbCursor<AccCat> equity;
     equity.select("accCode=3100");

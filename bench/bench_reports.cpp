@@ -33,12 +33,7 @@ void openLedger() {
     static bool opened = false;
     if (opened) return;
     opened = true;
-    openBenchCompany();
-    insert(AccValue());
-    {
-        dbCursor<AccCat> c;
-        for (AccCat* a = c.select("length(childs)=0") ? c.first() : nullptr; a; a = c.next()) leaves.push_back(c.currentId());
-    }
+    leaves = openBenchCompanyLeaves();
     busy = leaves.front();
     AccCat a;
     db.fetchRecord(AccCat::dbDescriptor(), busy.getOid(), &a);

@@ -12,13 +12,15 @@ QVector<PartyDocumentRow> PartyDocumentSearch::rows(PartyDocumentKind kind, cons
     const bool byParty = !byNumber && !filter.partyId.isEmpty();
     const bool byRemark = !filter.remark.isEmpty();
 
-    QString sql = QStringLiteral("SELECT l.oid, g.id, p.id, p.name, l.%1, g.remark, "
-                                 "(SELECT v.description FROM Voucher v WHERE v.generalLedger = g.oid ORDER BY v.oid DESC LIMIT 1), "
-                                 "l.amount "
+    // Only the receivables list shows the balancing line's description: the others skip its look-up.
+    const QString description = kind == PartyDocumentKind::Receivable
+        ? QStringLiteral("(SELECT v.description FROM Voucher v WHERE v.generalLedger = g.oid ORDER BY v.oid DESC LIMIT 1)")
+        : QStringLiteral("''");
+    QString sql = QStringLiteral("SELECT l.oid, g.id, p.id, p.name, l.%1, g.remark, %5, l.amount "
                                  "FROM %2 l LEFT JOIN GeneralLedger g ON g.oid = l.gl LEFT JOIN %3 p ON p.oid = l.%4 "
                                  "WHERE l.%1 >= ?1")
                       .arg(QLatin1String(t.dateColumn), QLatin1String(t.link),
-                           QLatin1String(partyTables(t.party).party), QLatin1String(t.partyColumn));
+                           QLatin1String(partyTables(t.party).party), QLatin1String(t.partyColumn), description);
     if (byNumber) sql += QStringLiteral(" AND g.id = ?2");
     if (byParty) sql += QStringLiteral(" AND p.id = ?3");
     if (byRemark) sql += QStringLiteral(" AND g.remark LIKE ?4 ESCAPE '\\'");

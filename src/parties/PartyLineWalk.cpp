@@ -17,32 +17,16 @@ void codeCell(WalkState& s, AccountLookup& lookup, const PartyWalkOptions& o)
         s.focusSave = true;
         return;
     }
-    if (!tryTextToInt(t)) {
-        const QString key = o.upperSearchKey ? t.toUpper() : t;
-        if (const auto hit = lookup.bySearchKey(key)) {
-            const int page = hit->type - 1;
-            if (page < 0 || page > 7) return;
-            s.tabs.activePage = page;
-            const int k = s.tabs.findCode(page, QString::number(hit->code));
-            if (k == 0) return;   // not a leaf: only the tab changed
-            VoucherLineWalk::selectTabRow(s, page, k);
-            const AccountTabRow& acc = s.tabs.rows[size_t(page)][size_t(k - 1)];
-            s.cell(colCode, r) = acc.code;
-            s.cell(colName, r) = acc.name;
-            VoucherLineWalk::descriptionDefault(s, r);
-            s.col = colDesc;
-            s.openEditor = true;
-            return;
-        }
+    // By search key (upper-cased on the forms that ask it) or by code, as the voucher walk looks up;
+    // only an account found by search key takes the description default.
+    const VoucherLineWalk::CodeHit hit = VoucherLineWalk::lookUpCode(o.upperSearchKey ? t.toUpper() : t, s.tabs, lookup);
+    if (hit.bySearchKey && !hit.found) return;   // not a leaf: only the tab changed
+    if (hit.bySearchKey) VoucherLineWalk::selectTabRow(s, hit.page, hit.k);
+    if (hit.found) {
+        s.cell(colCode, r) = hit.account.code;
+        s.cell(colName, r) = hit.account.name;
     }
-    // A code (a text that is no number finds none here): that account, else the active tab's row.
-    if (const auto hit = lookup.byCode(t)) {
-        s.cell(colCode, r) = QString::number(hit->code);
-        s.cell(colName, r) = hit->name;
-    } else if (const AccountTabRow* acc = s.tabs.selectedRow(s.tabs.activePage)) {
-        s.cell(colCode, r) = acc->code;
-        s.cell(colName, r) = acc->name;
-    }
+    if (hit.bySearchKey) VoucherLineWalk::descriptionDefault(s, r);
     s.col = colDesc;
     s.openEditor = true;
 }

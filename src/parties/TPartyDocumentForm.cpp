@@ -17,6 +17,8 @@
 #include "ledger/accounts/AccountTabs.h"
 #include "ledger/closing/YearEndRules.h"
 #include "ledger/vouchers/ColumnWidths.h"
+#include "ledger/vouchers/WalkGrid.h"
+#include "ledger/vouchers/WalkTabsView.h"
 #include "output/TPrintPreviewForm.h"
 #include "output/TemplateScreens.h"
 #include "parties/PartyLineWalk.h"
@@ -39,93 +41,7 @@ namespace {
 constexpr int kWidthType = 3;   // ColumnWidth: the four party document forms share their widths
 const QVector<int> kDefaultWidths{80, 200, 290, 90};
 
-bool isWalkKey(const QKeyEvent* k)
-{
-    return (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
-           !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
-}
-
-// The entry grid: Tab and Enter go to the form's walk (in the cell editor too), the name column is
-// never selected, the editor's typing reaches the code-cell follow.
-class PartyGrid : public TStringGrid {
-public:
-    explicit PartyGrid(TPartyDocumentForm* form, QWidget* parent) : TStringGrid(parent), m_form(form) {}
-
-    void commitAndClose()
-    {
-        if (state() != QAbstractItemView::EditingState) return;
-        for (QLineEdit* e : viewport()->findChildren<QLineEdit*>()) {
-            if (!e->isVisible()) continue;
-            const QModelIndex i = currentIndex();
-            m_hold = true;
-            setCell(i.column(), i.row(), e->text());
-            closeEditor(e, QAbstractItemDelegate::NoHint);
-            m_hold = false;
-            return;
-        }
-    }
-    void openEditor()
-    {
-        const QModelIndex i = currentIndex();
-        if (m_hold || !isVisible() || !i.isValid() || i.row() < 1 || i.column() == pcName) return;
-        if (state() != QAbstractItemView::EditingState) edit(i);
-    }
-
-protected:
-    bool event(QEvent* e) override
-    {
-        if (e->type() == QEvent::KeyPress && isWalkKey(static_cast<QKeyEvent*>(e))) {
-            m_form->gridKeyDown(static_cast<QKeyEvent*>(e)->key());
-            return true;
-        }
-        return TStringGrid::event(e);
-    }
-    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override
-    {
-        TStringGrid::currentChanged(current, previous);
-        if (current.isValid() && current.column() == pcName) setCurrentCell(current.row(), pcCode);
-        else if (!m_hold && current.isValid()) m_form->CalculateTotals();
-    }
-
-private:
-    TPartyDocumentForm* m_form;
-    bool m_hold = false;
-};
-
-class PartyGridDelegate : public QStyledItemDelegate {
-public:
-    explicit PartyGridDelegate(TPartyDocumentForm* form) : QStyledItemDelegate(form), m_form(form) {}
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
-    {
-        auto* editor = new QLineEdit(parent);
-        editor->setFrame(false);
-        if (index.column() == pcAmount) editor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        TPartyDocumentForm* form = m_form;
-        const int col = index.column(), row = index.row();
-        QObject::connect(editor, &QLineEdit::textEdited, form,
-                         [form, col, row](const QString& text) { form->gridSetEditText(col, row, text); });
-        return editor;
-    }
-
-protected:
-    bool eventFilter(QObject* object, QEvent* event) override
-    {
-        if (event->type() == QEvent::ShortcutOverride) {
-            auto* k = static_cast<QKeyEvent*>(event);
-            if (k->key() == Qt::Key_Escape || (k->key() >= Qt::Key_F1 && k->key() <= Qt::Key_F35)) return false;
-        }
-        if (event->type() == QEvent::KeyPress && isWalkKey(static_cast<QKeyEvent*>(event))) {
-            m_form->gridKeyDown(static_cast<QKeyEvent*>(event)->key());
-            return true;
-        }
-        return QStyledItemDelegate::eventFilter(object, event);
-    }
-
-private:
-    TPartyDocumentForm* m_form;
-};
-
-PartyGrid* lineGrid(TStringGrid* g) { return static_cast<PartyGrid*>(g); }
+WalkGrid* lineGrid(TStringGrid* g) { return static_cast<WalkGrid*>(g); }
 
 }  // namespace
 
@@ -286,7 +202,17 @@ void TPartyDocumentForm::buildControls()
     header->setColumnStretch(5, 1);
     root->addWidget(headerPanel);
 
-    grid = new PartyGrid(this, this);
+    // The entry grid: the name column is never current, a change of cell shows the total.
+    auto* walkGrid = new WalkGrid(this);
+    walkGrid->firstAmountColumn = pcAmount;
+    walkGrid->shownOnly = {pcName};
+    walkGrid->hooks.walkKey = [this](int key) { gridKeyDown(key); };
+    walkGrid->hooks.editText = [this](int col, int row, const QString& text) { gridSetEditText(col, row, text); };
+    walkGrid->hooks.currentChanged = [this, walkGrid](const QModelIndex& current, const QModelIndex&) {
+        if (current.isValid() && current.column() == pcName) walkGrid->setCurrentCell(current.row(), pcCode);
+        else if (!walkGrid->holding() && current.isValid()) CalculateTotals();
+    };
+    grid = walkGrid;
     grid->setObjectName(QStringLiteral("grid"));
     grid->setColCount(partyColumns);
     grid->setRowCount(6);
@@ -294,7 +220,6 @@ void TPartyDocumentForm::buildControls()
     grid->setEditable(true);
     grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
                           QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
-    grid->setItemDelegate(new PartyGridDelegate(this));
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     grid->setColAlignment(pcAmount, Qt::AlignRight | Qt::AlignVCenter);
@@ -378,13 +303,7 @@ void TPartyDocumentForm::buildControls()
 void TPartyDocumentForm::FillAccountTabs()
 {
     const int activeAfter = m_traits.settlement ? 0 : m_traits.kind == PartyDocumentKind::Payable ? 5 : 3;
-    accPageControl->FillAccountTabs(activeAfter, [this](int tab, const AccCat& a) {
-        m_tabs.rows[size_t(tab)].push_back({QString::number(a.accCode), a.chinese});
-    });
-    for (int p = 0; p < 8; ++p) {
-        TStringGrid* g = accPageControl->AccountGrid(p);
-        if (g && g->rowCount() > 1 && g->row() < 1) g->setCurrentCell(1, 0);
-    }
+    m_tabs = fillWalkTabs(*accPageControl);
     if (assetCat) {
         dbCursor<AccCat> c;
         dbQuery q;
@@ -449,11 +368,7 @@ WalkState TPartyDocumentForm::walkState() const
     s.currentRow = s.row;
     s.remark = remark->text();
     s.tabs = m_tabs;
-    s.tabs.activePage = qMax(0, accPageControl->currentIndex());
-    for (int p = 0; p < 8; ++p) {
-        const TStringGrid* g = accPageControl->AccountGrid(p);
-        s.tabs.selected[size_t(p)] = g && g->row() >= 1 ? g->row() : 0;
-    }
+    readWalkTabs(*accPageControl, s.tabs);
     return s;
 }
 
@@ -461,11 +376,7 @@ void TPartyDocumentForm::applyWalk(const WalkState& s)
 {
     setGridRows(PartyLineWalk::fromWalkRows(s.rows));
     if (accPageControl->currentIndex() != s.tabs.activePage) accPageControl->setCurrentIndex(s.tabs.activePage);
-    if (TStringGrid* g = accPageControl->AccountGrid(s.showTabPage); g && s.showTabRow >= 1 && s.showTabRow < g->rowCount()) {
-        g->setCurrentCell(s.showTabRow, 0);
-        const int visible = qMax(1, g->viewport()->height() / qMax(1, g->rowHeight(s.showTabRow)));
-        g->verticalScrollBar()->setValue(VoucherLineWalk::tabTopRow(s.showTabRow, visible, qMax(0, g->rowAt(0))));
-    }
+    showWalkTabRow(*accPageControl, s.showTabPage, s.showTabRow);
     m_applying = true;
     if (grid->col() != s.col || grid->row() != s.row) grid->setCurrentCell(s.row, s.col);
     m_applying = false;

@@ -184,7 +184,14 @@ TPartyDocumentListForm::TPartyDocumentListForm(PartyDocumentKind kind, QWidget* 
 
 TPartyDocumentListForm::~TPartyDocumentListForm() = default;
 
-QString TPartyDocumentListForm::msg(int key) { return MessageText(QString::number(key), QString()); }
+QString TPartyDocumentListForm::msg(int key)
+{
+    // The text registered under the key in the constructor.
+    const QString k = QString::number(key);
+    for (const auto& m : registeredMessages())
+        if (m.first == k) return m.second;
+    return QString();
+}
 int TPartyDocumentListForm::amountColumn() const { return m_traits.kind == PartyDocumentKind::Receivable ? 7 : 6; }
 int TPartyDocumentListForm::widthType() const { return wordsOf(m_traits.kind).widthType; }
 bool TPartyDocumentListForm::pickerMode() const { return actionPanel->isHidden(); }

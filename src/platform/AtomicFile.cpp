@@ -26,7 +26,9 @@ QString failureText(const QString& path, const QString& reason)
     return t;
 }
 
-bool syncFile(const QString& path)
+} // namespace
+
+bool syncToDisk(const QString& path)
 {
     const QByteArray native = QFile::encodeName(path);
     const int fd = ::open(native.constData(), O_RDONLY);
@@ -36,7 +38,15 @@ bool syncFile(const QString& path)
     return ok;
 }
 
-} // namespace
+bool renameDurably(const QString& from, const QString& to, QString* error)
+{
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
+        setError(error, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    syncToDisk(QFileInfo(to).absolutePath());
+    return true;
+}
 
 bool replaceFileAtomically(const QString& path,
                            const std::function<bool(const QString&, QString*)>& write, QString* error)
@@ -70,7 +80,7 @@ bool replaceFileAtomically(const QString& path,
 
     QString reason;
     bool ok = write(tempPath, &reason);
-    if (ok && !syncFile(tempPath)) {
+    if (ok && !syncToDisk(tempPath)) {
         ok = false;
         reason = QString::fromLocal8Bit(std::strerror(errno));
     }
@@ -91,7 +101,7 @@ bool replaceFileAtomically(const QString& path,
         return false;
     }
     // Make the rename itself durable.
-    syncFile(folder.absolutePath());
+    syncToDisk(folder.absolutePath());
     if (error) error->clear();
     return true;
 }

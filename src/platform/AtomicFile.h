@@ -15,3 +15,8 @@ bool replaceFileAtomically(const QString& path,
                            QString* error);
 
 bool writeFileAtomically(const QString& path, const QByteArray& data, QString* error);
+
+// fsync(2) of a file or a folder (a folder makes the renames in it durable).
+bool syncToDisk(const QString& path);
+// Renames `from` over `to` (same file system) and makes the rename durable; false with the reason.
+bool renameDurably(const QString& from, const QString& to, QString* error);

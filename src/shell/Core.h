@@ -21,6 +21,12 @@ QString dataFolderPath(const QString& relative);
 QString companyNameText();
 void setCompanyNameText(const QString& name);
 
+namespace lumora {
+// The data version a new database is stored at and a full upgrade pass ends at; a restore refuses
+// a database of a later one.
+inline constexpr int kCurrentDataVersion = 23;
+} // namespace lumora
+
 // ---- clock --------------------------------------------------------------------------------
 class Clock {
 public:

@@ -11,12 +11,10 @@
 #include <functional>
 #include <vector>
 
+#include "shell/Core.h"
 #include "store/Store.h"
 
 namespace lumora {
-
-// The data version a new database is stored at and a full pass ends at.
-inline constexpr int kCurrentDataVersion = 23;
 
 class DataUpgrade {
 public:

@@ -4,6 +4,11 @@
 #include <QDir>
 #include <QFileDialog>
 
+#include <cstdio>
+#include <cstdlib>
+
+#include "store/Store.h"
+
 namespace {
 
 class SystemDesktop : public DesktopService {
@@ -27,7 +32,20 @@ public:
     }
 };
 
+// Drops what is uncommitted and closes the books, then ends without running anything else.
+class ProcessEnd : public ProgramEnd {
+public:
+    void end(int code) override
+    {
+        if (db.isOpen()) db.close();
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
+};
+
 SystemDesktop g_systemDesktop;
+ProcessEnd g_processEnd;
+ProgramEnd* g_programEnd = &g_processEnd;
 DesktopService* g_desktop = &g_systemDesktop;
 DialogFileChooser g_dialogChooser;
 FileChooser* g_chooser = &g_dialogChooser;
@@ -56,3 +74,6 @@ QStringList RecordingDesktop::openedFiles() const
 
 FileChooser& FileChooser::current() { return *g_chooser; }
 FileChooser* FileChooser::install(FileChooser* c) { return swapIn<FileChooser>(g_chooser, c, &g_dialogChooser); }
+
+ProgramEnd& ProgramEnd::current() { return *g_programEnd; }
+ProgramEnd* ProgramEnd::install(ProgramEnd* s) { return swapIn<ProgramEnd>(g_programEnd, s, &g_processEnd); }

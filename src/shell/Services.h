@@ -93,3 +93,21 @@ private:
         return answers.isEmpty() ? QString() : answers.takeFirst();
     }
 };
+
+// ---- ending the program at once -------------------------------------------------------------
+// Ends the process with a code, without the close question, the backup on exit or a commit (after
+// a restore replaced the books under the running program). Tests install a recording one.
+class ProgramEnd {
+public:
+    virtual ~ProgramEnd() = default;
+    virtual void end(int code) = 0;
+
+    static ProgramEnd& current();
+    static ProgramEnd* install(ProgramEnd* service);   // nullptr: the process ends
+};
+
+class RecordingProgramEnd : public ProgramEnd {
+public:
+    void end(int code) override { codes << code; }
+    QList<int> codes;
+};

@@ -1,28 +1,37 @@
 // The party document screens driven by keys from the main window: each list opens on its key, a
 // document is typed in (party look-up, the grid's walk, F4), the insert loop carries the date, a
 // document reopens for a change in its mode and is deleted; the printed fallback page and the
-// hand-off to a recording cheque printer.
+// hand-off to a recording cheque printer; the template road; the lists' filters, prints and
+// deletion refusals.
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
+#include <memory>
 
 #include "PageChecks.h"
 #include "PartyFixture.h"
 #include "TestMainWindow.h"
 #include "WhenModal.h"
+#include "RecordBuilders.h"
 #include "output/TPrintPreviewForm.h"
+#include "output/TPrintPreviewUForm.h"
+#include "output/TReportDesignerForm.h"
+#include "output/TemplateScreens.h"
 #include "parties/PartyBalanceCheck.h"
 #include "parties/PartyPosting.h"
 #include "parties/TPartyDocumentForm.h"
 #include "parties/TPartyDocumentListForm.h"
+#include "platform/PageRenderer.h"
 #include "platform/StringGrid.h"
 #include "shell/ALEdit.h"
 #include "shell/DateField.h"
+#include "shell/Core.h"
 #include "shell/TMainForm.h"
 
 Q_DECLARE_METATYPE(PartyDocumentKind)
@@ -59,6 +68,39 @@ QLineEdit* cellEditor(TStringGrid* grid)
     for (QLineEdit* e : grid->viewport()->findChildren<QLineEdit*>())
         if (e->isVisible()) return e;
     return nullptr;
+}
+
+// The document's pages as a PDF, read back.
+QString pdfOf(const PageDocument& doc, const QString& path)
+{
+    QString error;
+    if (!PageRenderer::writePdf(doc, path, &error)) return QStringLiteral("PDF failed: ") + error;
+    return pdfText(path);
+}
+
+// A stored document of the kind: one line of `amount` on `code`, numbered `number`.
+oid_t storeDocument(PartyDocumentKind kind, const QString& partyId, int number, const tavixTDateTime& when,
+                    const QString& code, const QString& amount, const QString& description = QString())
+{
+    PartyDocumentDraft d;
+    d.kind = kind;
+    d.idText = QString::number(number);
+    d.when = when;
+    d.partyId = partyId;
+    d.description = description;
+    d.rows.resize(2);
+    d.rows[1] = {code, QString(), QString(), amount};
+    const PartyPostResult r = PartyPosting::save(d);
+    if (!r.stored()) qWarning("document not stored");
+    return r.link;
+}
+
+// The grid's column as texts, rows 1 on.
+QStringList column(const TStringGrid& grid, int col)
+{
+    QStringList out;
+    for (int r = 1; r < grid.rowCount(); ++r) out << grid.cell(col, r);
+    return out;
 }
 
 // Types a text into the current grid cell's editor and presses Enter.
@@ -284,6 +326,238 @@ private Q_SLOTS:
         });
         form.printActionExecute();
         QVERIFY(landscape);
+    }
+    // The fallback page read back as PDF: the five lines above the grid.
+    void fallbackPageAsPdf()
+    {
+        PartyFixture f;
+        setCompanyNameText(QStringLiteral("測試公司"));
+        TReceiveForm form;
+        form.FillAccountTabs();
+        form.id->setText(QStringLiteral("31"));
+        form.transDate->setDate(QDate(2024, 6, 3));
+        form.partyId->setText(QStringLiteral("C7"));
+        form.partyName->setText(QStringLiteral("永利"));
+        form.remark->setText(QStringLiteral("六月收款"));
+        form.description->setText(QStringLiteral("貨款"));
+        form.grid->setCell(0, 1, QStringLiteral("1210"));
+        form.grid->setCell(1, 1, QStringLiteral("現金"));
+        form.grid->setCell(3, 1, QStringLiteral("1,200.00"));
+        form.direct->click();   // direct mode: the asset account's line
+        QVERIFY(form.assetCat->count() > 0);
+        const QString asset = form.assetCat->currentText();
+        QString text;
+        expectModal<TPrintPreviewForm>([&](TPrintPreviewForm* preview) {
+            text = pdfOf(preview->document(), f.dir.filePath(QStringLiteral("receipt.pdf")));
+            preview->reject();
+        });
+        form.printActionExecute();
+        for (const QString& part : {QStringLiteral("測試公司"), QStringLiteral("收款"), QStringLiteral("31"),
+                                    QStringLiteral("C7"), QStringLiteral("永利"), QStringLiteral("六月收款"),
+                                    QStringLiteral("貨款"), QStringLiteral("收款帳戶"), asset.section(QLatin1Char(' '), 1),
+                                    QStringLiteral("1,200.00"), QStringLiteral("現金")})
+            QVERIFY2(text.contains(part), qPrintable(part + QStringLiteral(" not in:\n") + text));
+        // The lines come in their order, above the grid.
+        QVERIFY(text.indexOf(QStringLiteral("31")) < text.indexOf(QStringLiteral("永利")));
+        QVERIFY(text.indexOf(QStringLiteral("六月收款")) < text.indexOf(QStringLiteral("收款帳戶")));
+        QVERIFY(text.indexOf(QStringLiteral("收款帳戶")) < text.indexOf(QStringLiteral("現金")));
+    }
+
+    // The template road: Ctrl+Alt+F designs fr/TPayableForm.fr3 on the form's fields; F11 then prints
+    // through it only the rows with a code, one after another, and the fields by name.
+    void templatePrintRoad()
+    {
+        PartyFixture f;
+        TPayableForm form;
+        form.FillAccountTabs();
+        form.id->setText(QStringLiteral("12"));
+        form.remark->setText(QStringLiteral("月底進貨"));
+        form.grid->setCell(0, 1, QStringLiteral("6100"));
+        form.grid->setCell(2, 1, QStringLiteral("第一行"));
+        form.grid->setCell(3, 1, QStringLiteral("100.00"));
+        form.grid->setCell(2, 2, QStringLiteral("無科目"));   // no code: not printed
+        form.grid->setCell(0, 3, QStringLiteral("5100"));
+        form.grid->setCell(2, 3, QStringLiteral("第三行"));
+        form.grid->setCell(3, 3, QStringLiteral("50.00"));
+        const QString path = dataFolderPath(QStringLiteral("fr/TPayableForm.fr3"));
+        QVERIFY(!TemplateScreens::templateExists(form));
+
+        expectModal<TReportDesignerForm>([&](TReportDesignerForm* d) {
+            QCOMPARE(d->path(), path);
+            d->memoAction->trigger();
+            watchModal<TemplateTextDialog>([](TemplateTextDialog* t) {
+                QTest::keyClicks(t->textEdit, QStringLiteral("[remark] [debit]"));
+                t->accept();
+            });
+            d->editMemoText(d->selection().first());
+            d->saveAction->trigger();
+            d->reject();
+        }, 30000);
+        form.frAction->trigger();
+        QVERIFY(TemplateScreens::templateExists(form));
+
+        QString text, templateName;
+        expectModal<TPrintPreviewUForm>([&](TPrintPreviewUForm* p) {
+            templateName = p->templateFileName();
+            text = pdfOf(p->document(), f.dir.filePath(QStringLiteral("payable.pdf")));
+            p->reject();
+        });
+        form.printAction->trigger();
+        QCOMPARE(templateName, path);
+        QVERIFY2(text.contains(QStringLiteral("月底進貨 150.00")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("6100")) && text.contains(QStringLiteral("5100")));
+        QVERIFY(text.contains(QStringLiteral("第三行")));
+        QVERIFY(!text.contains(QStringLiteral("無科目")));
+        QVERIFY(f.dialogs.asked.isEmpty());
+    }
+
+    // A list's print read back: title, rows and the amount column; the receivables list's 摘要
+    // (the balancing line's description) widens it to landscape.
+    void listPrints_data()
+    {
+        QTest::addColumn<PartyDocumentKind>("kind");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("landscape");
+        QTest::newRow("payables") << PartyDocumentKind::Payable << "6100" << false;      // 691 px
+        QTest::newRow("receivables") << PartyDocumentKind::Receivable << "4100" << true; // 871 px
+    }
+    void listPrints()
+    {
+        QFETCH(PartyDocumentKind, kind);
+        QFETCH(QString, code);
+        QFETCH(bool, landscape);
+        PartyFixture f;
+        setCompanyNameText(QStringLiteral("測試公司"));
+        const PartyDocumentTraits& t = PartyDocumentTraits::of(kind);
+        PartyFixture::addParty(t.party, 0, QStringLiteral("P1"), QStringLiteral("大興"));
+        storeDocument(kind, QStringLiteral("P1"), 7, tavixTDateTime(2024, 6, 3, 9, 0, 0), code, QStringLiteral("1234.5"),
+                      QStringLiteral("六月貨款"));
+        db.commit();
+        std::unique_ptr<TPartyDocumentListForm> list(kind == PartyDocumentKind::Payable
+                                                         ? static_cast<TPartyDocumentListForm*>(new TPayableListForm)
+                                                         : new TReceivableListForm);
+        list->transDate->setDate(QDate(2024, 1, 1));
+        list->Search();
+        QCOMPARE(list->grid->rowCount(), 2);
+        const bool receivables = kind == PartyDocumentKind::Receivable;
+        QCOMPARE(list->grid->cell(6, 0), receivables ? QStringLiteral("摘要") : QStringLiteral("應付金額"));
+        if (receivables) QCOMPARE(list->grid->cell(6, 1), QStringLiteral("六月貨款"));
+        QCOMPARE(list->grid->cell(list->grid->colCount() - 1, 1), QStringLiteral("1,234.50"));
+        QString text;
+        bool wide = !landscape;
+        expectModal<TPrintPreviewUForm>([&](TPrintPreviewUForm* p) {
+            wide = p->GmPreview1->orientation() == QPageLayout::Landscape;
+            text = pdfOf(p->document(), f.dir.filePath(QStringLiteral("list.pdf")));
+            p->reject();
+        });
+        list->printActionExecute();
+        QCOMPARE(wide, landscape);
+        for (const QString& part : {QStringLiteral("測試公司"), QString::fromUtf8(t.listCaption), QStringLiteral("大興"),
+                                    QStringLiteral("1,234.50")})
+            QVERIFY2(text.contains(part), qPrintable(part + QStringLiteral(" not in:\n") + text));
+        QCOMPARE(text.contains(QStringLiteral("六月貨款")), receivables);
+    }
+
+    // A party id with an apostrophe typed into the list's filter is matched as typed.
+    void partyIdWithApostrophe()
+    {
+        PartyFixture f;
+        PartyFixture::addParty(PartyKind::Supplier, 0, QStringLiteral("O'NEIL"), QStringLiteral("歐尼爾"));
+        PartyFixture::addParty(PartyKind::Supplier, 0, QStringLiteral("O"), QStringLiteral("大興"));
+        storeDocument(PartyDocumentKind::Payable, QStringLiteral("O'NEIL"), 1, tavixTDateTime(2024, 6, 3, 9, 0, 0),
+                      QStringLiteral("6100"), QStringLiteral("10"));
+        storeDocument(PartyDocumentKind::Payable, QStringLiteral("O"), 2, tavixTDateTime(2024, 6, 4, 9, 0, 0),
+                      QStringLiteral("6100"), QStringLiteral("20"));
+        db.commit();
+        TPayableListForm list;
+        list.transDate->setDate(QDate(2024, 1, 1));
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        list.Search();
+        QCOMPARE(column(*list.grid, 1), (QStringList{"1", "2"}));
+        list.partyId->setFocus();
+        QTest::keyClicks(list.partyId, QStringLiteral("o'neil"));
+        QTest::keyClick(list.partyId, Qt::Key_Return);
+        QCOMPARE(list.partyId->text(), QStringLiteral("O'NEIL"));
+        QCOMPARE(column(*list.grid, 1), QStringList{"1"});
+        QCOMPARE(column(*list.grid, 3), QStringList{"歐尼爾"});
+        QVERIFY(f.dialogs.asked.isEmpty());
+        list.reject();
+    }
+
+    // F4 on each list: nothing selected, a closed document, a voucher of another type, and No are
+    // refused with the list's words and change nothing; Yes deletes.
+    void deletionRefusals_data()
+    {
+        QTest::addColumn<PartyDocumentKind>("kind");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("otherType");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("payments") << PartyDocumentKind::Payment << "1210" << "這不是付款帳, 不能在此刪除." << "刪除 '";
+        QTest::newRow("receipts") << PartyDocumentKind::Receipt << "1210" << "這不是收款帳, 不能在此刪除." << "刪除傳票編號 '";
+        QTest::newRow("payables") << PartyDocumentKind::Payable << "6100" << "" << "刪除傳票編號 '";
+        QTest::newRow("receivables") << PartyDocumentKind::Receivable << "4100" << "" << "刪除傳票編號 '";
+    }
+    void deletionRefusals()
+    {
+        QFETCH(PartyDocumentKind, kind);
+        QFETCH(QString, code);
+        QFETCH(QString, otherType);
+        QFETCH(QString, question);
+        PartyFixture f;
+        const PartyDocumentTraits& t = PartyDocumentTraits::of(kind);
+        const oid_t party = PartyFixture::addParty(t.party, 0, QStringLiteral("P1"), QStringLiteral("大興"));
+        storeDocument(kind, QStringLiteral("P1"), 5, tavixTDateTime(2024, 6, 3, 9, 0, 0), code, QStringLiteral("80"));
+        storeDocument(kind, QStringLiteral("P1"), 6, tavixTDateTime(2024, 6, 12, 9, 0, 0), code, QStringLiteral("20"));
+        storeClosing(tavixTDateTime(2024, 6, 3, 9, 0, 0));   // exactly document 5's stamp
+        db.commit();
+        const double balance = PartyFixture::party(t.party, party).amount;
+        std::unique_ptr<TPartyDocumentListForm> list(new TPartyDocumentListForm(kind, nullptr));
+        list->transDate->setDate(QDate(2024, 1, 1));
+        list->Search();
+        QCOMPARE(column(*list->grid, 1), (QStringList{"5", "6"}));
+
+        const auto selectRow = [&](int row) {
+            list->grid->clearSelection();
+            list->grid->setCurrentCell(row, 1);
+            list->grid->selectRow(row);
+        };
+        const auto refusedWith = [&](const QString& words) {
+            const int before = f.dialogs.asked.size();
+            list->deleteActionExecute();
+            const bool said = f.dialogs.asked.size() == before + 1 && f.dialogs.texts().last() == words;
+            if (!said) qWarning() << "said:" << f.dialogs.texts();
+            return said;
+        };
+        // Nothing selected.
+        list->grid->clearSelection();
+        list->grid->setCurrentCell(-1, -1);
+        QVERIFY(refusedWith(QStringLiteral("沒有選擇資料.")));
+        // Closed: at exactly the closing's stamp.
+        selectRow(1);
+        QVERIFY(refusedWith(QStringLiteral("這傳票已年結, 不能刪除.")));
+        // No.
+        selectRow(2);
+        f.dialogs.answer(false);
+        QVERIFY(refusedWith(question + QStringLiteral("6' 嗎?")));
+        // Another type (a settlement's list shows the link whatever its voucher's type).
+        if (!otherType.isEmpty()) {
+            dbStatement(QStringLiteral("UPDATE GeneralLedger SET type = 1 WHERE id = 6")).execute();
+            db.commit();
+            QVERIFY(refusedWith(otherType));
+            dbStatement(QStringLiteral("UPDATE GeneralLedger SET type = %1 WHERE id = 6").arg(t.type)).execute();
+            db.commit();
+        }
+        QCOMPARE(column(*list->grid, 1), (QStringList{"5", "6"}));
+        QCOMPARE(voucherCount(), 2);
+        QCOMPARE(PartyFixture::party(t.party, party).amount, balance);
+        // Yes.
+        selectRow(2);
+        f.dialogs.answer(true);
+        list->deleteActionExecute();
+        QCOMPARE(column(*list->grid, 1), QStringList{"5"});
+        QCOMPARE(voucherCount(), 1);
+        QVERIFY2(PartyBalanceCheck::problems().isEmpty(), qPrintable(PartyBalanceCheck::problems().join('\n')));
     }
 };
 

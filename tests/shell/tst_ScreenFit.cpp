@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QLayout>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -35,6 +36,7 @@
 #include "output/TPrintPreviewForm.h"
 #include "output/TPrintPreviewUForm.h"
 #include "parties/TCategoryForm.h"
+#include "parties/TPartyDocumentForm.h"
 #include "parties/TPartyForm.h"
 #include "platform/StringGrid.h"
 #include "shell/ALEdit.h"
@@ -43,6 +45,7 @@
 #include "shell/PasswordHash.h"
 #include "shell/ScreenFactory.h"
 #include "shell/Services.h"
+#include "shell/TBackupForm.h"
 #include "shell/TInputForm.h"
 #include "shell/TLoginForm.h"
 #include "shell/TMainForm.h"
@@ -53,6 +56,17 @@
 namespace {
 
 const QRect kScreen(0, 0, 1024, 768);
+
+// A party document entry form as its list opens it: the tabs filled, a party shown.
+TPartyDocumentForm* entryForm(TPartyDocumentForm* f)
+{
+    f->FillAccountTabs();
+    f->partyId->setText(QStringLiteral("S0001"));
+    f->partyName->setText(QStringLiteral("永利貿易有限公司"));
+    f->account->setText(QStringLiteral("2230 應付款項"));
+    f->description->setText(QStringLiteral("六月份貨款"));
+    return f;
+}
 
 QString rectText(const QRect& r)
 {
@@ -225,8 +239,9 @@ private Q_SLOTS:
         for (const QString& name : names) {
             if (hooks.contains(name)) continue;
             bool seen = false;
-            watchModal<TSForm>(
-                [&](TSForm* form) {
+            // A screen is a TSForm, or a plain dialog (the remote-support download).
+            watchModal<QDialog>(
+                [&](QDialog* form) {
                     settle(form);
                     out << misfits(form, name);
                 },
@@ -262,6 +277,7 @@ private Q_SLOTS:
                  f->GmPreview1->textOut(20, 20, QStringLiteral("傳票"));
                  return f;
              }},
+            {QStringLiteral("TFolderSelectForm"), [&](QWidget* owner) { return new TFolderSelectForm(owner); }},
             {QStringLiteral("TPrintPreviewForm"),
              [&](QWidget* owner) {
                  auto* f = new TPrintPreviewForm(owner);
@@ -303,6 +319,15 @@ private Q_SLOTS:
             {QStringLiteral("TCustomerForm"), [](QWidget* owner) { return new TCustomerForm(owner); }},
             {QStringLiteral("TSupplierForm"), [](QWidget* owner) { return new TSupplierForm(owner); }},
             {QStringLiteral("TCategoryForm"), [](QWidget* owner) { return new TCategoryForm(owner); }},
+            {QStringLiteral("TPayableForm"), [](QWidget* owner) { return entryForm(new TPayableForm(owner)); }},
+            {QStringLiteral("TReceivableForm"), [](QWidget* owner) { return entryForm(new TReceivableForm(owner)); }},
+            {QStringLiteral("TPayForm (direct)"),
+             [](QWidget* owner) {
+                 auto* f = entryForm(new TPayForm(owner));
+                 f->direct->click();
+                 return f;
+             }},
+            {QStringLiteral("TReceiveForm"), [](QWidget* owner) { return entryForm(new TReceiveForm(owner)); }},
             {QStringLiteral("TLoginForm"), [](QWidget* owner) { return new TLoginForm(owner); }},
             {QStringLiteral("TPasswordForm (with an old password)"),
              [](QWidget* owner) {

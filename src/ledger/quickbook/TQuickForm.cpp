@@ -17,6 +17,7 @@
 #include "ledger/accounts/AccountTabs.h"
 #include "ledger/accounts/TAccSelectForm.h"
 #include "ledger/vouchers/ColumnWidths.h"
+#include "ledger/vouchers/WalkGrid.h"
 #include "ledger/vouchers/WalkTabsView.h"
 #include "output/PrintRoads.h"
 #include "output/GridExport.h"
@@ -35,94 +36,7 @@ namespace {
 
 constexpr int kWidthType = 24;
 
-bool isWalkKey(const QKeyEvent* k) {
-    return (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
-           !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
-}
-
-// The cell editor: its typing reaches the look-up while typing, Tab and Enter reach the walk, Esc
-// and the function keys reach the form's actions.
-class QuickGridDelegate : public QStyledItemDelegate {
-public:
-    explicit QuickGridDelegate(TQuickForm* form) : QStyledItemDelegate(form), m_form(form) {}
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override {
-        auto* editor = new QLineEdit(parent);
-        editor->setFrame(false);
-        if (index.column() >= qOut) editor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        const int col = index.column();
-        const int row = index.row();
-        TQuickForm* form = m_form;
-        QObject::connect(editor, &QLineEdit::textEdited, form, [form, col, row](const QString& text) {
-            form->grid->setCell(col, row, text);
-            form->gridSetEditText(col, row);
-        });
-        return editor;
-    }
-
-protected:
-    bool eventFilter(QObject* object, QEvent* event) override {
-        if (event->type() == QEvent::ShortcutOverride) {
-            auto* k = static_cast<QKeyEvent*>(event);
-            if (k->key() == Qt::Key_Escape || (k->key() >= Qt::Key_F1 && k->key() <= Qt::Key_F35)) return false;
-        }
-        if (event->type() == QEvent::KeyPress && isWalkKey(static_cast<QKeyEvent*>(event))) {
-            m_form->gridKeyDown(static_cast<QKeyEvent*>(event)->key());
-            return true;
-        }
-        return QStyledItemDelegate::eventFilter(object, event);
-    }
-
-private:
-    TQuickForm* m_form;
-};
-
-class QuickGrid : public TStringGrid {
-public:
-    QuickGrid(TQuickForm* form, QWidget* parent) : TStringGrid(parent), m_form(form) {}
-    bool editing() const { return state() == QAbstractItemView::EditingState; }
-    void openEditor() {
-        const QModelIndex i = currentIndex();
-        if (m_hold || !isVisible() || !i.isValid() || i.row() < 1 || i.column() == qName || i.column() == qBalance) return;
-        if (!editing()) edit(i);
-    }
-    void commitAndClose() {
-        if (!editing()) return;
-        m_hold = true;
-        QLineEdit* line = nullptr;
-        for (QLineEdit* e : viewport()->findChildren<QLineEdit*>())
-            if (e->isVisible()) line = e;
-        if (line) {
-            const QModelIndex i = currentIndex();
-            setCell(i.column(), i.row(), line->text());
-            closeEditor(line, QAbstractItemDelegate::NoHint);
-        }
-        m_hold = false;
-    }
-
-protected:
-    bool event(QEvent* e) override {
-        if (e->type() == QEvent::KeyPress && isWalkKey(static_cast<QKeyEvent*>(e))) {
-            m_form->gridKeyDown(static_cast<QKeyEvent*>(e)->key());
-            return true;
-        }
-        return TStringGrid::event(e);
-    }
-    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override {
-        TStringGrid::currentChanged(current, previous);
-        if (current.isValid()) m_form->gridSelectCell(current.column(), current.row());
-    }
-    void mousePressEvent(QMouseEvent* e) override {
-        m_form->currentRow = rowAt(int(e->position().y()));
-        viewport()->update();
-        TStringGrid::mousePressEvent(e);
-    }
-
-private:
-    TQuickForm* m_form;
-    bool m_hold = false;
-};
-
-QuickGrid* quickGrid(TStringGrid* g) { return static_cast<QuickGrid*>(g); }
+WalkGrid* quickGrid(TStringGrid* g) { return static_cast<WalkGrid*>(g); }
 
 }  // namespace
 
@@ -188,7 +102,22 @@ TQuickForm::TQuickForm(QWidget* owner) : TSForm(owner) {
     headerLayout->addWidget(openBalance);
     root->addWidget(header);
 
-    grid = new QuickGrid(this, this);
+    auto* walkGrid = new WalkGrid(this);
+    walkGrid->firstAmountColumn = qOut;
+    walkGrid->shownOnly = {qName, qBalance};
+    walkGrid->hooks.walkKey = [this](int key) { gridKeyDown(key); };
+    walkGrid->hooks.editText = [this](int col, int row, const QString& text) {
+        grid->setCell(col, row, text);
+        gridSetEditText(col, row);
+    };
+    walkGrid->hooks.currentChanged = [this](const QModelIndex& current, const QModelIndex&) {
+        if (current.isValid()) gridSelectCell(current.column(), current.row());
+    };
+    walkGrid->hooks.mousePressed = [this, walkGrid](int row) {
+        currentRow = row;
+        walkGrid->viewport()->update();
+    };
+    grid = walkGrid;
     grid->setObjectName(QStringLiteral("grid"));
     grid->setColCount(quickColumns);
     grid->setRowCount(9);
@@ -196,7 +125,6 @@ TQuickForm::TQuickForm(QWidget* owner) : TSForm(owner) {
     grid->setEditable(true);
     grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
                           QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
-    grid->setItemDelegate(new QuickGridDelegate(this));
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     grid->setFixedHeight(231);

@@ -22,6 +22,7 @@
 #include "ledger/vouchers/ScannerSetup.h"
 #include "ledger/vouchers/VoucherSamples.h"
 #include "ledger/vouchers/VoucherSaver.h"
+#include "ledger/vouchers/WalkGrid.h"
 #include "ledger/vouchers/WalkTabsView.h"
 #include "platform/StringGrid.h"
 #include "shell/ALEdit.h"
@@ -66,28 +67,10 @@ namespace {
 const QColor kCurrentRowColour(0xC1, 0xFC, 0xFF);   // 16776385
 const QColor kNameColumnColour(0xE6, 0xF7, 0xFF);   // 16775142
 
-bool isWalkKey(const QKeyEvent* k) {
-    return (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
-           !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier));
-}
-
-// Paints the cells and routes the cell editor's keys: Tab and Enter go to the form's walk, Esc and
-// the function keys reach the form's actions.
-class VoucherGridDelegate : public QStyledItemDelegate {
+// Paints the cells: the caption row, the current line and the name column in their colours.
+class VoucherGridDelegate : public WalkGridDelegate {
 public:
-    explicit VoucherGridDelegate(TGeneralLedgerForm* form) : QStyledItemDelegate(form), m_form(form) {}
-
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        auto* editor = new QLineEdit(parent);
-        editor->setFrame(false);
-        if (index.column() >= colDebit) editor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        const int col = index.column();
-        const int row = index.row();
-        TGeneralLedgerForm* form = m_form;
-        QObject::connect(editor, &QLineEdit::textEdited, form,
-                         [form, col, row](const QString& text) { form->gridSetEditText(col, row, text); });
-        return editor;
-    }
+    VoucherGridDelegate(WalkGrid* grid, TGeneralLedgerForm* form) : WalkGridDelegate(grid), m_form(form) {}
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         const int row = index.row();
@@ -110,85 +93,11 @@ public:
         painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
     }
 
-protected:
-    bool eventFilter(QObject* object, QEvent* event) override {
-        if (event->type() == QEvent::ShortcutOverride) {
-            auto* k = static_cast<QKeyEvent*>(event);
-            if (k->key() == Qt::Key_Escape || (k->key() >= Qt::Key_F1 && k->key() <= Qt::Key_F35)) return false;
-        }
-        if (event->type() == QEvent::KeyPress && isWalkKey(static_cast<QKeyEvent*>(event))) {
-            m_form->gridKeyDown(static_cast<QKeyEvent*>(event)->key());
-            return true;
-        }
-        return QStyledItemDelegate::eventFilter(object, event);
-    }
-
 private:
     TGeneralLedgerForm* m_form;
 };
 
-// The line grid: keeps its editor open on the current cell, hands Tab and Enter to the walk, and
-// reports selections and mouse presses to the form.
-class VoucherGrid : public TStringGrid {
-public:
-    explicit VoucherGrid(TGeneralLedgerForm* form, QWidget* parent) : TStringGrid(parent), m_form(form) {}
-
-    bool editing() const { return state() == QAbstractItemView::EditingState; }
-    // Opens the editor of the current cell (not on the caption row or the name column).
-    void openEditor() {
-        const QModelIndex i = currentIndex();
-        if (m_hold || !isVisible() || !i.isValid() || i.row() < 1 || i.column() == colName) return;
-        if (editing()) return;
-        edit(i);
-    }
-    // The current editor's text into its cell, then the editor closed without writing again.
-    void commitAndClose() {
-        if (!editing()) return;
-        // Closing the editor gives the grid the focus: no editor opens again for the old text.
-        struct Hold {
-            bool& flag;
-            explicit Hold(bool& f) : flag(f) { flag = true; }
-            ~Hold() { flag = false; }
-        } hold(m_hold);
-        QLineEdit* line = nullptr;
-        for (QLineEdit* e : viewport()->findChildren<QLineEdit*>())
-            if (e->isVisible()) line = e;
-        if (!line) return;
-        const QModelIndex i = currentIndex();
-        setCell(i.column(), i.row(), line->text());
-        closeEditor(line, QAbstractItemDelegate::NoHint);
-    }
-
-protected:
-    bool event(QEvent* e) override {
-        if (e->type() == QEvent::KeyPress && isWalkKey(static_cast<QKeyEvent*>(e))) {
-            m_form->gridKeyDown(static_cast<QKeyEvent*>(e)->key());
-            return true;
-        }
-        return TStringGrid::event(e);
-    }
-    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override {
-        TStringGrid::currentChanged(current, previous);
-        if (current.isValid())
-            m_form->gridSelectCell(current.column(), current.row(), previous.isValid() ? previous.row() : -1);
-        viewport()->update();
-    }
-    void mousePressEvent(QMouseEvent* e) override {
-        m_form->gridMouseDown(rowAt(int(e->position().y())));
-        TStringGrid::mousePressEvent(e);
-    }
-    void focusInEvent(QFocusEvent* e) override {
-        TStringGrid::focusInEvent(e);
-        if (!currentIndex().isValid() && rowCount() > 1) setCurrentCell(1, 0);
-        openEditor();
-    }
-
-private:
-    TGeneralLedgerForm* m_form;
-    bool m_hold = false;
-};
-
-VoucherGrid* lineGrid(TStringGrid* g) { return static_cast<VoucherGrid*>(g); }
+WalkGrid* lineGrid(TStringGrid* g) { return static_cast<WalkGrid*>(g); }
 
 }  // namespace
 
@@ -289,7 +198,20 @@ void TGeneralLedgerForm::buildControls() {
     root->addWidget(headerPanel);
 
     // The line grid.
-    grid = new VoucherGrid(this, this);
+    auto* walkGrid = new WalkGrid(this);
+    walkGrid->firstAmountColumn = colDebit;
+    walkGrid->shownOnly = {colName};
+    walkGrid->notWalk = Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier;
+    walkGrid->openOnFocus = true;
+    walkGrid->hooks.walkKey = [this](int key) { gridKeyDown(key); };
+    walkGrid->hooks.editText = [this](int col, int row, const QString& text) { gridSetEditText(col, row, text); };
+    walkGrid->hooks.currentChanged = [this, walkGrid](const QModelIndex& current, const QModelIndex& previous) {
+        if (current.isValid()) gridSelectCell(current.column(), current.row(), previous.isValid() ? previous.row() : -1);
+        walkGrid->viewport()->update();
+    };
+    walkGrid->hooks.mousePressed = [this](int row) { gridMouseDown(row); };
+    walkGrid->setItemDelegate(new VoucherGridDelegate(walkGrid, this));
+    grid = walkGrid;
     grid->setObjectName(QStringLiteral("grid"));
     grid->setColCount(5);
     grid->setRowCount(9);
@@ -297,7 +219,6 @@ void TGeneralLedgerForm::buildControls() {
     grid->setEditable(true);
     grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
                           QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
-    grid->setItemDelegate(new VoucherGridDelegate(this));
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     grid->setFixedHeight(240);

@@ -1,0 +1,119 @@
+// Backup archives on a generated ledger (LUMORA_BENCH_VOUCHERS voucher lines, two per voucher; 100,000 by
+// default). Each pair compares the program's road with the raw work it rests on:
+//   - writing an archive, snapshot included (BackupPlan::writeDatabaseArchive), against one SQLite backup
+//     of the open file plus one level-1 compress2 of its bytes;
+//   - a validated restore into another data folder (DatabaseRestore::run) against one inflate of those
+//     bytes plus PRAGMA integrity_check on the restored file.
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QFile>
+#include <sqlite3.h>
+#include <zlib.h>
+
+#include "BenchCompany.h"
+#include "shell/BackupFile.h"
+#include "shell/BackupPlan.h"
+#include "shell/DatabaseRestore.h"
+
+namespace {
+
+QString folderFile(const QString& name) { return QDir(benchFolder()).filePath(name); }
+
+void openLedger() {
+    static bool opened = false;
+    if (opened) return;
+    opened = true;
+    const std::vector<dbReference<AccCat>> leaves = openBenchCompanyLeaves();
+    insertBenchVouchers(benchVoucherCount() / 2, leaves, [](int) { return 2; });
+    db.commit();
+}
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) benchFailed("cannot read a file");
+    return f.readAll();
+}
+
+QString archivePath() { return folderFile(QStringLiteral("Bench0.tbf")); }
+
+void BM_RawBackupPlusCompress(benchmark::State& state) {
+    openLedger();
+    const QString copy = folderFile(QStringLiteral("raw-copy.tav"));
+    for (auto _ : state) {
+        QString why;
+        if (!db.snapshotTo(copy, &why)) benchFailed("the SQLite backup failed");
+        const QByteArray bytes = readAll(copy);
+        uLongf size = compressBound(uLong(bytes.size()));
+        QByteArray out(int(size), Qt::Uninitialized);
+        if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(bytes.constData()),
+                      uLong(bytes.size()), 1) != Z_OK)
+            benchFailed("compress2 failed");
+        benchmark::DoNotOptimize(size);
+        QFile::remove(copy);
+    }
+}
+BENCHMARK(BM_RawBackupPlusCompress)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_WriteArchive(benchmark::State& state) {
+    openLedger();
+    for (auto _ : state) {
+        TBackupFile file;
+        file.CompressionLevel = clFastest;   // as the backup screen sets it
+        QString why;
+        if (!BackupPlan::writeDatabaseArchive(file, archivePath(), &why)) benchFailed("the archive was not written");
+    }
+}
+BENCHMARK(BM_WriteArchive)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_RawInflatePlusCheck(benchmark::State& state) {
+    openLedger();
+    const QString copy = folderFile(QStringLiteral("raw-copy.tav"));
+    QString why;
+    if (!db.snapshotTo(copy, &why)) benchFailed("the SQLite backup failed");
+    const QByteArray bytes = readAll(copy);
+    uLongf packedSize = compressBound(uLong(bytes.size()));
+    QByteArray packed(int(packedSize), Qt::Uninitialized);
+    compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(bytes.constData()),
+              uLong(bytes.size()), 1);
+    const QString restored = folderFile(QStringLiteral("raw-restored.tav"));
+    for (auto _ : state) {
+        uLongf size = uLongf(bytes.size());
+        QByteArray out(bytes.size(), Qt::Uninitialized);
+        if (uncompress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(packed.constData()),
+                       packedSize) != Z_OK)
+            benchFailed("uncompress failed");
+        QFile f(restored);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(out) != out.size()) benchFailed("cannot write");
+        f.close();
+        sqlite3* h = nullptr;
+        sqlite3_open_v2(QFile::encodeName(restored).constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_exec(h, "PRAGMA integrity_check", nullptr, nullptr, nullptr);
+        sqlite3_close(h);
+    }
+    QFile::remove(copy);
+    QFile::remove(restored);
+}
+BENCHMARK(BM_RawInflatePlusCheck)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ValidatedRestore(benchmark::State& state) {
+    openLedger();
+    if (!QFile::exists(archivePath())) {
+        TBackupFile file;
+        file.CompressionLevel = clFastest;
+        QString why;
+        if (!BackupPlan::writeDatabaseArchive(file, archivePath(), &why)) benchFailed("the archive was not written");
+    }
+    const QString other = folderFile(QStringLiteral("other/db"));
+    QDir().mkpath(other);
+    for (auto _ : state) {
+        TBackupFile reader;
+        const DatabaseRestore::Result r = DatabaseRestore::run(reader, archivePath(), other);
+        if (!r.ok) benchFailed("the restore was refused");
+    }
+}
+BENCHMARK(BM_ValidatedRestore)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,2 @@
+add_executable(bench_party_documents ${CMAKE_CURRENT_LIST_DIR}/bench_party_documents.cpp)
+target_link_libraries(bench_party_documents PRIVATE lumora_parties_rules lumora_ledger_accounts_rules benchmark::benchmark)

@@ -1,0 +1,97 @@
+#include "ledger/vouchers/WalkGrid.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+
+namespace lumora {
+
+WalkGrid::WalkGrid(QWidget* parent) : TStringGrid(parent) { setItemDelegate(new WalkGridDelegate(this)); }
+
+bool WalkGrid::isWalkKey(const QKeyEvent* k) const
+{
+    return (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && !(k->modifiers() & notWalk);
+}
+
+void WalkGrid::openEditor()
+{
+    const QModelIndex i = currentIndex();
+    if (m_hold || !isVisible() || !i.isValid() || i.row() < 1 || shownOnly.contains(i.column())) return;
+    if (!editing()) edit(i);
+}
+
+void WalkGrid::commitAndClose()
+{
+    if (!editing()) return;
+    // Closing the editor gives the grid the focus: no editor opens again for the old text.
+    struct Hold {
+        bool& flag;
+        explicit Hold(bool& f) : flag(f) { flag = true; }
+        ~Hold() { flag = false; }
+    } hold(m_hold);
+    QLineEdit* line = nullptr;
+    for (QLineEdit* e : viewport()->findChildren<QLineEdit*>())
+        if (e->isVisible()) line = e;
+    if (!line) return;
+    const QModelIndex i = currentIndex();
+    setCell(i.column(), i.row(), line->text());
+    closeEditor(line, QAbstractItemDelegate::NoHint);
+}
+
+bool WalkGrid::event(QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress && isWalkKey(static_cast<QKeyEvent*>(e))) {
+        if (hooks.walkKey) hooks.walkKey(static_cast<QKeyEvent*>(e)->key());
+        return true;
+    }
+    return TStringGrid::event(e);
+}
+
+void WalkGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    TStringGrid::currentChanged(current, previous);
+    if (hooks.currentChanged) hooks.currentChanged(current, previous);
+}
+
+void WalkGrid::mousePressEvent(QMouseEvent* e)
+{
+    if (hooks.mousePressed) hooks.mousePressed(rowAt(int(e->position().y())));
+    TStringGrid::mousePressEvent(e);
+}
+
+void WalkGrid::focusInEvent(QFocusEvent* e)
+{
+    TStringGrid::focusInEvent(e);
+    if (!openOnFocus) return;
+    if (!currentIndex().isValid() && rowCount() > 1) setCurrentCell(1, 0);
+    openEditor();
+}
+
+WalkGridDelegate::WalkGridDelegate(WalkGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
+QWidget* WalkGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const
+{
+    auto* editor = new QLineEdit(parent);
+    editor->setFrame(false);
+    if (index.column() >= m_grid->firstAmountColumn) editor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    WalkGrid* grid = m_grid;
+    const int col = index.column(), row = index.row();
+    QObject::connect(editor, &QLineEdit::textEdited, grid, [grid, col, row](const QString& text) {
+        if (grid->hooks.editText) grid->hooks.editText(col, row, text);
+    });
+    return editor;
+}
+
+bool WalkGridDelegate::eventFilter(QObject* object, QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        if (k->key() == Qt::Key_Escape || (k->key() >= Qt::Key_F1 && k->key() <= Qt::Key_F35)) return false;
+    }
+    if (event->type() == QEvent::KeyPress && m_grid->isWalkKey(static_cast<QKeyEvent*>(event))) {
+        if (m_grid->hooks.walkKey) m_grid->hooks.walkKey(static_cast<QKeyEvent*>(event)->key());
+        return true;
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
+}
+
+}  // namespace lumora

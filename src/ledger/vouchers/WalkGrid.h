@@ -1,0 +1,71 @@
+#pragma once
+// The line grid of a screen with a keyboard walk (the voucher form, the quick cash book, the party
+// document forms): Tab and Enter go to the screen's walk, in the grid and in its cell editor; the
+// editor's typing is reported as it happens; Esc and the function keys in the editor reach the
+// screen's actions; the editor's text is put into its cell and the editor closed on request, and an
+// editor opens on the current cell (never on the caption row or a column that is only shown).
+// The screen says what it does through hooks.
+
+#include <QSet>
+#include <QStyledItemDelegate>
+#include <functional>
+
+#include "platform/StringGrid.h"
+
+namespace lumora {
+
+class WalkGrid : public TStringGrid {
+public:
+    struct Hooks {
+        std::function<void(int key)> walkKey;                                     // Tab, Enter
+        std::function<void(int col, int row, const QString& text)> editText;      // the editor's typing
+        std::function<void(const QModelIndex& current, const QModelIndex& previous)> currentChanged;
+        std::function<void(int row)> mousePressed;                                // the row under the press
+    };
+
+    explicit WalkGrid(QWidget* parent);
+
+    Hooks hooks;
+    // Columns the editor never opens on (names, balances).
+    QSet<int> shownOnly;
+    // Editors of this column and the ones after it align right (amounts).
+    int firstAmountColumn = 1 << 20;
+    // Modifiers with which Tab or Enter is not the walk's.
+    Qt::KeyboardModifiers notWalk = Qt::ControlModifier | Qt::AltModifier;
+    // Focus coming in selects the first line when nothing is current and opens its editor.
+    bool openOnFocus = false;
+
+    bool isWalkKey(const QKeyEvent* k) const;
+    bool editing() const { return state() == QAbstractItemView::EditingState; }
+    // While the editor's text is put into its cell: no editor opens and the screen may skip its work.
+    bool holding() const { return m_hold; }
+    // Opens the editor of the current cell.
+    void openEditor();
+    // The open editor's text into its cell, then the editor closed without writing again.
+    void commitAndClose();
+
+protected:
+    bool event(QEvent* e) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+
+private:
+    bool m_hold = false;
+};
+
+// The walk grid's cell editor: a frameless line edit whose typing reaches the grid's editText hook
+// and whose Tab and Enter reach its walkKey hook. A screen that paints its cells derives from it.
+class WalkGridDelegate : public QStyledItemDelegate {
+public:
+    explicit WalkGridDelegate(WalkGrid* grid);
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override;
+
+private:
+    WalkGrid* m_grid;
+};
+
+}  // namespace lumora

@@ -1,0 +1,62 @@
+#pragma once
+// The automatic backups' rules: when the daily backup is due, the one rotation slot shared by the
+// daily and the exit backups, the archives of a slot per location, and a database archive written
+// from a snapshot of the committed database. No widgets.
+//
+// An archive goes to `<folder>/<name><slot>.tbf` (daily) or `<name><slot>T.tbf` (on exit) in each
+// chosen location that exists; when none of them got a copy, to the data folder. The day is marked
+// done and the slot advanced only when at least one copy was written.
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include "store/Store.h"
+
+class TBackupFile;
+
+class BackupPlan {
+public:
+    // The number of rotation slots: the stored count when it is 1..127, else the first run's 3.
+    static int keepCount(const BackupRecord& r);
+    // The slot the next automatic backup writes: the stored one when inside the rotation, else 0.
+    static int slot(const BackupRecord& r);
+    static int nextSlot(const BackupRecord& r) { return (slot(r) + 1) % keepCount(r); }
+    // Daily backups on, and the stored date (any time of day) is not today: earlier or later.
+    static bool dailyDue(const BackupRecord& r, const QDate& today);
+    // The chosen locations whose folder exists (trimmed texts), location one first.
+    static QStringList locations(const BackupRecord& r);
+    static QString archivePath(const QString& folder, const QString& name, int slot, bool onExit);
+    // After a daily backup that wrote a copy: the day done (its time of day kept), the slot advanced.
+    static void markDaily(BackupRecord& r, const QDate& today);
+    // After an exit backup that wrote a copy.
+    static void markExit(BackupRecord& r);
+
+    // Writes the open database (`db`, committed first by the caller) into `archive` through `file`:
+    // a snapshot taken with the SQLite backup API, stored under the database's own absolute path.
+    // False with the reason (the snapshot or the archive failed; the component's error code set).
+    static bool writeDatabaseArchive(TBackupFile& file, const QString& archive, QString* reason);
+};
+
+// The checks the backup screen runs when it closes, first failure first.
+struct BackupSettings {
+    bool useOne = false;
+    QString path;
+    bool useTwo = false;
+    QString path2;
+    int keep = 7;
+    QString hour;   // the hour text as shown
+    bool everyhour = false;
+    bool everytime = false;
+};
+
+class BackupSettingsCheck {
+public:
+    enum Focus { None, Path, Path2 };
+    struct Refusal {
+        QString key;      // the message key ("FOLDER", "PATH2", ...); empty when the settings pass
+        QString prefix;   // the folder text before the "FOLDER" message
+        Focus focus = None;
+    };
+    static Refusal check(const BackupSettings& s);
+};
