@@ -138,8 +138,55 @@ QString formatDecimals(double x, int d)
     }
 }
 
+namespace {
+
+// The usual amount text read without the general parser: blanks around, an optional sign, then digits
+// with an optional "." and further digits, at most 15 digits in all (commas between them skipped when
+// `commas`). The digits as a whole number (below 2^53) and the power of ten (up to 10^15) are exact
+// doubles, so their one division gives the decimal correctly rounded, the value the general reading
+// gives. None for any other text: the general reading decides it.
+std::optional<double> shortDecimal(QStringView s, bool commas)
+{
+    static constexpr double tens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    qsizetype i = 0;
+    qsizetype end = s.size();
+    while (i < end && s[i] == u' ')
+        ++i;
+    while (end > i && s[end - 1] == u' ')
+        --end;
+    bool negative = false;
+    if (i < end && (s[i] == u'-' || s[i] == u'+'))
+        negative = s[i++] == u'-';
+    qint64 whole = 0;
+    int digits = 0;
+    int decimals = 0;
+    bool point = false;
+    for (; i < end; ++i) {
+        const char16_t c = s[i].unicode();
+        if (c >= u'0' && c <= u'9') {
+            if (++digits > 15)
+                return std::nullopt;
+            whole = whole * 10 + (c - u'0');
+            decimals += point ? 1 : 0;
+        } else if (c == u'.' && !point && digits > 0) {
+            point = true;
+        } else if (!(c == u',' && commas)) {
+            return std::nullopt;
+        }
+    }
+    if (digits == 0 || (point && decimals == 0))
+        return std::nullopt;
+    const double v = double(whole) / tens[decimals];
+    return negative ? -v : v;
+}
+
+} // namespace
+
 std::optional<double> tryTextToFloat(const QString& s)
 {
+    if (const auto v = shortDecimal(s, false))
+        return v;
     static const QRegularExpression number(
         QStringLiteral("\\A *[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)? *\\z"));
     if (!number.match(s).hasMatch())
@@ -160,6 +207,9 @@ double textToFloat(const QString& s)
 
 std::optional<int> tryTextToInt(const QString& s)
 {
+    // A whole number below 10^9 always fits: read directly.
+    if (const auto v = shortDecimal(s, false); v && std::abs(*v) < 1e9 && !s.contains(u'.'))
+        return int(*v);
     static const QRegularExpression whole(QStringLiteral("\\A *[+-]?[0-9]+ *\\z"));
     if (!whole.match(s).hasMatch())
         return std::nullopt;
@@ -181,6 +231,8 @@ std::optional<double> tryAmountTextToNumber(const QString& s)
 {
     if (s.isEmpty())
         return 0.0;
+    if (const auto v = shortDecimal(s, true))
+        return v;
     return tryTextToFloat(QString(s).remove(QLatin1Char(',')));
 }
 

@@ -1,6 +1,8 @@
 #include "shell/Amounts.h"
 
 #include <QtTest>
+#include <cstring>
+#include <random>
 #include <cmath>
 #include <limits>
 
@@ -166,6 +168,51 @@ private Q_SLOTS:
                 QCOMPARE(e.text(), text);
             }
         }
+    }
+
+    // Short amount texts are read without the general parser: every value, its rounding and its
+    // sign must be those of QString::toDouble on the text without separators.
+    void shortTextsAsTheGeneralReading()
+    {
+        std::mt19937 random(20240301);
+        const auto digitsText = [&random](int n) {
+            QString t;
+            for (int i = 0; i < n; ++i)
+                t += QChar(u'0' + char16_t(random() % 10));
+            return t;
+        };
+        for (int k = 0; k < 20000; ++k) {
+            QString text = digitsText(1 + int(random() % 17));
+            if (random() % 2)
+                text += QLatin1Char('.') + digitsText(int(random() % 8));
+            if (random() % 3 == 0)
+                text.insert(int(random() % text.size()), QLatin1Char(','));
+            const char* signs[] = {"", "-", "+", " -", ""};
+            text = QLatin1String(signs[random() % 5]) + text + QString(int(random() % 2), QLatin1Char(' '));
+            bool ok = false;
+            const double expected = QString(text).remove(QLatin1Char(',')).trimmed().toDouble(&ok);
+            const std::optional<double> got = tryAmountTextToNumber(text);
+            QVERIFY2(got.has_value() == ok, qPrintable(text));
+            if (!ok)
+                continue;
+            QVERIFY2(std::memcmp(&*got, &expected, sizeof(double)) == 0, qPrintable(text));   // -0 too
+            if (!text.contains(QLatin1Char(','))) {
+                const std::optional<double> plain = tryTextToFloat(text);
+                QVERIFY2(plain && std::memcmp(&*plain, &expected, sizeof(double)) == 0, qPrintable(text));
+                const qlonglong whole = text.trimmed().toLongLong(&ok);
+                const std::optional<int> integer = tryTextToInt(text);
+                QVERIFY2(integer.has_value() == (ok && whole >= INT_MIN && whole <= INT_MAX), qPrintable(text));
+                if (integer)
+                    QCOMPARE(qlonglong(*integer), whole);
+            }
+        }
+        QVERIFY(std::signbit(*tryAmountTextToNumber(QStringLiteral("-0.00"))));
+        QCOMPARE(*tryAmountTextToNumber(QStringLiteral("-,1,2.5,0")), -12.5);
+        QCOMPARE(*tryAmountTextToNumber(QStringLiteral("999,999,999,999,999")), 999999999999999.0);
+        QCOMPARE(*tryAmountTextToNumber(QStringLiteral("0.1")), 0.1);
+        QVERIFY(!tryTextToFloat(QStringLiteral("1,5")).has_value());
+        QCOMPARE(*tryTextToInt(QStringLiteral(" -000000000000042 ")), -42);
+        QVERIFY(!tryTextToInt(QStringLiteral("5.")).has_value());
     }
 
     void integers()

@@ -63,31 +63,45 @@ std::optional<std::vector<qint64>> lineUnits(const std::vector<PostingLine>& lin
     return units;
 }
 
-// The account's code when it is a live leaf account.
+// The account's code when it is a live leaf account; `code` is the code of a live account either way.
 std::optional<int> leafAccountCode(const dbReference<AccCat>& account, qint64* code) {
-    AccCat a;
     *code = 0;
-    if (account.isNull() || !db.fetchRecord(AccCat::dbDescriptor(), account.getOid(), &a)) return std::nullopt;
-    *code = a.accCode;
-    if (a.childs.length() != 0) return std::nullopt;
-    return a.accCode;
+    if (account.isNull()) return std::nullopt;
+    dbStatement st(QStringLiteral("SELECT a.accCode, EXISTS (SELECT 1 FROM AccCat_childs c WHERE c.owner = a.oid) "
+                                  "FROM AccCat a WHERE a.oid = ?1"));
+    st.bind(1, account);
+    if (!st.next()) return std::nullopt;
+    *code = st.integer(0);
+    if (st.integer(1) != 0) return std::nullopt;
+    return int(*code);
 }
 
-// The ledger settings row, read at most once per posting.
+// The ledger settings row (the first stored), read at most once per posting: the next voucher number
+// and the days-back limit.
 class SettingsRow {
 public:
-    AccValue* get() {
+    struct Values {
+        oid_t oid = 0;
+        int4 generalLedger = 1;
+        int4 day = 0;
+    };
+    const Values* get() {
         if (!m_read) {
             m_read = true;
-            m_row = m_cursor.select() > 0 ? m_cursor.first() : nullptr;
+            dbStatement st(QStringLiteral("SELECT oid, generalLedger, day FROM AccValue ORDER BY oid LIMIT 1"));
+            if (st.next()) m_row = Values{oid_t(st.integer(0)), int4(st.integer(1)), int4(st.integer(2))};
         }
-        return m_row;
+        return m_row ? &*m_row : nullptr;
     }
-    void update() { m_cursor.update(); }
+    void setNextNumber(int4 next) {
+        dbStatement st(QStringLiteral("UPDATE AccValue SET generalLedger = ?1 WHERE oid = ?2"));
+        st.bind(1, qint64(next)).bind(2, qint64(m_row->oid));
+        st.execute();
+        m_row->generalLedger = next;
+    }
 
 private:
-    dbCursor<AccValue> m_cursor{dbCursorForUpdate};
-    AccValue* m_row = nullptr;
+    std::optional<Values> m_row;
     bool m_read = false;
 };
 
@@ -150,15 +164,14 @@ VoucherSaveResult VoucherPosting::post(const std::optional<PostingInputRefusal>&
     if (inputAt(At::Number)) return refuseInput();
     int4 id = 1;
     if (number) id = *number;
-    else if (const AccValue* s = settings.get()) id = s->generalLedger;
+    else if (const auto* s = settings.get()) id = s->generalLedger;
     if (id == std::numeric_limits<int4>::max()) return refuseHere(refuse(QStringLiteral("2"), VoucherField::Id));
 
     // 4. Not in use.
     {
-        dbCursor<GeneralLedger> same;
-        dbQuery q;
-        q = "id=", id;
-        if (same.select(q) > 0) return refuseHere(refuse(QStringLiteral("3"), VoucherField::Id));
+        dbStatement same(QStringLiteral("SELECT 1 FROM GeneralLedger WHERE id = ?1 LIMIT 1"));
+        same.bind(1, qint64(id));
+        if (same.next()) return refuseHere(refuse(QStringLiteral("3"), VoucherField::Id));
     }
 
     // 5. Date and time of day; not in a closed period.
@@ -202,7 +215,7 @@ VoucherSaveResult VoucherPosting::post(const std::optional<PostingInputRefusal>&
 
     // 9. A new voucher: the days-back limit and the next number.
     if (replaces.isNull()) {
-        if (AccValue* s = settings.get()) {
+        if (const auto* s = settings.get()) {
             const bool limited = s->day > 0 && !noDayLimit && !(noDayLimitForDocuments && type >= 1 && type <= 4);
             if (limited) {
                 const tavixTDateTime today(Clock::current().today());
@@ -217,10 +230,7 @@ VoucherSaveResult VoucherPosting::post(const std::optional<PostingInputRefusal>&
                     return refuseHere(r);
                 }
             }
-            if (id >= s->generalLedger) {
-                s->generalLedger = id + 1;
-                settings.update();
-            }
+            if (id >= s->generalLedger) settings.setNextNumber(id + 1);
         }
     }
 

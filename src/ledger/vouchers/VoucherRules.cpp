@@ -24,7 +24,7 @@ std::optional<double> tidyLineAmount(VoucherRow& row) {
         row[colCredit].clear();
         return *debit;
     }
-    if (row[colCredit].isEmpty()) return std::nullopt;
+    if (row[colCredit].isEmpty()) return row[colDebit].isEmpty() ? std::nullopt : debit;   // a debit of 0
     const auto credit = tryAmountTextToNumber(row[colCredit]);
     if (!credit) return std::nullopt;
     row[colDebit].clear();

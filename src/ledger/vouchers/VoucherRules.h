@@ -42,8 +42,10 @@ struct VoucherTotals {
 int lastLineRow(const VoucherRows& rows);
 
 // Tidies the amount cells of one line row and gives the amount the totals count: a non-zero debit
-// (the credit cleared), otherwise a non-empty credit as a negative amount (the debit cleared); none
-// when the debit text is no number, or when neither side counts (the cells are then left as they are).
+// (the credit cleared), otherwise a non-empty credit as a negative amount (the debit cleared), and 0
+// for a debit of 0 beside an empty credit; none when both cells are empty or the side that would count
+// is no number (the cells are then left as they are). Each text is read once: a line has an amount
+// exactly when the side left standing is a number.
 std::optional<double> tidyLineAmount(VoucherRow& row);
 
 // Recomputes the totals and tidies the amount cells: a line with a non-zero debit loses its credit, a

@@ -15,21 +15,31 @@ VoucherRefusal lineRefusal(const QString& key, int row, const QString& tail, qin
     return r;
 }
 
-// The first refusal the texts of a line row give (the row tidied; `line` counts the lines from 1), or
-// none; `found` is set when the code names a leaf account.
-std::optional<VoucherRefusal> lineTextRefusal(const VoucherRow& row, int line, dbCursor<AccCat>& account,
-                                              dbQuery& leafByCode, int4& code,
-                                              dbReference<AccCat>* found) {
-    const std::optional<int> typed = tryTextToInt(row[colCode]);
-    if (!typed) return lineRefusal(QStringLiteral("5"), line, QStringLiteral("行帳戶編號錯誤."));
-    code = *typed;
-    if (account.select(leafByCode) == 0) return lineRefusal(QStringLiteral("6"), line, QString(), code);
-    *found = account.currentId();
+// The leaf account with the code (the first stored); none when no leaf account carries it.
+std::optional<dbReference<AccCat>> leafAccountByCode(int4 code) {
+    dbStatement st(QStringLiteral("SELECT a.oid FROM AccCat a WHERE a.accCode = ?1 AND "
+                                  "NOT EXISTS (SELECT 1 FROM AccCat_childs c WHERE c.owner = a.oid) ORDER BY a.oid LIMIT 1"));
+    st.bind(1, qint64(code));
+    if (!st.next()) return std::nullopt;
+    return dbReference<AccCat>(oid_t(st.integer(0)));
+}
+
+// The first refusal the texts of a line row give (`line` counts the lines from 1), or none; `found`
+// is set when the code names a leaf account. `sideReads` says whether the one amount cell that stands
+// holds a number; it is asked only then.
+template <class SideReads>
+std::optional<VoucherRefusal> lineTextRefusal(const VoucherRow& row, int line, dbReference<AccCat>* found,
+                                              SideReads sideReads) {
+    const std::optional<int> code = tryTextToInt(row[colCode]);
+    if (!code) return lineRefusal(QStringLiteral("5"), line, QStringLiteral("行帳戶編號錯誤."));
+    const std::optional<dbReference<AccCat>> account = leafAccountByCode(*code);
+    if (!account) return lineRefusal(QStringLiteral("6"), line, QString(), *code);
+    *found = *account;
     const QString& debit = row[colDebit];
     const QString& credit = row[colCredit];
     if (!debit.isEmpty() && !credit.isEmpty())
         return lineRefusal(QStringLiteral("5"), line, QStringLiteral("行不能同時填寫借貸數值."));
-    if ((debit.isEmpty() && credit.isEmpty()) || !tryAmountTextToNumber(debit.isEmpty() ? credit : debit))
+    if ((debit.isEmpty() && credit.isEmpty()) || !sideReads())
         return lineRefusal(QStringLiteral("5"), line, QStringLiteral("行必須填寫借貸數值."));
     return std::nullopt;
 }
@@ -37,11 +47,9 @@ std::optional<VoucherRefusal> lineTextRefusal(const VoucherRow& row, int line, d
 }  // namespace
 
 std::optional<VoucherRefusal> VoucherSaver::lineRefusal(const VoucherRow& row, int line, dbReference<AccCat>* account) {
-    int4 code = 0;
-    dbQuery leafByCode;
-    leafByCode = "accCode=", code, "and length(childs)=0";
-    dbCursor<AccCat> cursor;
-    return lineTextRefusal(row, line, cursor, leafByCode, code, account);
+    return lineTextRefusal(row, line, account, [&row] {
+        return tryAmountTextToNumber(row[colDebit].isEmpty() ? row[colCredit] : row[colDebit]).has_value();
+    });
 }
 
 VoucherSaveResult VoucherSaver::save(const VoucherDraft& draft) {
@@ -78,10 +86,6 @@ VoucherSaveResult VoucherSaver::save(const VoucherDraft& draft) {
     }
 
     // The lines: every row with a code, its amount as the totals count it.
-    int4 code = 0;
-    dbQuery leafByCode;
-    leafByCode = "accCode=", code, "and length(childs)=0";
-    dbCursor<AccCat> account;
     std::vector<int> gridRow;   // the grid row of each line
     const int last = lastLineRow(draft.rows);
     for (int r = 1; r <= last; ++r) {
@@ -89,10 +93,12 @@ VoucherSaveResult VoucherSaver::save(const VoucherDraft& draft) {
         VoucherRow row = draft.rows[size_t(r)];
         PostingLine line;
         line.description = row[colDesc];
-        line.amount = tidyLineAmount(row).value_or(0);
+        const std::optional<double> amount = tidyLineAmount(row);
+        line.amount = amount.value_or(0);
         if (!input) {   // past the first refused line the accounts no longer matter
             const int position = int(posting.lines.size()) + 1;
-            if (auto refusal = lineTextRefusal(row, position, account, leafByCode, code, &line.account))
+            // The row is tidied: the cell left standing holds a number exactly when the tidy counted one.
+            if (auto refusal = lineTextRefusal(row, position, &line.account, [&amount] { return amount.has_value(); }))
                 found(At::Line, *refusal, int(posting.lines.size()));
         }
         posting.lines.push_back(line);

@@ -93,6 +93,9 @@ void VoucherSaverTest::refusals() {
         {"both sides", [](VoucherDraft& d) { d.rows[3] = line("1210", "x", "1"); }, "第3行不能同時填寫借貸數值."},
         {"no side", [](VoucherDraft& d) { d.rows[3] = line("1210", "", ""); }, "第3行必須填寫借貸數值."},
         {"amount with +", [](VoucherDraft& d) { d.rows[3] = line("1210", "5+5", ""); }, "第3行必須填寫借貸數值."},
+        {"credit no number", [](VoucherDraft& d) { d.rows[3] = line("1210", "", "1.2.3"); }, "第3行必須填寫借貸數值."},
+        {"zero debit beside a credit that is no number",
+         [](VoucherDraft& d) { d.rows[3] = line("1210", "0", "x"); }, "第3行不能同時填寫借貸數值."},
         {"all zero",
          [](VoucherDraft& d) { d.rows[1][colDebit] = "0"; d.rows[2][colCredit] = "0.00"; }, "所有行數的借貸數值不可相等於 0."},
     };
