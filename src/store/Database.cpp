@@ -590,7 +590,13 @@ bool dbDatabase::openFile(const QString& path, int waitLockTimeoutMsec) {
         // -shm file), every commit is synced to the log, and closing checkpoints the log into the file
         // and removes it. A file of an older version (rollback journal) is converted here, after a hot
         // journal left by a crash has been rolled back by the first read above.
-        if (!readOnly_) walMode();
+        if (!readOnly_) {
+            walMode();
+            // The log is folded into the file every 10,000 pages (about 40 MB) rather than every 1,000: a
+            // day's saves rewrite the same pages, so folding them less often writes each far fewer times.
+            // Every commit is still synced to the log; closing folds it in and removes it.
+            exec("PRAGMA wal_autocheckpoint=10000");
+        }
         exec("BEGIN");
         for (dbTableDescriptor* t : registry()) ensureTable(*t);   // read-only: only when nothing is missing
         ledgerTotals::ensure(*this);
