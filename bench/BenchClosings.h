@@ -7,7 +7,8 @@
 #include "BenchCompany.h"
 #include "ledger/closing/YearEndRules.h"
 
-inline std::vector<dbReference<AccCat>> openBenchLedgerWithClosings(int vouchers) {
+inline std::vector<dbReference<AccCat>> openBenchLedgerWithClosings(int vouchers)
+{
     const std::vector<dbReference<AccCat>> leaves = openBenchCompanyLeaves();
     insertBenchVouchers(vouchers, leaves, [](int) { return 2; });
     dbCursor<AccCat> equity;

@@ -8,22 +8,26 @@
 #include "shell/Amounts.h"
 #include "shell/Core.h"
 
-inline void openBenchCompany() {
+inline void openBenchCompany()
+{
     decimalPlaces = 2;
     const QDir folder(benchFolder());
     folder.mkpath(QStringLiteral("db"));
     setDataFolder(folder.filePath(QStringLiteral("db")));
-    if (!db.open(QStringLiteral("Bench"), folder.filePath(QStringLiteral("db/Bench.tav")))) benchFailed("cannot open the ledger");
+    if (!db.open(QStringLiteral("Bench"), folder.filePath(QStringLiteral("db/Bench.tav"))))
+        benchFailed("cannot open the ledger");
     lumora::ChartOfAccounts chart;
     if (!chart.importBuiltin().ok()) benchFailed("cannot import the built-in chart");
 }
 
 // The bench company with its ledger settings row; returns the chart's leaf accounts.
-inline std::vector<dbReference<AccCat>> openBenchCompanyLeaves() {
+inline std::vector<dbReference<AccCat>> openBenchCompanyLeaves()
+{
     openBenchCompany();
     insert(AccValue());
     std::vector<dbReference<AccCat>> leaves;
     dbCursor<AccCat> c;
-    for (AccCat* a = c.select("length(childs)=0") ? c.first() : nullptr; a; a = c.next()) leaves.push_back(c.currentId());
+    for (AccCat* a = c.select("length(childs)=0") ? c.first() : nullptr; a; a = c.next())
+        leaves.push_back(c.currentId());
     return leaves;
 }

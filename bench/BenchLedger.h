@@ -12,14 +12,16 @@
 
 // Ends the program when the ledger cannot be set up or a step that must succeed fails; unlike abort()
 // this still removes the folder.
-[[noreturn]] inline void benchFailed(const char* what) {
+[[noreturn]] inline void benchFailed(const char* what)
+{
     std::fprintf(stderr, "benchmark failed: %s\n", what);
     std::exit(EXIT_FAILURE);
 }
 
 // The folder the ledger lives in: a temporary folder made on first use and removed with everything in
 // it when the program ends, the ledger closed first (a ledger of 100,000 vouchers is about 20 MB).
-inline QString benchFolder() {
+inline QString benchFolder()
+{
     struct Folder {
         QTemporaryDir dir;
         ~Folder() { db.close(); }
@@ -29,14 +31,16 @@ inline QString benchFolder() {
     return folder.dir.path();
 }
 
-inline int benchVoucherCount() {
+inline int benchVoucherCount()
+{
     const char* n = std::getenv("LUMORA_BENCH_VOUCHERS");
     return n ? std::atoi(n) : 100000;
 }
 
 // Inserts vouchers 1..count from 2021-01-01 09:00 over three years (not committed). Voucher `id` has
 // linesOf(id) lines over `leaves`, the last one balancing the others. Returns the number of lines.
-inline int insertBenchVouchers(int count, const std::vector<dbReference<AccCat>>& leaves, int (*linesOf)(int id)) {
+inline int insertBenchVouchers(int count, const std::vector<dbReference<AccCat>>& leaves, int (*linesOf)(int id))
+{
     const tavixTDateTime start(2021, 1, 1, 9, 0, 0);
     int lines = 0;
     for (int id = 1; id <= count; ++id) {

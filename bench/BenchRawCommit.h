@@ -19,7 +19,8 @@ struct CpuSplit {
     struct rusage start {};
     CpuSplit() { getrusage(RUSAGE_SELF, &start); }
     static double us(const timeval& t) { return t.tv_sec * 1e6 + t.tv_usec; }
-    void report(benchmark::State& state) const {
+    void report(benchmark::State& state) const
+    {
         struct rusage end {};
         getrusage(RUSAGE_SELF, &end);
         const double n = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
@@ -28,12 +29,14 @@ struct CpuSplit {
     }
 };
 
-inline void rawExec(sqlite3* h, const char* sql) {
+inline void rawExec(sqlite3* h, const char* sql)
+{
     if (sqlite3_exec(h, sql, nullptr, nullptr, nullptr) != SQLITE_OK) benchFailed(sqlite3_errmsg(h));
 }
 
 // One row inserted and committed per iteration.
-inline void runRawWalCommit(benchmark::State& state) {
+inline void runRawWalCommit(benchmark::State& state)
+{
     const QByteArray path = QFile::encodeName(QDir(benchFolder()).filePath(QStringLiteral("raw.sqlite")));
     sqlite3* h = nullptr;
     if (sqlite3_open(path.constData(), &h) != SQLITE_OK) benchFailed("cannot open the raw file");

@@ -20,7 +20,8 @@ namespace {
 
 QString folderFile(const QString& name) { return QDir(benchFolder()).filePath(name); }
 
-void openLedger() {
+void openLedger()
+{
     static bool opened = false;
     if (opened) return;
     opened = true;
@@ -29,7 +30,8 @@ void openLedger() {
     db.commit();
 }
 
-QByteArray readAll(const QString& path) {
+QByteArray readAll(const QString& path)
+{
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) benchFailed("cannot read a file");
     return f.readAll();
@@ -37,7 +39,8 @@ QByteArray readAll(const QString& path) {
 
 QString archivePath() { return folderFile(QStringLiteral("Bench0.tbf")); }
 
-void BM_RawBackupPlusCompress(benchmark::State& state) {
+void BM_RawBackupPlusCompress(benchmark::State& state)
+{
     openLedger();
     const QString copy = folderFile(QStringLiteral("raw-copy.tav"));
     for (auto _ : state) {
@@ -55,18 +58,20 @@ void BM_RawBackupPlusCompress(benchmark::State& state) {
 }
 BENCHMARK(BM_RawBackupPlusCompress)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_WriteArchive(benchmark::State& state) {
+void BM_WriteArchive(benchmark::State& state)
+{
     openLedger();
     for (auto _ : state) {
         TBackupFile file;
-        file.CompressionLevel = clFastest;   // as the backup screen sets it
+        file.CompressionLevel = clFastest; // as the backup screen sets it
         QString why;
         if (!BackupPlan::writeDatabaseArchive(file, archivePath(), &why)) benchFailed("the archive was not written");
     }
 }
 BENCHMARK(BM_WriteArchive)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_RawInflatePlusCheck(benchmark::State& state) {
+void BM_RawInflatePlusCheck(benchmark::State& state)
+{
     openLedger();
     const QString copy = folderFile(QStringLiteral("raw-copy.tav"));
     QString why;
@@ -84,7 +89,8 @@ void BM_RawInflatePlusCheck(benchmark::State& state) {
                        packedSize) != Z_OK)
             benchFailed("uncompress failed");
         QFile f(restored);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(out) != out.size()) benchFailed("cannot write");
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(out) != out.size())
+            benchFailed("cannot write");
         f.close();
         sqlite3* h = nullptr;
         sqlite3_open_v2(QFile::encodeName(restored).constData(), &h, SQLITE_OPEN_READONLY, nullptr);
@@ -96,7 +102,8 @@ void BM_RawInflatePlusCheck(benchmark::State& state) {
 }
 BENCHMARK(BM_RawInflatePlusCheck)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_ValidatedRestore(benchmark::State& state) {
+void BM_ValidatedRestore(benchmark::State& state)
+{
     openLedger();
     if (!QFile::exists(archivePath())) {
         TBackupFile file;

@@ -24,10 +24,11 @@ using namespace lumora;
 namespace {
 constexpr int demoVouchers = 30000;
 std::vector<dbReference<AccCat>> leaves;
-tavixTDateTime periodStart;   // the second closing's stamp
+tavixTDateTime periodStart; // the second closing's stamp
 const tavixTDateTime periodEnd = YearEndRules::closingStamp(QDate(2023, 12, 31));
 
-void openLedger() {
+void openLedger()
+{
     static bool opened = false;
     if (opened) return;
     opened = true;
@@ -35,34 +36,39 @@ void openLedger() {
     periodStart = YearEndRules::latestClosing()->stamp;
 }
 
-double rawPeriodQuery() {
-    dbStatement st(QStringLiteral(
-        "SELECT v.accCat, total(v.value) FROM Voucher v JOIN GeneralLedger g ON g.oid = v.generalLedger "
-        "WHERE g.transDate > ?1 AND g.transDate <= ?2 GROUP BY v.accCat"));
+double rawPeriodQuery()
+{
+    dbStatement st(
+        QStringLiteral("SELECT v.accCat, total(v.value) FROM Voucher v JOIN GeneralLedger g ON g.oid = v.generalLedger "
+                       "WHERE g.transDate > ?1 AND g.transDate <= ?2 GROUP BY v.accCat"));
     st.bind(1, periodStart.stamp).bind(2, periodEnd.stamp);
     double sum = 0;
     while (st.next()) sum += st.real(1);
     return sum;
 }
 
-void BM_RawPeriodQuery(benchmark::State& state) {
+void BM_RawPeriodQuery(benchmark::State& state)
+{
     openLedger();
     for (auto _ : state) benchmark::DoNotOptimize(rawPeriodQuery());
     state.counters["lines"] = benchVoucherCount();
 }
 
-void BM_PeriodResult(benchmark::State& state) {
+void BM_PeriodResult(benchmark::State& state)
+{
     openLedger();
     for (auto _ : state) benchmark::DoNotOptimize(LedgerBalances::periodResult(periodStart, periodEnd));
 }
 
-void BM_Closing(benchmark::State& state) {
+void BM_Closing(benchmark::State& state)
+{
     openLedger();
     dbCursor<AccCat> equity;
     equity.select("accCode=3100");
     const dbReference<AccCat> account = equity.currentId();
     for (auto _ : state) {
-        if (!YearEndRules::close(QDate(2023, 12, 31), account).refusal.isEmpty()) benchFailed("the closing was refused");
+        if (!YearEndRules::close(QDate(2023, 12, 31), account).refusal.isEmpty())
+            benchFailed("the closing was refused");
         db.commit();
         state.PauseTiming();
         YearEndRules::cancelLatest();
@@ -71,11 +77,14 @@ void BM_Closing(benchmark::State& state) {
     }
 }
 
-void BM_RawDemoInserts(benchmark::State& state) {
+void BM_RawDemoInserts(benchmark::State& state)
+{
     openLedger();
     for (auto _ : state) {
-        dbStatement header(QStringLiteral("INSERT INTO GeneralLedger(id, transDate, remark, type) VALUES(?1, ?2, ?3, 0)"));
-        dbStatement line(QStringLiteral("INSERT INTO Voucher(accCat, description, value, generalLedger) VALUES(?1, ?2, ?3, ?4)"));
+        dbStatement header(
+            QStringLiteral("INSERT INTO GeneralLedger(id, transDate, remark, type) VALUES(?1, ?2, ?3, 0)"));
+        dbStatement line(
+            QStringLiteral("INSERT INTO Voucher(accCat, description, value, generalLedger) VALUES(?1, ?2, ?3, ?4)"));
         std::mt19937 gen(3);
         const tavixTDateTime from(QDate(2024, 1, 1));
         for (int i = 0; i < demoVouchers; ++i) {
@@ -87,10 +96,16 @@ void BM_RawDemoInserts(benchmark::State& state) {
             const qint64 oid = sqlite3_last_insert_rowid(db.handle());
             const double amount = 100 + double(gen() % 99999) / 100;
             line.reset();
-            line.bind(1, leaves[gen() % leaves.size()]).bind(2, QStringLiteral("示範借項 ") + number).bind(3, amount).bind(4, oid);
+            line.bind(1, leaves[gen() % leaves.size()])
+                .bind(2, QStringLiteral("示範借項 ") + number)
+                .bind(3, amount)
+                .bind(4, oid);
             line.execute();
             line.reset();
-            line.bind(1, leaves[gen() % leaves.size()]).bind(2, QStringLiteral("示範貸項 ") + number).bind(3, -amount).bind(4, oid);
+            line.bind(1, leaves[gen() % leaves.size()])
+                .bind(2, QStringLiteral("示範貸項 ") + number)
+                .bind(3, -amount)
+                .bind(4, oid);
             line.execute();
         }
         state.PauseTiming();
@@ -100,7 +115,8 @@ void BM_RawDemoInserts(benchmark::State& state) {
     state.counters["vouchers"] = demoVouchers;
 }
 
-void BM_DemoRun(benchmark::State& state) {
+void BM_DemoRun(benchmark::State& state)
+{
     openLedger();
     for (auto _ : state) {
         auto gen = std::make_shared<std::mt19937>(3);
@@ -114,7 +130,7 @@ void BM_DemoRun(benchmark::State& state) {
     }
     state.counters["vouchers"] = demoVouchers;
 }
-}  // namespace
+} // namespace
 
 BENCHMARK(BM_RawPeriodQuery)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PeriodResult)->Unit(benchmark::kMillisecond);

@@ -19,11 +19,12 @@ ReportTable listing(int rows)
     for (int i = 1; i <= rows; ++i) {
         const double amount = (i % 97) * 13.25;
         balance += (i % 2) ? amount : -amount;
-        t.appendRow({QStringLiteral("2024/%1/%2").arg(1 + i % 12, 2, 10, QLatin1Char('0')).arg(1 + i % 28, 2, 10, QLatin1Char('0')),
-                              QString::number(i), QStringLiteral("備註 %1").arg(i % 500),
-                              QStringLiteral("現金銷售 第 %1 張").arg(i),
-                              (i % 2) ? QString::number(amount, 'f', 2) : QString(),
-                              (i % 2) ? QString() : QString::number(amount, 'f', 2), QString::number(balance, 'f', 2)});
+        t.appendRow({QStringLiteral("2024/%1/%2")
+                         .arg(1 + i % 12, 2, 10, QLatin1Char('0'))
+                         .arg(1 + i % 28, 2, 10, QLatin1Char('0')),
+                     QString::number(i), QStringLiteral("備註 %1").arg(i % 500),
+                     QStringLiteral("現金銷售 第 %1 張").arg(i), (i % 2) ? QString::number(amount, 'f', 2) : QString(),
+                     (i % 2) ? QString() : QString::number(amount, 'f', 2), QString::number(balance, 'f', 2)});
     }
     return t;
 }

@@ -94,7 +94,7 @@ void BM_RawBalanceQuery(benchmark::State& state)
         benchmark::DoNotOptimize(total);
     }
 }
-}  // namespace
+} // namespace
 
 BENCHMARK(BM_SupplierSearchAsAtPastDay)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawBalanceQuery)->Unit(benchmark::kMillisecond);

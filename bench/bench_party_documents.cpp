@@ -43,7 +43,8 @@ void openLedger()
     std::vector<dbReference<AccCat>> leaves;
     {
         dbCursor<AccCat> c;
-        for (AccCat* a = c.select("length(childs)=0") ? c.first() : nullptr; a; a = c.next()) leaves.push_back(c.currentId());
+        for (AccCat* a = c.select("length(childs)=0") ? c.first() : nullptr; a; a = c.next())
+            leaves.push_back(c.currentId());
     }
     insertBenchVouchers(count, leaves, [](int) { return 2; });
     const dbReference<AccCat> payables(accountOid(2230));
@@ -118,9 +119,10 @@ void BM_RawPaymentJoin(benchmark::State& state)
 {
     openLedger();
     for (auto _ : state) {
-        dbStatement st(QStringLiteral("SELECT l.oid, g.id, s.id, s.name, l.transDate, g.remark, l.amount FROM Pay l "
-                                      "LEFT JOIN GeneralLedger g ON g.oid = l.gl LEFT JOIN Supplier s ON s.oid = l.supplier "
-                                      "WHERE l.transDate >= ?1 ORDER BY l.transDate, l.oid LIMIT ?2"));
+        dbStatement st(
+            QStringLiteral("SELECT l.oid, g.id, s.id, s.name, l.transDate, g.remark, l.amount FROM Pay l "
+                           "LEFT JOIN GeneralLedger g ON g.oid = l.gl LEFT JOIN Supplier s ON s.oid = l.supplier "
+                           "WHERE l.transDate >= ?1 ORDER BY l.transDate, l.oid LIMIT ?2"));
         st.bind(1, kFrom).bind(2, kListed);
         int n = 0;
         double total = 0;
@@ -133,7 +135,7 @@ void BM_RawPaymentJoin(benchmark::State& state)
         benchmark::DoNotOptimize(total);
     }
 }
-}  // namespace
+} // namespace
 
 BENCHMARK(BM_RawWalCommit)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SavePayableWithCommit)->Unit(benchmark::kMicrosecond);

@@ -45,7 +45,8 @@ oid_t firstSupplier = 0;
 
 // The parties and their documents on the first 100,000 vouchers: by turns a payable, a payment, a
 // receivable and a receipt; two in five of the supplier documents belong to the first supplier.
-void addParties(const std::vector<dbReference<GeneralLedger>>& vouchers, const std::vector<double>& stamps) {
+void addParties(const std::vector<dbReference<GeneralLedger>>& vouchers, const std::vector<double>& stamps)
+{
     std::vector<dbReference<Supplier>> suppliers;
     std::vector<dbReference<Customer>> customers;
     for (int k = 0; k < 2000; ++k) {
@@ -104,13 +105,19 @@ void addParties(const std::vector<dbReference<GeneralLedger>>& vouchers, const s
         }
         }
     }
-    dbStatement(QStringLiteral("UPDATE Supplier SET amount = (SELECT total(amount) FROM Payable WHERE supplier = Supplier.oid) - "
-                               "(SELECT total(amount) FROM Pay WHERE supplier = Supplier.oid AND payable <> 0)")).execute();
-    dbStatement(QStringLiteral("UPDATE Customer SET amount = (SELECT total(amount) FROM Receivable WHERE customer = Customer.oid) - "
-                               "(SELECT total(amount) FROM Receive WHERE customer = Customer.oid AND receivable <> 0)")).execute();
+    dbStatement(QStringLiteral(
+                    "UPDATE Supplier SET amount = (SELECT total(amount) FROM Payable WHERE supplier = Supplier.oid) - "
+                    "(SELECT total(amount) FROM Pay WHERE supplier = Supplier.oid AND payable <> 0)"))
+        .execute();
+    dbStatement(
+        QStringLiteral(
+            "UPDATE Customer SET amount = (SELECT total(amount) FROM Receivable WHERE customer = Customer.oid) - "
+            "(SELECT total(amount) FROM Receive WHERE customer = Customer.oid AND receivable <> 0)"))
+        .execute();
 }
 
-void openLedger() {
+void openLedger()
+{
     static bool opened = false;
     if (opened) return;
     opened = true;
@@ -149,17 +156,20 @@ void openLedger() {
     dbCursor<AccCat> equity;
     equity.select("accCode=3100");
     for (int year : {2021, 2022})
-        if (!YearEndRules::close(QDate(year, 12, 31), equity.currentId()).refusal.isEmpty()) benchFailed("a closing was refused");
+        if (!YearEndRules::close(QDate(year, 12, 31), equity.currentId()).refusal.isEmpty())
+            benchFailed("a closing was refused");
     db.commit();
     afterClosing = YearEndRules::latestClosing()->stamp;
     std::fprintf(stderr, "ledger: %d vouchers, %ld lines, %d lines on account %d\n", count, lines, count, busyCode);
 }
 
-void BM_RawGroupBy(benchmark::State& state) {
+void BM_RawGroupBy(benchmark::State& state)
+{
     openLedger();
     for (auto _ : state) {
-        dbStatement st(QStringLiteral("SELECT v.accCat, SUM(v.value) FROM Voucher v JOIN GeneralLedger g ON g.oid = v.generalLedger "
-                                      "WHERE g.transDate > ?1 AND g.transDate <= ?2 GROUP BY v.accCat"));
+        dbStatement st(QStringLiteral(
+            "SELECT v.accCat, SUM(v.value) FROM Voucher v JOIN GeneralLedger g ON g.oid = v.generalLedger "
+            "WHERE g.transDate > ?1 AND g.transDate <= ?2 GROUP BY v.accCat"));
         st.bind(1, afterClosing.stamp).bind(2, asAt.stamp);
         double sum = 0;
         while (st.next()) sum += st.real(1);
@@ -167,7 +177,8 @@ void BM_RawGroupBy(benchmark::State& state) {
     }
 }
 
-void BM_TrialBalance(benchmark::State& state) {
+void BM_TrialBalance(benchmark::State& state)
+{
     openLedger();
     for (auto _ : state) {
         const std::map<int, double> balances = TrialBalance::balancesByCode(asAt);
@@ -181,7 +192,8 @@ void BM_TrialBalance(benchmark::State& state) {
     }
 }
 
-void BM_BalanceSheet(benchmark::State& state) {
+void BM_BalanceSheet(benchmark::State& state)
+{
     openLedger();
     for (auto _ : state) {
         const Sheet s = BalanceSheet::build(asAt);
@@ -190,14 +202,16 @@ void BM_BalanceSheet(benchmark::State& state) {
     }
 }
 
-void BM_RawEnquirySelect(benchmark::State& state) {
+void BM_RawEnquirySelect(benchmark::State& state)
+{
     openLedger();
     const bool all = state.range(0) != 0;
     for (auto _ : state) {
-        dbStatement st(QStringLiteral(
-            "SELECT g.oid, g.id, g.transDate, g.remark, v.description, v.value FROM Voucher v "
-            "JOIN GeneralLedger g ON g.oid = v.generalLedger WHERE v.accCat = ?1 AND g.transDate >= ?2 AND g.transDate <= ?3 "
-            "ORDER BY g.transDate, g.id, g.oid, v.oid"));
+        dbStatement st(
+            QStringLiteral("SELECT g.oid, g.id, g.transDate, g.remark, v.description, v.value FROM Voucher v "
+                           "JOIN GeneralLedger g ON g.oid = v.generalLedger WHERE v.accCat = ?1 AND g.transDate >= ?2 "
+                           "AND g.transDate <= ?3 "
+                           "ORDER BY g.transDate, g.id, g.oid, v.oid"));
         st.bind(1, busy).bind(2, 0.0).bind(3, asAt.stamp);
         int n = 0;
         while (st.next() && (all || n < 50)) {
@@ -210,7 +224,8 @@ void BM_RawEnquirySelect(benchmark::State& state) {
 }
 
 // The texts a screen draws: the first 50 rows, or the last 50 (scrolled to the end).
-QString drawn(const ReportTable& t, bool last) {
+QString drawn(const ReportTable& t, bool last)
+{
     QString all;
     const int first = last ? qMax(t.fixedRows(), t.rowCount() - 50) : t.fixedRows();
     for (int r = first; r < qMin(t.rowCount(), first + 50); ++r)
@@ -218,7 +233,8 @@ QString drawn(const ReportTable& t, bool last) {
     return all;
 }
 
-void BM_Enquiry(benchmark::State& state) {
+void BM_Enquiry(benchmark::State& state)
+{
     openLedger();
     EnquiryRequest q{busyCode, tavixTDateTime(0.0), asAt};
     for (auto _ : state) {
@@ -228,7 +244,8 @@ void BM_Enquiry(benchmark::State& state) {
     }
 }
 
-void BM_LedgerReport(benchmark::State& state) {
+void BM_LedgerReport(benchmark::State& state)
+{
     openLedger();
     for (auto _ : state) {
         const ReportTable t = LedgerReport::build(LedgerReport::defaultFrom(), asAt);
@@ -237,16 +254,19 @@ void BM_LedgerReport(benchmark::State& state) {
     }
 }
 
-void BM_BalanceSheetComparison(benchmark::State& state) {
+void BM_BalanceSheetComparison(benchmark::State& state)
+{
     openLedger();
     for (auto _ : state) {
-        const Sheet s = SheetComparison::build(PeriodEnds::Month, PeriodEnds::ends(PeriodEnds::Month, QDate(2023, 12, 31), 12));
+        const Sheet s =
+            SheetComparison::build(PeriodEnds::Month, PeriodEnds::ends(PeriodEnds::Month, QDate(2023, 12, 31), 12));
         db.commit();
         benchmark::DoNotOptimize(s.table.rowCount());
     }
 }
 
-void BM_StartupBuildSheet(benchmark::State& state) {
+void BM_StartupBuildSheet(benchmark::State& state)
+{
     openLedger();
     for (auto _ : state) {
         benchmark::DoNotOptimize(reportFrame::loadWidths(BalanceSheet::widthType, BalanceSheet::defaultWidths()));
@@ -254,9 +274,10 @@ void BM_StartupBuildSheet(benchmark::State& state) {
     }
 }
 
-void BM_ProfitLoss(benchmark::State& state) {
+void BM_ProfitLoss(benchmark::State& state)
+{
     openLedger();
-    const tavixTDateTime from(afterClosing.stamp + 1.0 / 86400000.0);   // the same period as BM_RawGroupBy
+    const tavixTDateTime from(afterClosing.stamp + 1.0 / 86400000.0); // the same period as BM_RawGroupBy
     for (auto _ : state) {
         const Sheet s = ProfitLossStatement::build(from, asAt, ProfitLossStatement::Statement);
         db.commit();
@@ -264,20 +285,25 @@ void BM_ProfitLoss(benchmark::State& state) {
     }
 }
 
-void BM_ProfitLossComparison(benchmark::State& state) {
+void BM_ProfitLossComparison(benchmark::State& state)
+{
     openLedger();
     for (auto _ : state) {
-        const Sheet s = ProfitLossStatement::comparison(PeriodEnds::Month, ProfitLossPeriods::periods(PeriodEnds::Month, QDate(2023, 12, 31), 12));
+        const Sheet s = ProfitLossStatement::comparison(
+            PeriodEnds::Month, ProfitLossPeriods::periods(PeriodEnds::Month, QDate(2023, 12, 31), 12));
         db.commit();
         benchmark::DoNotOptimize(s.table.rowCount());
     }
 }
 
-void BM_RawGroupByMonth(benchmark::State& state) {
+void BM_RawGroupByMonth(benchmark::State& state)
+{
     openLedger();
     for (auto _ : state) {
-        dbStatement st(QStringLiteral("SELECT strftime('%Y-%m', g.transDate + 2415018.5) AS m, SUM(v.value) FROM Voucher v "
-                                      "JOIN GeneralLedger g ON g.oid = v.generalLedger WHERE g.transDate >= ?1 AND g.transDate <= ?2 GROUP BY m"));
+        dbStatement st(
+            QStringLiteral("SELECT strftime('%Y-%m', g.transDate + 2415018.5) AS m, SUM(v.value) FROM Voucher v "
+                           "JOIN GeneralLedger g ON g.oid = v.generalLedger WHERE g.transDate >= ?1 AND g.transDate <= "
+                           "?2 GROUP BY m"));
         st.bind(1, firstDay.stamp).bind(2, asAt.stamp);
         double sum = 0;
         while (st.next()) sum += st.real(1);
@@ -285,9 +311,14 @@ void BM_RawGroupByMonth(benchmark::State& state) {
     }
 }
 
-void BM_Analysis(benchmark::State& state) {
+void BM_Analysis(benchmark::State& state)
+{
     openLedger();
-    ChartAnalysis::Request r{ChartAnalysis::ProfitLoss, 0, 0, firstDay, asAt,
+    ChartAnalysis::Request r{ChartAnalysis::ProfitLoss,
+                             0,
+                             0,
+                             firstDay,
+                             asAt,
                              state.range(0) ? LedgerBalances::Period::Day : LedgerBalances::Period::Month};
     for (auto _ : state) {
         const auto points = ChartAnalysis::run(r);
@@ -296,17 +327,20 @@ void BM_Analysis(benchmark::State& state) {
     }
 }
 
-void BM_RawAgingSelect(benchmark::State& state) {
+void BM_RawAgingSelect(benchmark::State& state)
+{
     openLedger();
     for (auto _ : state) {
-        dbStatement st(QStringLiteral("SELECT d.supplier, d.dueDate, d.amount, g.transDate FROM Payable d JOIN GeneralLedger g ON g.oid = d.gl"));
+        dbStatement st(QStringLiteral(
+            "SELECT d.supplier, d.dueDate, d.amount, g.transDate FROM Payable d JOIN GeneralLedger g ON g.oid = d.gl"));
         double sum = 0;
         while (st.next()) sum += st.real(2);
         benchmark::DoNotOptimize(sum);
     }
 }
 
-void BM_Aging(benchmark::State& state) {
+void BM_Aging(benchmark::State& state)
+{
     openLedger();
     for (auto _ : state) {
         const AgingTable a = AgingReport::build(PartyKind::Supplier, firstDay, asAt);
@@ -315,12 +349,14 @@ void BM_Aging(benchmark::State& state) {
     }
 }
 
-void BM_RawStatementSelect(benchmark::State& state) {
+void BM_RawStatementSelect(benchmark::State& state)
+{
     openLedger();
     for (auto _ : state) {
-        dbStatement st(QStringLiteral("SELECT g.transDate, g.id, g.remark, d.amount FROM Payable d JOIN GeneralLedger g ON g.oid = d.gl "
-                                      "WHERE d.supplier = ?1 UNION ALL SELECT g.transDate, g.id, g.remark, p.amount FROM Pay p "
-                                      "JOIN GeneralLedger g ON g.oid = p.gl WHERE p.supplier = ?1"));
+        dbStatement st(QStringLiteral(
+            "SELECT g.transDate, g.id, g.remark, d.amount FROM Payable d JOIN GeneralLedger g ON g.oid = d.gl "
+            "WHERE d.supplier = ?1 UNION ALL SELECT g.transDate, g.id, g.remark, p.amount FROM Pay p "
+            "JOIN GeneralLedger g ON g.oid = p.gl WHERE p.supplier = ?1"));
         st.bind(1, qint64(firstSupplier));
         int n = 0;
         while (st.next()) {
@@ -331,7 +367,8 @@ void BM_RawStatementSelect(benchmark::State& state) {
     }
 }
 
-void BM_StatementDetail(benchmark::State& state) {
+void BM_StatementDetail(benchmark::State& state)
+{
     openLedger();
     for (auto _ : state) {
         const ReportTable t = PartyStatement::detail(PartyKind::Supplier, firstSupplier, firstDay, asAt);
@@ -340,7 +377,7 @@ void BM_StatementDetail(benchmark::State& state) {
     }
 }
 
-}  // namespace
+} // namespace
 
 BENCHMARK(BM_RawGroupBy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TrialBalance)->Unit(benchmark::kMillisecond);

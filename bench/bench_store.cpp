@@ -13,7 +13,8 @@ bool opened = false;
 std::vector<dbReference<AccCat>> leaves;
 int voucherCount = 0;
 
-void openLedger() {
+void openLedger()
+{
     if (opened) return;
     opened = true;
     voucherCount = benchVoucherCount();
@@ -36,7 +37,8 @@ void openLedger() {
     db.commit();
 }
 
-void BM_InsertVouchers(benchmark::State& state) {
+void BM_InsertVouchers(benchmark::State& state)
+{
     openLedger();
     int lines = 0;
     for (auto _ : state) {
@@ -48,11 +50,13 @@ void BM_InsertVouchers(benchmark::State& state) {
     state.counters["lines/s"] = benchmark::Counter(lines, benchmark::Counter::kIsRate);
 }
 
-void BM_Commit(benchmark::State& state) {
+void BM_Commit(benchmark::State& state)
+{
     for (auto _ : state) db.commit();
 }
 
-void BM_DateRangeSelectOneMonth(benchmark::State& state) {
+void BM_DateRangeSelectOneMonth(benchmark::State& state)
+{
     tavixTDateTime from(2022, 6, 1, 0, 0, 0), till(2022, 6, 30, 23, 59, 0);
     int rows = 0;
     for (auto _ : state) {
@@ -67,7 +71,8 @@ void BM_DateRangeSelectOneMonth(benchmark::State& state) {
     state.counters["rows"] = rows;
 }
 
-void BM_AccountSumOneYearCursor(benchmark::State& state) {
+void BM_AccountSumOneYearCursor(benchmark::State& state)
+{
     tavixTDateTime from(2022, 1, 1, 0, 0, 0), till(2022, 12, 31, 23, 59, 0);
     dbReference<AccCat> account = leaves[3];
     int rows = 0;
@@ -83,11 +88,13 @@ void BM_AccountSumOneYearCursor(benchmark::State& state) {
     state.counters["rows"] = rows;
 }
 
-void BM_AccountSumOneYearSql(benchmark::State& state) {
+void BM_AccountSumOneYearSql(benchmark::State& state)
+{
     tavixTDateTime from(2022, 1, 1, 0, 0, 0), till(2022, 12, 31, 23, 59, 0);
     for (auto _ : state) {
-        dbStatement st(QStringLiteral("SELECT total(v.value), count(*) FROM Voucher v JOIN GeneralLedger g ON g.oid = v.generalLedger "
-                                      "WHERE v.accCat = ?1 AND g.transDate BETWEEN ?2 AND ?3"));
+        dbStatement st(QStringLiteral(
+            "SELECT total(v.value), count(*) FROM Voucher v JOIN GeneralLedger g ON g.oid = v.generalLedger "
+            "WHERE v.accCat = ?1 AND g.transDate BETWEEN ?2 AND ?3"));
         st.bind(1, leaves[3]).bind(2, from).bind(3, till);
         st.next();
         benchmark::DoNotOptimize(st.real(0));
@@ -95,11 +102,13 @@ void BM_AccountSumOneYearSql(benchmark::State& state) {
     }
 }
 
-void BM_AllAccountBalancesSql(benchmark::State& state) {
+void BM_AllAccountBalancesSql(benchmark::State& state)
+{
     tavixTDateTime till(2023, 12, 31, 23, 59, 0);
     for (auto _ : state) {
-        dbStatement st(QStringLiteral("SELECT v.accCat, total(v.value) FROM Voucher v JOIN GeneralLedger g ON g.oid = v.generalLedger "
-                                      "WHERE g.transDate <= ?1 GROUP BY v.accCat"));
+        dbStatement st(QStringLiteral(
+            "SELECT v.accCat, total(v.value) FROM Voucher v JOIN GeneralLedger g ON g.oid = v.generalLedger "
+            "WHERE g.transDate <= ?1 GROUP BY v.accCat"));
         st.bind(1, till);
         int n = 0;
         while (st.next()) ++n;
@@ -107,7 +116,8 @@ void BM_AllAccountBalancesSql(benchmark::State& state) {
     }
 }
 
-void BM_EnquiryExistsOneMonth(benchmark::State& state) {
+void BM_EnquiryExistsOneMonth(benchmark::State& state)
+{
     tavixTDateTime from(2022, 6, 1, 0, 0, 0), till(2022, 6, 30, 23, 59, 0);
     int4 code = 1120;
     int rows = 0;
@@ -115,13 +125,13 @@ void BM_EnquiryExistsOneMonth(benchmark::State& state) {
         dbCursor<GeneralLedger> c;
         dbQuery q;
         q = between("transDate", from, till), " and exists i:(vouchers[i].accCat.accCode=", code, ") order by",
-            tavixTDateTime::ascent("transDate"), ",id desc";
+        tavixTDateTime::ascent("transDate"), ",id desc";
         rows = c.select(q);
         benchmark::DoNotOptimize(rows);
     }
     state.counters["rows"] = rows;
 }
-}  // namespace
+} // namespace
 
 BENCHMARK(BM_InsertVouchers)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Commit)->Iterations(1)->Unit(benchmark::kMillisecond);

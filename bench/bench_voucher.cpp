@@ -17,7 +17,8 @@ bool opened = false;
 int voucherCount = 0;
 int nextId = 0;
 
-void openLedger() {
+void openLedger()
+{
     if (opened) return;
     opened = true;
     voucherCount = benchVoucherCount();
@@ -27,7 +28,8 @@ void openLedger() {
     std::vector<dbReference<AccCat>> leaves;
     {
         dbCursor<AccCat> c;
-        for (AccCat* a = c.select("length(childs)=0") ? c.first() : nullptr; a; a = c.next()) leaves.push_back(c.currentId());
+        for (AccCat* a = c.select("length(childs)=0") ? c.first() : nullptr; a; a = c.next())
+            leaves.push_back(c.currentId());
     }
     insertBenchVouchers(voucherCount, leaves, [](int) { return 2; });
     YearEnd closing;
@@ -37,38 +39,41 @@ void openLedger() {
     nextId = voucherCount + 1;
 }
 
-VoucherDraft draft(int id, const QString& lastCode) {
+VoucherDraft draft(int id, const QString& lastCode)
+{
     VoucherDraft d;
     d.idText = QString::number(id);
     d.date = QDate(2024, 3, 1);
     d.timeText = QStringLiteral("10:30");
     d.remark = QStringLiteral("進貨");
-    d.rows = {VoucherRow{},
-              VoucherRow{"1210", "", "現金", "1,250.00", ""},
-              VoucherRow{"6100", "", "租金", "250.00", ""},
-              VoucherRow{lastCode, "", "銷售", "", "1,500.00"}};
+    d.rows = {VoucherRow{}, VoucherRow{"1210", "", "現金", "1,250.00", ""},
+              VoucherRow{"6100", "", "租金", "250.00", ""}, VoucherRow{lastCode, "", "銷售", "", "1,500.00"}};
     return d;
 }
 
-void BM_SaveVoucherWithCommit(benchmark::State& state) {
+void BM_SaveVoucherWithCommit(benchmark::State& state)
+{
     openLedger();
     const CpuSplit cpu;
     for (auto _ : state) {
-        if (!VoucherSaver::save(draft(nextId++, QStringLiteral("4100"))).stored) benchFailed("a valid voucher was refused");
+        if (!VoucherSaver::save(draft(nextId++, QStringLiteral("4100"))).stored)
+            benchFailed("a valid voucher was refused");
         db.commit();
     }
     cpu.report(state);
     state.counters["vouchers"] = voucherCount;
 }
 
-void BM_SaveVoucherRefusedAtLastLine(benchmark::State& state) {
+void BM_SaveVoucherRefusedAtLastLine(benchmark::State& state)
+{
     openLedger();
     for (auto _ : state) {
-        if (VoucherSaver::save(draft(nextId, QStringLiteral("4000"))).stored) benchFailed("a voucher on a parent account was stored");
+        if (VoucherSaver::save(draft(nextId, QStringLiteral("4000"))).stored)
+            benchFailed("a voucher on a parent account was stored");
     }
 }
 void BM_RawWalCommit(benchmark::State& state) { runRawWalCommit(state); }
-}  // namespace
+} // namespace
 
 BENCHMARK(BM_RawWalCommit)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SaveVoucherWithCommit)->Unit(benchmark::kMicrosecond);

@@ -20,32 +20,35 @@ namespace {
 bool opened = false;
 int voucherCount = 0;
 
-void openLedger() {
+void openLedger()
+{
     if (opened) return;
     opened = true;
     voucherCount = benchVoucherCount();
     openBenchCompany();
     AccValue settings;
     settings.beginDate = tavixTDateTime(2020, 1, 1, 0, 0, 0);
-    settings.orderMethod = 1;   // newest first
+    settings.orderMethod = 1; // newest first
     settings.listCount = 1000;
     insert(settings);
     std::vector<dbReference<AccCat>> leaves;
     {
         dbCursor<AccCat> c;
-        for (AccCat* a = c.select("length(childs)=0") ? c.first() : nullptr; a; a = c.next()) leaves.push_back(c.currentId());
+        for (AccCat* a = c.select("length(childs)=0") ? c.first() : nullptr; a; a = c.next())
+            leaves.push_back(c.currentId());
     }
     insertBenchVouchers(voucherCount, leaves, [](int id) { return 2 + id % 3; });
     db.commit();
 }
 
-void BM_OpenVoucherList(benchmark::State& state) {
+void BM_OpenVoucherList(benchmark::State& state)
+{
     openLedger();
     int listed = 0;
     for (auto _ : state) {
         TGeneralLedgerListForm list;
         list.show();
-        QApplication::processEvents();   // laid out and painted once
+        QApplication::processEvents(); // laid out and painted once
         listed = list.grid->rowCount() - 1;
         benchmark::DoNotOptimize(listed);
     }
@@ -53,7 +56,8 @@ void BM_OpenVoucherList(benchmark::State& state) {
     state.counters["vouchers"] = voucherCount;
 }
 
-void BM_SearchNewestVouchers(benchmark::State& state) {
+void BM_SearchNewestVouchers(benchmark::State& state)
+{
     openLedger();
     VoucherSearchFilter filter;
     filter.from = tavixTDateTime(2020, 1, 1, 0, 0, 0);
@@ -65,12 +69,13 @@ void BM_SearchNewestVouchers(benchmark::State& state) {
         db.commit();
     }
 }
-}  // namespace
+} // namespace
 
 BENCHMARK(BM_OpenVoucherList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchNewestVouchers)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -11,17 +11,23 @@ int millimetresToPixels(double mm) { return int(std::trunc(mm * pixelsPerMillime
 
 QList<QPair<QString, ChequeElement*>> ChequeLayout::elements()
 {
-    return {{QStringLiteral("payeeOnly"), &payeeOnly}, {QStringLiteral("payee"), &payee},
-            {QStringLiteral("amount"), &amount},       {QStringLiteral("dollar1"), &dollar1},
-            {QStringLiteral("year"), &year},           {QStringLiteral("month"), &month},
-            {QStringLiteral("day"), &day},             {QStringLiteral("bearer"), &bearer}};
+    return {{QStringLiteral("payeeOnly"), &payeeOnly},
+            {QStringLiteral("payee"), &payee},
+            {QStringLiteral("amount"), &amount},
+            {QStringLiteral("dollar1"), &dollar1},
+            {QStringLiteral("year"), &year},
+            {QStringLiteral("month"), &month},
+            {QStringLiteral("day"), &day},
+            {QStringLiteral("bearer"), &bearer}};
 }
 
 ChequeLayout newChequeLayout(const QStringList& printers, const QString& defaultPrinter)
 {
     ChequeLayout l;
     const QString sans = QStringLiteral("MS Sans Serif"), ming = QStringLiteral("細明體");
-    auto element = [](int left, int top, const QByteArray& font) { return ChequeElement{left, top, windowTextColor, font}; };
+    auto element = [](int left, int top, const QByteArray& font) {
+        return ChequeElement{left, top, windowTextColor, font};
+    };
     l.payeeOnly = element(240, 40, designFontBytes(sans, 19, true));
     l.payee = element(80, 96, designFontBytes(ming, 21, false, big5Charset));
     l.dollar1 = element(80, 136, designFontBytes(ming, 21, false, big5Charset));
@@ -55,35 +61,57 @@ std::optional<QString> layoutFault(const ChequeLayout& l)
 }
 
 namespace {
-template <class T>
-std::vector<dbFieldDescriptor> layoutFields(dbFieldDescriptor dollar2Width)
+template <class T> std::vector<dbFieldDescriptor> layoutFields(dbFieldDescriptor dollar2Width)
 {
-    std::vector<dbFieldDescriptor> f = {
-        dbField("name", &T::name),
-        dbField("payeeOnlyLeft", &T::payeeOnlyLeft), dbField("payeeOnlyTop", &T::payeeOnlyTop),
-        dbField("payeeOnlyColor", &T::payeeOnlyColor), dbField("payeeOnlyFont", &T::payeeOnlyFont),
-        dbField("payeeLeft", &T::payeeLeft), dbField("payeeTop", &T::payeeTop), dbField("payeeWidth", &T::payeeWidth),
-        dbField("payeeColor", &T::payeeColor), dbField("payeeFont", &T::payeeFont),
-        dbField("amountLeft", &T::amountLeft), dbField("amountTop", &T::amountTop),
-        dbField("amountColor", &T::amountColor), dbField("amountFont", &T::amountFont),
-        dbField("dollar1Left", &T::dollar1Left), dbField("dollar1Top", &T::dollar1Top),
-        dbField("dollar1Color", &T::dollar1Color), dbField("dollar1Font", &T::dollar1Font),
-        dbField("dollar2Left", &T::dollar2Left), dbField("dollar2Top", &T::dollar2Top),
-        dbField("yearLeft", &T::yearLeft), dbField("yearTop", &T::yearTop),
-        dbField("yearColor", &T::yearColor), dbField("yearFont", &T::yearFont),
-        dbField("monthLeft", &T::monthLeft), dbField("monthTop", &T::monthTop),
-        dbField("monthColor", &T::monthColor), dbField("monthFont", &T::monthFont),
-        dbField("dayLeft", &T::dayLeft), dbField("dayTop", &T::dayTop),
-        dbField("dayColor", &T::dayColor), dbField("dayFont", &T::dayFont),
-        dbField("vertical", &T::vertical), dbField("chineseDollar", &T::chineseDollar),
-        dbField("englishMonth", &T::englishMonth), dbField("chequeNo", &T::chequeNo),
-        dbField("printer", &T::printer), dbField("leftMargin", &T::leftMargin), dbField("topMargin", &T::topMargin),
-        dbField("bearerLeft", &T::bearerLeft), dbField("bearerTop", &T::bearerTop),
-        dbField("bearerColor", &T::bearerColor), dbField("bearerFont", &T::bearerFont),
-        dbField("dollar1Width", &T::dollar1Width), dbField("cross", &T::cross),
-        dbField("addStar", &T::addStar), dbField("manYear", &T::manYear),
-        std::move(dollar2Width),
-        dbField("printerName", &T::printerName)};
+    std::vector<dbFieldDescriptor> f = {dbField("name", &T::name),
+                                        dbField("payeeOnlyLeft", &T::payeeOnlyLeft),
+                                        dbField("payeeOnlyTop", &T::payeeOnlyTop),
+                                        dbField("payeeOnlyColor", &T::payeeOnlyColor),
+                                        dbField("payeeOnlyFont", &T::payeeOnlyFont),
+                                        dbField("payeeLeft", &T::payeeLeft),
+                                        dbField("payeeTop", &T::payeeTop),
+                                        dbField("payeeWidth", &T::payeeWidth),
+                                        dbField("payeeColor", &T::payeeColor),
+                                        dbField("payeeFont", &T::payeeFont),
+                                        dbField("amountLeft", &T::amountLeft),
+                                        dbField("amountTop", &T::amountTop),
+                                        dbField("amountColor", &T::amountColor),
+                                        dbField("amountFont", &T::amountFont),
+                                        dbField("dollar1Left", &T::dollar1Left),
+                                        dbField("dollar1Top", &T::dollar1Top),
+                                        dbField("dollar1Color", &T::dollar1Color),
+                                        dbField("dollar1Font", &T::dollar1Font),
+                                        dbField("dollar2Left", &T::dollar2Left),
+                                        dbField("dollar2Top", &T::dollar2Top),
+                                        dbField("yearLeft", &T::yearLeft),
+                                        dbField("yearTop", &T::yearTop),
+                                        dbField("yearColor", &T::yearColor),
+                                        dbField("yearFont", &T::yearFont),
+                                        dbField("monthLeft", &T::monthLeft),
+                                        dbField("monthTop", &T::monthTop),
+                                        dbField("monthColor", &T::monthColor),
+                                        dbField("monthFont", &T::monthFont),
+                                        dbField("dayLeft", &T::dayLeft),
+                                        dbField("dayTop", &T::dayTop),
+                                        dbField("dayColor", &T::dayColor),
+                                        dbField("dayFont", &T::dayFont),
+                                        dbField("vertical", &T::vertical),
+                                        dbField("chineseDollar", &T::chineseDollar),
+                                        dbField("englishMonth", &T::englishMonth),
+                                        dbField("chequeNo", &T::chequeNo),
+                                        dbField("printer", &T::printer),
+                                        dbField("leftMargin", &T::leftMargin),
+                                        dbField("topMargin", &T::topMargin),
+                                        dbField("bearerLeft", &T::bearerLeft),
+                                        dbField("bearerTop", &T::bearerTop),
+                                        dbField("bearerColor", &T::bearerColor),
+                                        dbField("bearerFont", &T::bearerFont),
+                                        dbField("dollar1Width", &T::dollar1Width),
+                                        dbField("cross", &T::cross),
+                                        dbField("addStar", &T::addStar),
+                                        dbField("manYear", &T::manYear),
+                                        std::move(dollar2Width),
+                                        dbField("printerName", &T::printerName)};
     return f;
 }
 
@@ -157,7 +185,7 @@ void commonFromLayout(const ChequeLayout& l, ChequeHKSetup& r)
     r.addStar = l.addStar;
     r.manYear = l.manYear;
 }
-}  // namespace
+} // namespace
 
 dbTableDescriptor& ChequeHKSetup::dbDescriptor()
 {
@@ -217,4 +245,4 @@ std::optional<QString> layoutPrinter(const ChequeLayout& l, const QStringList& p
     return std::nullopt;
 }
 
-}  // namespace lumora::cheques
+} // namespace lumora::cheques

@@ -19,12 +19,12 @@ namespace lumora::cheques {
 
 // 1/96 inch per pixel: 37.7952756 pixels per centimetre.
 inline constexpr double pixelsPerMillimetre = 3.77952756;
-int millimetresToPixels(double mm);   // truncated towards zero
+int millimetresToPixels(double mm); // truncated towards zero
 
 struct ChequeElement {
     int left = 0, top = 0;
     qint32 color = 0;
-    QByteArray font;   // 60 bytes
+    QByteArray font; // 60 bytes
 };
 
 struct ChequeLayout {
@@ -35,7 +35,7 @@ struct ChequeLayout {
     bool vertical = false, chineseDollar = true, englishMonth = false;
     qint32 chequeNo = 1;
     int printer = -1;
-    QString printerName;   // wins over the index when set
+    QString printerName; // wins over the index when set
     float leftMargin = 0, topMargin = 0;
     QString cross = QStringLiteral("XXXXXX");
     bool addStar = false, manYear = false;
@@ -49,7 +49,6 @@ struct ChequeLayout {
 ChequeLayout newChequeLayout(const QStringList& printers = {}, const QString& defaultPrinter = {});
 // A message key of the designer ("5": a position or width out of range) or nothing when it fits.
 std::optional<QString> layoutFault(const ChequeLayout& layout);
-
 
 struct ChequeHKSetup {
     QString name;
@@ -108,4 +107,4 @@ void fromLayout(const ChequeLayout& l, ChequeHKTemplate& r);
 // its index; nothing when that printer is gone (missing names it).
 std::optional<QString> layoutPrinter(const ChequeLayout& l, const QStringList& printers, QString* missing = nullptr);
 
-}  // namespace lumora::cheques
+} // namespace lumora::cheques

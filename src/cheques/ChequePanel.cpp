@@ -17,7 +17,7 @@ constexpr int rulerSize = 25;
 constexpr int panelWidth = 818, panelHeight = 275;
 const char* const kBytes = "storedFontBytes";
 const char* const kColor = "storedFontColor";
-}  // namespace
+} // namespace
 
 // ---- stored fonts on controls
 
@@ -38,7 +38,8 @@ QByteArray storedFontBytes(const QWidget* w) { return w->property(kBytes).toByte
 qint32 storedFontColor(const QWidget* w) { return w->property(kColor).toInt(); }
 QFont storedFontOf(const QWidget* w) { return fontFromBytes(storedFontBytes(w), w->font()); }
 
-FontChoice chooseStoredFont(QWidget* parent, const QWidget* from, const QList<QWidget*>& targets, const ApplyFont& apply)
+FontChoice chooseStoredFont(QWidget* parent, const QWidget* from, const QList<QWidget*>& targets,
+                            const ApplyFont& apply)
 {
     const auto choice =
         FontChooser::current().chooseFont(parent, {storedFontOf(from), screenColor(storedFontColor(from))});
@@ -174,8 +175,10 @@ bool ChequePanel::sizeable(const QLabel* l)
 void ChequePanel::setElementFont(QLabel* l, const QByteArray& bytes, qint32 color)
 {
     showStoredFont(l, bytes, color);
-    if (!sizeable(l)) l->adjustSize();
-    else l->resize(l->width(), l->sizeHint().height());
+    if (!sizeable(l))
+        l->adjustSize();
+    else
+        l->resize(l->width(), l->sizeHint().height());
 }
 
 QByteArray ChequePanel::fontBytes(const QLabel* l) const { return storedFontBytes(l); }
@@ -287,8 +290,10 @@ bool FormDesigner::eventFilter(QObject* watched, QEvent* event)
             auto* m = static_cast<QMouseEvent*>(event);
             if (m->button() != Qt::LeftButton) return false;
             const bool add = m->modifiers() & Qt::ShiftModifier;
-            if (add || !selection_.contains(label)) select(label, add);
-            else select(label, true);
+            if (add || !selection_.contains(label))
+                select(label, add);
+            else
+                select(label, true);
             panel_->Panel1->setFocus();
             pressAt_ = m->globalPosition().toPoint();
             sizing_ = ChequePanel::sizeable(label) && m->position().x() >= label->width() - 5;
@@ -320,11 +325,8 @@ bool FormDesigner::eventFilter(QObject* watched, QEvent* event)
             if (dragging_ && !selection_.isEmpty()) select(selection_.first(), true);
             dragging_ = sizing_ = false;
             return true;
-        case QEvent::MouseButtonDblClick:
-            Q_EMIT controlDblClick(label);
-            return true;
-        default:
-            return false;
+        case QEvent::MouseButtonDblClick: Q_EMIT controlDblClick(label); return true;
+        default: return false;
         }
     }
     if (watched == panel_->Panel1 && event->type() == QEvent::KeyPress) {
@@ -333,8 +335,12 @@ bool FormDesigner::eventFilter(QObject* watched, QEvent* event)
         switch (k->key()) {
         case Qt::Key_Left: shift ? widen(-1) : nudge(-1, 0); return true;
         case Qt::Key_Right: shift ? widen(1) : nudge(1, 0); return true;
-        case Qt::Key_Up: if (!shift) nudge(0, -1); return true;
-        case Qt::Key_Down: if (!shift) nudge(0, 1); return true;
+        case Qt::Key_Up:
+            if (!shift) nudge(0, -1);
+            return true;
+        case Qt::Key_Down:
+            if (!shift) nudge(0, 1);
+            return true;
         default: return false;
         }
     }
@@ -367,4 +373,4 @@ PageDocument ChequePage(const ChequePanel& panel, bool vertical, double leftMarg
     return doc;
 }
 
-}  // namespace lumora::cheques
+} // namespace lumora::cheques

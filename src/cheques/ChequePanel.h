@@ -26,7 +26,7 @@ namespace lumora::cheques {
 void showStoredFont(QWidget* control, const QByteArray& bytes, qint32 color);
 QByteArray storedFontBytes(const QWidget* control);
 qint32 storedFontColor(const QWidget* control);
-QFont storedFontOf(const QWidget* control);   // the stored family, unmapped
+QFont storedFontOf(const QWidget* control); // the stored family, unmapped
 // The font chooser, starting from `from`'s font and colour; each target takes the choice written
 // over its own bytes (through `apply`). A face Big5 cannot hold in 31 bytes changes nothing.
 enum class FontChoice { Cancelled, Chosen, FaceTooLong };
@@ -45,7 +45,11 @@ public:
     // The hair line at a pixel of the panel's axis (-1: none).
     void setHairLine(int pixel);
     int hairLine() const { return hair_; }
-    void setOrigin(int pixel) { origin_ = pixel; update(); }
+    void setOrigin(int pixel)
+    {
+        origin_ = pixel;
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -79,8 +83,8 @@ public:
     void showLayout(const ChequeLayout& layout);
     void takeLayout(ChequeLayout& layout) const;
 
-    ChequeRuler* rulers[4] = {};   // top, bottom, left, right
-    QFrame* Panel1 = nullptr;      // the surface the labels stand on
+    ChequeRuler* rulers[4] = {}; // top, bottom, left, right
+    QFrame* Panel1 = nullptr;    // the surface the labels stand on
 
 private:
     QList<QLabel*> labels_;
@@ -126,4 +130,4 @@ private:
 // the label or its text, as high as the label + 5; the line over the crossing words.
 PageDocument ChequePage(const ChequePanel& panel, bool vertical, double leftMarginMm, double topMarginMm);
 
-}  // namespace lumora::cheques
+} // namespace lumora::cheques

@@ -16,7 +16,7 @@ const ExtensionRegistration payCheque(extensions::PayCheque, [](QWidget* screen)
     cheque.setHandOff(h.description, h.payee, h.amount);
     cheque.exec();
 });
-}  // namespace
+} // namespace
 
 namespace {
 const ExtensionRegistration receiveReceipt(extensions::ReceiveReceipt, [](QWidget* screen) {
@@ -27,4 +27,4 @@ const ExtensionRegistration receiveReceipt(extensions::ReceiveReceipt, [](QWidge
     receipt.setHandOff(h.name, h.date, h.bank, h.cheque, h.amount, h.payment);
     receipt.exec();
 });
-}  // namespace
+} // namespace

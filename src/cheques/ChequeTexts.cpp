@@ -28,7 +28,7 @@ void replaceFirst(QString& s, const QString& from, const QString& to)
     const int at = s.indexOf(from);
     if (at >= 0) s.replace(at, from.size(), to);
 }
-}  // namespace
+} // namespace
 
 std::optional<ChequeAmount> readChequeAmount(const QString& typed)
 {
@@ -56,10 +56,7 @@ std::optional<ChequeAmount> readChequeAmount(const QString& typed)
     return a;
 }
 
-QString chineseDigit(int n, bool manYear)
-{
-    return n >= 1 && n <= 9 ? QString(capitals(manYear)[n - 1]) : QString();
-}
+QString chineseDigit(int n, bool manYear) { return n >= 1 && n <= 9 ? QString(capitals(manYear)[n - 1]) : QString(); }
 
 QString chineseGroup(const QString& digits, bool manYear)
 {
@@ -67,7 +64,7 @@ QString chineseGroup(const QString& digits, bool manYear)
     const QString d = digits.rightJustified(4, u'0');
     const QString c = capitals(manYear);
     QString out;
-    const QChar units[] = {c[11], c[10], c[9]};   // 仟, 佰, 拾
+    const QChar units[] = {c[11], c[10], c[9]}; // 仟, 佰, 拾
     for (int i = 0; i < 3; ++i)
         out += d[i] == u'0' ? QStringLiteral(" ") : chineseDigit(d[i].digitValue(), manYear) + units[i];
     out += chineseDigit(d[3].digitValue(), manYear);
@@ -126,8 +123,8 @@ QString englishChequeWords(const ChequeAmount& amount)
     replaceFirst(t, QStringLiteral("HUNDRED AND MILLION"), QStringLiteral("HUNDRED MILLION"));
     replaceFirst(t, QStringLiteral("HUNDRED AND BILLION"), QStringLiteral("HUNDRED BILLION"));
     if (amount.cents != 0)
-        t += (amount.cents == 1 ? QStringLiteral(" AND CENT ") : QStringLiteral(" AND CENTS ")) + wordsOf(amount.cents) +
-             QStringLiteral(" ONLY");
+        t += (amount.cents == 1 ? QStringLiteral(" AND CENT ") : QStringLiteral(" AND CENTS ")) +
+             wordsOf(amount.cents) + QStringLiteral(" ONLY");
     else
         t += QStringLiteral(" ONLY");
     return t;
@@ -136,9 +133,9 @@ QString englishChequeWords(const ChequeAmount& amount)
 QString chequeFigure(const ChequeAmount& amount, bool addStar)
 {
     const int dot = amount.decimalText.indexOf(u'.');
-    QString f = amount.whole == 0 && amount.cents == 0
-                    ? QStringLiteral("0")
-                    : groupThousands(QString::number(amount.whole)) + (dot < 0 ? QString() : amount.decimalText.mid(dot));
+    QString f = amount.whole == 0 && amount.cents == 0 ? QStringLiteral("0")
+                                                       : groupThousands(QString::number(amount.whole)) +
+                                                             (dot < 0 ? QString() : amount.decimalText.mid(dot));
     return addStar ? QStringLiteral("**") + f + QStringLiteral("**") : f;
 }
 
@@ -230,4 +227,4 @@ ChequeDateTexts chequeDateTexts(const QDate& date, bool englishMonth, bool manYe
             QString::number(manYear ? d.year() - 1911 : d.year())};
 }
 
-}  // namespace lumora::cheques
+} // namespace lumora::cheques

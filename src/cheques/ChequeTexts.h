@@ -25,7 +25,7 @@ inline constexpr qint64 maxWholeDollars = 999'999'999'999;
 struct ChequeAmount {
     qint64 whole = 0;
     int cents = 0;
-    QString decimalText;   // as reformatAmountText gave it: "1254.50", "0", "1010"
+    QString decimalText; // as reformatAmountText gave it: "1254.50", "0", "1010"
 };
 // Refused (nothing): no number, negative, past 999,999,999,999.99 after rounding, or a fraction of a
 // cent (a third decimal that is not 0).
@@ -88,4 +88,4 @@ struct ChequeDateTexts {
 };
 ChequeDateTexts chequeDateTexts(const QDate& date, bool englishMonth, bool manYear);
 
-}  // namespace lumora::cheques
+} // namespace lumora::cheques

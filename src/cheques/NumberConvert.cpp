@@ -12,7 +12,7 @@ quint64 powerOfTen(int power)
     for (int i = 0; i < power; ++i) p *= 10;
     return p;
 }
-}  // namespace
+} // namespace
 
 TNumberToText::TNumberToText() { SetLanguage(nlEnglishUS); }
 
@@ -23,10 +23,9 @@ void TNumberToText::SetLanguage(TNumberLanguage language)
     DecimalSeparator = QStringLiteral("point");
     MinusName = QStringLiteral("minus");
     names_.clear();
-    static const char* const small[] = {"zero",    "one",     "two",       "three",    "four",
-                                        "five",    "six",     "seven",     "eight",    "nine",
-                                        "ten",     "eleven",  "twelve",    "thirteen", "fourteen",
-                                        "fifteen", "sixteen", "seventeen", "eighteen", "nineteen"};
+    static const char* const small[] = {
+        "zero", "one",    "two",    "three",    "four",     "five",    "six",     "seven",     "eight",    "nine",
+        "ten",  "eleven", "twelve", "thirteen", "fourteen", "fifteen", "sixteen", "seventeen", "eighteen", "nineteen"};
     for (int v = 0; v < 20; ++v) names_.push_back({v, QString::fromLatin1(small[v]), {}});
     static const char* const tens[] = {"twenty", "thirty", "forty", "fifty", "sixty", "seventy", "eighty", "ninety"};
     for (int i = 0; i < 8; ++i) names_.push_back({20 + 10 * i, QString::fromLatin1(tens[i]), {}});
@@ -48,10 +47,7 @@ void TNumberToText::SetNumber(long double number)
     number_ = number;
 }
 
-void TNumberToText::SetText(const QString&)
-{
-    throw std::logic_error("TNumberToText.SetText() Unsupported feature.");
-}
+void TNumberToText::SetText(const QString&) { throw std::logic_error("TNumberToText.SetText() Unsupported feature."); }
 
 void TNumberToText::join(QString& into, const QString& piece) const
 {
@@ -79,7 +75,7 @@ QString TNumberToText::wholeWords(quint64 n, TGender gender, bool ignoreOne) con
             const TNumberName* pick = nullptr;
             for (const TNumberName& name : names_)
                 if (name.value > 0 && quint64(name.value) <= n && (!pick || name.value > pick->value)) pick = &name;
-            if (!pick) break;   // a custom table without a name for what remains
+            if (!pick) break; // a custom table without a name for what remains
             join(out, gender == gFeminine && !pick->feminineWord.isEmpty() ? pick->feminineWord : pick->word);
             n -= quint64(pick->value);
         }
@@ -175,4 +171,4 @@ quint64 TrimRightZeros(quint64 n)
     return n;
 }
 
-}  // namespace lumora
+} // namespace lumora

@@ -82,4 +82,4 @@ QString CardToRoman(quint32 n);
 // n without its trailing zero digits; 0 stays 0.
 quint64 TrimRightZeros(quint64 n);
 
-}  // namespace lumora
+} // namespace lumora

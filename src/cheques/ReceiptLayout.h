@@ -43,4 +43,4 @@ void registerPaymentReceiptTable();
 // (21 pixels for the name, 19 for the others).
 PaymentReceiptSetup newReceiptSetup();
 
-}  // namespace lumora::cheques
+} // namespace lumora::cheques

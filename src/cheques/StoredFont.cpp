@@ -89,10 +89,7 @@ QColor screenColor(qint32 stored)
     return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF);
 }
 
-QColor paperColor(qint32 stored)
-{
-    return quint32(stored) & 0x80000000u ? QColor(Qt::black) : screenColor(stored);
-}
+QColor paperColor(qint32 stored) { return quint32(stored) & 0x80000000u ? QColor(Qt::black) : screenColor(stored); }
 
 qint32 storedColor(const QColor& chosen, qint32 previous)
 {
@@ -110,4 +107,4 @@ dbArray<int1> toArray(const QByteArray& b)
     return dbArray<int1>(reinterpret_cast<const int1*>(b.constData()), size_t(b.size()));
 }
 
-}  // namespace lumora::cheques
+} // namespace lumora::cheques

@@ -58,4 +58,4 @@ qint32 storedColor(const QColor& chosen, qint32 previous);
 QByteArray toBytes(const dbArray<int1>& a);
 dbArray<int1> toArray(const QByteArray& b);
 
-}  // namespace lumora::cheques
+} // namespace lumora::cheques

@@ -119,8 +119,9 @@ TChequeHKPrintForm::TChequeHKPrintForm(QWidget* owner) : TSForm(owner)
     connect(EditBtn, &QPushButton::clicked, this, [this] { guard([this] { updateCategoryClick(); }); });
     connect(DelBtn, &QPushButton::clicked, this, [this] { guard([this] { deleteCategoryClick(); }); });
     connect(bank, qOverload<int>(&QComboBox::activated), this, [this] { guard([this] { bankChange(); }); });
-    for (QAbstractButton* b : {static_cast<QAbstractButton*>(chineseDollar), static_cast<QAbstractButton*>(englishDollar),
-                               static_cast<QAbstractButton*>(addStar), static_cast<QAbstractButton*>(manYear)})
+    for (QAbstractButton* b :
+         {static_cast<QAbstractButton*>(chineseDollar), static_cast<QAbstractButton*>(englishDollar),
+          static_cast<QAbstractButton*>(addStar), static_cast<QAbstractButton*>(manYear)})
         connect(b, &QAbstractButton::clicked, this, [this] { chineseDollarClick(); });
     connect(printPayeeOnly, &QCheckBox::toggled, this,
             [this](bool on) { panel->label(QStringLiteral("payeeOnly"))->setVisible(on); });
@@ -226,7 +227,8 @@ bool TChequeHKPrintForm::chineseDollarClick(bool quiet)
         return false;
     }
     transDateChange();
-    const QString words = chineseDollar->isChecked() ? chineseCapitals(*a, manYear->isChecked()) : englishChequeWords(*a);
+    const QString words =
+        chineseDollar->isChecked() ? chineseCapitals(*a, manYear->isChecked()) : englishChequeWords(*a);
     QLabel* d1 = panel->label(QStringLiteral("dollar1"));
     QLabel* d2 = panel->label(QStringLiteral("dollar2"));
     const AmountLines lines = twoLines(words, d1->font(), d1->width());
@@ -235,7 +237,8 @@ bool TChequeHKPrintForm::chineseDollarClick(bool quiet)
     panel->setWidth(d2, d1->width());
     panel->setCaption(panel->label(QStringLiteral("amount")), chequeFigure(*a, addStar->isChecked()));
     if (!lines.fits) {
-        if (!quiet) showInfo(MessageText(QStringLiteral("THREE_LINES"), QStringLiteral("金額文字超過兩行, 請加闊格式.")), this);
+        if (!quiet)
+            showInfo(MessageText(QStringLiteral("THREE_LINES"), QStringLiteral("金額文字超過兩行, 請加闊格式.")), this);
         return false;
     }
     return true;
@@ -263,7 +266,8 @@ void TChequeHKPrintForm::printActionExecute()
             return;
         }
         if (printer->currentIndex() < 0 && missingPrinter_.isEmpty()) {
-            PrintRoads::print(*this, chequePage(), QString(), QStringLiteral("1"), QStringLiteral("1"));   // says there is none
+            PrintRoads::print(*this, chequePage(), QString(), QStringLiteral("1"),
+                              QStringLiteral("1")); // says there is none
             return;
         }
         if (printer->currentIndex() < 0) {
@@ -274,10 +278,10 @@ void TChequeHKPrintForm::printActionExecute()
         }
         const PageDocument doc = chequePage();
         const bool pdf = printer->currentIndex() == printer->count() - 1;
-        const bool taken = pdf ? PrintRoads::savePdf(*this, doc, QStringLiteral("FILE_EXISTS"),
-                                                     QStringLiteral("檔案已存在, 要覆蓋嗎?"))
-                               : PrintRoads::print(*this, doc, printer->currentText(), QStringLiteral("1"),
-                                                   QStringLiteral("1"));
+        const bool taken =
+            pdf ? PrintRoads::savePdf(*this, doc, QStringLiteral("FILE_EXISTS"),
+                                      QStringLiteral("檔案已存在, 要覆蓋嗎?"))
+                : PrintRoads::print(*this, doc, printer->currentText(), QStringLiteral("1"), QStringLiteral("1"));
         if (!taken) return;
         dbCursor<ChequeHKSetup> c(dbCursorForUpdate);
         c.select();
@@ -356,4 +360,3 @@ void TChequeHKPrintForm::deleteCategoryClick()
 }
 
 void TChequeHKPrintForm::exitActionExecute() { reject(); }
-

@@ -55,7 +55,7 @@ public:
     QPushButton *AddBtn, *EditBtn, *DelBtn, *ShowBtn, *SaveBtn, *CloseBtn;
     QAction *printAction, *exitAction, *helpAction;
     // The hidden print settings of the loaded format.
-    QComboBox* printer;   // the installed printers, then "PDF"
+    QComboBox* printer; // the installed printers, then "PDF"
     bool englishMonth = false;
     lumora::cheques::ChequeLayout loaded;
 
@@ -69,4 +69,3 @@ private:
     QString missingPrinter_;
     bool bankLoaded_ = false;
 };
-

@@ -24,10 +24,11 @@ namespace {
 constexpr double pixelsPerCentimetre = 37.7952756;
 const char* const dataItems[] = {"A/C PAYEE ONLY", "PAYEE", "DOLLAR ONE", "DOLLAR TWO", "DAY",
                                  "MONTH",          "YEAR",  "BEARER",     "AMOUNT"};
-const char* const dataLabels[] = {"payeeOnly", "payee", "dollar1", "dollar2", "day", "month", "year", "bearer", "amount"};
+const char* const dataLabels[] = {"payeeOnly", "payee", "dollar1", "dollar2", "day",
+                                  "month",     "year",  "bearer",  "amount"};
 
 bool fits16(double v) { return v >= std::numeric_limits<int2>::min() && v <= std::numeric_limits<int2>::max(); }
-}  // namespace
+} // namespace
 
 TChequeHKSetupForm::TChequeHKSetupForm(QWidget* owner) : TLForm(owner)
 {
@@ -153,16 +154,33 @@ TChequeHKSetupForm::TChequeHKSetupForm(QWidget* owner) : TLForm(owner)
     CloseBtn->setToolTip(QStringLiteral("退出這個視窗"));
 
     connect(data, qOverload<int>(&QComboBox::activated), this, [this] { guard([this] { dataChange(); }); });
-    left->setOnKeyPress([this](TALEdit* e, QChar& k) { if (k == QChar(13)) { k = QChar(); placeKeyPress(e, 0); } });
-    top->setOnKeyPress([this](TALEdit* e, QChar& k) { if (k == QChar(13)) { k = QChar(); placeKeyPress(e, 1); } });
-    width->setOnKeyPress([this](TALEdit* e, QChar& k) { if (k == QChar(13)) { k = QChar(); placeKeyPress(e, 2); } });
+    left->setOnKeyPress([this](TALEdit* e, QChar& k) {
+        if (k == QChar(13)) {
+            k = QChar();
+            placeKeyPress(e, 0);
+        }
+    });
+    top->setOnKeyPress([this](TALEdit* e, QChar& k) {
+        if (k == QChar(13)) {
+            k = QChar();
+            placeKeyPress(e, 1);
+        }
+    });
+    width->setOnKeyPress([this](TALEdit* e, QChar& k) {
+        if (k == QChar(13)) {
+            k = QChar();
+            placeKeyPress(e, 2);
+        }
+    });
     connect(chineseDollar, &QRadioButton::clicked, this, [this] { chineseDollarClick(); });
     connect(englishDollar, &QRadioButton::clicked, this, [this] { chineseDollarClick(); });
     connect(englishMonth, &QCheckBox::clicked, this, [this] { englishMonthClick(); });
     connect(manYear, &QCheckBox::clicked, this, [this] { englishMonthClick(); });
     connect(addStar, &QCheckBox::clicked, this, [this] { addStarClick(); });
     connect(cross, &QLineEdit::textChanged, this, [this] { crossChange(); });
-    connect(verticalOrient, &QRadioButton::toggled, this, [this](bool on) { if (on) verticalOrientClick(); });
+    connect(verticalOrient, &QRadioButton::toggled, this, [this](bool on) {
+        if (on) verticalOrientClick();
+    });
     connect(SetupBtn, &QPushButton::clicked, this, [this] { guard([this] { setupButtonClick(); }); });
     connect(updateBtn, &QPushButton::clicked, this, [this] { guard([this] { updateBtnClick(); }); });
 
@@ -215,9 +233,12 @@ void TChequeHKSetupForm::placeKeyPress(TALEdit* edit, int which)
         return;
     }
     for (QLabel* l : FormDesigner1->selection()) {
-        if (which == 0) l->move(int(pixels), l->y());
-        else if (which == 1) l->move(l->x(), int(pixels));
-        else panel->setWidth(l, int(pixels));
+        if (which == 0)
+            l->move(int(pixels), l->y());
+        else if (which == 1)
+            l->move(l->x(), int(pixels));
+        else
+            panel->setWidth(l, int(pixels));
     }
     if (!FormDesigner1->selection().isEmpty()) FormDesigner1->select(FormDesigner1->selection().first(), true);
     edit->selectAll();
@@ -228,9 +249,10 @@ void TChequeHKSetupForm::fontButtonClick()
     const QList<QLabel*> chosen = FormDesigner1->selection();
     if (chosen.isEmpty()) return;
     const QList<QWidget*> targets(chosen.begin(), chosen.end());
-    const FontChoice c = chooseStoredFont(this, chosen.first(), targets, [this](QWidget* w, const QByteArray& b, qint32 color) {
-        panel->setElementFont(static_cast<QLabel*>(w), b, color);
-    });
+    const FontChoice c =
+        chooseStoredFont(this, chosen.first(), targets, [this](QWidget* w, const QByteArray& b, qint32 color) {
+            panel->setElementFont(static_cast<QLabel*>(w), b, color);
+        });
     if (c == FontChoice::FaceTooLong)
         showInfo(MessageText(QStringLiteral("9"), QStringLiteral("字型名稱太長, 請選擇其他字型.")), this);
 }
@@ -250,7 +272,8 @@ void TChequeHKSetupForm::chineseDollarClick()
 
 void TChequeHKSetupForm::englishMonthClick()
 {
-    const ChequeDateTexts t = chequeDateTexts(Clock::current().today(), englishMonth->isChecked(), manYear->isChecked());
+    const ChequeDateTexts t =
+        chequeDateTexts(Clock::current().today(), englishMonth->isChecked(), manYear->isChecked());
     panel->setCaption(panel->label(QStringLiteral("day")), t.day);
     panel->setCaption(panel->label(QStringLiteral("month")), t.month);
     panel->setCaption(panel->label(QStringLiteral("year")), t.year);
@@ -267,7 +290,9 @@ void TChequeHKSetupForm::crossChange() { panel->setCaption(panel->label(QStringL
 void TChequeHKSetupForm::verticalOrientClick()
 {
     if (!shown_) return;
-    if (askYesNo(MessageText(QStringLiteral("6"), QStringLiteral("直向列印需要改動列印左距和列印頂距, 自動更改預設值嗎?")), this)) {
+    if (askYesNo(
+            MessageText(QStringLiteral("6"), QStringLiteral("直向列印需要改動列印左距和列印頂距, 自動更改預設值嗎?")),
+            this)) {
         leftMargin->setText(QStringLiteral("125"));
         topMargin->setText(QStringLiteral("60"));
     }
@@ -429,4 +454,3 @@ void TChequeHKSetupForm::deleteTemplateActionExecute()
         setupTemplate->setCurrentIndex(-1);
     });
 }
-

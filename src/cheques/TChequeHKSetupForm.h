@@ -75,4 +75,3 @@ private:
     QString cmText(int pixels) const;
     bool shown_ = false;
 };
-

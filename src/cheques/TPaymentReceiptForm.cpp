@@ -23,7 +23,7 @@ using namespace lumora::cheques;
 
 namespace {
 QString sizeText(real4 v) { return QString::number(double(v), 'g', 7); }
-}  // namespace
+} // namespace
 
 TPaymentReceiptForm::TPaymentReceiptForm(QWidget* owner) : TSForm(owner)
 {
@@ -152,22 +152,24 @@ TPaymentReceiptForm::TPaymentReceiptForm(QWidget* owner) : TSForm(owner)
     layout->addWidget(GmPreview1, 1);
     layout->addLayout(buttons);
 
-    for (const Row* r : {&nameRow, &amountRow, &amountTextRow, &amount2Row, &paymentRow, &dateRow, &bankRow, &chequeRow})
+    for (const Row* r :
+         {&nameRow, &amountRow, &amountTextRow, &amount2Row, &paymentRow, &dateRow, &bankRow, &chequeRow})
         for (TALEdit* e : {r->text, r->top, r->left}) {
-            if (e != amount)
-                connect(e, &QLineEdit::textEdited, this, [this] { layoutChanged = true; });
+            if (e != amount) connect(e, &QLineEdit::textEdited, this, [this] { layoutChanged = true; });
             e->setOnKeyPress([this](TALEdit* sender, QChar& k) {
                 if (k != QChar(13)) return;
                 k = QChar();
-                if (sender == amount) chineseButtonClick();
-                else refreshClick();
+                if (sender == amount)
+                    chineseButtonClick();
+                else
+                    refreshClick();
             });
         }
     for (TALEdit* e : {pageHeight, pageWidth})
         connect(e, &QLineEdit::textEdited, this, [this] { layoutChanged = true; });
     const QList<QPair<QPushButton*, TALEdit*>> fonts = {
-        {nameRow.font, name},       {amountRow.font, amount}, {amount2Row.font, amountText}, {paymentRow.font, payment},
-        {dateRow.font, date},       {bankRow.font, bank},     {chequeRow.font, cheque}};
+        {nameRow.font, name}, {amountRow.font, amount}, {amount2Row.font, amountText}, {paymentRow.font, payment},
+        {dateRow.font, date}, {bankRow.font, bank},     {chequeRow.font, cheque}};
     for (const auto& [b, text] : fonts) {
         TALEdit* t = text;
         connect(b, &QPushButton::clicked, this, [this, t] { fontClick(t); });
@@ -373,7 +375,8 @@ void TPaymentReceiptForm::printActionExecute()
         const QString printer = printers().defaultPrinter();
         if (printer.isEmpty()) {
             if (askYesNo(MessageText(QStringLiteral("7"), QStringLiteral("沒有安裝印表機, 改為儲存 PDF 檔嗎?")), this))
-                PrintRoads::savePdf(*this, doc_, QStringLiteral("FILE_EXISTS"), QStringLiteral("檔案已存在, 要覆蓋嗎?"));
+                PrintRoads::savePdf(*this, doc_, QStringLiteral("FILE_EXISTS"),
+                                    QStringLiteral("檔案已存在, 要覆蓋嗎?"));
             return;
         }
         PrintRoads::print(*this, doc_, printer, QStringLiteral("1"), QStringLiteral("1"));
@@ -384,8 +387,7 @@ void TPaymentReceiptForm::exitActionExecute()
 {
     if (layoutChanged && askYesNo(MessageText(QStringLiteral("2"), QStringLiteral("設定已更改, 儲存嗎?")), this)) {
         savelActionExecute();
-        if (layoutChanged) return;   // the save was refused: stay
+        if (layoutChanged) return; // the save was refused: stay
     }
     accept();
 }
-

@@ -64,4 +64,3 @@ private:
     std::optional<int> position(TALEdit* box);
     PageDocument doc_;
 };
-

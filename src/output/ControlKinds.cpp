@@ -27,28 +27,43 @@ QHash<QString, ControlKind>& table()
         const auto lineText = [](const QWidget& w) { return static_cast<const QLineEdit&>(w).text(); };
         k.insert(QStringLiteral("QLineEdit"), {ControlKind::Text, true, lineText, {}});
         k.insert(QStringLiteral("TALEdit"), {ControlKind::Text, true, lineText, {}});
-        k.insert(QStringLiteral("QComboBox"), {ControlKind::Text, true,
-                                               [](const QWidget& w) { return static_cast<const QComboBox&>(w).currentText(); }, {}});
+        k.insert(QStringLiteral("QComboBox"),
+                 {ControlKind::Text,
+                  true,
+                  [](const QWidget& w) { return static_cast<const QComboBox&>(w).currentText(); },
+                  {}});
         k.insert(QStringLiteral("QPlainTextEdit"),
-                 {ControlKind::Text, true, [](const QWidget& w) { return static_cast<const QPlainTextEdit&>(w).toPlainText(); }, {}});
-        k.insert(QStringLiteral("QTextEdit"),   // rich text: its plain text, printed but no field
-                 {ControlKind::Text, false, [](const QWidget& w) { return static_cast<const QTextEdit&>(w).toPlainText(); }, {}});
+                 {ControlKind::Text,
+                  true,
+                  [](const QWidget& w) { return static_cast<const QPlainTextEdit&>(w).toPlainText(); },
+                  {}});
+        k.insert(QStringLiteral("QTextEdit"), // rich text: its plain text, printed but no field
+                 {ControlKind::Text,
+                  false,
+                  [](const QWidget& w) { return static_cast<const QTextEdit&>(w).toPlainText(); },
+                  {}});
         const auto dateText = [](const QWidget& w) {
             const QDate d = static_cast<const DateField&>(w).date();
             return d.isValid() ? DateField::format(d) : QString();
         };
         k.insert(QStringLiteral("DateField"), {ControlKind::DatePicker, true, dateText, {}});
-        k.insert(QStringLiteral("QDateEdit"), {ControlKind::DatePicker, true, [](const QWidget& w) {
-                                                   return DateField::format(static_cast<const QDateEdit&>(w).date());
-                                               }, {}});
+        k.insert(QStringLiteral("QDateEdit"),
+                 {ControlKind::DatePicker,
+                  true,
+                  [](const QWidget& w) { return DateField::format(static_cast<const QDateEdit&>(w).date()); },
+                  {}});
         const auto caption = [](const QWidget& w) { return static_cast<const QAbstractButton&>(w).text(); };
         k.insert(QStringLiteral("QCheckBox"), {ControlKind::CheckBox, false, caption, {}});
         k.insert(QStringLiteral("QRadioButton"), {ControlKind::RadioButton, false, caption, {}});
         k.insert(QStringLiteral("QFrame"), {ControlKind::Panel, false, {}, {}});
-        k.insert(QStringLiteral("QGroupBox"), {ControlKind::GroupBox, false,
-                                               [](const QWidget& w) { return static_cast<const QGroupBox&>(w).title(); }, {}});
-        k.insert(QStringLiteral("QLabel"), {ControlKind::Label, false,
-                                            [](const QWidget& w) { return static_cast<const QLabel&>(w).text(); }, {}});
+        k.insert(QStringLiteral("QGroupBox"),
+                 {ControlKind::GroupBox,
+                  false,
+                  [](const QWidget& w) { return static_cast<const QGroupBox&>(w).title(); },
+                  {}});
+        k.insert(
+            QStringLiteral("QLabel"),
+            {ControlKind::Label, false, [](const QWidget& w) { return static_cast<const QLabel&>(w).text(); }, {}});
         return k;
     }();
     return kinds;
@@ -110,7 +125,8 @@ QImage drawGroupBox(const QGroupBox& g, int W, int H)
     p.setPen(QColor(0xC0, 0xC0, 0xC0));
     p.drawRect(QRect(QPoint(1, 8), QPoint(W + 5, H)));
     const QString caption = QStringLiteral(" ") + g.title() + QStringLiteral(" ");
-    const QRect box = p.fontMetrics().boundingRect(caption).translated(5, 1 - p.fontMetrics().boundingRect(caption).top());
+    const QRect box =
+        p.fontMetrics().boundingRect(caption).translated(5, 1 - p.fontMetrics().boundingRect(caption).top());
     p.fillRect(box, Qt::white);
     p.setPen(Qt::black);
     p.drawText(box, Qt::AlignLeft | Qt::AlignTop, caption);
@@ -122,20 +138,24 @@ QImage drawShape(const QFrame& f, int W, int H)
     QImage img = bitmap(W + 5, H);
     QPainter p(&img);
     p.setPen(f.palette().color(QPalette::WindowText));
-    if (H <= 1 || f.frameShape() == QFrame::HLine) p.drawLine(0, 0, W + 5, 1);
-    else if (f.frameShape() == QFrame::VLine) p.drawLine(W / 2, 0, W / 2, H);
-    else p.drawRect(QRect(QPoint(1, 1), QPoint(W + 5, H)));
+    if (H <= 1 || f.frameShape() == QFrame::HLine)
+        p.drawLine(0, 0, W + 5, 1);
+    else if (f.frameShape() == QFrame::VLine)
+        p.drawLine(W / 2, 0, W / 2, H);
+    else
+        p.drawRect(QRect(QPoint(1, 1), QPoint(W + 5, H)));
     return img;
 }
 
 // The memo of a control that shows text.
-TemplateObject addMemo(TemplateObject& page, const QString& name, const QRectF& box, const QString& text, const QFont& font)
+TemplateObject addMemo(TemplateObject& page, const QString& name, const QRectF& box, const QString& text,
+                       const QFont& font)
 {
     TemplateObject m = page.addChild(TemplateKind::Memo);
     if (!name.isEmpty()) m.setName(name);
     m.setGeometry(box);
     m.setFont(font);
-    m.setFlag(QStringLiteral("AllowExpressions"), false);   // the control's text is printed as it is
+    m.setFlag(QStringLiteral("AllowExpressions"), false); // the control's text is printed as it is
     m.setMemoText(text);
     return m;
 }
@@ -190,7 +210,7 @@ std::optional<QString> ControlKinds::fieldValue(const QWidget& form, const QStri
         if (w->objectName() != name) continue;
         const ControlKind* k = of(*w);
         if (!k || !k->field) continue;
-        if (k->layout == ControlKind::Image) return QString();   // a picture gives no text
+        if (k->layout == ControlKind::Image) return QString(); // a picture gives no text
         return textOf(*k, *w);
     }
     return std::nullopt;
@@ -240,15 +260,15 @@ void ControlKinds::generateControl(ReportTemplate& report, QWidget& w, double x,
 
     ControlKind::Layout layout = kind->layout;
     if (layout == ControlKind::Text) {
-        if (auto* line = qobject_cast<QLineEdit*>(&w); line && !line->inputMask().isEmpty()) layout = ControlKind::MaskedEdit;
+        if (auto* line = qobject_cast<QLineEdit*>(&w); line && !line->inputMask().isEmpty())
+            layout = ControlKind::MaskedEdit;
     } else if (layout == ControlKind::Panel) {
         const auto shape = static_cast<QFrame&>(w).frameShape();
         if (shape == QFrame::HLine || shape == QFrame::VLine) layout = ControlKind::Shape;
     }
 
     switch (layout) {
-    case ControlKind::Nothing:
-        return;
+    case ControlKind::Nothing: return;
     case ControlKind::Text: {
         const QString text = textOf(*kind, w);
         if (!text.isEmpty()) addMemo(page, w.objectName(), edge, text, w.font());
@@ -258,21 +278,15 @@ void ControlKinds::generateControl(ReportTemplate& report, QWidget& w, double x,
     case ControlKind::MaskedEdit:
         addMemo(page, report.freeName(QStringLiteral("Memo")), edge, textOf(*kind, w), w.font());
         return;
-    case ControlKind::CheckBox:
-        addPicture(page, edge, drawCheckBox(static_cast<QCheckBox&>(w), W, H), true);
-        return;
+    case ControlKind::CheckBox: addPicture(page, edge, drawCheckBox(static_cast<QCheckBox&>(w), W, H), true); return;
     case ControlKind::RadioButton:
         addPicture(page, edge, drawRadioButton(static_cast<QRadioButton&>(w), W, H), true);
         return;
-    case ControlKind::Panel:
-        addPicture(page, edge, drawPanel(static_cast<QFrame&>(w), W, H), true);
-        return;
+    case ControlKind::Panel: addPicture(page, edge, drawPanel(static_cast<QFrame&>(w), W, H), true); return;
     case ControlKind::GroupBox:
         addPicture(page, QRectF(left, top, W + 5, H + 16), drawGroupBox(static_cast<QGroupBox&>(w), W, H), true);
         return;
-    case ControlKind::Shape:
-        addPicture(page, edge, drawShape(static_cast<QFrame&>(w), W, H), false);
-        return;
+    case ControlKind::Shape: addPicture(page, edge, drawShape(static_cast<QFrame&>(w), W, H), false); return;
     case ControlKind::Label: {
         const QString text = textOf(*kind, w);
         if (text.isEmpty() || greyText(w)) return;

@@ -21,21 +21,21 @@ class ReportTemplate;
 struct ControlKind {
     enum Layout {
         Nothing,
-        Text,          // a memo named like the control, holding its text
-        CheckBox,      // a picture: box, caption, tick (drawing A)
-        RadioButton,   // a picture: circle, caption, dot (drawing B)
-        DatePicker,    // a memo with a generated name: the date
-        MaskedEdit,    // a memo with a generated name: the text
-        Panel,         // a picture: a frame when the panel has one, its caption (drawing C)
-        GroupBox,      // a picture 16 higher: a silver frame with the caption in it (drawing D)
-        Shape,         // a picture: a line, rectangle or ellipse (drawing E)
-        Label,         // a memo named like the label, automatic width, the label's alignment
-        Image,         // a picture of the control's picture
+        Text,        // a memo named like the control, holding its text
+        CheckBox,    // a picture: box, caption, tick (drawing A)
+        RadioButton, // a picture: circle, caption, dot (drawing B)
+        DatePicker,  // a memo with a generated name: the date
+        MaskedEdit,  // a memo with a generated name: the text
+        Panel,       // a picture: a frame when the panel has one, its caption (drawing C)
+        GroupBox,    // a picture 16 higher: a silver frame with the caption in it (drawing D)
+        Shape,       // a picture: a line, rectangle or ellipse (drawing E)
+        Label,       // a memo named like the label, automatic width, the label's alignment
+        Image,       // a picture of the control's picture
     };
     Layout layout = Nothing;
-    bool field = false;                               // served to templates by name
-    std::function<QString(const QWidget&)> text;      // the value, or the memo's text
-    std::function<QImage(const QWidget&)> picture;    // Image kinds
+    bool field = false;                            // served to templates by name
+    std::function<QString(const QWidget&)> text;   // the value, or the memo's text
+    std::function<QImage(const QWidget&)> picture; // Image kinds
 };
 
 namespace ControlKinds {
@@ -59,4 +59,4 @@ QStringList fieldNames(const QWidget& form);
 void generateLayout(ReportTemplate& report, QWidget& container, double x, double y, bool byComponents);
 // One control, at its place within `container` (its parent when none), moved by x and y.
 void generateControl(ReportTemplate& report, QWidget& control, double x, double y, QWidget* container = nullptr);
-}
+} // namespace ControlKinds

@@ -12,10 +12,7 @@ constexpr int kDefaultColWidth = 64;
 constexpr qint64 kMaxGridCells = 5'000'000;
 const QString kAmountFormat = QStringLiteral("#,##0.00");
 
-bool rightAligned(const ReportTable& t, int col, int row)
-{
-    return t.alignment(col, row) & Qt::AlignRight;
-}
+bool rightAligned(const ReportTable& t, int col, int row) { return t.alignment(col, row) & Qt::AlignRight; }
 
 // An amount text as shown on the screens ("1,234.50", "-3", "(12.00)") as a number.
 std::optional<double> amountValue(const QString& text)
@@ -70,7 +67,8 @@ QByteArray htmlBytes(const ReportTable& t, const QString& title)
                    : a & Qt::AlignHCenter ? QStringLiteral("<td align=\"center\">")
                                           : QStringLiteral("<td>");
             const QString cell = t.cell(c, r);
-            if (cell.isEmpty()) out += QStringLiteral("&nbsp;");
+            if (cell.isEmpty())
+                out += QStringLiteral("&nbsp;");
             else {
                 const QString text = cell.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
                 out += t.isBold(r) ? QStringLiteral("<b>") + text + QStringLiteral("</b>") : text;
@@ -117,15 +115,18 @@ QByteArray docBytes(const ReportTable& t)
     QByteArray rowDef = "\\trowd\\trgaph60\\trleft0";
     int right = 0;
     for (int w : t.colWidths()) {
-        right += qMax(1, w) * 15;   // pixels at 96 dpi → twips
+        right += qMax(1, w) * 15; // pixels at 96 dpi → twips
         rowDef += "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10"
-                  "\\clbrdrr\\brdrs\\brdrw10\\cellx" + QByteArray::number(right);
+                  "\\clbrdrr\\brdrs\\brdrw10\\cellx" +
+                  QByteArray::number(right);
     }
     for (int r = 0; r < t.rowCount(); ++r) {
         out += rowDef + "\r\n";
         for (int c = 0; c < t.colCount(); ++c) {
             const Qt::Alignment a = t.alignment(c, r);
-            out += a & Qt::AlignRight ? "\\pard\\intbl\\qr " : a & Qt::AlignHCenter ? "\\pard\\intbl\\qc " : "\\pard\\intbl\\ql ";
+            out += a & Qt::AlignRight     ? "\\pard\\intbl\\qr "
+                   : a & Qt::AlignHCenter ? "\\pard\\intbl\\qc "
+                                          : "\\pard\\intbl\\ql ";
             if (t.isBold(r)) out += "\\b ";
             out += rtfText(t.cell(c, r));
             if (t.isBold(r)) out += "\\b0";
@@ -148,8 +149,10 @@ Workbook workbookOf(const ReportTable& t, const QString& sheetName)
             if (text.isEmpty()) continue;
             WorkbookCell cell;
             if (t.isAmount(c)) {
-                if (const std::optional<double> v = amountValue(text)) cell = WorkbookCell::fromNumber(*v, kAmountFormat);
-                else cell = WorkbookCell::fromText(text);
+                if (const std::optional<double> v = amountValue(text))
+                    cell = WorkbookCell::fromNumber(*v, kAmountFormat);
+                else
+                    cell = WorkbookCell::fromText(text);
                 cell.bold = true;
             } else {
                 cell = WorkbookCell::fromText(text);
@@ -225,18 +228,12 @@ GridExportResult writeReportTable(const ReportTable& table, GridExportFormat for
     result.path = path;
     QString error;
     switch (format) {
-    case GridExportFormat::Xlsx:
-        result.ok = workbookOf(table, sheetName).save(path, &error);
-        break;
-    case GridExportFormat::Csv:
-        result.ok = writeFileAtomically(path, csvBytes(table), &error);
-        break;
+    case GridExportFormat::Xlsx: result.ok = workbookOf(table, sheetName).save(path, &error); break;
+    case GridExportFormat::Csv: result.ok = writeFileAtomically(path, csvBytes(table), &error); break;
     case GridExportFormat::Html:
         result.ok = writeFileAtomically(path, htmlBytes(table, firstHeaderOrName(table, path)), &error);
         break;
-    case GridExportFormat::Doc:
-        result.ok = writeFileAtomically(path, docBytes(table), &error);
-        break;
+    case GridExportFormat::Doc: result.ok = writeFileAtomically(path, docBytes(table), &error); break;
     }
     if (!result.ok) result.error = error;
     return result;
@@ -265,8 +262,7 @@ bool loadTableFromWorkbook(const QString& path, ReportTable& table, QString* err
     // A table holds every cell of its range; a sheet whose used range is huge (a stray cell far
     // down or right) would not fit.
     if (qint64(rows) * qint64(cols) > kMaxGridCells) {
-        if (error)
-            *error = QStringLiteral("活頁簿 %1 的範圍太大 (%2 行 x %3 欄)").arg(path).arg(rows).arg(cols);
+        if (error) *error = QStringLiteral("活頁簿 %1 的範圍太大 (%2 行 x %3 欄)").arg(path).arg(rows).arg(cols);
         return false;
     }
     ReportTable read(QVector<int>(cols, kDefaultColWidth));

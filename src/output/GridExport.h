@@ -32,8 +32,8 @@ struct GridExportOptions {
 
 struct GridExportResult {
     bool ok = false;
-    QString path;    // the file written (or that would have been written)
-    QString error;   // why nothing was written; empty when ok
+    QString path;  // the file written (or that would have been written)
+    QString error; // why nothing was written; empty when ok
 };
 
 // The format for a file name by its extension (case-insensitive): .xlsx and .xls → Xlsx, .csv → Csv,

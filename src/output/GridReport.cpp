@@ -11,8 +11,7 @@ GridReportLayout::HeaderBox GridReportLayout::headerBox(int i)
 }
 
 PageDocument GridReportLayout::build(const QString& header1, const QString& header2, const QString& header3,
-                                     const ReportTable& table, bool landscape,
-                                     const PageFooter& footer)
+                                     const ReportTable& table, bool landscape, const PageFooter& footer)
 {
     using PageUnits::pxToMm;
     PageSetup setup;
@@ -78,8 +77,8 @@ double GridPrinterTitles::ruleY(const QString& subtitle, const QString& subtitle
     return 80;
 }
 
-void GridPrinterTitles::draw(PageCanvas& canvas, const QString& family, const QString& title,
-                             const QString& subtitle, const QString& subtitle2)
+void GridPrinterTitles::draw(PageCanvas& canvas, const QString& family, const QString& title, const QString& subtitle,
+                             const QString& subtitle2)
 {
     const PageUnit unit = canvas.unit();
     const QFont font = canvas.font();

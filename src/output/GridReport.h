@@ -24,7 +24,7 @@ struct GridReportLayout {
     static constexpr double footerHeight = 22.67718;
     static constexpr double cellHeight = 22.0;
     static constexpr double cellGap = 3.0;
-    static constexpr int landscapeAbove = 700;   // sum of column widths, pixels
+    static constexpr int landscapeAbove = 700; // sum of column widths, pixels
 
     // Header line i (0..2): top within the title band, height, font size in pixels.
     struct HeaderBox {
@@ -54,8 +54,8 @@ struct GridReportLayout {
 // last two only when not blank), then a double rule from x 50 to the page width less 50 at 80/85,
 // 100/105 or 120/125 by the lines present. The canvas unit and font are left as they were.
 struct GridPrinterTitles {
-    static void draw(PageCanvas& canvas, const QString& family, const QString& title,
-                     const QString& subtitle, const QString& subtitle2);
+    static void draw(PageCanvas& canvas, const QString& family, const QString& title, const QString& subtitle,
+                     const QString& subtitle2);
     // The y of the first rule line for the lines present.
     static double ruleY(const QString& subtitle, const QString& subtitle2);
 };

@@ -20,7 +20,7 @@ const char* const noPrinterText = "沒有可用的印表機, 請選擇印表機�
 const char* const rangeText = "列印頁數不正確.";
 const char* const failText = "列印失敗: ";
 const char* const pdfFailText = "PDF 輸出失敗: ";
-}
+} // namespace
 
 void registerMessages(TSForm& form)
 {
@@ -57,29 +57,24 @@ bool print(TSForm& form, const PageDocument& doc, const QString& printer, const 
     const PrintOutcome out = printers().print(doc, printer, *from, *to);
     QApplication::restoreOverrideCursor();
     switch (out.status) {
-    case PrintStatus::Ok:
-        return true;
+    case PrintStatus::Ok: return true;
     case PrintStatus::NoPrinter:
-    case PrintStatus::UnknownPrinter:
-        return say("NO_PRINTER", noPrinterText);
+    case PrintStatus::UnknownPrinter: return say("NO_PRINTER", noPrinterText);
     case PrintStatus::BadRange:
-    case PrintStatus::EmptyDocument:
-        return say("PAGE_RANGE", rangeText);
-    case PrintStatus::Failed:
-        break;
+    case PrintStatus::EmptyDocument: return say("PAGE_RANGE", rangeText);
+    case PrintStatus::Failed: break;
     }
     return say("PRINT_FAIL", failText, out.detail);
 }
 
 bool savePdf(TSForm& form, const PageDocument& doc, const QString& fileExistsKey, const QString& fileExistsText)
 {
-    QString path = FileChooser::current().saveFileName(&form, form.windowTitle(), dataFolder(),
-                                                       QStringLiteral("PDF (*.pdf)"));
+    QString path =
+        FileChooser::current().saveFileName(&form, form.windowTitle(), dataFolder(), QStringLiteral("PDF (*.pdf)"));
     if (path.isEmpty()) return false;
     if (QFileInfo(path).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) != 0)
         path += QStringLiteral(".pdf");
-    if (QFileInfo::exists(path) && !askYesNo(form.MessageText(fileExistsKey, fileExistsText), &form))
-        return false;
+    if (QFileInfo::exists(path) && !askYesNo(form.MessageText(fileExistsKey, fileExistsText), &form)) return false;
     QString error;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool ok = PageRenderer::writePdf(doc, path, &error);
@@ -113,8 +108,7 @@ bool exportTable(TSForm& form, const ReportTable& table, const GridExportRoad& r
     // A workbook asked for as ".xls" is written as ".xlsx": the question names the file written.
     const QString written = QDir::toNativeSeparators(result.path);
     if (result.path != chosen && !question.contains(written)) question += QLatin1Char('\n') + written;
-    if (askYesNo(question, &form))
-        DesktopService::current().openFile(result.path);
+    if (askYesNo(question, &form)) DesktopService::current().openFile(result.path);
     return true;
 }
 

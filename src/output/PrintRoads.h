@@ -31,14 +31,13 @@ bool print(TSForm& form, const PageDocument& doc, const QString& printer, const 
 
 // Asks for a file name and writes the document as a PDF file, asking before replacing a file;
 // opens the written file with the desktop. False when cancelled or failed (with the message).
-bool savePdf(TSForm& form, const PageDocument& doc, const QString& fileExistsKey,
-             const QString& fileExistsText);
+bool savePdf(TSForm& form, const PageDocument& doc, const QString& fileExistsKey, const QString& fileExistsText);
 
 // Exporting a table under its header lines to a file the user names (workbook, CSV, HTML or DOC
 // by the extension): asks before replacing a file, shows the reason when nothing could be
 // written, and on success asks the screen's question and opens the file on Yes.
 struct GridExportRoad {
-    QString filter;                 // the file chooser's filter
+    QString filter; // the file chooser's filter
     QString fileExistsKey, fileExistsText;
     QStringList headers;
     // The success question from the number of rows below the caption row and the file written.

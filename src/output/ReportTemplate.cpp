@@ -24,18 +24,25 @@ struct KindName {
     const char* name;
 };
 const KindName kKinds[] = {
-    {TemplateKind::Report, "TfrxReport"},           {TemplateKind::Page, "TfrxReportPage"},
-    {TemplateKind::ReportTitle, "TfrxReportTitle"}, {TemplateKind::PageHeader, "TfrxPageHeader"},
-    {TemplateKind::MasterData, "TfrxMasterData"},   {TemplateKind::PageFooter, "TfrxPageFooter"},
-    {TemplateKind::ReportSummary, "TfrxReportSummary"}, {TemplateKind::Memo, "TfrxMemoView"},
-    {TemplateKind::Line, "TfrxLineView"},           {TemplateKind::Shape, "TfrxShapeView"},
-    {TemplateKind::Picture, "TfrxPictureView"},     {TemplateKind::Cross, "TfrxCrossView"},
+    {TemplateKind::Report, "TfrxReport"},
+    {TemplateKind::Page, "TfrxReportPage"},
+    {TemplateKind::ReportTitle, "TfrxReportTitle"},
+    {TemplateKind::PageHeader, "TfrxPageHeader"},
+    {TemplateKind::MasterData, "TfrxMasterData"},
+    {TemplateKind::PageFooter, "TfrxPageFooter"},
+    {TemplateKind::ReportSummary, "TfrxReportSummary"},
+    {TemplateKind::Memo, "TfrxMemoView"},
+    {TemplateKind::Line, "TfrxLineView"},
+    {TemplateKind::Shape, "TfrxShapeView"},
+    {TemplateKind::Picture, "TfrxPictureView"},
+    {TemplateKind::Cross, "TfrxCrossView"},
     {TemplateKind::BarCode, "TfrxBarCodeView"},
 };
 // Band kinds outside the subset: kept in the file, printing nothing.
-const char* const kOtherBands[] = {"TfrxGroupHeader", "TfrxGroupFooter", "TfrxDetailData", "TfrxSubdetailData",
-                                   "TfrxHeader", "TfrxFooter", "TfrxColumnHeader", "TfrxColumnFooter",
-                                   "TfrxChild", "TfrxOverlay", "TfrxDataBand4", "TfrxDataBand5", "TfrxDataBand6"};
+const char* const kOtherBands[] = {"TfrxGroupHeader", "TfrxGroupFooter", "TfrxDetailData",   "TfrxSubdetailData",
+                                   "TfrxHeader",      "TfrxFooter",      "TfrxColumnHeader", "TfrxColumnFooter",
+                                   "TfrxChild",       "TfrxOverlay",     "TfrxDataBand4",    "TfrxDataBand5",
+                                   "TfrxDataBand6"};
 
 bool isObjectTag(const QString& tag) { return tag.startsWith(QLatin1String("Tfrx")); }
 
@@ -101,10 +108,8 @@ bool TemplateObject::isBand() const
     case TemplateKind::MasterData:
     case TemplateKind::PageFooter:
     case TemplateKind::ReportSummary:
-    case TemplateKind::OtherBand:
-        return true;
-    default:
-        return false;
+    case TemplateKind::OtherBand: return true;
+    default: return false;
     }
 }
 
@@ -116,7 +121,7 @@ double TemplateObject::number(const QString& attr, double fallback) const
 
 void TemplateObject::setNumber(const QString& attr, double value)
 {
-    if (m_e.hasAttribute(attr) && strictNumber(m_e.attribute(attr)) == value) return;   // keep the file's spelling
+    if (m_e.hasAttribute(attr) && strictNumber(m_e.attribute(attr)) == value) return; // keep the file's spelling
     m_e.setAttribute(attr, numberText(value));
 }
 
@@ -163,7 +168,7 @@ void TemplateObject::setGeometry(const QRectF& r)
 QFont TemplateObject::font() const
 {
     QFont f(text(QStringLiteral("Font.Name"), QStringLiteral("Arial")));
-    f.setPointSizeF(fontPixels() * 72.0 / 96.0);   // pixels of 96 per inch, whatever the device
+    f.setPointSizeF(fontPixels() * 72.0 / 96.0); // pixels of 96 per inch, whatever the device
     const int style = int(number(QStringLiteral("Font.Style"), 0));
     f.setBold(style & 1);
     f.setItalic(style & 2);
@@ -205,26 +210,38 @@ Qt::Alignment TemplateObject::alignment() const
 {
     Qt::Alignment a;
     const QString h = text(QStringLiteral("HAlign"), QStringLiteral("haLeft"));
-    if (h == QLatin1String("haRight")) a |= Qt::AlignRight;
-    else if (h == QLatin1String("haCenter")) a |= Qt::AlignHCenter;
-    else if (h == QLatin1String("haBlock")) a |= Qt::AlignJustify;
-    else a |= Qt::AlignLeft;
+    if (h == QLatin1String("haRight"))
+        a |= Qt::AlignRight;
+    else if (h == QLatin1String("haCenter"))
+        a |= Qt::AlignHCenter;
+    else if (h == QLatin1String("haBlock"))
+        a |= Qt::AlignJustify;
+    else
+        a |= Qt::AlignLeft;
     const QString v = text(QStringLiteral("VAlign"), QStringLiteral("vaTop"));
-    if (v == QLatin1String("vaBottom")) a |= Qt::AlignBottom;
-    else if (v == QLatin1String("vaCenter")) a |= Qt::AlignVCenter;
-    else a |= Qt::AlignTop;
+    if (v == QLatin1String("vaBottom"))
+        a |= Qt::AlignBottom;
+    else if (v == QLatin1String("vaCenter"))
+        a |= Qt::AlignVCenter;
+    else
+        a |= Qt::AlignTop;
     return a;
 }
 
 void TemplateObject::setAlignment(Qt::Alignment a)
 {
     QString h = QStringLiteral("haLeft");
-    if (a & Qt::AlignRight) h = QStringLiteral("haRight");
-    else if (a & Qt::AlignHCenter) h = QStringLiteral("haCenter");
-    else if (a & Qt::AlignJustify) h = QStringLiteral("haBlock");
+    if (a & Qt::AlignRight)
+        h = QStringLiteral("haRight");
+    else if (a & Qt::AlignHCenter)
+        h = QStringLiteral("haCenter");
+    else if (a & Qt::AlignJustify)
+        h = QStringLiteral("haBlock");
     QString v = QStringLiteral("vaTop");
-    if (a & Qt::AlignBottom) v = QStringLiteral("vaBottom");
-    else if (a & Qt::AlignVCenter) v = QStringLiteral("vaCenter");
+    if (a & Qt::AlignBottom)
+        v = QStringLiteral("vaBottom");
+    else if (a & Qt::AlignVCenter)
+        v = QStringLiteral("vaCenter");
     if (h != text(QStringLiteral("HAlign"), QStringLiteral("haLeft"))) setText(QStringLiteral("HAlign"), h);
     if (v != text(QStringLiteral("VAlign"), QStringLiteral("vaTop"))) setText(QStringLiteral("VAlign"), v);
 }
@@ -346,9 +363,9 @@ void TemplateObject::setPageSetup(const PageSetup& s)
     static const struct {
         QPageSize::PageSizeId id;
         int code;
-    } sizes[] = {{QPageSize::A4, 9}, {QPageSize::A3, 8}, {QPageSize::A5, 11}, {QPageSize::B5, 13},
-                 {QPageSize::Letter, 1}, {QPageSize::Legal, 5}};
-    int code = 256;   // a custom size
+    } sizes[] = {{QPageSize::A4, 9},  {QPageSize::A3, 8},     {QPageSize::A5, 11},
+                 {QPageSize::B5, 13}, {QPageSize::Letter, 1}, {QPageSize::Legal, 5}};
+    int code = 256; // a custom size
     for (const auto& sz : sizes) {
         const QSizeF p = QPageSize::size(sz.id, QPageSize::Millimeter);
         if (std::fabs(p.width() - s.paperMm.width()) < 0.5 && std::fabs(p.height() - s.paperMm.height()) < 0.5)
@@ -386,8 +403,8 @@ void TemplateObject::remove()
 
 ReportTemplate::ReportTemplate()
 {
-    m_doc.appendChild(m_doc.createProcessingInstruction(QStringLiteral("xml"),
-                                                        QStringLiteral("version=\"1.0\" encoding=\"utf-8\"")));
+    m_doc.appendChild(
+        m_doc.createProcessingInstruction(QStringLiteral("xml"), QStringLiteral("version=\"1.0\" encoding=\"utf-8\"")));
     QDomElement root = m_doc.createElement(kReport);
     root.setAttribute(QStringLiteral("Version"), QStringLiteral("4.0"));
     root.setAttribute(QStringLiteral("ScriptLanguage"), QStringLiteral("PascalScript"));
@@ -422,7 +439,7 @@ ReportTemplate ReportTemplate::builtIn()
     setup.marginsMm = QMarginsF(G::marginMm, G::marginMm, G::marginMm, G::marginMm);
     page.setPageSetup(setup);
     const double width = TemplateUnits::fromMm(setup.pageWidthMm() - 2 * G::marginMm);
-    const double strip = 20;   // the designer's caption strip above each band
+    const double strip = 20; // the designer's caption strip above each band
 
     TemplateObject title = page.addChild(TemplateKind::ReportTitle);
     title.setName(QStringLiteral("ReportTitle1"));
@@ -622,13 +639,16 @@ bool checkNumbers(const ReportTemplate& t, QString* reason)
         const TemplateKind k = o.kind();
         if (k == TemplateKind::Other || k == TemplateKind::BarCode || k == TemplateKind::OtherBand) continue;
         if (k == TemplateKind::Page) {
-            for (const char* a : {"PaperWidth", "PaperHeight", "LeftMargin", "RightMargin", "TopMargin", "BottomMargin"})
+            for (const char* a :
+                 {"PaperWidth", "PaperHeight", "LeftMargin", "RightMargin", "TopMargin", "BottomMargin"})
                 if (!check(o, QLatin1String(a), 0, TemplateUnits::maxMm)) return false;
             continue;
         }
-        if (!check(o, QStringLiteral("Left"), -maxUnits, maxUnits) || !check(o, QStringLiteral("Top"), -maxUnits, maxUnits) ||
-            !check(o, QStringLiteral("Width"), 0, maxUnits) || !check(o, QStringLiteral("Height"), 0, maxUnits) ||
-            !check(o, QStringLiteral("Font.Height"), -maxUnits, maxUnits) || !check(o, QStringLiteral("Frame.Width"), 0, maxUnits))
+        if (!check(o, QStringLiteral("Left"), -maxUnits, maxUnits) ||
+            !check(o, QStringLiteral("Top"), -maxUnits, maxUnits) || !check(o, QStringLiteral("Width"), 0, maxUnits) ||
+            !check(o, QStringLiteral("Height"), 0, maxUnits) ||
+            !check(o, QStringLiteral("Font.Height"), -maxUnits, maxUnits) ||
+            !check(o, QStringLiteral("Frame.Width"), 0, maxUnits))
             return false;
     }
     return true;
@@ -662,7 +682,7 @@ bool TemplateFile::parse(const QByteArray& bytes, ReportTemplate& out, QString* 
 bool TemplateFile::read(const QString& path, ReportTemplate& out, QString* reason)
 {
     QFile f(path);
-    if (f.exists() && f.size() > maxBytes) {   // never read a file that large into memory
+    if (f.exists() && f.size() > maxBytes) { // never read a file that large into memory
         if (reason) *reason = QStringLiteral("檔案大於 32 MB");
         return false;
     }

@@ -27,7 +27,7 @@ inline double fromMm(double mm) { return mm * perInch / 25.4; }
 // No object, band or paper is larger than 10 m.
 constexpr double maxMm = 10000.0;
 inline double maxUnits() { return fromMm(maxMm); }
-}
+} // namespace TemplateUnits
 
 enum class TemplateKind {
     Report,
@@ -37,14 +37,14 @@ enum class TemplateKind {
     MasterData,
     PageFooter,
     ReportSummary,
-    OtherBand,   // a band kind outside the subset: kept, prints nothing
+    OtherBand, // a band kind outside the subset: kept, prints nothing
     Memo,
     Line,
     Shape,
     Picture,
     Cross,
     BarCode,
-    Other        // any other report object: kept, prints nothing
+    Other // any other report object: kept, prints nothing
 };
 
 class TemplateObject {
@@ -86,7 +86,7 @@ public:
     // The font at its point size (the file's pixels of 96 per inch), family as the file names it.
     QFont font() const;
     int fontPixels() const;
-    void setFont(const QFont& font);   // family, size in pixels, bold, italic, underline
+    void setFont(const QFont& font); // family, size in pixels, bold, italic, underline
     // A font of the family at a size in pixels of 96 per inch, family unmapped.
     static QFont pixelFont(const QString& family, int px, bool bold = false);
     QColor fontColor() const;
@@ -96,7 +96,7 @@ public:
     void setFrameSides(int sides);
     double frameWidth() const;
     QColor frameColor() const;
-    QColor fill() const;   // invalid: not filled
+    QColor fill() const; // invalid: not filled
     bool wordWrap() const { return flag(QStringLiteral("WordWrap"), true); }
     void setWordWrap(bool on) { setFlag(QStringLiteral("WordWrap"), on); }
     bool autoWidth() const { return flag(QStringLiteral("AutoWidth"), false); }
@@ -136,8 +136,8 @@ private:
 
 class ReportTemplate {
 public:
-    ReportTemplate();   // a report with no page
-    ReportTemplate(const ReportTemplate& other);   // a deep copy
+    ReportTemplate();                            // a report with no page
+    ReportTemplate(const ReportTemplate& other); // a deep copy
     ReportTemplate& operator=(const ReportTemplate& other);
 
     // The report preview's built-in page: A4 with 10 mm margins, the title band with the three

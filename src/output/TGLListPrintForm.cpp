@@ -43,7 +43,7 @@ public:
 private:
     TGLListPrintForm* m_form;
 };
-}
+} // namespace
 
 TGLListPrintForm::TGLListPrintForm(QWidget* owner) : TSForm(owner)
 {
@@ -59,7 +59,7 @@ TGLListPrintForm::TGLListPrintForm(QWidget* owner) : TSForm(owner)
     Panel2->setFixedHeight(49);
     Panel2->setAutoFillBackground(true);
     QPalette pal = Panel2->palette();
-    pal.setColor(QPalette::Window, QColor(0x00, 0x79, 0xB5));   // 11893248 as BGR
+    pal.setColor(QPalette::Window, QColor(0x00, 0x79, 0xB5)); // 11893248 as BGR
     Panel2->setPalette(pal);
     auto* top = new QHBoxLayout(Panel2);
     title = new QLabel(QStringLiteral("請設定列印表格的闊度, 用滑鼠拖拉列表標題來更改."), Panel2);
@@ -103,8 +103,8 @@ TGLListPrintForm::TGLListPrintForm(QWidget* owner) : TSForm(owner)
     printAction->setToolTip(QStringLiteral("列印資料"));
     helpAction = addKeyAction(QStringLiteral("helpAction"), QStringLiteral("說明 F1"), QKeySequence(Qt::Key_F1),
                               [this] { helpActionExecute(); });
-    closeAction = addKeyAction(QStringLiteral("closeAction"), QStringLiteral("關閉 Esc"),
-                               QKeySequence(Qt::Key_Escape), [this] { closeActionExecute(); });
+    closeAction = addKeyAction(QStringLiteral("closeAction"), QStringLiteral("關閉 Esc"), QKeySequence(Qt::Key_Escape),
+                               [this] { closeActionExecute(); });
     bindButton(printButton, printAction);
     bindButton(helpButton, helpAction);
     bindButton(closeButton, closeAction);
@@ -141,12 +141,6 @@ void TGLListPrintForm::printActionExecute()
     preview.exec();
 }
 
-void TGLListPrintForm::helpActionExecute()
-{
-    openHelp(QStringLiteral("listing"));
-}
+void TGLListPrintForm::helpActionExecute() { openHelp(QStringLiteral("listing")); }
 
-void TGLListPrintForm::closeActionExecute()
-{
-    close();
-}
+void TGLListPrintForm::closeActionExecute() { close(); }

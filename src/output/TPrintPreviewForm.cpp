@@ -25,14 +25,11 @@
 
 namespace {
 const QStringList paperNames = {"A3", "A4", "A5", "A6", "B5", "C5", "Letter", "Legal"};
-constexpr int customPaper = 8;   // "自定"
+constexpr int customPaper = 8; // "自定"
 const char* const paperSizeText = "紙張尺寸不正確.";
 
-QString mmText(double mm)
-{
-    return QString::number(qRound(mm * 10) / 10.0, 'g', 6);
-}
-}
+QString mmText(double mm) { return QString::number(qRound(mm * 10) / 10.0, 'g', 6); }
+} // namespace
 
 TPrintPreviewForm::TPrintPreviewForm(QWidget* owner) : TSForm(owner)
 {
@@ -192,7 +189,7 @@ TPrintPreviewForm::TPrintPreviewForm(QWidget* owner) : TSForm(owner)
 
     PrintRoads::fillPrinters(*printer, true);
     lastTextCol = -1;
-    pageSize->setCurrentIndex(1);   // A4, shown without applying
+    pageSize->setCurrentIndex(1); // A4, shown without applying
     loadSetup();
     connect(pageSize, &QComboBox::currentIndexChanged, this, [this](int) { pageSizeChange(); });
 }
@@ -237,8 +234,7 @@ void TPrintPreviewForm::applyPaper(bool fromUser)
         const std::optional<double> h = tryTextToFloat(pageHeight->text().trimmed());
         const std::optional<double> w = tryTextToFloat(pageWidth->text().trimmed());
         if (!h || !w || !PageSetup::validCustomSize(*w, *h)) {
-            if (fromUser)
-                showInfo(MessageText(QStringLiteral("PAPER_SIZE"), QString::fromUtf8(paperSizeText)), this);
+            if (fromUser) showInfo(MessageText(QStringLiteral("PAPER_SIZE"), QString::fromUtf8(paperSizeText)), this);
             return;
         }
         // The boxes give the page as it lies.
@@ -350,10 +346,7 @@ void TPrintPreviewForm::uLastClick()
     showPage(QStringLiteral("頁: "));
 }
 
-void TPrintPreviewForm::zoomInClick()
-{
-    previewView->setZoom(previewView->zoom() + previewView->zoomStep());
-}
+void TPrintPreviewForm::zoomInClick() { previewView->setZoom(previewView->zoom() + previewView->zoomStep()); }
 
 void TPrintPreviewForm::zoomOutClick()
 {
@@ -380,10 +373,7 @@ void TPrintPreviewForm::fromPageKeyPress(QChar& key)
     fromPage->setFocus();
 }
 
-void TPrintPreviewForm::pageSizeChange()
-{
-    applyPaper(true);
-}
+void TPrintPreviewForm::pageSizeChange() { applyPaper(true); }
 
 void TPrintPreviewForm::pageHeightKeyPress(QChar& key)
 {
@@ -441,10 +431,7 @@ void TPrintPreviewForm::exportButtonClick()
     PrintRoads::exportTable(*this, m_table, road);
 }
 
-void TPrintPreviewForm::NoActionExecute()
-{
-    close();
-}
+void TPrintPreviewForm::NoActionExecute() { close(); }
 
 void TPrintPreviewForm::FormClose()
 {

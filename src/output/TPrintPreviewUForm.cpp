@@ -73,8 +73,8 @@ TPrintPreviewUForm::TPrintPreviewUForm(QWidget* owner) : TSForm(owner), m_report
     printTypeLabel = label("printTypeLabel", QStringLiteral("列印格式:"));
     printType = new QComboBox(Panel3);
     printType->setObjectName(QStringLiteral("printType"));
-    printType->addItems({QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
-                         QStringLiteral("4")});
+    printType->addItems(
+        {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")});
     printType->setCurrentIndex(0);
     for (QWidget* w : std::initializer_list<QWidget*>{Label8, reportPrinter, Label1, fromPage, Label2, toPage,
                                                       printTypeLabel, printType})
@@ -193,10 +193,7 @@ void TPrintPreviewUForm::NewSection()
     GmPreview1->newSection();
 }
 
-bool TPrintPreviewUForm::showsDrawnPages() const
-{
-    return !GmPreview1->isEmpty() && (m_sections || !m_hasTable);
-}
+bool TPrintPreviewUForm::showsDrawnPages() const { return !GmPreview1->isEmpty() && (m_sections || !m_hasTable); }
 
 void TPrintPreviewUForm::showEvent(QShowEvent* e)
 {
@@ -255,8 +252,7 @@ void TPrintPreviewUForm::printButtonClick(QObject* sender)
     TemplateObject barCode = m_report.find(QStringLiteral("barcode"));
     if (barCode.isNull()) barCode = m_report.find(QStringLiteral("BarCode1"));
     if (barCode.kind() == TemplateKind::BarCode) barCode.setText(QStringLiteral("Text"), barCodeText);
-    if (m_prepared)
-        PrintRoads::print(*this, m_doc, reportPrinter->currentText(), fromPage->text(), toPage->text());
+    if (m_prepared) PrintRoads::print(*this, m_doc, reportPrinter->currentText(), fromPage->text(), toPage->text());
     FormShow();
     if (sender && sender != printButton && !isVisible()) exec();
 }
@@ -283,15 +279,13 @@ void TPrintPreviewUForm::exportButtonClick()
     road.fileExistsText = QStringLiteral("檔案存在, 取代它嗎?");
     road.headers = QStringList{header1, header2, header3};
     road.question = [this](int rows, const QString&) {
-        return QString::number(rows) + MessageText(QStringLiteral("EXPORT"), QStringLiteral("資料已成功輸出到, 開啟嗎?"));
+        return QString::number(rows) +
+               MessageText(QStringLiteral("EXPORT"), QStringLiteral("資料已成功輸出到, 開啟嗎?"));
     };
     PrintRoads::exportTable(*this, plain, road);
 }
 
-void TPrintPreviewUForm::NoActionExecute()
-{
-    close();
-}
+void TPrintPreviewUForm::NoActionExecute() { close(); }
 
 // ---------------------------------------------------------------------------------------- templates
 
@@ -303,7 +297,8 @@ QString TPrintPreviewUForm::templateFileName() const
 void TPrintPreviewUForm::templateMessage(const QString& key, const QString& text, const QString& path,
                                          const QString& reason)
 {
-    showInfo(MessageText(key, text) + QStringLiteral("\n") + QDir::toNativeSeparators(path) + QStringLiteral("\n") + reason,
+    showInfo(MessageText(key, text) + QStringLiteral("\n") + QDir::toNativeSeparators(path) + QStringLiteral("\n") +
+                 reason,
              this);
 }
 
@@ -320,8 +315,8 @@ void TPrintPreviewUForm::loadTemplate()
         }
         if (!m_reported.contains(path)) {
             m_reported << path;
-            templateMessage(QStringLiteral("TEMPLATE_ERROR"), QStringLiteral("報表格式檔無法讀取, 改用預設格式列印:"), path,
-                            reason);
+            templateMessage(QStringLiteral("TEMPLATE_ERROR"), QStringLiteral("報表格式檔無法讀取, 改用預設格式列印:"),
+                            path, reason);
         }
     }
     // No usable file: the page is generated from the screen once; later it keeps what it showed.
@@ -379,7 +374,8 @@ void TPrintPreviewUForm::DesignTemplate(const QString& name, TStringGrid* grid, 
 
     const QString folder = dataFolderPath(QStringLiteral("fr"));
     if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir()) {
-        const QString reason = QFileInfo(folder).exists() ? QStringLiteral("同名的檔案已存在") : QStringLiteral("無法建立資料夾");
+        const QString reason =
+            QFileInfo(folder).exists() ? QStringLiteral("同名的檔案已存在") : QStringLiteral("無法建立資料夾");
         templateMessage(QStringLiteral("TEMPLATE_FOLDER"), QStringLiteral("無法建立報表格式資料夾:"), folder, reason);
         return;
     }
@@ -404,7 +400,8 @@ void TPrintPreviewUForm::DesignTemplate(const QString& name, TStringGrid* grid, 
     }
     ReportTemplate loaded;
     if (!TemplateFile::read(path, loaded, &reason)) {
-        templateMessage(QStringLiteral("TEMPLATE_ERROR"), QStringLiteral("報表格式檔無法讀取, 改用預設格式列印:"), path, reason);
+        templateMessage(QStringLiteral("TEMPLATE_ERROR"), QStringLiteral("報表格式檔無法讀取, 改用預設格式列印:"), path,
+                        reason);
         return;
     }
     TReportDesignerForm designer(this, path, loaded, m_designFields);

@@ -139,9 +139,9 @@ private:
     void templateMessage(const QString& key, const QString& text, const QString& path, const QString& reason);
 
     ReportTemplate m_report;
-    bool m_useTemplate = false;   // the pages come from m_report
+    bool m_useTemplate = false; // the pages come from m_report
     QStringList m_designFields;
-    QStringList m_reported;       // unreadable files already named to the user
+    QStringList m_reported; // unreadable files already named to the user
     // The table of a grid with the preview's last text column.
     ReportTable tableOf(const TStringGrid& grid) const;
     // Reads the attached grid again, when one is attached.

@@ -29,7 +29,7 @@
 namespace {
 constexpr double kCanvasMarginPx = 20;
 constexpr double kHandlePx = 4;
-constexpr double kBandStrip = 20;   // report units between bands in the design view
+constexpr double kBandStrip = 20; // report units between bands in the design view
 
 // The path of child indexes from the report's root down to an element.
 QList<int> pathOf(const QDomElement& e)
@@ -60,7 +60,7 @@ QPushButton* dialogButton(QWidget* parent, const QString& text)
     b->setAutoDefault(false);
     return b;
 }
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------------------- text dialog
 
@@ -97,8 +97,10 @@ TemplateTextDialog::TemplateTextDialog(QWidget* owner, const QString& text, cons
         if (fieldList->currentItem()) insertField(fieldList->currentItem()->text());
     });
     connect(fieldList, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* it) { insertField(it->text()); });
-    addKeyAction(QStringLiteral("YesAction"), QStringLiteral("確定 F4"), QKeySequence(Qt::Key_F4), [this] { accept(); });
-    addKeyAction(QStringLiteral("NoAction"), QStringLiteral("取消 Esc"), QKeySequence(Qt::Key_Escape), [this] { reject(); });
+    addKeyAction(QStringLiteral("YesAction"), QStringLiteral("確定 F4"), QKeySequence(Qt::Key_F4),
+                 [this] { accept(); });
+    addKeyAction(QStringLiteral("NoAction"), QStringLiteral("取消 Esc"), QKeySequence(Qt::Key_Escape),
+                 [this] { reject(); });
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     textEdit->setFocus();
@@ -167,8 +169,10 @@ TemplatePageDialog::TemplatePageDialog(QWidget* owner, const PageSetup& setup) :
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
-    addKeyAction(QStringLiteral("YesAction"), QStringLiteral("確定 F4"), QKeySequence(Qt::Key_F4), [this] { accept(); });
-    addKeyAction(QStringLiteral("NoAction"), QStringLiteral("取消 Esc"), QKeySequence(Qt::Key_Escape), [this] { reject(); });
+    addKeyAction(QStringLiteral("YesAction"), QStringLiteral("確定 F4"), QKeySequence(Qt::Key_F4),
+                 [this] { accept(); });
+    addKeyAction(QStringLiteral("NoAction"), QStringLiteral("取消 Esc"), QKeySequence(Qt::Key_Escape),
+                 [this] { reject(); });
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -229,10 +233,10 @@ QRectF TemplateDesignCanvas::toScreen(const QRectF& mm) const
 namespace {
 QVector<QPointF> handlePoints(const QRectF& r)
 {
-    return {r.topLeft(), QPointF(r.center().x(), r.top()), r.topRight(), QPointF(r.right(), r.center().y()),
+    return {r.topLeft(),     QPointF(r.center().x(), r.top()),    r.topRight(),   QPointF(r.right(), r.center().y()),
             r.bottomRight(), QPointF(r.center().x(), r.bottom()), r.bottomLeft(), QPointF(r.left(), r.center().y())};
 }
-}  // namespace
+} // namespace
 
 void TemplateDesignCanvas::paintEvent(QPaintEvent*)
 {
@@ -264,7 +268,8 @@ int TemplateDesignCanvas::handleAt(const QPointF& pos) const
     if (selected.size() != 1 || selected.first().isBand()) return -1;
     const QVector<QPointF> hs = handlePoints(toScreen(m_form->boxOf(selected.first())));
     for (int i = 0; i < hs.size(); ++i)
-        if (std::fabs(hs[i].x() - pos.x()) <= kHandlePx + 1 && std::fabs(hs[i].y() - pos.y()) <= kHandlePx + 1) return i;
+        if (std::fabs(hs[i].x() - pos.x()) <= kHandlePx + 1 && std::fabs(hs[i].y() - pos.y()) <= kHandlePx + 1)
+            return i;
     return -1;
 }
 
@@ -353,7 +358,7 @@ void TemplateDesignCanvas::mouseReleaseEvent(QMouseEvent*)
 {
     if (m_drag == Drag::None) return;
     m_drag = Drag::None;
-    m_form->endChange();   // one undo step for the whole drag
+    m_form->endChange(); // one undo step for the whole drag
 }
 
 void TemplateDesignCanvas::mouseDoubleClickEvent(QMouseEvent* e)
@@ -401,21 +406,30 @@ TReportDesignerForm::TReportDesignerForm(QWidget* owner, const QString& path, co
         bar->addAction(a);
         return a;
     };
-    saveAction = act("saveAction", QStringLiteral("儲存 Ctrl+S"), QKeySequence(Qt::CTRL | Qt::Key_S), [this] { save(); });
-    undoAction = act("undoAction", QStringLiteral("復原 Ctrl+Z"), QKeySequence(Qt::CTRL | Qt::Key_Z), [this] { undo(); });
-    redoAction = act("redoAction", QStringLiteral("重做 Ctrl+Y"), QKeySequence(Qt::CTRL | Qt::Key_Y), [this] { redo(); });
+    saveAction =
+        act("saveAction", QStringLiteral("儲存 Ctrl+S"), QKeySequence(Qt::CTRL | Qt::Key_S), [this] { save(); });
+    undoAction =
+        act("undoAction", QStringLiteral("復原 Ctrl+Z"), QKeySequence(Qt::CTRL | Qt::Key_Z), [this] { undo(); });
+    redoAction =
+        act("redoAction", QStringLiteral("重做 Ctrl+Y"), QKeySequence(Qt::CTRL | Qt::Key_Y), [this] { redo(); });
     deleteAction = act("deleteAction", QStringLiteral("刪除"), QKeySequence(), [this] { deleteSelection(); });
     bar->addSeparator();
     memoAction = act("memoAction", QStringLiteral("文字"), QKeySequence(), [this] { addObject(TemplateKind::Memo); });
     lineAction = act("lineAction", QStringLiteral("線條"), QKeySequence(), [this] { addObject(TemplateKind::Line); });
-    shapeAction = act("shapeAction", QStringLiteral("圖形"), QKeySequence(), [this] { addObject(TemplateKind::Shape); });
+    shapeAction =
+        act("shapeAction", QStringLiteral("圖形"), QKeySequence(), [this] { addObject(TemplateKind::Shape); });
     pictureAction = act("pictureAction", QStringLiteral("圖片"), QKeySequence(), [this] { addPicture(); });
     bar->addSeparator();
-    titleBandAction = act("titleBandAction", QStringLiteral("報表標題"), QKeySequence(), [this] { addBand(TemplateKind::ReportTitle); });
-    headerBandAction = act("headerBandAction", QStringLiteral("頁首"), QKeySequence(), [this] { addBand(TemplateKind::PageHeader); });
-    masterBandAction = act("masterBandAction", QStringLiteral("主資料"), QKeySequence(), [this] { addBand(TemplateKind::MasterData); });
-    footerBandAction = act("footerBandAction", QStringLiteral("頁尾"), QKeySequence(), [this] { addBand(TemplateKind::PageFooter); });
-    summaryBandAction = act("summaryBandAction", QStringLiteral("報表總結"), QKeySequence(), [this] { addBand(TemplateKind::ReportSummary); });
+    titleBandAction = act("titleBandAction", QStringLiteral("報表標題"), QKeySequence(),
+                          [this] { addBand(TemplateKind::ReportTitle); });
+    headerBandAction =
+        act("headerBandAction", QStringLiteral("頁首"), QKeySequence(), [this] { addBand(TemplateKind::PageHeader); });
+    masterBandAction = act("masterBandAction", QStringLiteral("主資料"), QKeySequence(),
+                           [this] { addBand(TemplateKind::MasterData); });
+    footerBandAction =
+        act("footerBandAction", QStringLiteral("頁尾"), QKeySequence(), [this] { addBand(TemplateKind::PageFooter); });
+    summaryBandAction = act("summaryBandAction", QStringLiteral("報表總結"), QKeySequence(),
+                            [this] { addBand(TemplateKind::ReportSummary); });
     bar->addSeparator();
     pageAction = act("pageAction", QStringLiteral("版面設定"), QKeySequence(), [this] { pageSetup(); });
     zoomBox = new QComboBox(bar);
@@ -458,7 +472,8 @@ TReportDesignerForm::TReportDesignerForm(QWidget* owner, const QString& path, co
     fontName = new QComboBox(panel);
     fontName->setObjectName(QStringLiteral("fontName"));
     fontName->setEditable(true);
-    fontName->addItems({QStringLiteral("新細明體"), QStringLiteral("細明體"), QStringLiteral("微軟正黑體"), QStringLiteral("Arial")});
+    fontName->addItems(
+        {QStringLiteral("新細明體"), QStringLiteral("細明體"), QStringLiteral("微軟正黑體"), QStringLiteral("Arial")});
     fontSize = new QSpinBox(panel);
     fontSize->setObjectName(QStringLiteral("fontSize"));
     fontSize->setRange(4, 200);
@@ -507,7 +522,8 @@ TReportDesignerForm::TReportDesignerForm(QWidget* owner, const QString& path, co
     for (QCheckBox* c : {boldBox, frameLeft, frameTop, frameRight, frameBottom, wordWrapBox})
         connect(c, &QCheckBox::toggled, this, [this] { applyPanel(); });
     zoomBox->setCurrentIndex(2);
-    connect(zoomBox, &QComboBox::currentIndexChanged, this, [this](int) { canvas->setZoom(zoomBox->currentData().toDouble()); });
+    connect(zoomBox, &QComboBox::currentIndexChanged, this,
+            [this](int) { canvas->setZoom(zoomBox->currentData().toDouble()); });
     addKeyAction(QStringLiteral("zoomInAction"), QStringLiteral("放大"), QKeySequence(Qt::CTRL | Qt::Key_Plus),
                  [this] { zoomBox->setCurrentIndex(qMin(zoomBox->count() - 1, zoomBox->currentIndex() + 1)); });
     addKeyAction(QStringLiteral("zoomOutAction"), QStringLiteral("縮小"), QKeySequence(Qt::CTRL | Qt::Key_Minus),
@@ -538,7 +554,7 @@ TemplateObject TReportDesignerForm::objectAt(const QPointF& mm, bool bandsToo) c
         const auto& b = m_design.boxes[i];
         if (b.object.isBand()) continue;
         QRectF r = b.rectMm.normalized();
-        if (r.width() < 1) r.adjust(-0.5, 0, 0.5, 0);   // lines are thin
+        if (r.width() < 1) r.adjust(-0.5, 0, 0.5, 0); // lines are thin
         if (r.height() < 1) r.adjust(0, -0.5, 0, 0.5);
         if (r.contains(mm)) return b.object;
     }
@@ -551,8 +567,10 @@ TemplateObject TReportDesignerForm::objectAt(const QPointF& mm, bool bandsToo) c
 void TReportDesignerForm::select(const TemplateObject& o, bool toggle)
 {
     if (toggle) {
-        if (m_selection.contains(o)) m_selection.removeAll(o);
-        else m_selection << o;
+        if (m_selection.contains(o))
+            m_selection.removeAll(o);
+        else
+            m_selection << o;
     } else {
         m_selection = {o};
     }
@@ -576,7 +594,7 @@ void TReportDesignerForm::endChange()
 {
     if (m_changing == 0) return;
     if (--m_changing > 0) return;
-    if (m_before.toXml() == m_report.toXml()) {   // nothing changed after all
+    if (m_before.toXml() == m_report.toXml()) { // nothing changed after all
         refresh();
         return;
     }
@@ -655,8 +673,9 @@ bool TReportDesignerForm::save()
 void TReportDesignerForm::done(int r)
 {
     if (isModified()) {
-        if (askYesNo(MessageText(QStringLiteral("SAVE_CHANGES"), QStringLiteral("報表格式已更改, 要儲存嗎?")), this, true)) {
-            if (!save()) return;   // stays open with the changes
+        if (askYesNo(MessageText(QStringLiteral("SAVE_CHANGES"), QStringLiteral("報表格式已更改, 要儲存嗎?")), this,
+                     true)) {
+            if (!save()) return; // stays open with the changes
         }
     }
     TSForm::done(r);
@@ -681,8 +700,10 @@ void TReportDesignerForm::nudge(double dx, double dy, bool resize)
             continue;
         }
         QRectF g = o.geometry();
-        if (resize) g.setSize(QSizeF(std::max(0.0, g.width() + dx), std::max(0.0, g.height() + dy)));
-        else g.translate(dx, dy);
+        if (resize)
+            g.setSize(QSizeF(std::max(0.0, g.width() + dx), std::max(0.0, g.height() + dy)));
+        else
+            g.translate(dx, dy);
         o.setGeometry(g);
     }
     endChange();
@@ -763,7 +784,9 @@ void TReportDesignerForm::addPicture()
     const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.read(TemplateFile::maxBytes / 2) : QByteArray();
     QImage img;
     if (bytes.isEmpty() || !img.loadFromData(bytes)) {
-        showInfo(MessageText(QStringLiteral("PICTURE_ERROR"), QStringLiteral("無法讀取圖片檔:")) + QStringLiteral("\n") + file, this);
+        showInfo(MessageText(QStringLiteral("PICTURE_ERROR"), QStringLiteral("無法讀取圖片檔:")) +
+                     QStringLiteral("\n") + file,
+                 this);
         return;
     }
     beginChange();
@@ -771,7 +794,7 @@ void TReportDesignerForm::addPicture()
     o.setName(m_report.freeName(QStringLiteral("Picture")));
     const QSizeF size = QSizeF(img.size()).scaled(QSizeF(200, 200), Qt::KeepAspectRatio);
     o.setGeometry(QRectF(10, 2, std::round(size.width()), std::round(size.height())));
-    if (!o.setPictureFile(bytes)) o.setPicture(img);   // other formats are stored as PNG
+    if (!o.setPictureFile(bytes)) o.setPicture(img); // other formats are stored as PNG
     endChange();
     select(o);
 }
@@ -783,7 +806,7 @@ void TReportDesignerForm::addBand(TemplateKind kind)
     double bottom = 0;
     for (const TemplateObject& b : p.children()) {
         if (!b.isBand()) continue;
-        if (b.kind() == kind && kind != TemplateKind::MasterData) {   // one of each, but master bands
+        if (b.kind() == kind && kind != TemplateKind::MasterData) { // one of each, but master bands
             select(b);
             return;
         }
@@ -792,8 +815,10 @@ void TReportDesignerForm::addBand(TemplateKind kind)
     beginChange();
     TemplateObject band = p.addChild(kind);
     static const QHash<TemplateKind, QString> prefixes = {
-        {TemplateKind::ReportTitle, QStringLiteral("ReportTitle")}, {TemplateKind::PageHeader, QStringLiteral("PageHeader")},
-        {TemplateKind::MasterData, QStringLiteral("MasterData")},   {TemplateKind::PageFooter, QStringLiteral("PageFooter")},
+        {TemplateKind::ReportTitle, QStringLiteral("ReportTitle")},
+        {TemplateKind::PageHeader, QStringLiteral("PageHeader")},
+        {TemplateKind::MasterData, QStringLiteral("MasterData")},
+        {TemplateKind::PageFooter, QStringLiteral("PageFooter")},
         {TemplateKind::ReportSummary, QStringLiteral("ReportSummary")}};
     band.setName(m_report.freeName(prefixes.value(kind)));
     const PageSetup s = p.pageSetup();
@@ -860,7 +885,9 @@ void TReportDesignerForm::applyPanel()
     TemplateObject first = m_selection.first();
     const QRectF g = first.geometry();
     // The boxes show two decimals: a value the user did not change keeps all of its own.
-    auto typed = [](const QDoubleSpinBox* box, double own) { return std::fabs(box->value() - own) < 0.006 ? own : box->value(); };
+    auto typed = [](const QDoubleSpinBox* box, double own) {
+        return std::fabs(box->value() - own) < 0.006 ? own : box->value();
+    };
     const QRectF panel(typed(leftEdit, g.left()), typed(topEdit, g.top()), typed(widthEdit, g.width()),
                        typed(heightEdit, g.height()));
     for (TemplateObject o : m_selection) {
@@ -869,8 +896,10 @@ void TReportDesignerForm::applyPanel()
             QRectF r = o.geometry();
             r.translate(panel.left() - g.left(), panel.top() - g.top());
             r.setSize(o == first || panel.size() != g.size() ? panel.size() : r.size());
-            if (o.isBand()) setBandHeight(o, panel.height());
-            else o.setGeometry(r);
+            if (o.isBand())
+                setBandHeight(o, panel.height());
+            else
+                o.setGeometry(r);
         }
         if (o.kind() != TemplateKind::Memo || first.kind() != TemplateKind::Memo) continue;
         QFont f = o.font();

@@ -56,7 +56,7 @@ protected:
 private:
     enum class Drag { None, Move, Resize, BandEdge };
     double pxPerMm() const;
-    int handleAt(const QPointF& pos) const;   // 0..7 on the one selected object, -1 none
+    int handleAt(const QPointF& pos) const; // 0..7 on the one selected object, -1 none
 
     TReportDesignerForm* m_form;
     double m_zoom = 1.0;
@@ -64,7 +64,7 @@ private:
     int m_handle = -1;
     QPointF m_pressMm;
     bool m_changed = false;
-    QVector<QRectF> m_startGeometry;   // of the selection, report units
+    QVector<QRectF> m_startGeometry; // of the selection, report units
     TemplateObject m_band;
 };
 
@@ -119,7 +119,7 @@ public:
 
     // Every change goes through here: the state before it is kept for undo.
     void beginChange();
-    void endChange();   // redraws and refreshes the panel
+    void endChange(); // redraws and refreshes the panel
     // Redraws during a change (a drag) without closing it.
     void redraw() { refresh(); }
 

@@ -14,19 +14,11 @@ TTavExcel::TTavExcel(const QString& name)
     SelectSheet(1);
 }
 
-TTavExcel::~TTavExcel()
-{
-    Disconnect();
-}
+TTavExcel::~TTavExcel() { Disconnect(); }
 
-void TTavExcel::Connect()
-{
-    connected = true;
-}
+void TTavExcel::Connect() { connected = true; }
 
-void TTavExcel::SetVisible(bool)
-{
-}
+void TTavExcel::SetVisible(bool) {}
 
 void TTavExcel::OpenWorkbook()
 {
@@ -121,15 +113,9 @@ void TTavExcel::Disconnect()
     connected = false;
 }
 
-int TTavExcel::SheetCount() const
-{
-    return opened ? int(m_book.sheets.size()) : 0;
-}
+int TTavExcel::SheetCount() const { return opened ? int(m_book.sheets.size()) : 0; }
 
-QStringList TTavExcel::SheetNames() const
-{
-    return opened ? m_book.sheetNames() : QStringList();
-}
+QStringList TTavExcel::SheetNames() const { return opened ? m_book.sheetNames() : QStringList(); }
 
 int TTavExcel::UsedRows() const
 {

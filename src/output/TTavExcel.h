@@ -26,15 +26,15 @@ public:
     TTavExcel& operator=(const TTavExcel&) = delete;
 
     void Connect();
-    void SetVisible(bool visible);   // there is no application window; kept for the callers
-    void OpenWorkbook();             // opens fileName; on failure a new workbook
-    void NewWorkbook();              // one empty sheet "Sheet1"; fileName becomes empty
-    void CloseWorkbook();            // drops the workbook without saving
+    void SetVisible(bool visible); // there is no application window; kept for the callers
+    void OpenWorkbook();           // opens fileName; on failure a new workbook
+    void NewWorkbook();            // one empty sheet "Sheet1"; fileName becomes empty
+    void CloseWorkbook();          // drops the workbook without saving
     // Saves the workbook as .xlsx: under `name`, except that a name ending in ".xls" is saved
     // under the same name with ".xlsx" (savedPath() tells which). fileName is not changed.
     // Returns false, keeping any old file, when the save fails (lastError() tells why).
     bool SaveAs(const QString& name);
-    void SelectSheet(int n);         // 1-based; out of range changes nothing
+    void SelectSheet(int n); // 1-based; out of range changes nothing
     // The value of a cell of the active sheet (column, row from 1): QString, double, QDateTime or
     // bool; an empty cell, a cell outside the sheet or no open workbook gives an invalid QVariant
     // (whose text is empty).
@@ -52,8 +52,8 @@ public:
     // What the automation class could not tell its callers.
     int SheetCount() const;
     QStringList SheetNames() const;
-    int ActiveSheet() const { return opened ? m_activeSheet + 1 : 0; }   // 1-based; 0 when none
-    int UsedRows() const;            // the used range of the active sheet, from A1
+    int ActiveSheet() const { return opened ? m_activeSheet + 1 : 0; } // 1-based; 0 when none
+    int UsedRows() const;                                              // the used range of the active sheet, from A1
     int UsedCols() const;
     QString openError() const { return m_openError; }
     QString lastError() const { return m_lastError; }

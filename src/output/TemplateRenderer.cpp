@@ -22,7 +22,8 @@ QString TemplateData::value(const QString& name, int record) const
     if (hasGrid && name.startsWith(QLatin1String("Column"))) {
         bool ok = false;
         const int col = name.mid(6).toInt(&ok);
-        if (ok && col >= 0 && col < grid.colCount() && name.mid(6) == QString::number(col)) return grid.cell(col, record + 1);
+        if (ok && col >= 0 && col < grid.colCount() && name.mid(6) == QString::number(col))
+            return grid.cell(col, record + 1);
     }
     if (field) {
         if (const auto v = field(name)) return *v;
@@ -97,8 +98,8 @@ void drawPicture(PageDocument& doc, const QImage& img, const QRectF& box, const 
 }
 
 // Draws one object whose box is already placed (mm). Cross views are laid out by the caller.
-void drawObject(PageDocument& doc, const TemplateObject& o, QRectF rect, const QString& text,
-                const TemplateData* data, bool design)
+void drawObject(PageDocument& doc, const TemplateObject& o, QRectF rect, const QString& text, const TemplateData* data,
+                bool design)
 {
     switch (o.kind()) {
     case TemplateKind::Memo: {
@@ -115,7 +116,8 @@ void drawObject(PageDocument& doc, const TemplateObject& o, QRectF rect, const Q
         if (sides & TemplateObject::FrameLeft) doc.addLine(QLineF(rect.topLeft(), rect.bottomLeft()), pen, colour);
         if (sides & TemplateObject::FrameRight) doc.addLine(QLineF(rect.topRight(), rect.bottomRight()), pen, colour);
         if (sides & TemplateObject::FrameTop) doc.addLine(QLineF(rect.topLeft(), rect.topRight()), pen, colour);
-        if (sides & TemplateObject::FrameBottom) doc.addLine(QLineF(rect.bottomLeft(), rect.bottomRight()), pen, colour);
+        if (sides & TemplateObject::FrameBottom)
+            doc.addLine(QLineF(rect.bottomLeft(), rect.bottomRight()), pen, colour);
         if (design && sides == 0) doc.addRect(rect, 0.1, QColor(0xB0, 0xB0, 0xB0));
         return;
     }
@@ -157,8 +159,7 @@ bool isCross1(const TemplateObject& o)
 // One report page of the template printing into the document.
 class PagePrinter {
 public:
-    PagePrinter(PageDocument& doc, const TemplateObject& page, const TemplateData& data)
-        : m_doc(doc), m_data(data)
+    PagePrinter(PageDocument& doc, const TemplateObject& page, const TemplateData& data) : m_doc(doc), m_data(data)
     {
         const PageSetup s = page.pageSetup();
         m_origin = QPointF(s.marginsMm.left(), s.marginsMm.top());
@@ -166,10 +167,18 @@ public:
         m_pageBottom = s.pageHeightMm() - s.marginsMm.bottom();
         for (const TemplateObject& o : page.children()) {
             switch (o.kind()) {
-            case TemplateKind::ReportTitle: if (m_title.isNull()) m_title = o; break;
-            case TemplateKind::PageHeader: if (m_header.isNull()) m_header = o; break;
-            case TemplateKind::PageFooter: if (m_footer.isNull()) m_footer = o; break;
-            case TemplateKind::ReportSummary: if (m_summary.isNull()) m_summary = o; break;
+            case TemplateKind::ReportTitle:
+                if (m_title.isNull()) m_title = o;
+                break;
+            case TemplateKind::PageHeader:
+                if (m_header.isNull()) m_header = o;
+                break;
+            case TemplateKind::PageFooter:
+                if (m_footer.isNull()) m_footer = o;
+                break;
+            case TemplateKind::ReportSummary:
+                if (m_summary.isNull()) m_summary = o;
+                break;
             case TemplateKind::MasterData: m_masters << o; break;
             case TemplateKind::OtherBand: break;
             default: m_loose << o; break;
@@ -211,7 +220,7 @@ private:
         // Texts and heights first: stretched memos decide the band's height.
         struct Item {
             TemplateObject object;
-            QRectF rect;   // mm, relative to the band's top-left corner
+            QRectF rect; // mm, relative to the band's top-left corner
             QString text;
         };
         QVector<Item> items;
@@ -234,7 +243,7 @@ private:
         const double room = m_bodyBottom - m_y;
         if (height > room && m_y > m_bodyTop + 1e-6 && cross.isNull()) newPage();
         const QPointF at(m_origin.x(), m_y);
-        const double cut = m_bodyBottom;   // a band taller than the page is cut at its end
+        const double cut = m_bodyBottom; // a band taller than the page is cut at its end
         for (Item& it : items) {
             QRectF r = it.rect.translated(at);
             if (r.top() >= cut) continue;
@@ -252,9 +261,7 @@ private:
         where.bottomMm = m_bodyBottom;
         where.continueTopMm = m_origin.y() + m_headerH;
         where.rightMm = m_right;
-        const double bottom = m_data.hasGrid
-                                  ? GridReportLayout::flowTable(m_doc, m_data.grid, where)
-                                  : c.top();
+        const double bottom = m_data.hasGrid ? GridReportLayout::flowTable(m_doc, m_data.grid, where) : c.top();
         if (m_doc.pageCount() > pagesBefore) {
             m_y = bottom;
             m_bodyTop = m_origin.y() + m_headerH;
@@ -351,10 +358,7 @@ PageDocument TemplateRenderer::render(const ReportTemplate& report, const Templa
     return doc;
 }
 
-QPointF TemplateRenderer::bandOrigin(const TemplateObject& band)
-{
-    return QPointF(0, band.geometry().top());
-}
+QPointF TemplateRenderer::bandOrigin(const TemplateObject& band) { return QPointF(0, band.geometry().top()); }
 
 TemplateRenderer::Design TemplateRenderer::design(const TemplateObject& page)
 {
@@ -369,8 +373,8 @@ TemplateRenderer::Design TemplateRenderer::design(const TemplateObject& page)
     d.originMm = QPointF(s.marginsMm.left(), s.marginsMm.top());
     const double width = s.pageWidthMm() - s.marginsMm.left() - s.marginsMm.right();
     // The margins, faintly.
-    d.doc.addRect(QRectF(d.originMm, QSizeF(width, s.pageHeightMm() - s.marginsMm.top() - s.marginsMm.bottom())),
-                  0.1, QColor(0xC8, 0xC8, 0xE8));
+    d.doc.addRect(QRectF(d.originMm, QSizeF(width, s.pageHeightMm() - s.marginsMm.top() - s.marginsMm.bottom())), 0.1,
+                  QColor(0xC8, 0xC8, 0xE8));
     const QFont caption = PageDocument::pixelFont(QStringLiteral("新細明體"), 12);
     QVector<DesignBox> objects;
     for (const TemplateObject& o : page.children()) {

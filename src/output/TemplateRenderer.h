@@ -33,7 +33,7 @@
 struct TemplateData {
     QString header1, header2, header3;
     bool hasGrid = false;
-    ReportTable grid;           // the attached grid: row 0 a caption row or empty, records after it
+    ReportTable grid; // the attached grid: row 0 a caption row or empty, records after it
     // The calling screen's fields by name (nothing for a name that is no field).
     std::function<std::optional<QString>(const QString& name)> field;
     // The calling screen's picture control of that name (a null image for none).
@@ -55,12 +55,12 @@ public:
 
     struct DesignBox {
         TemplateObject object;
-        QRectF rectMm;   // on the design page
+        QRectF rectMm; // on the design page
     };
     struct Design {
-        PageDocument doc;   // one page
-        QVector<DesignBox> boxes;   // bands first, then the objects in drawing order
-        QPointF originMm;   // where the page's report units start (its top-left margin)
+        PageDocument doc;         // one page
+        QVector<DesignBox> boxes; // bands first, then the objects in drawing order
+        QPointF originMm;         // where the page's report units start (its top-left margin)
     };
     // The design view of the report page (null page: an empty design).
     static Design design(const TemplateObject& page);

@@ -29,7 +29,7 @@ void copyShape(TStringGrid& out, const TStringGrid& grid)
     out.setFont(grid.font());
     for (int c = 0; c < grid.colCount(); ++c) out.setColWidth(c, grid.colWidth(c));
 }
-}  // namespace
+} // namespace
 
 void TemplateScreens::fillDocumentGrid(TStringGrid& out, const TStringGrid& grid, int codeCol)
 {

@@ -31,4 +31,4 @@ void print(TSForm& screen, const TStringGrid* screenGrid, int codeCol = 0);
 // row and column) and the screen's fields; the preview is never shown.
 void design(TSForm& screen, const TStringGrid* screenGrid);
 
-}
+} // namespace TemplateScreens

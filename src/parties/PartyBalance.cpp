@@ -13,7 +13,8 @@ QString selectText(const PartyTables& t, bool oneParty = false)
                "SELECT p.oid, c.name, p.id, p.name, p.person, p.telephone, "
                "p.amount + coalesce(s.total, 0) - coalesce(d.total, 0) "
                "FROM %1 p LEFT JOIN %2 c ON c.oid = p.category "
-               "LEFT JOIN (SELECT %5 AS party, total(amount) AS total FROM %4 WHERE transDate > ?1 AND %6 <> 0%7 GROUP BY %5) s "
+               "LEFT JOIN (SELECT %5 AS party, total(amount) AS total FROM %4 WHERE transDate > ?1 AND %6 <> 0%7 GROUP "
+               "BY %5) s "
                "ON s.party = p.oid "
                "LEFT JOIN (SELECT %5 AS party, total(amount) AS total FROM %3 WHERE dueDate > ?1%7 GROUP BY %5) d "
                "ON d.party = p.oid ")
@@ -21,21 +22,15 @@ QString selectText(const PartyTables& t, bool oneParty = false)
              QLatin1String(t.partyColumn), QLatin1String(t.settledFlag), only);
 }
 
-QString likePattern(const QString& typed)
-{
-    return QStringLiteral("%") + dbEscapeLike(typed) + QStringLiteral("%");
-}
-}  // namespace
+QString likePattern(const QString& typed) { return QStringLiteral("%") + dbEscapeLike(typed) + QStringLiteral("%"); }
+} // namespace
 
 tavixTDateTime PartyBalance::endOfDay(const QDate& day)
 {
     return tavixTDateTime(day.year(), day.month(), day.day(), 23, 59, 0);
 }
 
-double PartyBalance::asAt(oid_t party, const QDate& day) const
-{
-    return atStamp(party, endOfDay(day));
-}
+double PartyBalance::asAt(oid_t party, const QDate& day) const { return atStamp(party, endOfDay(day)); }
 
 double PartyBalance::atStamp(oid_t party, const tavixTDateTime& stamp) const
 {

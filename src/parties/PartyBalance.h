@@ -14,21 +14,21 @@
 #include "store/DateTime.h"
 
 struct PartyListFilter {
-    oid_t category = 0;   // 0: every category
-    QString id;           // a part of the id, as typed (a filter of blanks only is none)
-    QString name;         // a part of the name, likewise; % and _ are plain text
-    int sortBy = 0;       // 0 by category (its identity), 1 by id, 2 by name
-    QDate day;            // the balances as at the end of this day
+    oid_t category = 0; // 0: every category
+    QString id;         // a part of the id, as typed (a filter of blanks only is none)
+    QString name;       // a part of the name, likewise; % and _ are plain text
+    int sortBy = 0;     // 0 by category (its identity), 1 by id, 2 by name
+    QDate day;          // the balances as at the end of this day
 };
 
 struct PartyListRow {
     oid_t oid = 0;
-    QString category;   // the category's name
+    QString category; // the category's name
     QString id;
     QString name;
     QString person;
     QString telephone;
-    double balance = 0;   // rounded to the ledger's decimals
+    double balance = 0; // rounded to the ledger's decimals
 };
 
 class PartyBalance {

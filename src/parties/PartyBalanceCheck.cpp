@@ -26,13 +26,14 @@ QStringList linkProblems(PartyDocumentKind kind)
 {
     const PartyDocumentTraits& t = PartyDocumentTraits::of(kind);
     const QLatin1String partyTable(partyTables(t.party).party);
-    dbStatement st(QStringLiteral("SELECT l.oid, l.amount, %1, g.oid, g.type, p.account, "
-                                  "(SELECT v.accCat FROM Voucher v WHERE v.generalLedger = g.oid ORDER BY v.oid DESC LIMIT 1), "
-                                  "(SELECT v.value FROM Voucher v WHERE v.generalLedger = g.oid ORDER BY v.oid DESC LIMIT 1) "
-                                  "FROM %2 l LEFT JOIN GeneralLedger g ON g.oid = l.gl "
-                                  "LEFT JOIN %3 p ON p.oid = l.%4 ORDER BY l.oid")
-                       .arg(QLatin1String(t.flagColumn ? t.flagColumn : "1"), QLatin1String(t.link), partyTable,
-                            QLatin1String(t.partyColumn)));
+    dbStatement st(
+        QStringLiteral("SELECT l.oid, l.amount, %1, g.oid, g.type, p.account, "
+                       "(SELECT v.accCat FROM Voucher v WHERE v.generalLedger = g.oid ORDER BY v.oid DESC LIMIT 1), "
+                       "(SELECT v.value FROM Voucher v WHERE v.generalLedger = g.oid ORDER BY v.oid DESC LIMIT 1) "
+                       "FROM %2 l LEFT JOIN GeneralLedger g ON g.oid = l.gl "
+                       "LEFT JOIN %3 p ON p.oid = l.%4 ORDER BY l.oid")
+            .arg(QLatin1String(t.flagColumn ? t.flagColumn : "1"), QLatin1String(t.link), partyTable,
+                 QLatin1String(t.partyColumn)));
     QStringList out;
     while (st.next()) {
         const QString name = QStringLiteral("%1 %2").arg(QLatin1String(t.link)).arg(st.integer(0));
@@ -67,7 +68,7 @@ QStringList linkProblems(PartyDocumentKind kind)
     return out;
 }
 
-}  // namespace
+} // namespace
 
 QStringList PartyBalanceCheck::problems()
 {

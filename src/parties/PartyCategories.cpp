@@ -7,16 +7,14 @@
 #include "store/Store.h"
 
 namespace {
-template <class C>
-void fill(C& c, const QString& name, const QString& initString, int count)
+template <class C> void fill(C& c, const QString& name, const QString& initString, int count)
 {
     c.name = name;
     c.initString = initString;
     c.count = int4(count);
 }
 
-template <class C>
-QVector<PartyCategory> listAs()
+template <class C> QVector<PartyCategory> listAs()
 {
     dbCursor<C> c;
     QVector<PartyCategory> out;
@@ -25,16 +23,14 @@ QVector<PartyCategory> listAs()
     return out;
 }
 
-template <class C>
-oid_t insertAs(const QString& name, const QString& initString, int count)
+template <class C> oid_t insertAs(const QString& name, const QString& initString, int count)
 {
     C c;
     fill(c, name, initString, count);
     return insert(c).getOid();
 }
 
-template <class C>
-bool updateAs(oid_t oid, const std::function<void(C&)>& change)
+template <class C> bool updateAs(oid_t oid, const std::function<void(C&)>& change)
 {
     C c;
     if (!db.fetchRecord(C::dbDescriptor(), oid, &c)) return false;
@@ -47,7 +43,7 @@ dbTableDescriptor& descriptorOf(PartyKind kind)
 {
     return kind == PartyKind::Customer ? CustomerCategory::dbDescriptor() : SupplierCategory::dbDescriptor();
 }
-}  // namespace
+} // namespace
 
 std::optional<int> PartyCategories::counterValue(const QString& text)
 {
@@ -73,7 +69,8 @@ bool PartyCategories::read(oid_t oid, PartyCategory& out) const
 
 bool PartyCategories::nameTaken(const QString& name) const
 {
-    dbStatement st(QStringLiteral("SELECT 1 FROM %1 WHERE name = ?1 LIMIT 1").arg(QLatin1String(partyTables(m_kind).category)));
+    dbStatement st(
+        QStringLiteral("SELECT 1 FROM %1 WHERE name = ?1 LIMIT 1").arg(QLatin1String(partyTables(m_kind).category)));
     st.bind(1, name);
     return st.next();
 }
@@ -123,7 +120,8 @@ QString PartyCategories::proposal(oid_t oid) const
     if (!read(oid, c)) return QString();
     // The ids on file that begin with the prefix; the walk below passes at most that many.
     QSet<QString> taken;
-    dbStatement st(QStringLiteral("SELECT id FROM %1 WHERE substr(id, 1, ?1) = ?2").arg(QLatin1String(partyTables(m_kind).party)));
+    dbStatement st(
+        QStringLiteral("SELECT id FROM %1 WHERE substr(id, 1, ?1) = ?2").arg(QLatin1String(partyTables(m_kind).party)));
     st.bind(1, int(c.initString.size())).bind(2, c.initString);
     while (st.next()) taken.insert(st.text(0));
     constexpr int top = std::numeric_limits<int>::max();

@@ -14,17 +14,17 @@ enum class PartyDocumentKind { Receivable = 1, Receipt = 2, Payable = 3, Payment
 
 struct PartyDocumentTraits {
     PartyDocumentKind kind;
-    int type;                 // the voucher type: 1 receivable, 2 receipt, 3 payable, 4 payment
+    int type; // the voucher type: 1 receivable, 2 receipt, 3 payable, 4 payment
     PartyKind party;
-    bool settlement;          // Pay / Receive: has the against-balance and the direct mode
-    const char* link;         // the link table
-    const char* dateColumn;   // dueDate / transDate
-    const char* partyColumn;  // supplier / customer
-    const char* flagColumn;   // payable / receivable on a settlement; nullptr on an invoice
-    int lineSign;             // the sign of a grid line's value (against-balance mode for settlements)
-    const char* caption;      // the entry form's caption
+    bool settlement;         // Pay / Receive: has the against-balance and the direct mode
+    const char* link;        // the link table
+    const char* dateColumn;  // dueDate / transDate
+    const char* partyColumn; // supplier / customer
+    const char* flagColumn;  // payable / receivable on a settlement; nullptr on an invoice
+    int lineSign;            // the sign of a grid line's value (against-balance mode for settlements)
+    const char* caption;     // the entry form's caption
     const char* listCaption;
-    const char* formClass;    // the entry form's class: report name and template
+    const char* formClass; // the entry form's class: report name and template
     const char* helpTopic;
     static const PartyDocumentTraits& of(PartyDocumentKind kind);
 };
@@ -32,16 +32,16 @@ struct PartyDocumentTraits {
 // One row of the party voucher-entry grid: account code, account name, description, amount text.
 enum PartyColumn { pcCode = 0, pcName = 1, pcDesc = 2, pcAmount = 3, partyColumns = 4 };
 using PartyRow = std::array<QString, partyColumns>;
-using PartyRows = std::vector<PartyRow>;   // row 0 the caption row, never read
+using PartyRows = std::vector<PartyRow>; // row 0 the caption row, never read
 
 // What a stored link record says.
 struct PartyLink {
     bool found = false;
     oid_t oid = 0;
-    oid_t party = 0;          // 0 when the link names none
-    oid_t voucher = 0;        // the GeneralLedger it names (may be gone in older files)
+    oid_t party = 0;   // 0 when the link names none
+    oid_t voucher = 0; // the GeneralLedger it names (may be gone in older files)
     double amount = 0;
-    bool flag = true;         // settlements: lowered the balance; invoices: always true
+    bool flag = true; // settlements: lowered the balance; invoices: always true
 };
 PartyLink readPartyLink(PartyDocumentKind kind, oid_t link);
 

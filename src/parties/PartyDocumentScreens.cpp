@@ -3,8 +3,7 @@
 #include "shell/ScreenFactory.h"
 
 namespace {
-template <class List>
-void openList(QWidget* owner)
+template <class List> void openList(QWidget* owner)
 {
     List list(owner);
     list.exec();
@@ -13,4 +12,4 @@ const lumora::ScreenRegistration receivables(lumora::screens::ReceivableList, op
 const lumora::ScreenRegistration receipts(lumora::screens::ReceiveList, openList<TReceiveListForm>);
 const lumora::ScreenRegistration payables(lumora::screens::PayableList, openList<TPayableListForm>);
 const lumora::ScreenRegistration payments(lumora::screens::PayList, openList<TPayListForm>);
-}  // namespace
+} // namespace

@@ -13,9 +13,11 @@ QVector<PartyDocumentRow> PartyDocumentSearch::rows(PartyDocumentKind kind, cons
     const bool byRemark = !filter.remark.isEmpty();
 
     // Only the receivables list shows the balancing line's description: the others skip its look-up.
-    const QString description = kind == PartyDocumentKind::Receivable
-        ? QStringLiteral("(SELECT v.description FROM Voucher v WHERE v.generalLedger = g.oid ORDER BY v.oid DESC LIMIT 1)")
-        : QStringLiteral("''");
+    const QString description =
+        kind == PartyDocumentKind::Receivable
+            ? QStringLiteral(
+                  "(SELECT v.description FROM Voucher v WHERE v.generalLedger = g.oid ORDER BY v.oid DESC LIMIT 1)")
+            : QStringLiteral("''");
     QString sql = QStringLiteral("SELECT l.oid, g.id, p.id, p.name, l.%1, g.remark, %5, l.amount "
                                  "FROM %2 l LEFT JOIN GeneralLedger g ON g.oid = l.gl LEFT JOIN %3 p ON p.oid = l.%4 "
                                  "WHERE l.%1 >= ?1")

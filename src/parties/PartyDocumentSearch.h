@@ -11,22 +11,22 @@
 #include "store/DateTime.h"
 
 struct PartyDocumentFilter {
-    tavixTDateTime from;     // documents dated at or after it
-    QString number;          // the voucher number as typed; when not empty it alone filters
-    QString partyId;         // the party's id, exactly
-    QString remark;          // a part of the voucher's remark (% and _ plain text)
+    tavixTDateTime from; // documents dated at or after it
+    QString number;      // the voucher number as typed; when not empty it alone filters
+    QString partyId;     // the party's id, exactly
+    QString remark;      // a part of the voucher's remark (% and _ plain text)
     bool descending = false;
-    QString count;           // how many rows at most, as typed
+    QString count; // how many rows at most, as typed
 };
 
 struct PartyDocumentRow {
     oid_t link = 0;
-    QString number;          // empty when the voucher is gone
+    QString number; // empty when the voucher is gone
     QString partyId;
     QString partyName;
-    QString date;            // short date text
+    QString date; // short date text
     QString remark;
-    QString description;     // the balancing line's description (receivables list)
+    QString description; // the balancing line's description (receivables list)
     double amount = 0;
 };
 

@@ -8,7 +8,8 @@
 
 QStringList partyWorkbookCells(const PartyRecord& p)
 {
-    return {p.id, p.name, p.address1, p.address2, p.address3, p.person, p.telephone, p.fax, p.email, p.website, p.remark};
+    return {p.id,        p.name, p.address1, p.address2, p.address3, p.person,
+            p.telephone, p.fax,  p.email,    p.website,  p.remark};
 }
 
 namespace {
@@ -36,7 +37,7 @@ bool blankName(const QString& name)
         if (ch.unicode() >= 33) return false;
     return true;
 }
-}  // namespace
+} // namespace
 
 PartyImportProblem PartyImport::account(oid_t* account) const
 {
@@ -65,7 +66,7 @@ PartyImportPlan PartyImport::check(const WorkbookSheet& sheet) const
     plan.problem = this->account(&account);
     if (!plan.ok()) return plan;
     const PartyRules rules(m_kind);
-    QHash<QString, int> seen;   // id -> the sheet row that holds it first
+    QHash<QString, int> seen; // id -> the sheet row that holds it first
     for (int r = 1;; ++r) {
         const QString id = sheet.text(0, r);
         if (id.trimmed().isEmpty()) break;

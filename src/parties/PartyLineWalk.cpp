@@ -19,8 +19,9 @@ void codeCell(WalkState& s, AccountLookup& lookup, const PartyWalkOptions& o)
     }
     // By search key (upper-cased on the forms that ask it) or by code, as the voucher walk looks up;
     // only an account found by search key takes the description default.
-    const VoucherLineWalk::CodeHit hit = VoucherLineWalk::lookUpCode(o.upperSearchKey ? t.toUpper() : t, s.tabs, lookup);
-    if (hit.bySearchKey && !hit.found) return;   // not a leaf: only the tab changed
+    const VoucherLineWalk::CodeHit hit =
+        VoucherLineWalk::lookUpCode(o.upperSearchKey ? t.toUpper() : t, s.tabs, lookup);
+    if (hit.bySearchKey && !hit.found) return; // not a leaf: only the tab changed
     if (hit.bySearchKey) VoucherLineWalk::selectTabRow(s, hit.page, hit.k);
     if (hit.found) {
         s.cell(colCode, r) = hit.account.code;
@@ -30,7 +31,7 @@ void codeCell(WalkState& s, AccountLookup& lookup, const PartyWalkOptions& o)
     s.col = colDesc;
     s.openEditor = true;
 }
-}  // namespace
+} // namespace
 
 void PartyLineWalk::key(WalkState& s, AccountLookup& lookup, const PartyWalkOptions& o)
 {
@@ -38,9 +39,7 @@ void PartyLineWalk::key(WalkState& s, AccountLookup& lookup, const PartyWalkOpti
     const int r = s.row;
     if (r < 1 || r >= s.rowCount()) return;
     switch (s.col) {
-    case colCode:
-        codeCell(s, lookup, o);
-        return;
+    case colCode: codeCell(s, lookup, o); return;
     case colDesc:
         s.col = kAmount;
         s.openEditor = true;
@@ -67,11 +66,10 @@ void PartyLineWalk::key(WalkState& s, AccountLookup& lookup, const PartyWalkOpti
             s.currentRow = r + 1;
             follow(s, s.cell(colCode, r + 1));
         }
-        s.openEditor = true;   // the last row keeps its amount cell
+        s.openEditor = true; // the last row keeps its amount cell
         return;
     }
-    default:
-        return;
+    default: return;
     }
 }
 

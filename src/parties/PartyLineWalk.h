@@ -10,10 +10,10 @@
 #include "parties/PartyDocument.h"
 
 struct PartyWalkOptions {
-    bool upperSearchKey = false;   // a search key is upper-cased before it is looked up
-    bool suggestAmount = false;    // against-balance settlements: the amount is suggested
-    QString balanceText;           // the party's balance as shown ("" before a look-up)
-    QString totalText;             // the total label as it stands
+    bool upperSearchKey = false; // a search key is upper-cased before it is looked up
+    bool suggestAmount = false;  // against-balance settlements: the amount is suggested
+    QString balanceText;         // the party's balance as shown ("" before a look-up)
+    QString totalText;           // the total label as it stands
 };
 
 class PartyLineWalk {

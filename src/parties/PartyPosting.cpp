@@ -123,7 +123,7 @@ PartyRefusal fromPosting(const VoucherRefusal& v)
     } else if (v.key == QLatin1String("EDIT_ERROR")) {
         r.key = QStringLiteral("EDIT");
     } else {
-        r.text = VoucherPosting::message(v);   // "7" (no amount at all) and the like, in the voucher's words
+        r.text = VoucherPosting::message(v); // "7" (no amount at all) and the like, in the voucher's words
         r.key = QStringLiteral("VOUCHER");
     }
     return r;
@@ -135,7 +135,7 @@ struct Prepared {
     double total = 0;
 };
 
-}  // namespace
+} // namespace
 
 // ------------------------------------------------------------------------------------------- save
 
@@ -178,7 +178,8 @@ PartyPostResult PartyPosting::save(const PartyDocumentDraft& draft, const Confir
     };
 
     const std::optional<int> number = tryTextToInt(draft.idText);
-    if (number) p.posting.number = *number;
+    if (number)
+        p.posting.number = *number;
     else {
         PartyRefusal r;
         r.key = QStringLiteral("8");
@@ -205,17 +206,22 @@ PartyPostResult PartyPosting::save(const PartyDocumentDraft& draft, const Confir
             refuseInput(At::Line, r, lineIndex);
         };
         const std::optional<int> code = tryTextToInt(cells[pcCode]);
-        if (!code) lineRefusal(QStringLiteral("11"), QStringLiteral("行帳戶編號錯誤."));
+        if (!code)
+            lineRefusal(QStringLiteral("11"), QStringLiteral("行帳戶編號錯誤."));
         else {
             line.account = leafByCode(*code);
-            if (line.account.isNull()) lineRefusal(QStringLiteral("12"), QString(), *code);
-            else if (cells[pcAmount].isEmpty()) lineRefusal(QStringLiteral("11"), QStringLiteral("行必須填寫借貸數值."));
+            if (line.account.isNull())
+                lineRefusal(QStringLiteral("12"), QString(), *code);
+            else if (cells[pcAmount].isEmpty())
+                lineRefusal(QStringLiteral("11"), QStringLiteral("行必須填寫借貸數值."));
             else {
                 try {
                     const double amount = amountTextToNumber(cells[pcAmount]);
                     const std::optional<qint64> u = toLedgerUnits(amount);
-                    if (!u || __builtin_add_overflow(totalUnits, *u, &totalUnits)) unitsOk = false;
-                    else line.amount = sign * fromLedgerUnits(*u);
+                    if (!u || __builtin_add_overflow(totalUnits, *u, &totalUnits))
+                        unitsOk = false;
+                    else
+                        line.amount = sign * fromLedgerUnits(*u);
                 } catch (const ConversionError& e) {
                     PartyRefusal r;
                     r.key = QStringLiteral("CONVERSION");
@@ -255,7 +261,8 @@ PartyPostResult PartyPosting::save(const PartyDocumentDraft& draft, const Confir
             savepoint.rollback();
             PartyPostResult r;
             r.outcome = PartyPostResult::Outcome::Refused;
-            r.refusal = v.refusal.key == QLatin1String("PARTY") && inputRefusal ? *inputRefusal : fromPosting(v.refusal);
+            r.refusal =
+                v.refusal.key == QLatin1String("PARTY") && inputRefusal ? *inputRefusal : fromPosting(v.refusal);
             return r;
         }
         const oid_t link = insertLink(t, party->oid, v.header, p.total, flag, draft.when);
@@ -306,13 +313,11 @@ PartyPosting::DeleteRefusal PartyPosting::deleteRefusal(PartyDocumentKind kind, 
     if (!l.found) return DeleteRefusal::Missing;
     GeneralLedger gl;
     if (l.voucher == 0 || !db.fetchRecord(GeneralLedger::dbDescriptor(), l.voucher, &gl)) return DeleteRefusal::None;
-    switch (VoucherPosting::reversalRefusal(gl, PartyDocumentTraits::of(kind).type, lumora::YearEndRules::latestClosing())) {
-    case VoucherPosting::ReversalRefusal::Closed:
-        return DeleteRefusal::Closed;
-    case VoucherPosting::ReversalRefusal::OtherType:
-        return DeleteRefusal::OtherType;
-    default:
-        return DeleteRefusal::None;
+    switch (VoucherPosting::reversalRefusal(gl, PartyDocumentTraits::of(kind).type,
+                                            lumora::YearEndRules::latestClosing())) {
+    case VoucherPosting::ReversalRefusal::Closed: return DeleteRefusal::Closed;
+    case VoucherPosting::ReversalRefusal::OtherType: return DeleteRefusal::OtherType;
+    default: return DeleteRefusal::None;
     }
 }
 
@@ -324,7 +329,8 @@ PartyPosting::DeleteRefusal PartyPosting::remove(PartyDocumentKind kind, oid_t l
     const PartyLink l = readPartyLink(kind, link);
     dbSavepoint savepoint;
     if (l.party != 0) moveBalance(t.party, l.party, -partyLinkEffect(kind, l.amount, l.flag));
-    if (l.voucher != 0) VoucherPosting::reverse(dbReference<GeneralLedger>(l.voucher), t.type);   // a voucher gone: Missing
+    if (l.voucher != 0)
+        VoucherPosting::reverse(dbReference<GeneralLedger>(l.voucher), t.type); // a voucher gone: Missing
     removeLinkRecord(t, link);
     savepoint.release();
     return DeleteRefusal::None;
@@ -337,9 +343,12 @@ QList<QPair<QString, QString>> PartyPosting::formMessages(PartyDocumentKind kind
     const PartyDocumentTraits& t = PartyDocumentTraits::of(kind);
     const bool customer = t.party == PartyKind::Customer;
     QList<QPair<QString, QString>> m{
-        {QStringLiteral("1"), QStringLiteral("帳戶編號")}, {QStringLiteral("2"), QStringLiteral("帳戶名稱")},
-        {QStringLiteral("3"), QStringLiteral("摘要")},     {QStringLiteral("4"), QStringLiteral("金額")},
-        {QStringLiteral("5"), QStringLiteral("帳戶編號")}, {QStringLiteral("6"), QStringLiteral("帳戶名稱")},
+        {QStringLiteral("1"), QStringLiteral("帳戶編號")},
+        {QStringLiteral("2"), QStringLiteral("帳戶名稱")},
+        {QStringLiteral("3"), QStringLiteral("摘要")},
+        {QStringLiteral("4"), QStringLiteral("金額")},
+        {QStringLiteral("5"), QStringLiteral("帳戶編號")},
+        {QStringLiteral("6"), QStringLiteral("帳戶名稱")},
         {QStringLiteral("7"), customer ? QStringLiteral("找不到客戶編號.") : QStringLiteral("找不到供應商編號.")},
         {QStringLiteral("8"), QStringLiteral("傳票編號必須是數值.")},
         {QStringLiteral("9"), QStringLiteral("傳票編號已存在.")},
@@ -359,8 +368,10 @@ QList<QPair<QString, QString>> PartyPosting::formMessages(PartyDocumentKind kind
     add(QStringLiteral("輸入加入多少行數: "));
     add(QString());
     // Keys of this program's own refusals.
-    m.append({QStringLiteral("ACCOUNT"), customer ? QStringLiteral("請選擇應收帳戶.") : QStringLiteral("請選擇應付帳戶.")});
-    m.append({QStringLiteral("ASSET"), customer ? QStringLiteral("請選擇收款帳戶.") : QStringLiteral("請選擇付款帳戶.")});
+    m.append(
+        {QStringLiteral("ACCOUNT"), customer ? QStringLiteral("請選擇應收帳戶.") : QStringLiteral("請選擇應付帳戶.")});
+    m.append(
+        {QStringLiteral("ASSET"), customer ? QStringLiteral("請選擇收款帳戶.") : QStringLiteral("請選擇付款帳戶.")});
     m.append({QStringLiteral("EDIT"), QStringLiteral("這單據的傳票已被刪除, 已年結或不是這類單據, 不能更改.")});
     return m;
 }
@@ -387,7 +398,8 @@ QString PartyPosting::message(PartyDocumentKind kind, const PartyRefusal& refusa
 
 QString PartyPosting::creditQuestion(double balance, double limit, const MessageFn& text)
 {
-    const QString head = text ? text(QStringLiteral("13"), QStringLiteral("應收總金額 ")) : QStringLiteral("應收總金額 ");
-    return head + formatAmount(balance, false, -1) + QStringLiteral(" 大過客戶信貸額 ") + formatAmount(limit, false, -1) +
-           QStringLiteral(". 加入這記錄嗎.");
+    const QString head =
+        text ? text(QStringLiteral("13"), QStringLiteral("應收總金額 ")) : QStringLiteral("應收總金額 ");
+    return head + formatAmount(balance, false, -1) + QStringLiteral(" 大過客戶信貸額 ") +
+           formatAmount(limit, false, -1) + QStringLiteral(". 加入這記錄嗎.");
 }

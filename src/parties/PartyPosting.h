@@ -27,24 +27,24 @@
 
 struct PartyDocumentDraft {
     PartyDocumentKind kind = PartyDocumentKind::Payable;
-    QString idText;              // the voucher number as typed
-    tavixTDateTime when;         // date and time of day
+    QString idText;      // the voucher number as typed
+    tavixTDateTime when; // date and time of day
     QString remark;
-    QString partyId;             // as typed, matched exactly
-    QString description;         // the balancing line's description
-    PartyRows rows;              // the grid, row 0 the caption row
-    bool direct = false;         // settlements: against an asset account
-    oid_t assetAccount = 0;      // direct mode: the chosen account (0: none chosen)
-    oid_t edited = 0;            // the link record being changed; 0 for a new document
+    QString partyId;        // as typed, matched exactly
+    QString description;    // the balancing line's description
+    PartyRows rows;         // the grid, row 0 the caption row
+    bool direct = false;    // settlements: against an asset account
+    oid_t assetAccount = 0; // direct mode: the chosen account (0: none chosen)
+    oid_t edited = 0;       // the link record being changed; 0 for a new document
 };
 
 struct PartyRefusal {
     enum class Focus { None, Id, TransDate, PartySearch };
-    QString key;                 // empty: the silent refusal
-    int row = 0;                 // grid row of a line refusal
-    qint64 code = 0;             // "12": the code
-    QString tail;                // the fixed end of a line message
-    QString text;                // a message composed already (the conversion message)
+    QString key;     // empty: the silent refusal
+    int row = 0;     // grid row of a line refusal
+    qint64 code = 0; // "12": the code
+    QString tail;    // the fixed end of a line message
+    QString text;    // a message composed already (the conversion message)
     Focus focus = Focus::None;
 };
 

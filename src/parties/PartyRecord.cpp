@@ -3,8 +3,7 @@
 #include "store/Store.h"
 
 namespace {
-template <class P>
-void copyOut(const P& p, oid_t oid, PartyRecord& r)
+template <class P> void copyOut(const P& p, oid_t oid, PartyRecord& r)
 {
     r.oid = oid;
     r.id = p.id;
@@ -25,27 +24,24 @@ void copyOut(const P& p, oid_t oid, PartyRecord& r)
     if constexpr (std::is_same_v<P, Customer>) r.creditAmount = p.creditAmount;
 }
 
-template <class P>
-bool readAs(oid_t oid, PartyRecord& out)
+template <class P> bool readAs(oid_t oid, PartyRecord& out)
 {
     P p;
     if (oid == 0 || !db.fetchRecord(P::dbDescriptor(), oid, &p)) return false;
     copyOut(p, oid, out);
     return true;
 }
-}  // namespace
+} // namespace
 
 const PartyTables& partyTables(PartyKind kind)
 {
-    static const PartyTables customer{"Customer", "CustomerCategory", "Receivable", "Receive", "customer", "receivable"};
+    static const PartyTables customer{"Customer", "CustomerCategory", "Receivable",
+                                      "Receive",  "customer",         "receivable"};
     static const PartyTables supplier{"Supplier", "SupplierCategory", "Payable", "Pay", "supplier", "payable"};
     return kind == PartyKind::Customer ? customer : supplier;
 }
 
-int partyAccountType(PartyKind kind)
-{
-    return kind == PartyKind::Customer ? 1 : 2;
-}
+int partyAccountType(PartyKind kind) { return kind == PartyKind::Customer ? 1 : 2; }
 
 bool readParty(PartyKind kind, oid_t oid, PartyRecord& out)
 {

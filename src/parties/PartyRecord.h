@@ -12,7 +12,7 @@
 enum class PartyKind { Customer, Supplier };
 
 struct PartyRecord {
-    oid_t oid = 0;   // 0 for a party not stored yet
+    oid_t oid = 0; // 0 for a party not stored yet
     QString id;
     QString name;
     QString address1;
@@ -25,27 +25,27 @@ struct PartyRecord {
     QString website;
     QString remark;
     bool removed = false;
-    double amount = 0;         // the running balance; never written by the editor
+    double amount = 0; // the running balance; never written by the editor
     oid_t category = 0;
     oid_t account = 0;
-    double creditAmount = 0;   // customers only; 0 = no limit
+    double creditAmount = 0; // customers only; 0 = no limit
 };
 
 struct PartyCategory {
     oid_t oid = 0;
     QString name;
-    QString initString;   // the id prefix
-    int count = 0;        // the number the next proposal starts from
+    QString initString; // the id prefix
+    int count = 0;      // the number the next proposal starts from
 };
 
 // What the SQL of the party rules names for a kind.
 struct PartyTables {
-    const char* party;        // Customer / Supplier
-    const char* category;     // CustomerCategory / SupplierCategory
-    const char* document;     // Receivable / Payable: raises the balance, dated dueDate
-    const char* settlement;   // Receive / Pay: lowers it when its flag is set, dated transDate
-    const char* partyColumn;  // customer / supplier
-    const char* settledFlag;  // receivable / payable
+    const char* party;       // Customer / Supplier
+    const char* category;    // CustomerCategory / SupplierCategory
+    const char* document;    // Receivable / Payable: raises the balance, dated dueDate
+    const char* settlement;  // Receive / Pay: lowers it when its flag is set, dated transDate
+    const char* partyColumn; // customer / supplier
+    const char* settledFlag; // receivable / payable
 };
 const PartyTables& partyTables(PartyKind kind);
 

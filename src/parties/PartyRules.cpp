@@ -5,8 +5,7 @@
 
 namespace {
 // The fields the editor writes: everything but the balance (and the supplier's cheque text).
-template <class P>
-void copyIn(const PartyRecord& r, P& p)
+template <class P> void copyIn(const PartyRecord& r, P& p)
 {
     p.id = r.id;
     p.name = r.name;
@@ -25,8 +24,7 @@ void copyIn(const PartyRecord& r, P& p)
     if constexpr (std::is_same_v<P, Customer>) p.creditAmount = r.creditAmount;
 }
 
-template <class P>
-oid_t insertAs(const PartyRecord& r)
+template <class P> oid_t insertAs(const PartyRecord& r)
 {
     P p;
     copyIn(r, p);
@@ -34,8 +32,7 @@ oid_t insertAs(const PartyRecord& r)
     return insert(p).getOid();
 }
 
-template <class P>
-bool updateAs(oid_t oid, const PartyRecord& r)
+template <class P> bool updateAs(oid_t oid, const PartyRecord& r)
 {
     P p;
     if (!db.fetchRecord(P::dbDescriptor(), oid, &p)) return false;
@@ -46,15 +43,17 @@ bool updateAs(oid_t oid, const PartyRecord& r)
 
 bool referenced(const char* table, const char* column, oid_t oid)
 {
-    dbStatement st(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?1 LIMIT 1").arg(QLatin1String(table), QLatin1String(column)));
+    dbStatement st(
+        QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?1 LIMIT 1").arg(QLatin1String(table), QLatin1String(column)));
     st.bind(1, qint64(oid));
     return st.next();
 }
-}  // namespace
+} // namespace
 
 bool PartyRules::idTaken(const QString& id, oid_t except) const
 {
-    dbStatement st(QStringLiteral("SELECT 1 FROM %1 WHERE id = ?1 AND oid <> ?2 LIMIT 1").arg(QLatin1String(partyTables(m_kind).party)));
+    dbStatement st(QStringLiteral("SELECT 1 FROM %1 WHERE id = ?1 AND oid <> ?2 LIMIT 1")
+                       .arg(QLatin1String(partyTables(m_kind).party)));
     st.bind(1, id).bind(2, qint64(except));
     return st.next();
 }

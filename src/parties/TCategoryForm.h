@@ -19,6 +19,6 @@ public:
     TALEdit* name;
     TALEdit* initString;
     TALEdit* count;
-    QPushButton* BitBtn1;   // 儲存
-    QPushButton* BitBtn2;   // 關閉
+    QPushButton* BitBtn1; // 儲存
+    QPushButton* BitBtn2; // 關閉
 };

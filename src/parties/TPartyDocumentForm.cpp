@@ -38,26 +38,22 @@ using namespace lumora;
 
 namespace {
 
-constexpr int kWidthType = 3;   // ColumnWidth: the four party document forms share their widths
+constexpr int kWidthType = 3; // ColumnWidth: the four party document forms share their widths
 const QVector<int> kDefaultWidths{80, 200, 290, 90};
 
 WalkGrid* lineGrid(TStringGrid* g) { return static_cast<WalkGrid*>(g); }
 
-}  // namespace
+} // namespace
 
 // ------------------------------------------------------------------------------------ construction
 
 TPartyDocumentForm* makePartyDocumentForm(PartyDocumentKind kind, QWidget* owner)
 {
     switch (kind) {
-    case PartyDocumentKind::Payable:
-        return new TPayableForm(owner);
-    case PartyDocumentKind::Receivable:
-        return new TReceivableForm(owner);
-    case PartyDocumentKind::Payment:
-        return new TPayForm(owner);
-    case PartyDocumentKind::Receipt:
-        return new TReceiveForm(owner);
+    case PartyDocumentKind::Payable: return new TPayableForm(owner);
+    case PartyDocumentKind::Receivable: return new TReceivableForm(owner);
+    case PartyDocumentKind::Payment: return new TPayForm(owner);
+    case PartyDocumentKind::Receipt: return new TReceiveForm(owner);
     }
     return nullptr;
 }
@@ -85,7 +81,10 @@ TPartyDocumentForm::TPartyDocumentForm(PartyDocumentKind kind, QWidget* owner)
 
 TPartyDocumentForm::~TPartyDocumentForm() = default;
 
-QString TPartyDocumentForm::msg(const QString& key) { return MessageText(key, PartyPosting::messageDefault(m_traits.kind, key)); }
+QString TPartyDocumentForm::msg(const QString& key)
+{
+    return MessageText(key, PartyPosting::messageDefault(m_traits.kind, key));
+}
 
 QString TPartyDocumentForm::printKey(int line) const
 {
@@ -136,7 +135,8 @@ void TPartyDocumentForm::buildControls()
     partyId->setCharCase(TALEdit::ecUpperCase);
     partyId->setFixedWidth(100);
     searchPartyButton = new QPushButton(QStringLiteral("尋找"), headerPanel);
-    searchPartyButton->setObjectName(customer ? QStringLiteral("searchCustomerButton") : QStringLiteral("searchSupplierButton"));
+    searchPartyButton->setObjectName(customer ? QStringLiteral("searchCustomerButton")
+                                              : QStringLiteral("searchSupplierButton"));
     searchPartyButton->setAutoDefault(false);
     connect(searchPartyButton, &QPushButton::clicked, this, [this] { guard([this] { searchPartyButtonClick(); }); });
     partyName = edit(customer ? "customer" : "supplier", true);
@@ -163,12 +163,15 @@ void TPartyDocumentForm::buildControls()
     againstPanel->setObjectName(customer ? QStringLiteral("receivablePanel") : QStringLiteral("payablePanel"));
     auto* againstRow = new QHBoxLayout(againstPanel);
     againstRow->setContentsMargins(0, 0, 0, 0);
-    againstRow->addWidget(new QLabel(customer ? QStringLiteral("應收總金額:") : QStringLiteral("應付總金額:"), againstPanel));
+    againstRow->addWidget(
+        new QLabel(customer ? QStringLiteral("應收總金額:") : QStringLiteral("應付總金額:"), againstPanel));
     amount->setParent(againstPanel);
     amount->setFixedWidth(130);
     againstRow->addWidget(amount);
     const bool receipt = m_traits.kind == PartyDocumentKind::Receipt;
-    againstRow->addWidget(new QLabel(receipt ? QStringLiteral("帳戶:") : customer ? QStringLiteral("應收帳戶:") : QStringLiteral("應付帳戶:"),
+    againstRow->addWidget(new QLabel(receipt    ? QStringLiteral("帳戶:")
+                                     : customer ? QStringLiteral("應收帳戶:")
+                                                : QStringLiteral("應付帳戶:"),
                                      againstPanel));
     account->setParent(againstPanel);
     againstRow->addWidget(account, 1);
@@ -186,7 +189,8 @@ void TPartyDocumentForm::buildControls()
         directPanel->setObjectName(QStringLiteral("directPanel"));
         auto* directRow = new QHBoxLayout(directPanel);
         directRow->setContentsMargins(0, 0, 0, 0);
-        directRow->addWidget(new QLabel(customer ? QStringLiteral("收款帳戶:") : QStringLiteral("付款帳戶:"), directPanel));
+        directRow->addWidget(
+            new QLabel(customer ? QStringLiteral("收款帳戶:") : QStringLiteral("付款帳戶:"), directPanel));
         assetCat = new QComboBox(directPanel);
         assetCat->setObjectName(QStringLiteral("assetCat"));
         assetCat->setMinimumWidth(260);
@@ -209,8 +213,10 @@ void TPartyDocumentForm::buildControls()
     walkGrid->hooks.walkKey = [this](int key) { gridKeyDown(key); };
     walkGrid->hooks.editText = [this](int col, int row, const QString& text) { gridSetEditText(col, row, text); };
     walkGrid->hooks.currentChanged = [this, walkGrid](const QModelIndex& current, const QModelIndex&) {
-        if (current.isValid() && current.column() == pcName) walkGrid->setCurrentCell(current.row(), pcCode);
-        else if (!walkGrid->holding() && current.isValid()) CalculateTotals();
+        if (current.isValid() && current.column() == pcName)
+            walkGrid->setCurrentCell(current.row(), pcCode);
+        else if (!walkGrid->holding() && current.isValid())
+            CalculateTotals();
     };
     grid = walkGrid;
     grid->setObjectName(QStringLiteral("grid"));
@@ -248,11 +254,14 @@ void TPartyDocumentForm::buildControls()
     debit->hide();
 
     // Actions and the bottom bar.
-    YesAction = addKeyAction(QStringLiteral("YesAction"), QStringLiteral("儲存 F4"), Qt::Key_F4, [this] { YesActionExecute(); });
-    NoAction = addKeyAction(QStringLiteral("NoAction"), QStringLiteral("關閉 Esc"), Qt::Key_Escape, [this] { NoActionExecute(); });
+    YesAction = addKeyAction(QStringLiteral("YesAction"), QStringLiteral("儲存 F4"), Qt::Key_F4,
+                             [this] { YesActionExecute(); });
+    NoAction = addKeyAction(QStringLiteral("NoAction"), QStringLiteral("關閉 Esc"), Qt::Key_Escape,
+                            [this] { NoActionExecute(); });
     printAction = addKeyAction(QStringLiteral("printAction"), QStringLiteral("列印 F11"), Qt::Key_F11,
                                [this] { guard([this] { printActionExecute(); }); });
-    helpAction = addKeyAction(QStringLiteral("helpAction"), QStringLiteral("說明 F1"), Qt::Key_F1, [this] { helpActionExecute(); });
+    helpAction = addKeyAction(QStringLiteral("helpAction"), QStringLiteral("說明 F1"), Qt::Key_F1,
+                              [this] { helpActionExecute(); });
     frAction = addKeyAction(QStringLiteral("frAction"), QString(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F),
                             [this] { guard([this] { frActionExecute(); }); });
     auto* buttons = new QHBoxLayout;
@@ -382,8 +391,10 @@ void TPartyDocumentForm::applyWalk(const WalkState& s)
     m_applying = false;
     CalculateTotals();
     if (s.focusSave && isVisible()) {
-        if (YesButton->isEnabled()) YesButton->setFocus();
-        else NoButton->setFocus();
+        if (YesButton->isEnabled())
+            YesButton->setFocus();
+        else
+            NoButton->setFocus();
     } else if (s.focusGrid && isVisible()) {
         grid->setFocus();
     }
@@ -399,7 +410,8 @@ bool TPartyDocumentForm::gridKeyDown(int key)
         WalkState s = walkState();
         if (s.row < 1) return;
         PartyWalkOptions o;
-        o.upperSearchKey = m_traits.kind == PartyDocumentKind::Receivable || m_traits.kind == PartyDocumentKind::Payment;
+        o.upperSearchKey =
+            m_traits.kind == PartyDocumentKind::Receivable || m_traits.kind == PartyDocumentKind::Payment;
         o.suggestAmount = m_traits.settlement && !directMode();
         o.balanceText = amount->text();
         o.totalText = totalDebit->text();
@@ -417,7 +429,8 @@ void TPartyDocumentForm::gridSetEditText(int col, int row, const QString& text)
         s.row = row;
         PartyLineWalk::follow(s, text);
         if (accPageControl->currentIndex() != s.tabs.activePage) accPageControl->setCurrentIndex(s.tabs.activePage);
-        if (TStringGrid* g = accPageControl->AccountGrid(s.showTabPage); g && s.showTabRow >= 1) g->setCurrentCell(s.showTabRow, 0);
+        if (TStringGrid* g = accPageControl->AccountGrid(s.showTabPage); g && s.showTabRow >= 1)
+            g->setCurrentCell(s.showTabRow, 0);
     } catch (...) {
         // the follow never interrupts typing
     }
@@ -451,7 +464,7 @@ void TPartyDocumentForm::addRowButtonClick()
     if (!inputWideText(msg(m_traits.kind == PartyDocumentKind::Payable ? QStringLiteral("22") : QStringLiteral("23")),
                        answer, this))
         return;
-    const int n = VoucherLineWalk::addedRowCount(answer);   // a conversion error is shown by the guard
+    const int n = VoucherLineWalk::addedRowCount(answer); // a conversion error is shown by the guard
     commitCellEditor();
     m_applying = true;
     grid->setRowCount(grid->rowCount() + n);
@@ -511,8 +524,10 @@ void TPartyDocumentForm::showMode(bool directMode, bool focus)
     directPanel->setVisible(directMode);
     accPageControl->setCurrentIndex(directMode ? (m_traits.kind == PartyDocumentKind::Payment ? 5 : 3) : 0);
     if (focus && isVisible()) {
-        if (directMode) assetCat->setFocus();
-        else if (m_traits.kind == PartyDocumentKind::Receipt) description->setFocus();
+        if (directMode)
+            assetCat->setFocus();
+        else if (m_traits.kind == PartyDocumentKind::Receipt)
+            description->setFocus();
     }
 }
 
@@ -539,8 +554,8 @@ void TPartyDocumentForm::YesActionExecute()
         d.assetAccount = chosenAsset();
         d.edited = editedLink;
         const auto text = [this](const QString& k, const QString& def) { return MessageText(k, def); };
-        const PartyPostResult r =
-            PartyPosting::save(d, [this](const QString& question) { return askYesNo(question, this, false); }, text);
+        const PartyPostResult r = PartyPosting::save(
+            d, [this](const QString& question) { return askYesNo(question, this, false); }, text);
         if (r.stored()) {
             db.commit();
             accept();
@@ -554,14 +569,9 @@ void TPartyDocumentForm::YesActionExecute()
             id->selectAll();
             id->setFocus();
             break;
-        case PartyRefusal::Focus::TransDate:
-            transDate->setFocus();
-            break;
-        case PartyRefusal::Focus::PartySearch:
-            searchPartyButton->setFocus();
-            break;
-        case PartyRefusal::Focus::None:
-            break;
+        case PartyRefusal::Focus::TransDate: transDate->setFocus(); break;
+        case PartyRefusal::Focus::PartySearch: searchPartyButton->setFocus(); break;
+        case PartyRefusal::Focus::None: break;
         }
     });
 }
@@ -588,7 +598,7 @@ void TPartyDocumentForm::loadDocument(oid_t link)
     const double before = party.amount - partyLinkEffect(m_traits.kind, l.amount, l.flag);
     amount->setText(formatAmount(m_traits.settlement && l.flag ? before : party.amount, false, -1));
     if (!hasVoucher) {
-        YesAction->setEnabled(false);   // viewed only: the voucher is gone
+        YesAction->setEnabled(false); // viewed only: the voucher is gone
         return;
     }
     id->setText(QString::number(gl.id));
@@ -596,8 +606,9 @@ void TPartyDocumentForm::loadDocument(oid_t link)
     remark->setText(gl.remark);
     if (YearEndRules::isClosed(gl.transDate) || gl.type != m_traits.type) YesAction->setEnabled(false);
 
-    dbStatement lines(QStringLiteral("SELECT a.accCode, a.chinese, v.description, v.value, v.accCat FROM Voucher v "
-                                     "LEFT JOIN AccCat a ON a.oid = v.accCat WHERE v.generalLedger = ?1 ORDER BY v.oid"));
+    dbStatement lines(
+        QStringLiteral("SELECT a.accCode, a.chinese, v.description, v.value, v.accCat FROM Voucher v "
+                       "LEFT JOIN AccCat a ON a.oid = v.accCat WHERE v.generalLedger = ?1 ORDER BY v.oid"));
     lines.bind(1, qint64(l.voucher));
     PartyRows rows;
     rows.emplace_back();
@@ -612,7 +623,7 @@ void TPartyDocumentForm::loadDocument(oid_t link)
         lastAccount = lines.isNull(4) ? 0 : oid_t(lines.integer(4));
         lastDescription = lines.text(2);
     }
-    const int n = int(rows.size()) - 1;   // the last line is the balancing line
+    const int n = int(rows.size()) - 1; // the last line is the balancing line
     if (n >= 1) rows.pop_back();
     if (grid->rowCount() < n + 1) grid->setRowCount(n + 3);
     PartyRows full(size_t(grid->rowCount()));
@@ -621,7 +632,7 @@ void TPartyDocumentForm::loadDocument(oid_t link)
     description->setText(lastDescription);
     if (directDoc) {
         const int index = m_assets.indexOf(lastAccount);
-        assetCat->setCurrentIndex(index);   // -1: no item chosen when the account is no longer a leaf asset
+        assetCat->setCurrentIndex(index); // -1: no item chosen when the account is no longer a leaf asset
         showMode(true, false);
     }
     grid->setCurrentCell(qBound(1, n, grid->rowCount() - 1), 0);
@@ -635,8 +646,10 @@ void TPartyDocumentForm::printActionExecute()
     commitCellEditor();
     if (grid->cell(pcCode, 1).isEmpty()) return;
     debit->setText(CalculateTotals());
-    if (TemplateScreens::templateExists(*this)) TemplateScreens::print(*this, grid);
-    else printFallback();
+    if (TemplateScreens::templateExists(*this))
+        TemplateScreens::print(*this, grid);
+    else
+        printFallback();
 }
 
 void TPartyDocumentForm::printFallback()
@@ -648,14 +661,17 @@ void TPartyDocumentForm::printFallback()
     preview.SetTitles(companyNameText(), windowTitle(), QString());
     preview.GmPreview1->setFont(grid->font());
     const bool customer = m_traits.party == PartyKind::Customer;
-    const QString accountLine = directMode() ? msg(printKey(5)) + assetCat->currentText() : msg(printKey(4)) + account->text();
-    const QString totalGap = m_traits.kind == PartyDocumentKind::Payable ? QStringLiteral("   總額: ") : QStringLiteral("      總額: ");
-    const QString lines[5] = {
-        msg(printKey(0)) + id->text() + QStringLiteral("      日期: ") + QLocale().toString(transDate->date(), QLocale::ShortFormat),
-        msg(printKey(1)) + partyId->text() + (customer ? QStringLiteral("   客戶名稱: ") : QStringLiteral("   供應商名稱: ")) +
-            partyName->text(),
-        msg(printKey(2)) + remark->text(), msg(printKey(3)) + description->text(),
-        accountLine + totalGap + totalDebit->text()};
+    const QString accountLine =
+        directMode() ? msg(printKey(5)) + assetCat->currentText() : msg(printKey(4)) + account->text();
+    const QString totalGap =
+        m_traits.kind == PartyDocumentKind::Payable ? QStringLiteral("   總額: ") : QStringLiteral("      總額: ");
+    const QString lines[5] = {msg(printKey(0)) + id->text() + QStringLiteral("      日期: ") +
+                                  QLocale().toString(transDate->date(), QLocale::ShortFormat),
+                              msg(printKey(1)) + partyId->text() +
+                                  (customer ? QStringLiteral("   客戶名稱: ") : QStringLiteral("   供應商名稱: ")) +
+                                  partyName->text(),
+                              msg(printKey(2)) + remark->text(), msg(printKey(3)) + description->text(),
+                              accountLine + totalGap + totalDebit->text()};
     const int ys[5] = {150, 170, 190, 210, 250};
     for (int i = 0; i < 5; ++i) preview.GmPreview1->textOut(60, ys[i], lines[i]);
     preview.PrintGrid(60, 280, grid, 2);
@@ -680,8 +696,12 @@ ChequeHandOff chequeHandOff(const TPartyDocumentForm& f)
 ReceiptHandOff receiptHandOff(const TPartyDocumentForm& f)
 {
     const double value = amountTextToNumber(f.grid->cell(pcAmount, 1));
-    return {f.partyName->text(), tavixTDateTime(f.transDate->dateTime()).asYearMonthDayText(), f.grid->cell(pcName, 1),
-            f.grid->cell(pcDesc, 1), QString::number(value, 'g', 15), f.description->text()};
+    return {f.partyName->text(),
+            tavixTDateTime(f.transDate->dateTime()).asYearMonthDayText(),
+            f.grid->cell(pcName, 1),
+            f.grid->cell(pcDesc, 1),
+            QString::number(value, 'g', 15),
+            f.description->text()};
 }
 
 void TPartyDocumentForm::chequeActionExecute()
@@ -699,7 +719,7 @@ void TPartyDocumentForm::receiptButtonClick()
     if (!receiptButton || !receiptButton->isEnabled()) return;
     guard([&] {
         commitCellEditor();
-        receiptHandOff(*this);   // a row 1 amount that is no number stops here, said in the screen's words
+        receiptHandOff(*this); // a row 1 amount that is no number stops here, said in the screen's words
         ScreenFactory::instance().run(extensions::ReceiveReceipt, this);
     });
 }

@@ -56,9 +56,9 @@ public:
     void chequeActionExecute();
     void receiptButtonClick();
     void addRowButtonClick();
-    void partyIdKeyPress();            // Enter in the party id
+    void partyIdKeyPress(); // Enter in the party id
     void searchPartyButtonClick();
-    void againstClick();               // payableClick / receivableClick
+    void againstClick(); // payableClick / receivableClick
     void directClick();
     bool gridKeyDown(int key);
     void gridSetEditText(int col, int row, const QString& text);
@@ -73,20 +73,20 @@ public:
     oid_t chosenAsset() const;
 
     // ---- members ---------------------------------------------------------------------------------
-    oid_t editedLink = 0;              // editedPayable / editedReceivable / editedPay / editedReceive
+    oid_t editedLink = 0; // editedPayable / editedReceivable / editedPay / editedReceive
     TALEdit* id = nullptr;
     DateField* transDate = nullptr;
     TALEdit* remark = nullptr;
-    TALEdit* partyId = nullptr;        // supplier_id / customer_id
+    TALEdit* partyId = nullptr; // supplier_id / customer_id
     QPushButton* searchPartyButton = nullptr;
-    TALEdit* partyName = nullptr;      // supplier / customer
+    TALEdit* partyName = nullptr; // supplier / customer
     TALEdit* amount = nullptr;
     TALEdit* account = nullptr;
     TALEdit* description = nullptr;
-    TALEdit* debit = nullptr;          // the total, for templates (hidden)
-    QRadioButton* against = nullptr;   // payable / receivable (settlements only)
+    TALEdit* debit = nullptr;        // the total, for templates (hidden)
+    QRadioButton* against = nullptr; // payable / receivable (settlements only)
     QRadioButton* direct = nullptr;
-    QWidget* againstPanel = nullptr;   // payablePanel / receivablePanel (the invoice forms: always shown)
+    QWidget* againstPanel = nullptr; // payablePanel / receivablePanel (the invoice forms: always shown)
     QWidget* directPanel = nullptr;
     QComboBox* assetCat = nullptr;
     TStringGrid* grid = nullptr;
@@ -107,7 +107,8 @@ protected:
 
 private:
     QString msg(const QString& key);
-    QString printKey(int line) const;   // the key of printed line 0..5 (number, party, remark, description, account, direct)
+    QString
+    printKey(int line) const; // the key of printed line 0..5 (number, party, remark, description, account, direct)
     void buildControls();
     void showParty(oid_t party);
     void showMode(bool directMode, bool focus);
@@ -119,7 +120,7 @@ private:
     const PartyDocumentTraits& m_traits;
     lumora::WalkTabs m_tabs;
     lumora::StoreAccountLookup m_lookup;
-    QVector<oid_t> m_assets;            // assetCat's accounts by item index
+    QVector<oid_t> m_assets; // assetCat's accounts by item index
     bool m_applying = false;
     bool m_shownOnce = false;
     bool m_closed = false;

@@ -43,7 +43,7 @@ const ListWords& wordsOf(PartyDocumentKind kind)
         {{"供編號", "供應商名稱"}, "付款日期", "付款金額", "這不是付款帳, 不能在此刪除.", "刪除 '", 18}};
     return words[int(kind) - 1];
 }
-}  // namespace
+} // namespace
 
 TPartyDocumentListForm::TPartyDocumentListForm(PartyDocumentKind kind, QWidget* owner)
     : TSForm(owner), m_traits(PartyDocumentTraits::of(kind))
@@ -51,14 +51,19 @@ TPartyDocumentListForm::TPartyDocumentListForm(PartyDocumentKind kind, QWidget* 
     const ListWords& w = wordsOf(kind);
     const bool customer = m_traits.party == PartyKind::Customer;
     const bool receivables = kind == PartyDocumentKind::Receivable;
-    setObjectName(QString::fromLatin1(m_traits.formClass).mid(1).replace(QStringLiteral("Form"), QStringLiteral("ListForm")));
+    setObjectName(
+        QString::fromLatin1(m_traits.formClass).mid(1).replace(QStringLiteral("Form"), QStringLiteral("ListForm")));
     setWindowTitle(QString::fromUtf8(m_traits.listCaption));
     setFont(screenFont(QStringLiteral("細明體"), 16));
     setMaximised();
 
     // Messages: the captions, then the deletion's (the receivables list has one column more).
-    QStringList captions{QStringLiteral("ID"), QStringLiteral("傳票編號"), QString::fromUtf8(w.partyCaptions[0]),
-                         QString::fromUtf8(w.partyCaptions[1]), QString::fromUtf8(w.dateCaption), QStringLiteral("備註")};
+    QStringList captions{QStringLiteral("ID"),
+                         QStringLiteral("傳票編號"),
+                         QString::fromUtf8(w.partyCaptions[0]),
+                         QString::fromUtf8(w.partyCaptions[1]),
+                         QString::fromUtf8(w.dateCaption),
+                         QStringLiteral("備註")};
     if (receivables) captions << QStringLiteral("摘要");
     captions << QString::fromUtf8(w.amountCaption);
     for (int i = 0; i < captions.size(); ++i) MessageText(QString::number(i + 1), captions[i]);
@@ -74,8 +79,8 @@ TPartyDocumentListForm::TPartyDocumentListForm(PartyDocumentKind kind, QWidget* 
     actionPanel->setObjectName(QStringLiteral("actionPanel"));
     auto* actions = new QHBoxLayout(actionPanel);
     actions->setContentsMargins(6, 6, 6, 0);
-    const auto action = [&](QAction*& a, const char* name, const char* caption, const QKeySequence& key, const char* hint,
-                            std::function<void()> handler) {
+    const auto action = [&](QAction*& a, const char* name, const char* caption, const QKeySequence& key,
+                            const char* hint, std::function<void()> handler) {
         a = addKeyAction(QLatin1String(name), QString::fromUtf8(caption), key, std::move(handler));
         if (hint) a->setToolTip(QString::fromUtf8(hint));
         auto* b = new QPushButton(actionPanel);
@@ -114,7 +119,8 @@ TPartyDocumentListForm::TPartyDocumentListForm(PartyDocumentKind kind, QWidget* 
     edit(partyId, customer ? "customer_id" : "supplier_id", 90, first);
     partyId->setCharCase(TALEdit::ecUpperCase);
     searchPartyButton = new QPushButton(QStringLiteral("..."), filters);
-    searchPartyButton->setObjectName(customer ? QStringLiteral("searchCustomerButton") : QStringLiteral("searchSupplierButton"));
+    searchPartyButton->setObjectName(customer ? QStringLiteral("searchCustomerButton")
+                                              : QStringLiteral("searchSupplierButton"));
     searchPartyButton->setFixedWidth(30);
     searchPartyButton->setAutoDefault(false);
     connect(searchPartyButton, &QPushButton::clicked, this, [this] { guard([this] { searchPartyButtonClick(); }); });
@@ -214,7 +220,8 @@ void TPartyDocumentListForm::Search()
         f.remark = remark->text();
         f.descending = orderMethod->currentIndex() != 0;
         f.count = listCount->text();
-        const QVector<PartyDocumentRow> rows = PartyDocumentSearch::rows(m_traits.kind, f);   // a bad filter: the list stays
+        const QVector<PartyDocumentRow> rows =
+            PartyDocumentSearch::rows(m_traits.kind, f); // a bad filter: the list stays
         const bool receivables = m_traits.kind == PartyDocumentKind::Receivable;
         grid->setRowCount(1 + rows.size());
         for (int i = 0; i < rows.size(); ++i) {
@@ -269,7 +276,7 @@ void TPartyDocumentListForm::updateActionExecute()
 void TPartyDocumentListForm::deleteActionExecute()
 {
     if (pickerMode()) return;
-    const int k = grid->colCount() + 1;   // the first of the deletion's keys
+    const int k = grid->colCount() + 1; // the first of the deletion's keys
     const oid_t link = selectedLink();
     if (!link) {
         showInfo(msg(k), this);
@@ -278,22 +285,15 @@ void TPartyDocumentListForm::deleteActionExecute()
     bool deleted = false;
     guard([&] {
         switch (PartyPosting::deleteRefusal(m_traits.kind, link)) {
-        case PartyPosting::DeleteRefusal::Closed:
-            showInfo(msg(k + 1), this);
-            return;
-        case PartyPosting::DeleteRefusal::OtherType:
-            showInfo(msg(k + 2), this);
-            return;
-        case PartyPosting::DeleteRefusal::Missing:
-            showInfo(msg(k), this);
-            return;
-        case PartyPosting::DeleteRefusal::None:
-            break;
+        case PartyPosting::DeleteRefusal::Closed: showInfo(msg(k + 1), this); return;
+        case PartyPosting::DeleteRefusal::OtherType: showInfo(msg(k + 2), this); return;
+        case PartyPosting::DeleteRefusal::Missing: showInfo(msg(k), this); return;
+        case PartyPosting::DeleteRefusal::None: break;
         }
         const int row = grid->selectedRanges().isEmpty() ? grid->row() : grid->selectedRanges().first().topRow();
         if (!askYesNo(msg(k + 3) + grid->cell(1, row) + QStringLiteral("' 嗎?"), this, false)) return;
         PartyPosting::remove(m_traits.kind, link);
-        db.commit();   // the deletion is one unit, whatever the Search meets
+        db.commit(); // the deletion is one unit, whatever the Search meets
         deleted = true;
     });
     if (deleted) Search();

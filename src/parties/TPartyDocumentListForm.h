@@ -39,7 +39,7 @@ public:
 
     QWidget* actionPanel = nullptr;
     TALEdit* id = nullptr;
-    TALEdit* partyId = nullptr;        // supplier_id / customer_id
+    TALEdit* partyId = nullptr; // supplier_id / customer_id
     QPushButton* searchPartyButton = nullptr;
     TALEdit* remark = nullptr;
     DateField* transDate = nullptr;
@@ -79,7 +79,9 @@ public:
 class TReceivableListForm : public TPartyDocumentListForm {
     Q_OBJECT
 public:
-    explicit TReceivableListForm(QWidget* owner = nullptr) : TPartyDocumentListForm(PartyDocumentKind::Receivable, owner) {}
+    explicit TReceivableListForm(QWidget* owner = nullptr)
+        : TPartyDocumentListForm(PartyDocumentKind::Receivable, owner)
+    {}
 };
 class TReceiveListForm : public TPartyDocumentListForm {
     Q_OBJECT

@@ -28,12 +28,32 @@
 
 const PartyEditorTraits& PartyEditorTraits::of(PartyKind kind)
 {
-    static const PartyEditorTraits customer{PartyKind::Customer, "客戶表格", "客戶名稱:", "應收帳戶:", "應收",
-                                            "客戶編號錯誤", "請選擇應收帳戶.", "還有客戶使用這類別, 不能刪除.",
-                                            "customer", "列印 F7", true, false, false};
-    static const PartyEditorTraits supplier{PartyKind::Supplier, "供應商表格", "供應商名稱:", "應付帳戶:", "應付",
-                                            "供應商錯誤", "請選擇應付帳戶.", "還有供應商使用這類別, 不能刪除.",
-                                            "supplier", "列印  F7", false, true, true};
+    static const PartyEditorTraits customer{PartyKind::Customer,
+                                            "客戶表格",
+                                            "客戶名稱:",
+                                            "應收帳戶:",
+                                            "應收",
+                                            "客戶編號錯誤",
+                                            "請選擇應收帳戶.",
+                                            "還有客戶使用這類別, 不能刪除.",
+                                            "customer",
+                                            "列印 F7",
+                                            true,
+                                            false,
+                                            false};
+    static const PartyEditorTraits supplier{PartyKind::Supplier,
+                                            "供應商表格",
+                                            "供應商名稱:",
+                                            "應付帳戶:",
+                                            "應付",
+                                            "供應商錯誤",
+                                            "請選擇應付帳戶.",
+                                            "還有供應商使用這類別, 不能刪除.",
+                                            "supplier",
+                                            "列印  F7",
+                                            false,
+                                            true,
+                                            true};
     return kind == PartyKind::Customer ? customer : supplier;
 }
 
@@ -52,8 +72,7 @@ QLabel* label(QWidget* parent, const char* text, int x, int y, int w = 95)
     return l;
 }
 
-template <class W>
-W* place(W* w, const char* name, int x, int y, int width, int height = 28)
+template <class W> W* place(W* w, const char* name, int x, int y, int width, int height = 28)
 {
     w->setObjectName(QString::fromLatin1(name));
     w->setGeometry(x, y, width, height);
@@ -68,7 +87,7 @@ QString trimControls(const QString& s)
     while (e > b && s.at(e - 1).unicode() < 33) --e;
     return s.mid(b, e - b);
 }
-}  // namespace
+} // namespace
 
 TPartyForm::TPartyForm(PartyKind kind, QWidget* owner) : TSForm(owner), m_traits(PartyEditorTraits::of(kind))
 {
@@ -145,12 +164,15 @@ TPartyForm::TPartyForm(PartyKind kind, QWidget* owner) : TSForm(owner), m_traits
     helpButton = place(new QPushButton(bottomPanel), "helpButton", 530, 8, 130, 40);
     helpButton->setFocusPolicy(Qt::NoFocus);
 
-    saveAction = addKeyAction(QStringLiteral("saveAction"), QStringLiteral("儲存 F4"), Qt::Key_F4, [this] { accept(); });
+    saveAction =
+        addKeyAction(QStringLiteral("saveAction"), QStringLiteral("儲存 F4"), Qt::Key_F4, [this] { accept(); });
     saveAction->setToolTip(QStringLiteral("儲存資料"));
-    cancelAction = addKeyAction(QStringLiteral("cancelAction"), QStringLiteral("取消 Esc"), Qt::Key_Escape, [this] { reject(); });
-    helpAction = addKeyAction(QStringLiteral("helpAction"), QStringLiteral("說明 F1"), Qt::Key_F1, [this] { helpActionExecute(); });
-    envelopeAction = addKeyAction(QStringLiteral("envelopeAction"), QString::fromUtf8(m_traits.envelopeCaption), Qt::Key_F7,
-                                  [this] { envelopeActionExecute(); });
+    cancelAction =
+        addKeyAction(QStringLiteral("cancelAction"), QStringLiteral("取消 Esc"), Qt::Key_Escape, [this] { reject(); });
+    helpAction = addKeyAction(QStringLiteral("helpAction"), QStringLiteral("說明 F1"), Qt::Key_F1,
+                              [this] { helpActionExecute(); });
+    envelopeAction = addKeyAction(QStringLiteral("envelopeAction"), QString::fromUtf8(m_traits.envelopeCaption),
+                                  Qt::Key_F7, [this] { envelopeActionExecute(); });
     frAction = addKeyAction(QStringLiteral("frAction"), QStringLiteral("frAction"),
                             QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F), [this] { frActionExecute(); });
     bindButton(uSave, saveAction);
@@ -317,7 +339,8 @@ bool TPartyForm::runCategoryDialog(TCategoryForm& dialog,
 {
     for (;;) {
         if (dialog.exec() != QDialog::Accepted) return false;
-        const auto outcome = PartyCategories::Outcome(store(dialog.name->text(), dialog.initString->text(), dialog.count->text()));
+        const auto outcome =
+            PartyCategories::Outcome(store(dialog.name->text(), dialog.initString->text(), dialog.count->text()));
         if (outcome == PartyCategories::Outcome::DuplicateName)
             showInfo(msg("5", "這類別已存在."), this);
         else if (outcome == PartyCategories::Outcome::BadCounter)
@@ -400,10 +423,7 @@ void TPartyForm::websiteButtonClick()
     if (open) DesktopService::current().openUrl(QUrl(website->text()));
 }
 
-void TPartyForm::helpActionExecute()
-{
-    openHelp(QString::fromLatin1(m_traits.helpTopic));
-}
+void TPartyForm::helpActionExecute() { openHelp(QString::fromLatin1(m_traits.helpTopic)); }
 
 // ---- envelope ---------------------------------------------------------------------------------
 void TPartyForm::envelopeActionExecute()

@@ -27,15 +27,15 @@ struct PartyEditorTraits {
     const char* caption;
     const char* nameLabel;
     const char* accountLabel;
-    const char* accountWord;       // the word whose last account is the default
-    const char* idMessage;         // message "3"
-    const char* accountMessage;    // message "4"
-    const char* inUseMessage;      // message "8"
+    const char* accountWord;    // the word whose last account is the default
+    const char* idMessage;      // message "3"
+    const char* accountMessage; // message "4"
+    const char* inUseMessage;   // message "8"
     const char* helpTopic;
     const char* envelopeCaption;
-    bool hasCredit;                // the credit limit and the balance
-    bool websiteOnDefault;         // the website button opens "http://" too
-    bool panelLast;                // the bottom panel ends the tab order
+    bool hasCredit;        // the credit limit and the balance
+    bool websiteOnDefault; // the website button opens "http://" too
+    bool panelLast;        // the bottom panel ends the tab order
     static const PartyEditorTraits& of(PartyKind kind);
 };
 
@@ -100,8 +100,8 @@ public:
     TALEdit* id;
     QToolButton* websiteButton;
     QComboBox* account;
-    TALEdit* creditAmount;   // customers only (null for suppliers)
-    TALEdit* amount;         // customers only
+    TALEdit* creditAmount; // customers only (null for suppliers)
+    TALEdit* amount;       // customers only
     QAction* saveAction;
     QAction* cancelAction;
     QAction* helpAction;

@@ -31,11 +31,23 @@
 
 const PartyListTraits& PartyListTraits::of(PartyKind kind)
 {
-    static const PartyListTraits customer{PartyKind::Customer, "客戶列表", 13, "應收總額", "客戶編號已存在", "刪除客戶 '",
-                                          "這客戶還有應收記載, 不能刪除.", "這客戶收款記載, 不能刪除.",
+    static const PartyListTraits customer{PartyKind::Customer,
+                                          "客戶列表",
+                                          13,
+                                          "應收總額",
+                                          "客戶編號已存在",
+                                          "刪除客戶 '",
+                                          "這客戶還有應收記載, 不能刪除.",
+                                          "這客戶收款記載, 不能刪除.",
                                           "需要先建立最少一個客戶, 才可以使用這功能."};
-    static const PartyListTraits supplier{PartyKind::Supplier, "供應商列表", 14, "應付總額", "供應商編號已存在", "刪除供應商 '",
-                                          "這供應商還有應付記載, 不能刪除.", "這供應商還有付款記載, 不能刪除.",
+    static const PartyListTraits supplier{PartyKind::Supplier,
+                                          "供應商列表",
+                                          14,
+                                          "應付總額",
+                                          "供應商編號已存在",
+                                          "刪除供應商 '",
+                                          "這供應商還有應付記載, 不能刪除.",
+                                          "這供應商還有付款記載, 不能刪除.",
                                           "需要先建立最少一個供應商, 才可以使用這功能."};
     return kind == PartyKind::Customer ? customer : supplier;
 }
@@ -46,12 +58,13 @@ constexpr int kColumns = 7;
 
 const char* const kWorkbookCaptions[kPartyWorkbookColumns][2] = {
     {"15", "編號"}, {"16", "名稱"}, {"17", "地址一"}, {"18", "地址二"}, {"19", "地址三"}, {"20", "聯絡人"},
-    {"21", "電話"}, {"22", "傳真"}, {"23", "電郵"}, {"24", "網站"}, {"25", "備註"}};
-}  // namespace
+    {"21", "電話"}, {"22", "傳真"}, {"23", "電郵"},   {"24", "網站"},   {"25", "備註"}};
+} // namespace
 
 TPartyListForm::TPartyListForm(PartyKind kind, QWidget* owner) : TSForm(owner), m_traits(PartyListTraits::of(kind))
 {
-    setObjectName(kind == PartyKind::Customer ? QStringLiteral("CustomerListForm") : QStringLiteral("SupplierListForm"));
+    setObjectName(kind == PartyKind::Customer ? QStringLiteral("CustomerListForm")
+                                              : QStringLiteral("SupplierListForm"));
     setWindowTitle(QString::fromUtf8(m_traits.caption));
     setFont(screenFont(QStringLiteral("細明體"), 16));
     setMaximised();
@@ -146,14 +159,22 @@ TPartyListForm::TPartyListForm(PartyKind kind, QWidget* owner) : TSForm(owner), 
     grid->installEventFilter(this);
     layout->addWidget(grid, 1);
 
-    insertAction = addKeyAction(QStringLiteral("insertAction"), QStringLiteral("加入 F2"), Qt::Key_F2, [this] { insertActionExecute(); });
-    updateAction = addKeyAction(QStringLiteral("updateAction"), QStringLiteral("更改 F3"), Qt::Key_F3, [this] { updateActionExecute(); });
-    deleteAction = addKeyAction(QStringLiteral("deleteAction"), QStringLiteral("刪除 F4"), Qt::Key_F4, [this] { deleteActionExecute(); });
-    exportAction = addKeyAction(QStringLiteral("exportAction"), QStringLiteral("輸出 F5"), Qt::Key_F5, [this] { exportActionExecute(); });
-    importAction = addKeyAction(QStringLiteral("importAction"), QStringLiteral("輸入 F6"), Qt::Key_F6, [this] { importActionExecute(); });
-    printAction = addKeyAction(QStringLiteral("printAction"), QStringLiteral("列印 F11"), Qt::Key_F11, [this] { printActionExecute(); });
-    helpAction = addKeyAction(QStringLiteral("helpAction"), QStringLiteral("說明 F1"), Qt::Key_F1, [this] { helpActionExecute(); });
-    closeAction = addKeyAction(QStringLiteral("closeAction"), QStringLiteral("關閉 Esc"), Qt::Key_Escape, [this] { closeActionExecute(); });
+    insertAction = addKeyAction(QStringLiteral("insertAction"), QStringLiteral("加入 F2"), Qt::Key_F2,
+                                [this] { insertActionExecute(); });
+    updateAction = addKeyAction(QStringLiteral("updateAction"), QStringLiteral("更改 F3"), Qt::Key_F3,
+                                [this] { updateActionExecute(); });
+    deleteAction = addKeyAction(QStringLiteral("deleteAction"), QStringLiteral("刪除 F4"), Qt::Key_F4,
+                                [this] { deleteActionExecute(); });
+    exportAction = addKeyAction(QStringLiteral("exportAction"), QStringLiteral("輸出 F5"), Qt::Key_F5,
+                                [this] { exportActionExecute(); });
+    importAction = addKeyAction(QStringLiteral("importAction"), QStringLiteral("輸入 F6"), Qt::Key_F6,
+                                [this] { importActionExecute(); });
+    printAction = addKeyAction(QStringLiteral("printAction"), QStringLiteral("列印 F11"), Qt::Key_F11,
+                               [this] { printActionExecute(); });
+    helpAction = addKeyAction(QStringLiteral("helpAction"), QStringLiteral("說明 F1"), Qt::Key_F1,
+                              [this] { helpActionExecute(); });
+    closeAction = addKeyAction(QStringLiteral("closeAction"), QStringLiteral("關閉 Esc"), Qt::Key_Escape,
+                               [this] { closeActionExecute(); });
     insertAction->setToolTip(QStringLiteral("加入資料"));
     updateAction->setToolTip(QStringLiteral("更改資料"));
     deleteAction->setToolTip(QStringLiteral("刪除資料"));
@@ -197,10 +218,7 @@ QString TPartyListForm::msg(const char* key, const char* defaultText)
     return MessageText(QString::fromUtf8(key), QString::fromUtf8(defaultText));
 }
 
-bool TPartyListForm::pickerMode() const
-{
-    return actionPanel->isHidden();
-}
+bool TPartyListForm::pickerMode() const { return actionPanel->isHidden(); }
 
 void TPartyListForm::fillCategoryFilter()
 {
@@ -235,8 +253,8 @@ void TPartyListForm::Search()
     grid->setRowCount(1 + int(rows.size()));
     int r = 1;
     for (const PartyListRow& row : rows) {
-        const QStringList cells{QString::number(row.oid), row.category, row.id,           row.name,
-                                row.person,               row.telephone, formatAmount(row.balance)};
+        const QStringList cells{QString::number(row.oid), row.category, row.id, row.name, row.person, row.telephone,
+                                formatAmount(row.balance)};
         for (int c = 0; c < kColumns; ++c) grid->setCell(c, r, cells[c]);
         ++r;
     }
@@ -266,7 +284,7 @@ bool TPartyListForm::chosenStored(PartyRecord& stored)
         return false;
     }
     if (readParty(kind(), oid, stored)) return true;
-    Search();   // the row named a party that is gone
+    Search(); // the row named a party that is gone
     return false;
 }
 
@@ -293,7 +311,8 @@ bool TPartyListForm::runEditor(TPartyForm& editor, const PartyRecord* stored)
         }
         PartyRecord party;
         if (!editor.GetParty(party)) continue;
-        const PartyRules::Outcome outcome = stored ? PartyRules(kind()).update(stored->oid, party) : PartyRules(kind()).insert(party);
+        const PartyRules::Outcome outcome =
+            stored ? PartyRules(kind()).update(stored->oid, party) : PartyRules(kind()).insert(party);
         if (outcome == PartyRules::Outcome::DuplicateId) {
             showInfo(msg("8", m_traits.duplicateId), this);
             continue;
@@ -334,14 +353,9 @@ void TPartyListForm::deleteActionExecute()
         if (!chosenStored(stored)) return;
         if (!askYesNo(msg("10", m_traits.deleteQuestion) + stored.name + QStringLiteral("' 嗎?"), this)) return;
         switch (PartyRules(kind()).remove(stored.oid)) {
-        case PartyRules::Outcome::HasDocuments:
-            showInfo(msg("11", m_traits.hasDocuments), this);
-            return;
-        case PartyRules::Outcome::HasSettlements:
-            showInfo(msg("12", m_traits.hasSettlements), this);
-            return;
-        default:
-            break;
+        case PartyRules::Outcome::HasDocuments: showInfo(msg("11", m_traits.hasDocuments), this); return;
+        case PartyRules::Outcome::HasSettlements: showInfo(msg("12", m_traits.hasSettlements), this); return;
+        default: break;
         }
         Search();
         db.commit();
@@ -399,7 +413,8 @@ void TPartyListForm::exportActionExecute()
             return;
         }
         const QString path = excel.savedPath();
-        if (askYesNo(QString::number(written) + QStringLiteral("資料已成功輸出到") + path + QStringLiteral(", 開啟嗎?"), this))
+        if (askYesNo(QString::number(written) + QStringLiteral("資料已成功輸出到") + path + QStringLiteral(", 開啟嗎?"),
+                     this))
             DesktopService::current().openFile(path);
     });
 }
@@ -445,16 +460,17 @@ QString TPartyListForm::importProblemText(const PartyImportProblem& p)
 {
     const QString column = QChar(u'A' + p.column - 1);
     switch (p.kind) {
-    case PartyImportProblem::None:
-        break;
-    case PartyImportProblem::NoParty:
-        return msg("27", m_traits.noParty);
+    case PartyImportProblem::None: break;
+    case PartyImportProblem::NoParty: return msg("27", m_traits.noParty);
     case PartyImportProblem::AccountGone:
         return MessageText(QStringLiteral("ACCOUNT"), QString::fromUtf8(PartyEditorTraits::of(kind()).accountMessage));
     case PartyImportProblem::IdOnFile:
         return msg("28", "第 %1 行 %2 欄的編號已存在: %3. 沒有資料輸入.").arg(p.row).arg(column, p.value);
     case PartyImportProblem::IdRepeated:
-        return msg("29", "第 %1 行 %2 欄的編號與第 %4 行相同: %3. 沒有資料輸入.").arg(p.row).arg(column, p.value).arg(p.firstRow);
+        return msg("29", "第 %1 行 %2 欄的編號與第 %4 行相同: %3. 沒有資料輸入.")
+            .arg(p.row)
+            .arg(column, p.value)
+            .arg(p.firstRow);
     case PartyImportProblem::BlankName:
         return msg("30", "第 %1 行 %2 欄: 名稱錯誤. 沒有資料輸入.").arg(p.row).arg(column);
     }
@@ -467,10 +483,7 @@ void TPartyListForm::helpActionExecute()
     openHelp(kind() == PartyKind::Customer ? QStringLiteral("customer") : QStringLiteral("supplier"));
 }
 
-void TPartyListForm::closeActionExecute()
-{
-    reject();
-}
+void TPartyListForm::closeActionExecute() { reject(); }
 
 void TPartyListForm::gridDblClick()
 {

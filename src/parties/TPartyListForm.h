@@ -24,13 +24,13 @@ class TStringGrid;
 struct PartyListTraits {
     PartyKind kind;
     const char* caption;
-    int widthType;   // the ColumnWidth type of the grid
+    int widthType; // the ColumnWidth type of the grid
     const char* balanceCaption;
-    const char* duplicateId;     // 8
-    const char* deleteQuestion;  // 10
-    const char* hasDocuments;    // 11
-    const char* hasSettlements;  // 12
-    const char* noParty;         // 27
+    const char* duplicateId;    // 8
+    const char* deleteQuestion; // 10
+    const char* hasDocuments;   // 11
+    const char* hasSettlements; // 12
+    const char* noParty;        // 27
     static const PartyListTraits& of(PartyKind kind);
 };
 

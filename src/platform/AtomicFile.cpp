@@ -48,8 +48,8 @@ bool renameDurably(const QString& from, const QString& to, QString* error)
     return true;
 }
 
-bool replaceFileAtomically(const QString& path,
-                           const std::function<bool(const QString&, QString*)>& write, QString* error)
+bool replaceFileAtomically(const QString& path, const std::function<bool(const QString&, QString*)>& write,
+                           QString* error)
 {
     const QFileInfo target(path);
     if (path.isEmpty()) {
@@ -86,9 +86,10 @@ bool replaceFileAtomically(const QString& path,
     }
     if (ok) {
         // Keep the permissions of the file being replaced.
-        if (target.exists()) QFile::setPermissions(tempPath, QFile::permissions(path));
-        else QFile::setPermissions(tempPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
-                                                 | QFile::ReadOther);
+        if (target.exists())
+            QFile::setPermissions(tempPath, QFile::permissions(path));
+        else
+            QFile::setPermissions(tempPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
         if (std::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(path).constData()) != 0) {
             ok = false;
             reason = QString::fromLocal8Bit(std::strerror(errno));

@@ -11,8 +11,7 @@
 // `write` fills the temporary file named by its first argument (it may truncate or recreate it)
 // and returns false with a reason on failure.
 bool replaceFileAtomically(const QString& path,
-                           const std::function<bool(const QString& tempPath, QString* error)>& write,
-                           QString* error);
+                           const std::function<bool(const QString& tempPath, QString* error)>& write, QString* error);
 
 bool writeFileAtomically(const QString& path, const QByteArray& data, QString* error);
 

@@ -16,21 +16,14 @@ namespace {
 // How long one wait lasts at most before `waiting` is called.
 constexpr qint64 sliceMs = 40;
 
-qint64 nowMs()
-{
-    return QDeadlineTimer::current().deadline();
-}
-}  // namespace
+qint64 nowMs() { return QDeadlineTimer::current().deadline(); }
+} // namespace
 
 BlockingSocket::BlockingSocket(const QString& address, const SocketTimeouts& timeouts)
     : m_address(address), m_timeouts(timeouts)
-{
-}
+{}
 
-BlockingSocket::~BlockingSocket()
-{
-    close();
-}
+BlockingSocket::~BlockingSocket() { close(); }
 
 bool BlockingSocket::parseAddress(const QString& address, QByteArray* ip, quint16* port)
 {

@@ -11,10 +11,10 @@
 
 struct SocketTimeouts {
     int connectAttempts = 5;
-    int retryIntervalMs = 5000;    // between two connect attempts
-    int connectTimeoutMs = 5000;   // one attempt
-    int readTimeoutMs = 180000;    // one readExact
-    int writeTimeoutMs = 180000;   // one writeAll
+    int retryIntervalMs = 5000;  // between two connect attempts
+    int connectTimeoutMs = 5000; // one attempt
+    int readTimeoutMs = 180000;  // one readExact
+    int writeTimeoutMs = 180000; // one writeAll
 };
 
 class BlockingSocket {

@@ -113,7 +113,8 @@ void FtpDownload::run(Options o)
         qint64 size = -1;
         if (perform()) {
             curl_off_t length = -1;
-            if (curl_easy_getinfo(h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length >= 0) size = length;
+            if (curl_easy_getinfo(h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length >= 0)
+                size = length;
             Q_EMIT sizeKnown(size);
             if (size >= 0) t.limit = size;
             const QFileInfo dest(o.destination);

@@ -17,17 +17,17 @@ class FtpDownload : public QObject {
     Q_OBJECT
 public:
     struct Options {
-        QString url;           // ftp://host[:port]/path (credentials in it are used when user is empty)
+        QString url; // ftp://host[:port]/path (credentials in it are used when user is empty)
         QString user;
         QString password;
-        QString destination;   // the local file
+        QString destination; // the local file
         int connectTimeoutSec = 20;
         int stallTimeoutSec = 30;
         qint64 limitWithoutSize = qint64(512) << 20;
     };
 
     explicit FtpDownload(QObject* parent = nullptr);
-    ~FtpDownload() override;   // cancels and waits for the worker
+    ~FtpDownload() override; // cancels and waits for the worker
 
     void start(const Options& options);
     void cancel();
@@ -36,7 +36,7 @@ public:
     bool running() const { return m_running.load(); }
 
 Q_SIGNALS:
-    void sizeKnown(qint64 size);   // -1 when the server gives none
+    void sizeKnown(qint64 size); // -1 when the server gives none
     void progress(qint64 done);
     // ok: the destination holds the whole file. error: the reason (libcurl's words).
     void finished(bool ok, const QString& error);

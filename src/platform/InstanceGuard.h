@@ -16,43 +16,42 @@ namespace lumora {
 
 // The company name of a working directory: its last path component, or
 // "Lumora" when the directory is the root.
-QString companyNameFromDir(const QString &workingDir);
+QString companyNameFromDir(const QString& workingDir);
 
 class InstanceGuard : public QObject {
-  Q_OBJECT
+    Q_OBJECT
 public:
-  // runtimeDir: where the lock and socket live; empty means the user's
-  // runtime folder (XDG_RUNTIME_DIR, else a private folder Qt keeps for the
-  // user under the temporary folder).
-  explicit InstanceGuard(const QString &name, const QString &runtimeDir = {},
-                         QObject *parent = nullptr);
-  ~InstanceGuard() override;
+    // runtimeDir: where the lock and socket live; empty means the user's
+    // runtime folder (XDG_RUNTIME_DIR, else a private folder Qt keeps for the
+    // user under the temporary folder).
+    explicit InstanceGuard(const QString& name, const QString& runtimeDir = {}, QObject* parent = nullptr);
+    ~InstanceGuard() override;
 
-  // True when this process is the first copy for the name: the lock is held
-  // and the local server listens until the guard is destroyed.
-  bool tryAcquire();
+    // True when this process is the first copy for the name: the lock is held
+    // and the local server listens until the guard is destroyed.
+    bool tryAcquire();
 
-  // Asks the running copy to bring its window to the front. True when the
-  // message was delivered. A second copy ends with exit code 0 either way.
-  bool notifyRunningCopy(int timeoutMs = 2000);
+    // Asks the running copy to bring its window to the front. True when the
+    // message was delivered. A second copy ends with exit code 0 either way.
+    bool notifyRunningCopy(int timeoutMs = 2000);
 
-  QString lockPath() const { return lockPath_; }
-  QString serverName() const { return serverName_; }
+    QString lockPath() const { return lockPath_; }
+    QString serverName() const { return serverName_; }
 
-  static QString defaultRuntimeDir();
+    static QString defaultRuntimeDir();
 
 Q_SIGNALS:
-  // Emitted in the running copy when another start asked it to show itself.
-  void showRequested();
+    // Emitted in the running copy when another start asked it to show itself.
+    void showRequested();
 
 private:
-  void acceptConnections();
+    void acceptConnections();
 
-  QString name_;
-  QString lockPath_;
-  QString serverName_;
-  std::unique_ptr<QLockFile> lock_;
-  QLocalServer *server_ = nullptr;
+    QString name_;
+    QString lockPath_;
+    QString serverName_;
+    std::unique_ptr<QLockFile> lock_;
+    QLocalServer* server_ = nullptr;
 };
 
 } // namespace lumora

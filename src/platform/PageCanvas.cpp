@@ -1,6 +1,5 @@
 #include "platform/PageCanvas.h"
 
-
 PageCanvas::PageCanvas(const PageSetup& setup) : m_doc(setup)
 {
     m_font = PageDocument::pixelFont(QStringLiteral("新細明體"), 16);
@@ -137,8 +136,8 @@ void PageCanvas::textOutRight(double x, double y, const QString& text)
 void PageCanvas::textBox(const QRectF& box, const QString& text, Qt::Alignment align, bool wrap)
 {
     keep([=, this] {
-        m_doc.addText(QRectF(toMm(box.x()), toMm(box.y()), toMm(box.width()), toMm(box.height())), text,
-                      m_font, align, m_color, wrap);
+        m_doc.addText(QRectF(toMm(box.x()), toMm(box.y()), toMm(box.width()), toMm(box.height())), text, m_font, align,
+                      m_color, wrap);
     });
 }
 
@@ -150,8 +149,7 @@ void PageCanvas::line(double x1, double y1, double x2, double y2, double penWidt
 void PageCanvas::rectangle(const QRectF& r, double penWidthMm, const QColor& fill)
 {
     keep([=, this] {
-        m_doc.addRect(QRectF(toMm(r.x()), toMm(r.y()), toMm(r.width()), toMm(r.height())), penWidthMm,
-                      m_color, fill);
+        m_doc.addRect(QRectF(toMm(r.x()), toMm(r.y()), toMm(r.width()), toMm(r.height())), penWidthMm, m_color, fill);
     });
 }
 
@@ -170,15 +168,9 @@ bool PageCanvas::drawImage(const QRectF& r, const QImage& image)
     });
 }
 
-double PageCanvas::textWidth(const QString& text) const
-{
-    return fromMm(PageDocument::textWidthMm(text, m_font));
-}
+double PageCanvas::textWidth(const QString& text) const { return fromMm(PageDocument::textWidthMm(text, m_font)); }
 
-double PageCanvas::textHeight() const
-{
-    return fromMm(PageDocument::textHeightMm(m_font));
-}
+double PageCanvas::textHeight() const { return fromMm(PageDocument::textHeightMm(m_font)); }
 
 double PageCanvas::printTable(double x, double y, const ReportTable& source, const TableOptions& options)
 {
@@ -192,8 +184,8 @@ double PageCanvas::printTable(double x, double y, const ReportTable& source, con
                               : PageDocument::pixelFont(table.fontFamily(), table.fontPx());
         flow.proto.framed = options.framed;
         flow.originMm = QPointF(toMm(x), toMm(y));
-        flow.bottomMm = setup().pageHeightMm() - options.bottomGapMm -
-                        (m_doc.footer().visible ? m_doc.footer().heightMm : 0.0);
+        flow.bottomMm =
+            setup().pageHeightMm() - options.bottomGapMm - (m_doc.footer().visible ? m_doc.footer().heightMm : 0.0);
         flow.rightMm = setup().pageWidthMm() - setup().marginsMm.right();
         flow.continueTopMm = options.continueTopMm;
         flow.repeatFixedRows = options.repeatFixedRows;

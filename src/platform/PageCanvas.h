@@ -76,10 +76,10 @@ public:
     double textHeight() const;
 
     struct TableOptions {
-        double bottomGapMm = 5.0;       // rows stop this far above the paper's bottom edge
-                                        // (and above the footer while it is visible)
-        double continueTopMm = 15.0;    // later pages continue this far below the top edge
-        bool repeatFixedRows = true;    // the table's fixed rows head every page
+        double bottomGapMm = 5.0;    // rows stop this far above the paper's bottom edge
+                                     // (and above the footer while it is visible)
+        double continueTopMm = 15.0; // later pages continue this far below the top edge
+        bool repeatFixedRows = true; // the table's fixed rows head every page
         bool framed = false;
     };
     // Prints a table from (x, y) at its natural width over as many pages as it needs; columns that

@@ -13,9 +13,8 @@ QSizeF PageSetup::pageSizeMm() const
 bool PageSetup::setPaper(const QString& name)
 {
     static const QHash<QString, QPageSize::PageSizeId> ids = {
-        {"A3", QPageSize::A3}, {"A4", QPageSize::A4}, {"A5", QPageSize::A5}, {"A6", QPageSize::A6},
-        {"B5", QPageSize::B5}, {"C5", QPageSize::C5E}, {"Letter", QPageSize::Letter},
-        {"Legal", QPageSize::Legal}};
+        {"A3", QPageSize::A3}, {"A4", QPageSize::A4},  {"A5", QPageSize::A5},         {"A6", QPageSize::A6},
+        {"B5", QPageSize::B5}, {"C5", QPageSize::C5E}, {"Letter", QPageSize::Letter}, {"Legal", QPageSize::Legal}};
     const auto it = ids.find(name);
     if (it == ids.end()) return false;
     paperMm = QPageSize::size(it.value(), QPageSize::Millimeter);
@@ -24,7 +23,7 @@ bool PageSetup::setPaper(const QString& name)
 
 bool PageSetup::validCustomSize(double widthMm, double heightMm)
 {
-    auto ok = [](double v) { return v >= 10.0 && v <= 2000.0; };   // also false for NaN
+    auto ok = [](double v) { return v >= 10.0 && v <= 2000.0; }; // also false for NaN
     return ok(widthMm) && ok(heightMm);
 }
 
@@ -90,8 +89,8 @@ Page& PageDocument::current()
     return m_pages.last();
 }
 
-void PageDocument::addText(const QRectF& boxMm, const QString& text, const QFont& font,
-                           Qt::Alignment align, const QColor& color, bool wrap)
+void PageDocument::addText(const QRectF& boxMm, const QString& text, const QFont& font, Qt::Alignment align,
+                           const QColor& color, bool wrap)
 {
     PageItem it;
     it.kind = PageItem::Text;
@@ -104,8 +103,7 @@ void PageDocument::addText(const QRectF& boxMm, const QString& text, const QFont
     current().items.append(it);
 }
 
-void PageDocument::addTextAt(const QPointF& topLeftMm, const QString& text, const QFont& font,
-                             const QColor& color)
+void PageDocument::addTextAt(const QPointF& topLeftMm, const QString& text, const QFont& font, const QColor& color)
 {
     // A little room on the right so that rounding on a device never clips the last glyph.
     const QSizeF size(textWidthMm(text, font) + 1.0, textHeightMm(font));
@@ -182,7 +180,7 @@ const QImage& measureDevice()
     }();
     return img;
 }
-}
+} // namespace
 
 double PageDocument::textWidthMm(const QString& text, const QFont& font)
 {
@@ -319,7 +317,7 @@ double PageTableFlow::flowColumns(PageDocument& doc, int first, int end, QPointF
     block.originMm = origin;
     const int repeat = repeatFixedRows ? table->fixedRows() : 0;
     double cursor = origin.y();
-    int ownRows = 0;   // rows of this block that are not repeated heading rows
+    int ownRows = 0; // rows of this block that are not repeated heading rows
     auto append = [&](int r) {
         const double h = rowHeightMm(r);
         QVector<PageTableCell> cells;

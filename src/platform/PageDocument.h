@@ -28,7 +28,7 @@ constexpr double mmPerInch = 25.4;
 inline double pxToMm(double px) { return px * mmPerInch / 96.0; }
 inline double mmToPx(double mm) { return mm * 96.0 / mmPerInch; }
 inline double ptToMm(double pt) { return pt * mmPerInch / 72.0; }
-}
+} // namespace PageUnits
 
 // The paper: its width and height in millimetres as it stands upright, an orientation (landscape
 // lays it on its side) and margins (informational for callers that place items themselves).
@@ -58,10 +58,10 @@ struct PageTable {
     QPointF originMm;
     QVector<double> colWidthsMm;
     QVector<double> rowHeightsMm;
-    QVector<QVector<PageTableCell>> rows;   // rows[r][c]
+    QVector<QVector<PageTableCell>> rows; // rows[r][c]
     QFont font;
-    bool framed = false;                     // a thin black frame around every cell
-    double paddingMm = 0.8;                  // gap between a cell's edge and its text
+    bool framed = false;    // a thin black frame around every cell
+    double paddingMm = 0.8; // gap between a cell's edge and its text
     QColor textColor = Qt::black;
 
     double widthMm() const;
@@ -72,17 +72,17 @@ struct PageTable {
 struct PageItem {
     enum Kind { Text, Line, Rect, Image, Table };
     Kind kind = Text;
-    QRectF rectMm;                 // Text, Rect, Image: the box
-    QLineF lineMm;                 // Line
-    QString text;                  // Text
-    QFont font;                    // Text
-    QColor color = Qt::black;      // Text colour, Line and Rect pen
-    Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop;   // Text inside its box
-    bool wrap = false;             // Text: break lines at the box width
-    double penWidthMm = 0.2;       // Line, Rect
-    QColor fill;                   // Rect: invalid means not filled
-    QImage image;                  // Image
-    PageTable table;               // Table
+    QRectF rectMm;                                      // Text, Rect, Image: the box
+    QLineF lineMm;                                      // Line
+    QString text;                                       // Text
+    QFont font;                                         // Text
+    QColor color = Qt::black;                           // Text colour, Line and Rect pen
+    Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop; // Text inside its box
+    bool wrap = false;                                  // Text: break lines at the box width
+    double penWidthMm = 0.2;                            // Line, Rect
+    QColor fill;                                        // Rect: invalid means not filled
+    QImage image;                                       // Image
+    PageTable table;                                    // Table
 };
 
 // A line printed centred at the foot of every page, inside the bottom margin's edge: its box runs
@@ -116,20 +116,20 @@ class PageDocument;
 // columns that fit run down the pages first, then the next columns start on a new page at
 // `continueTopMm`, and so on (each page takes at least one column).
 struct PageTableFlow {
-    PageTable proto;              // font, frame, padding and colour; columns and rows come from the table
+    PageTable proto; // font, frame, padding and colour; columns and rows come from the table
     const ReportTable* table = nullptr;
-    QVector<int> columns;         // the table's columns that go on paper, left to right
-    QVector<int> widthsPx;        // their printed widths, pixels of 96 per inch
-    int blankUpToPx = 0;          // a column printed this narrow or narrower shows no text
-    bool boldFixedRows = false;   // the fixed rows bold, besides the table's own bold rows
-    Qt::Alignment textVertical = Qt::AlignTop;        // vertical place of text cells
-    Qt::Alignment amountVertical = Qt::AlignVCenter;  // and of amount cells
-    int rowHeightPx = 0;          // every row this high; 0: the table's own row heights
+    QVector<int> columns;                            // the table's columns that go on paper, left to right
+    QVector<int> widthsPx;                           // their printed widths, pixels of 96 per inch
+    int blankUpToPx = 0;                             // a column printed this narrow or narrower shows no text
+    bool boldFixedRows = false;                      // the fixed rows bold, besides the table's own bold rows
+    Qt::Alignment textVertical = Qt::AlignTop;       // vertical place of text cells
+    Qt::Alignment amountVertical = Qt::AlignVCenter; // and of amount cells
+    int rowHeightPx = 0;                             // every row this high; 0: the table's own row heights
     bool repeatFixedRows = true;
     QPointF originMm;
     double bottomMm = 0;
     double continueTopMm = 0;
-    double rightMm = 0;           // 0: no limit on the right
+    double rightMm = 0; // 0: no limit on the right
 
     // Every column of the table at its own width.
     void allColumns();
@@ -173,8 +173,7 @@ public:
                  Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop, const QColor& color = Qt::black,
                  bool wrap = false);
     // A text whose box is its own measured size at (x, y).
-    void addTextAt(const QPointF& topLeftMm, const QString& text, const QFont& font,
-                   const QColor& color = Qt::black);
+    void addTextAt(const QPointF& topLeftMm, const QString& text, const QFont& font, const QColor& color = Qt::black);
     void addLine(const QLineF& lineMm, double penWidthMm = 0.2, const QColor& color = Qt::black);
     void addRect(const QRectF& rectMm, double penWidthMm = 0.2, const QColor& color = Qt::black,
                  const QColor& fill = QColor());
@@ -186,7 +185,7 @@ public:
 
     // Text measuring in millimetres, independent of any screen or printer resolution.
     static double textWidthMm(const QString& text, const QFont& font);
-    static double textHeightMm(const QFont& font);   // the line height
+    static double textHeightMm(const QFont& font); // the line height
     // The height a text box of that width needs for the text, its lines broken as a wrapping text
     // item breaks them (or only at its line breaks when `wrap` is false).
     static double textHeightMm(const QString& text, const QFont& font, double widthMm, bool wrap);

@@ -8,7 +8,7 @@
 #include <QScrollBar>
 
 namespace {
-constexpr int gap = 16;   // desk around and between the pages, in pixels
+constexpr int gap = 16; // desk around and between the pages, in pixels
 }
 
 class PagePreviewSheet : public QWidget {
@@ -82,7 +82,7 @@ void PagePreviewWidget::goToPage(int number)
     number = qBound(1, number, n);
     m_current = number;
     verticalScrollBar()->setValue(int(pageRect(number - 1).top()) - gap);
-    m_current = number;   // scrolling may have reported a neighbour at the end of the sheet
+    m_current = number; // scrolling may have reported a neighbour at the end of the sheet
     Q_EMIT currentPageChanged(m_current);
 }
 
@@ -97,10 +97,7 @@ void PagePreviewWidget::setZoom(int percent)
     m_sheet->update();
 }
 
-double PagePreviewWidget::pixelsPerMm() const
-{
-    return 96.0 / 25.4 * m_zoom / 100.0;
-}
+double PagePreviewWidget::pixelsPerMm() const { return 96.0 / 25.4 * m_zoom / 100.0; }
 
 QRectF PagePreviewWidget::pageRect(int index) const
 {

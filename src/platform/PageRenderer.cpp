@@ -28,8 +28,7 @@ QPen penFor(const QColor& color, double widthMm, const PageSpace& sp)
 
 QRectF toUnits(const QRectF& mm, const PageSpace& sp)
 {
-    return {mm.x() * sp.unitsPerMm, mm.y() * sp.unitsPerMm, mm.width() * sp.unitsPerMm,
-            mm.height() * sp.unitsPerMm};
+    return {mm.x() * sp.unitsPerMm, mm.y() * sp.unitsPerMm, mm.width() * sp.unitsPerMm, mm.height() * sp.unitsPerMm};
 }
 
 QFont deviceFont(const QFont& f)
@@ -108,12 +107,10 @@ void paintItem(QPainter& p, const PageItem& it, const PageSpace& sp)
         p.setBrush(Qt::NoBrush);
         return;
     case PageItem::Image:
-        if (it.image.isNull()) return;   // nothing to draw
+        if (it.image.isNull()) return; // nothing to draw
         p.drawImage(toUnits(it.rectMm, sp), it.image);
         return;
-    case PageItem::Table:
-        paintTable(p, it.table, sp);
-        return;
+    case PageItem::Table: paintTable(p, it.table, sp); return;
     }
 }
 
@@ -178,8 +175,7 @@ static QPageLayout layoutFor(const PageSetup& s)
                        QPageLayout::Millimeter);
 }
 
-bool PageRenderer::paintPages(QPagedPaintDevice& device, const PageDocument& doc, int first, int last,
-                              QString* error)
+bool PageRenderer::paintPages(QPagedPaintDevice& device, const PageDocument& doc, int first, int last, QString* error)
 {
     device.setPageLayout(layoutFor(doc.setup()));
     QPainter p;

@@ -27,6 +27,6 @@ public:
 
     // Writes pages first..last (1-based; last 0 means the last page) as a PDF file. The file is
     // written under a temporary name and renamed, so a failure keeps an older file as it was.
-    static bool writePdf(const PageDocument& doc, const QString& path, QString* error = nullptr,
-                         int first = 1, int last = 0);
+    static bool writePdf(const PageDocument& doc, const QString& path, QString* error = nullptr, int first = 1,
+                         int last = 0);
 };

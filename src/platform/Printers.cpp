@@ -23,8 +23,7 @@ PrintOutcome resolvePageRange(int from, int to, int pageCount)
 
 namespace {
 // The checks every print road makes before a page leaves: a range that fits, a printer that is there.
-PrintOutcome checkJob(const PageDocument& doc, const QString& printerName, int from, int to,
-                      const QStringList& known)
+PrintOutcome checkJob(const PageDocument& doc, const QString& printerName, int from, int to, const QStringList& known)
 {
     PrintOutcome out = resolvePageRange(from, to, doc.pageCount());
     if (!out.ok()) return out;
@@ -34,17 +33,11 @@ PrintOutcome checkJob(const PageDocument& doc, const QString& printerName, int f
         out.status = PrintStatus::UnknownPrinter;
     return out;
 }
-}
+} // namespace
 
-QStringList SystemPrinters::printerNames() const
-{
-    return QPrinterInfo::availablePrinterNames();
-}
+QStringList SystemPrinters::printerNames() const { return QPrinterInfo::availablePrinterNames(); }
 
-QString SystemPrinters::defaultPrinter() const
-{
-    return QPrinterInfo::defaultPrinterName();
-}
+QString SystemPrinters::defaultPrinter() const { return QPrinterInfo::defaultPrinterName(); }
 
 PrintOutcome SystemPrinters::print(const PageDocument& doc, const QString& printerName, int from, int to)
 {
@@ -90,7 +83,4 @@ PrinterService& printers()
     return installed ? *installed : system;
 }
 
-void setPrinters(PrinterService* service)
-{
-    installed = service;
-}
+void setPrinters(PrinterService* service) { installed = service; }

@@ -10,18 +10,18 @@
 
 enum class PrintStatus {
     Ok,
-    NoPrinter,       // no printer installed or none chosen
-    UnknownPrinter,  // the named printer is not (or no longer) there
-    BadRange,        // the page range does not fit the document
-    EmptyDocument,   // nothing to print
-    Failed           // the printer refused the job
+    NoPrinter,      // no printer installed or none chosen
+    UnknownPrinter, // the named printer is not (or no longer) there
+    BadRange,       // the page range does not fit the document
+    EmptyDocument,  // nothing to print
+    Failed          // the printer refused the job
 };
 
 struct PrintOutcome {
     PrintStatus status = PrintStatus::Ok;
-    int firstPage = 0;   // 1-based pages really sent
+    int firstPage = 0; // 1-based pages really sent
     int lastPage = 0;
-    QString detail;      // the device's reason, when it gave one
+    QString detail; // the device's reason, when it gave one
     bool ok() const { return status == PrintStatus::Ok; }
 };
 
@@ -56,10 +56,11 @@ public:
         int firstPage = 0;
         int lastPage = 0;
         PageSetup setup;
-        QVector<Page> pages;   // the pages sent, in order
+        QVector<Page> pages; // the pages sent, in order
     };
     explicit RecordingPrinters(QStringList names = {}, QString defaultName = {})
-        : m_names(std::move(names)), m_default(std::move(defaultName)) {}
+        : m_names(std::move(names)), m_default(std::move(defaultName))
+    {}
     QStringList printerNames() const override { return m_names; }
     QString defaultPrinter() const override { return m_default; }
     PrintOutcome print(const PageDocument& doc, const QString& printerName, int from, int to) override;

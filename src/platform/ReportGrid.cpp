@@ -31,10 +31,7 @@ int ReportTableModel::rowCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : m_table.rowCount() - m_table.fixedRows();
 }
 
-int ReportTableModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : m_table.colCount();
-}
+int ReportTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_table.colCount(); }
 
 QVariant ReportTableModel::data(const QModelIndex& index, int role) const
 {
@@ -42,10 +39,8 @@ QVariant ReportTableModel::data(const QModelIndex& index, int role) const
     const int row = index.row() + m_table.fixedRows();
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole:
-        return m_table.cell(index.column(), row);
-    case Qt::TextAlignmentRole:
-        return QVariant::fromValue(m_table.alignment(index.column(), row) | Qt::AlignVCenter);
+    case Qt::ToolTipRole: return m_table.cell(index.column(), row);
+    case Qt::TextAlignmentRole: return QVariant::fromValue(m_table.alignment(index.column(), row) | Qt::AlignVCenter);
     case Qt::FontRole:
         if (m_table.isBold(row)) {
             QFont bold;
@@ -53,8 +48,7 @@ QVariant ReportTableModel::data(const QModelIndex& index, int role) const
             return bold;
         }
         return {};
-    default:
-        return {};
+    default: return {};
     }
 }
 
@@ -79,16 +73,15 @@ TReportGrid::TReportGrid(QWidget* parent) : QTableView(parent), m_model(new Repo
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setMinimumSectionSize(8);
-    horizontalHeader()->setMinimumSectionSize(0);   // a hidden identity column may be 0 wide
+    horizontalHeader()->setMinimumSectionSize(0); // a hidden identity column may be 0 wide
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     horizontalHeader()->setHighlightSections(false);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setWordWrap(false);
-    connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
-        Q_EMIT cellDoubleClicked(index.row() + fixedRows(), index.column());
-    });
+    connect(this, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex& index) { Q_EMIT cellDoubleClicked(index.row() + fixedRows(), index.column()); });
 }
 
 void TReportGrid::setTable(ReportTable t)
@@ -125,10 +118,7 @@ int TReportGrid::row() const
     return i.isValid() ? i.row() + fixedRows() : -1;
 }
 
-void TReportGrid::setCurrent(int col, int row)
-{
-    setCurrentIndex(m_model->index(row - fixedRows(), col));
-}
+void TReportGrid::setCurrent(int col, int row) { setCurrentIndex(m_model->index(row - fixedRows(), col)); }
 
 QList<QTableWidgetSelectionRange> TReportGrid::selectedRanges() const
 {

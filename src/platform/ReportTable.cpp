@@ -54,16 +54,15 @@ void ReportTable::setLastTextCol(int lastTextCol)
 
 void ReportTable::setRowCount(int n)
 {
-    if (n <= m_rows) m_source.reset();
-    else formatRows();
+    if (n <= m_rows)
+        m_source.reset();
+    else
+        formatRows();
     m_rows = qMax(0, n);
     m_cells.resize(qsizetype(m_rows) * colCount());
 }
 
-void ReportTable::setRowSource(std::shared_ptr<const ReportRowSource> source)
-{
-    m_source = std::move(source);
-}
+void ReportTable::setRowSource(std::shared_ptr<const ReportRowSource> source) { m_source = std::move(source); }
 
 void ReportTable::formatRows()
 {
@@ -90,7 +89,8 @@ int ReportTable::appendRow(const QStringList& cells)
 QString ReportTable::cell(int col, int row) const
 {
     if (col < 0 || row < 0 || col >= colCount()) return {};
-    if (row >= m_rows) return m_source && row - m_rows < m_source->rowCount() ? m_source->cell(col, row - m_rows) : QString();
+    if (row >= m_rows)
+        return m_source && row - m_rows < m_source->rowCount() ? m_source->cell(col, row - m_rows) : QString();
     return m_cells[qsizetype(row) * colCount() + col];
 }
 
@@ -112,8 +112,10 @@ QStringList ReportTable::row(int r) const
 
 void ReportTable::setBold(int row, bool bold)
 {
-    if (bold) m_bold.insert(row, true);
-    else m_bold.remove(row);
+    if (bold)
+        m_bold.insert(row, true);
+    else
+        m_bold.remove(row);
 }
 
 Qt::Alignment ReportTable::alignment(int col, int row) const

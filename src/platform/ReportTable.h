@@ -91,15 +91,15 @@ private:
     struct Column {
         int width = 64;
         bool amount = false;
-        Qt::Alignment align;   // none: by kind
+        Qt::Alignment align; // none: by kind
     };
     static qint64 key(int col, int row) { return (qint64(row) << 20) | qint64(col); }
     int sourceRows() const { return m_source ? m_source->rowCount() : 0; }
 
     QVector<Column> m_cols;
-    QVector<QString> m_cells;   // row after row, colCount() cells each
-    int m_rows = 0;                                   // rows held
-    std::shared_ptr<const ReportRowSource> m_source;  // rows after them
+    QVector<QString> m_cells;                        // row after row, colCount() cells each
+    int m_rows = 0;                                  // rows held
+    std::shared_ptr<const ReportRowSource> m_source; // rows after them
     int m_fixedRows = 0;
     QHash<int, bool> m_bold;
     QHash<qint64, Qt::Alignment> m_cellAlign;

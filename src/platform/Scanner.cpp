@@ -30,7 +30,8 @@ struct SaneApi {
 // the signal is ignored while the session lasts.
 class SaneSession {
 public:
-    explicit SaneSession(const QString& file) : m_lib(file) {
+    explicit SaneSession(const QString& file) : m_lib(file)
+    {
         m_oldPipe = std::signal(SIGPIPE, SIG_IGN);
         if (!m_lib.load()) return;
         auto get = [this](auto& fn, const char* name) {
@@ -45,7 +46,8 @@ public:
         SANE_Int version = 0;
         m_ready = all && api.init(&version, nullptr) == SANE_STATUS_GOOD;
     }
-    ~SaneSession() {
+    ~SaneSession()
+    {
         if (m_ready) api.exit();
         if (m_lib.isLoaded()) m_lib.unload();
         std::signal(SIGPIPE, m_oldPipe);
@@ -65,7 +67,8 @@ private:
 class FrameAssembler {
 public:
     // Adds one frame's bytes; false when its layout is not one this program reads.
-    bool add(const SANE_Parameters& p, const QByteArray& data) {
+    bool add(const SANE_Parameters& p, const QByteArray& data)
+    {
         if (p.depth != 1 && p.depth != 8 && p.depth != 16) return false;
         if (p.bytes_per_line <= 0 || p.pixels_per_line <= 0) return false;
         const int lines = p.lines > 0 ? p.lines : int(data.size() / p.bytes_per_line);
@@ -103,14 +106,13 @@ public:
         }
         return true;
     }
-    QImage image() const {
-        return m_gray ? m_image.convertToFormat(QImage::Format_Grayscale8) : m_image;
-    }
+    QImage image() const { return m_gray ? m_image.convertToFormat(QImage::Format_Grayscale8) : m_image; }
 
 private:
     // Sample s of a line as 0..255. A 1-bit gray sample of 1 is black; a 1-bit colour sample of 1
     // is full intensity; 16-bit samples are in the host's byte order.
-    static uchar sample(const uchar* line, int s, int depth, bool gray) {
+    static uchar sample(const uchar* line, int s, int depth, bool gray)
+    {
         if (depth == 8) return line[s];
         if (depth == 16) {
             quint16 v;
@@ -127,9 +129,10 @@ private:
 
 ScannerService* g_installed = nullptr;
 
-}  // namespace
+} // namespace
 
-QVector<ScannerDevice> SaneScanner::devices(bool* loaded) {
+QVector<ScannerDevice> SaneScanner::devices(bool* loaded)
+{
     QVector<ScannerDevice> found;
     SaneSession sane(m_library);
     if (loaded) *loaded = sane.ready();
@@ -142,7 +145,8 @@ QVector<ScannerDevice> SaneScanner::devices(bool* loaded) {
     return found;
 }
 
-ScanOutcome SaneScanner::scan(const QString& deviceName, const ScanProgress& progress) {
+ScanOutcome SaneScanner::scan(const QString& deviceName, const ScanProgress& progress)
+{
     ScanOutcome out;
     SaneSession sane(m_library);
     if (!sane.ready()) {
@@ -218,7 +222,8 @@ ScanOutcome SaneScanner::scan(const QString& deviceName, const ScanProgress& pro
     return out;
 }
 
-ScannerService& scanners() {
+ScannerService& scanners()
+{
     static SaneScanner sane;
     return g_installed ? *g_installed : sane;
 }

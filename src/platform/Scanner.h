@@ -13,7 +13,7 @@
 #include <functional>
 
 struct ScannerDevice {
-    QString name;     // SANE's device name, e.g. "test:0": what is stored to find the device again
+    QString name; // SANE's device name, e.g. "test:0": what is stored to find the device again
     QString vendor;
     QString model;
 };
@@ -21,13 +21,13 @@ struct ScannerDevice {
 struct ScanOutcome {
     enum Status {
         Ok,
-        NoLibrary,    // the scanner library cannot be loaded
-        NoDevice,     // the device is not (or no longer) there
-        Cancelled,    // the progress callback asked to stop
-        Failed        // SANE refused or the frames could not be read; `error` holds SANE's text
+        NoLibrary, // the scanner library cannot be loaded
+        NoDevice,  // the device is not (or no longer) there
+        Cancelled, // the progress callback asked to stop
+        Failed     // SANE refused or the frames could not be read; `error` holds SANE's text
     };
     Status status = Failed;
-    QImage image;     // Ok: the scanned page (grayscale or RGB)
+    QImage image; // Ok: the scanned page (grayscale or RGB)
     QString error;
     bool ok() const { return status == Ok; }
 };

@@ -12,7 +12,7 @@ TStringGrid::TStringGrid(QWidget* parent) : QTableWidget(parent)
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setMinimumSectionSize(8);
-    horizontalHeader()->setMinimumSectionSize(0);   // a hidden identity column may be 0 or a few px wide
+    horizontalHeader()->setMinimumSectionSize(0); // a hidden identity column may be 0 or a few px wide
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -193,9 +193,9 @@ void TStringGrid::copyFrom(const TStringGrid& other)
 void TStringGrid::setEditable(bool on)
 {
     m_editable = on;
-    setEditTriggers(on ? (QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                          | QAbstractItemView::AnyKeyPressed)
-                       : QAbstractItemView::NoEditTriggers);
+    setEditTriggers(
+        on ? (QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed)
+           : QAbstractItemView::NoEditTriggers);
     restyle();
 }
 
@@ -232,8 +232,7 @@ ReportTable fromGrid(const TStringGrid& grid)
     }
     for (int r = 0; r < rows; ++r) {
         if (grid.rowHeight(r) > 0 && grid.rowHeight(r) != grid.defaultRowHeight()) t.setRowHeight(r, grid.rowHeight(r));
-        for (int c = 0; c < cols; ++c)
-            t.setCell(c, r, grid.cell(c, r));
+        for (int c = 0; c < cols; ++c) t.setCell(c, r, grid.cell(c, r));
     }
     return t;
 }

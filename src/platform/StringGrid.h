@@ -50,7 +50,11 @@ public:
     void clearRow(int row);
     // Empties every non-fixed cell and leaves the row count as it is.
     void clearCells();
-    void insertRowAt(int row) { insertRow(row); styleRow(row); }
+    void insertRowAt(int row)
+    {
+        insertRow(row);
+        styleRow(row);
+    }
     void removeRowAt(int row) { removeRow(row); }
 
     // Copies sizes, fixed rows and columns, column widths, alignments and every cell of another grid.

@@ -27,15 +27,10 @@ bool readXlsWorkbook(const QString& path, Workbook& out, QString* why)
                 const XlsCell& x = reader.cell(s, r, c);
                 WorkbookCell cell;
                 switch (x.type) {
-                case XlsCell::Empty:
-                    continue;
+                case XlsCell::Empty: continue;
                 case XlsCell::Integer:
-                case XlsCell::Number:
-                    cell = WorkbookCell::fromNumber(x.number);
-                    break;
-                case XlsCell::Text:
-                    cell = WorkbookCell::fromText(x.text);
-                    break;
+                case XlsCell::Number: cell = WorkbookCell::fromNumber(x.number); break;
+                case XlsCell::Text: cell = WorkbookCell::fromText(x.text); break;
                 case XlsCell::Date:
                     cell = WorkbookCell::fromDate(QDate::fromString(x.text, QStringLiteral("yyyy-MM-dd")).startOfDay(),
                                                   QStringLiteral("yyyy/mm/dd"));
@@ -117,8 +112,7 @@ WorkbookCell WorkbookCell::fromVariant(const QVariant& v)
 {
     if (!v.isValid() || v.isNull()) return WorkbookCell();
     switch (v.typeId()) {
-    case QMetaType::Bool:
-        return fromBool(v.toBool());
+    case QMetaType::Bool: return fromBool(v.toBool());
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
@@ -128,14 +122,10 @@ WorkbookCell WorkbookCell::fromVariant(const QVariant& v)
     case QMetaType::Short:
     case QMetaType::UShort:
     case QMetaType::Double:
-    case QMetaType::Float:
-        return fromNumber(v.toDouble());
-    case QMetaType::QDate:
-        return fromDate(v.toDate().startOfDay(), QStringLiteral("yyyy/mm/dd"));
-    case QMetaType::QDateTime:
-        return fromDate(v.toDateTime());
-    default:
-        return fromText(v.toString());
+    case QMetaType::Float: return fromNumber(v.toDouble());
+    case QMetaType::QDate: return fromDate(v.toDate().startOfDay(), QStringLiteral("yyyy/mm/dd"));
+    case QMetaType::QDateTime: return fromDate(v.toDateTime());
+    default: return fromText(v.toString());
     }
 }
 
@@ -143,24 +133,20 @@ QString WorkbookCell::toText() const
 {
     switch (type) {
     case Empty:
-    case Error:
-        return QString();
-    case Text:
-        return text;
-    case Boolean:
-        return number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    case Error: return QString();
+    case Text: return text;
+    case Boolean: return number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
     case Date: {
         const QDateTime dt = toDateTime();
         if (!dt.isValid()) break;
         const QTime t = dt.time();
-        if (number >= 0 && number < 1)   // a time of day alone
+        if (number >= 0 && number < 1) // a time of day alone
             return t.toString(t.second() == 0 && t.msec() == 0 ? QStringLiteral("HH:mm") : QStringLiteral("HH:mm:ss"));
         if (t.msecsSinceStartOfDay() == 0) return dt.toString(QStringLiteral("yyyy/MM/dd"));
         if (t.second() == 0 && t.msec() == 0) return dt.toString(QStringLiteral("yyyy/MM/dd HH:mm"));
         return dt.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
     }
-    case Number:
-        break;
+    case Number: break;
     }
     const double v = number;
     if (!std::isfinite(v)) return QString();
@@ -183,16 +169,11 @@ QVariant WorkbookCell::toVariant() const
 {
     switch (type) {
     case Empty:
-    case Error:
-        return QVariant();
-    case Text:
-        return text;
-    case Number:
-        return number;
-    case Date:
-        return toDateTime();
-    case Boolean:
-        return number != 0;
+    case Error: return QVariant();
+    case Text: return text;
+    case Number: return number;
+    case Date: return toDateTime();
+    case Boolean: return number != 0;
     }
     return QVariant();
 }
@@ -238,32 +219,29 @@ bool isDateNumberFormat(const QString& code)
             continue;
         }
         switch (c.unicode()) {
-        case '"':
-            inQuote = true;
-            break;
+        case '"': inQuote = true; break;
         case '\\':
         case '_':
         case '*':
-            ++i;   // the next character is literal (or a fill / space width)
+            ++i; // the next character is literal (or a fill / space width)
             break;
         case '[': {
             // [h], [m], [s] are elapsed-time codes; [Red], [$-404] and the like are not dates.
             const int end = code.indexOf(QLatin1Char(']'), i);
             if (end < 0) return false;
             const QString inner = code.mid(i + 1, end - i - 1).toLower();
-            if (!inner.isEmpty() && (inner[0] == QLatin1Char('h') || inner[0] == QLatin1Char('m')
-                                     || inner[0] == QLatin1Char('s'))
-                && inner.count(inner[0]) == inner.size())
+            if (!inner.isEmpty() &&
+                (inner[0] == QLatin1Char('h') || inner[0] == QLatin1Char('m') || inner[0] == QLatin1Char('s')) &&
+                inner.count(inner[0]) == inner.size())
                 return true;
             i = end;
             break;
         }
-        case ';':
-            return false;
+        case ';': return false;
         default: {
             const QChar l = c.toLower();
-            if (l == QLatin1Char('y') || l == QLatin1Char('m') || l == QLatin1Char('d') || l == QLatin1Char('h')
-                || l == QLatin1Char('s'))
+            if (l == QLatin1Char('y') || l == QLatin1Char('m') || l == QLatin1Char('d') || l == QLatin1Char('h') ||
+                l == QLatin1Char('s'))
                 return true;
             // 上午/下午 and the like only appear with a time, which the letters above catch.
             break;
@@ -335,10 +313,7 @@ void WorkbookSheet::clear()
     m_colWidths.clear();
 }
 
-int WorkbookSheet::colWidth(int col) const
-{
-    return col >= 0 && col < m_colWidths.size() ? m_colWidths[col] : 0;
-}
+int WorkbookSheet::colWidth(int col) const { return col >= 0 && col < m_colWidths.size() ? m_colWidths[col] : 0; }
 
 void WorkbookSheet::setColWidth(int col, int pixels)
 {
@@ -392,8 +367,7 @@ bool Workbook::load(const QString& path, QString* error)
     case Format::Xls:
         if (!readXlsWorkbook(path, read, &why)) return fail(why);
         break;
-    case Format::Unknown:
-        return fail(QStringLiteral("不是 Excel 活頁簿 (.xlsx 或 .xls)"));
+    case Format::Unknown: return fail(QStringLiteral("不是 Excel 活頁簿 (.xlsx 或 .xls)"));
     }
     if (read.sheets.isEmpty()) return fail(QStringLiteral("活頁簿沒有工作表"));
     *this = std::move(read);
@@ -401,7 +375,4 @@ bool Workbook::load(const QString& path, QString* error)
     return true;
 }
 
-bool Workbook::save(const QString& path, QString* error) const
-{
-    return writeXlsxWorkbook(*this, path, error);
-}
+bool Workbook::save(const QString& path, QString* error) const { return writeXlsxWorkbook(*this, path, error); }

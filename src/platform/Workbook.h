@@ -23,9 +23,9 @@ struct WorkbookCell {
     enum Type { Empty, Text, Number, Date, Boolean, Error };
 
     Type type = Empty;
-    QString text;        // Text; Error: the error value
-    double number = 0;   // Number; Date as days since 1899-12-30 (the workbook serial); Boolean 0/1
-    QString numFormat;   // the cell's number format code; empty = General
+    QString text;      // Text; Error: the error value
+    double number = 0; // Number; Date as days since 1899-12-30 (the workbook serial); Boolean 0/1
+    QString numFormat; // the cell's number format code; empty = General
     bool bold = false;
 
     static WorkbookCell fromText(const QString& s);
@@ -46,7 +46,7 @@ struct WorkbookCell {
     // Text → QString, Number → double, Date → QDateTime (local time), Boolean → bool,
     // Empty and Error → an invalid QVariant.
     QVariant toVariant() const;
-    QDateTime toDateTime() const;   // for Date cells (and numbers read as serials)
+    QDateTime toDateTime() const; // for Date cells (and numbers read as serials)
 };
 
 // Days since 1899-12-30 for a local date and time, and back (millisecond exact).
@@ -68,7 +68,7 @@ public:
     int rowCount() const;
     int colCount() const;
 
-    const WorkbookCell& cell(int col, int row) const;   // an empty cell outside the stored area
+    const WorkbookCell& cell(int col, int row) const; // an empty cell outside the stored area
     void setCell(int col, int row, const WorkbookCell& c);
     QString text(int col, int row) const { return cell(col, row).toText(); }
     // Every stored cell (non-empty or styled), row by row, left to right.
@@ -82,7 +82,7 @@ public:
 
 private:
     QString m_name;
-    QMap<int, QMap<int, WorkbookCell>> m_rows;   // row → column → cell; only cells that were set
+    QMap<int, QMap<int, WorkbookCell>> m_rows; // row → column → cell; only cells that were set
     QVector<int> m_colWidths;
 };
 

@@ -21,8 +21,8 @@ public:
 struct XlsCell {
     enum Type { Empty, Integer, Number, Text, Date, DateTime, Time };
     Type type = Empty;
-    double number = 0;   // Integer and Number
-    QString text;        // Text; Date "yyyy-MM-dd", DateTime "yyyy-MM-dd HH:mm:ss", Time "HH:mm:ss"
+    double number = 0; // Integer and Number
+    QString text;      // Text; Date "yyyy-MM-dd", DateTime "yyyy-MM-dd HH:mm:ss", Time "HH:mm:ss"
 
     bool isEmpty() const { return type == Empty; }
     bool isNumeric() const { return type == Integer || type == Number; }
@@ -63,8 +63,8 @@ private:
         QString name;
         int rows = 0;
         int columns = 0;
-        QHash<quint64, XlsCell> cells;   // the cells that are not empty, by row << 16 | column
-        QList<QPair<int, int>> used;     // their positions, row by row
+        QHash<quint64, XlsCell> cells; // the cells that are not empty, by row << 16 | column
+        QList<QPair<int, int>> used;   // their positions, row by row
     };
     bool m_open = false;
     QString m_path;

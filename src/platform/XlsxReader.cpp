@@ -46,7 +46,7 @@ public:
         std::vector<unsigned char> buf;
         if (!m_zip.read_file_entry(n, buf)) return QByteArray();
         QByteArray bytes(reinterpret_cast<const char*>(buf.data()), qsizetype(buf.size()));
-        while (bytes.endsWith('\0')) bytes.chop(1);   // orcus ends the buffer with a terminator
+        while (bytes.endsWith('\0')) bytes.chop(1); // orcus ends the buffer with a terminator
         return bytes;
     }
     bool has(const QString& name) const { return m_names.contains(name.toLower()); }
@@ -96,10 +96,7 @@ void check(const QXmlStreamReader& x, const QString& part)
         throw ReadError(QStringLiteral("%1: %2").arg(part, x.errorString()).toStdString());
 }
 
-bool isTrue(QStringView v)
-{
-    return v == QLatin1String("1") || v == QLatin1String("true");
-}
+bool isTrue(QStringView v) { return v == QLatin1String("1") || v == QLatin1String("true"); }
 
 // The text of a string item (<si>, <is>): its <t> elements, the rich-text runs' included, and not
 // the phonetic hints (<rPh>). The reader stands on the item's start element and ends on its end.
@@ -110,9 +107,12 @@ QString stringItem(QXmlStreamReader& x)
     while (depth > 0 && !x.atEnd()) {
         x.readNext();
         if (x.isStartElement()) {
-            if (x.name() == QLatin1String("t")) text += x.readElementText(QXmlStreamReader::IncludeChildElements);
-            else if (x.name() == QLatin1String("rPh") || x.name() == QLatin1String("phoneticPr")) x.skipCurrentElement();
-            else ++depth;
+            if (x.name() == QLatin1String("t"))
+                text += x.readElementText(QXmlStreamReader::IncludeChildElements);
+            else if (x.name() == QLatin1String("rPh") || x.name() == QLatin1String("phoneticPr"))
+                x.skipCurrentElement();
+            else
+                ++depth;
         } else if (x.isEndElement()) {
             --depth;
         }
@@ -205,15 +205,16 @@ Styles styles(const Package& pkg, const QString& part)
     Styles st;
     if (part.isEmpty()) return st;
     QXmlStreamReader x(pkg.part(part));
-    QString list;   // the list element the reader is in: fonts, cellXfs, …
+    QString list; // the list element the reader is in: fonts, cellXfs, …
     while (!x.atEnd()) {
         x.readNext();
         if (x.isEndElement() && x.name() == list) list.clear();
         if (!x.isStartElement()) continue;
         const auto name = x.name();
         const QXmlStreamAttributes a = x.attributes();
-        if (name == QLatin1String("fonts") || name == QLatin1String("cellXfs") || name == QLatin1String("cellStyleXfs")
-            || name == QLatin1String("dxfs") || name == QLatin1String("numFmts")) {
+        if (name == QLatin1String("fonts") || name == QLatin1String("cellXfs") ||
+            name == QLatin1String("cellStyleXfs") || name == QLatin1String("dxfs") ||
+            name == QLatin1String("numFmts")) {
             list = name.toString();
         } else if (name == QLatin1String("numFmt")) {
             bool ok = false;
@@ -224,7 +225,8 @@ Styles styles(const Package& pkg, const QString& part)
         } else if (name == QLatin1String("b") && list == QLatin1String("fonts") && !st.fontBold.empty()) {
             st.fontBold.back() = !a.hasAttribute(QLatin1String("val")) || isTrue(a.value(QLatin1String("val")));
         } else if (name == QLatin1String("xf") && list == QLatin1String("cellXfs")) {
-            st.cellXfs.push_back({a.value(QLatin1String("numFmtId")).toInt(), a.value(QLatin1String("fontId")).toInt()});
+            st.cellXfs.push_back(
+                {a.value(QLatin1String("numFmtId")).toInt(), a.value(QLatin1String("fontId")).toInt()});
         }
     }
     check(x, part);
@@ -269,7 +271,7 @@ WorkbookCell isoDateCell(const QString& v, const QString& format)
 
 struct CellXml {
     QString type;   // t
-    int style = -1;   // s
+    int style = -1; // s
     QString value;  // <v>
     QString inlineText;
     bool hasValue = false, hasInline = false;
@@ -293,7 +295,7 @@ WorkbookCell cellValue(const CellXml& c, const std::vector<QString>& strings, co
         cell = WorkbookCell::fromError(c.value.trimmed().isEmpty() ? QStringLiteral("#VALUE!") : c.value.trimmed());
     } else if (t == QLatin1String("d")) {
         if (c.hasValue) cell = isoDateCell(c.value, st.formatCode(c.style));
-    } else if (c.hasValue && !c.value.trimmed().isEmpty()) {   // t="n" or no type
+    } else if (c.hasValue && !c.value.trimmed().isEmpty()) { // t="n" or no type
         bool ok = false;
         const double v = c.value.trimmed().toDouble(&ok);
         if (!ok || !std::isfinite(v)) {
@@ -353,7 +355,7 @@ WorkbookSheet worksheet(const Package& pkg, const QString& part, const QString& 
                 cx.inlineText = stringItem(x);
                 cx.hasInline = true;
             } else {
-                x.skipCurrentElement();   // the formula, extensions
+                x.skipCurrentElement(); // the formula, extensions
             }
         }
         const WorkbookCell cell = cellValue(cx, strings, st, serialOffset);
@@ -372,8 +374,8 @@ Workbook readPackage(const Package& pkg)
     const std::vector<QString> strings = sharedStrings(pkg, rels.byType.value(QStringLiteral("sharedStrings")));
     const Styles st = styles(pkg, rels.byType.value(QStringLiteral("styles")));
 
-    double serialOffset = 0;   // days between the file's date origin and 1899-12-30
-    QList<QPair<QString, QString>> sheets;   // name, part
+    double serialOffset = 0;               // days between the file's date origin and 1899-12-30
+    QList<QPair<QString, QString>> sheets; // name, part
     QXmlStreamReader x(pkg.part(bookPart));
     while (!x.atEnd()) {
         x.readNext();
@@ -384,7 +386,7 @@ Workbook readPackage(const Package& pkg)
         } else if (x.name() == QLatin1String("sheet")) {
             QString id;
             for (const QXmlStreamAttribute& at : a)
-                if (at.name() == QLatin1String("id")) id = at.value().toString();   // r:id
+                if (at.name() == QLatin1String("id")) id = at.value().toString(); // r:id
             sheets.append({a.value(QLatin1String("name")).toString(), rels.byId.value(id)});
         }
     }

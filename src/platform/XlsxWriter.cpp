@@ -16,10 +16,7 @@ namespace {
 constexpr int kMaxRows = 1048576;
 constexpr int kMaxCols = 16384;
 
-QString lxwText(lxw_error e)
-{
-    return QString::fromUtf8(lxw_strerror(e));
-}
+QString lxwText(lxw_error e) { return QString::fromUtf8(lxw_strerror(e)); }
 
 // Sheet names must be unique, 1–31 characters, without []:*?/\ and not start or end with '.
 QString usableSheetName(const QString& wanted, int index, QSet<QString>& used)
@@ -91,7 +88,7 @@ bool writeTo(const Workbook& book, const QString& file, QString* why)
             if (err != LXW_NO_ERROR) return;
             switch (cell.type) {
             case WorkbookCell::Empty:
-            case WorkbookCell::Error:   // no value to write: the cell stays blank
+            case WorkbookCell::Error: // no value to write: the cell stays blank
                 err = worksheet_write_blank(ws, r, c, formatFor(cell, cell.numFormat));
                 break;
             case WorkbookCell::Text: {
@@ -101,7 +98,7 @@ bool writeTo(const Workbook& book, const QString& file, QString* why)
                 break;
             }
             case WorkbookCell::Number:
-                if (!std::isfinite(cell.number)) break;   // no cell can hold it; leave it empty
+                if (!std::isfinite(cell.number)) break; // no cell can hold it; leave it empty
                 err = worksheet_write_number(ws, r, c, cell.number, formatFor(cell, cell.numFormat));
                 break;
             case WorkbookCell::Date: {
@@ -133,6 +130,6 @@ bool writeTo(const Workbook& book, const QString& file, QString* why)
 
 bool writeXlsxWorkbook(const Workbook& book, const QString& path, QString* error)
 {
-    return replaceFileAtomically(path, [&book](const QString& temp, QString* why) { return writeTo(book, temp, why); },
-                                 error);
+    return replaceFileAtomically(
+        path, [&book](const QString& temp, QString* why) { return writeTo(book, temp, why); }, error);
 }

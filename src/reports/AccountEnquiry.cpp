@@ -9,7 +9,8 @@
 
 namespace lumora {
 
-const MessageList& AccountEnquiry::messages() {
+const MessageList& AccountEnquiry::messages()
+{
     static const MessageList list = {
         {QStringLiteral("1"), QStringLiteral("日期")},
         {QStringLiteral("2"), QStringLiteral("傳票編號")},
@@ -34,7 +35,8 @@ const MessageList& AccountEnquiry::messages() {
 
 namespace {
 
-QString text(const ReportTexts& texts, const char* key) {
+QString text(const ReportTexts& texts, const char* key)
+{
     const QString k = QString::fromLatin1(key);
     return reportText(texts, k, defaultText(AccountEnquiry::messages(), k));
 }
@@ -46,12 +48,14 @@ public:
     struct Line {
         double stamp, value, shownBalance;
         int number;
-        qsizetype remarkAt, descriptionAt, end;   // in utf8
+        qsizetype remarkAt, descriptionAt, end; // in utf8
     };
     std::vector<Line> lines;
     QByteArray utf8;
 
-    void add(double stamp, double value, double shownBalance, int number, QByteArrayView remark, QByteArrayView description) {
+    void add(double stamp, double value, double shownBalance, int number, QByteArrayView remark,
+             QByteArrayView description)
+    {
         const qsizetype remarkAt = utf8.size();
         utf8.append(remark);
         const qsizetype descriptionAt = utf8.size();
@@ -61,7 +65,8 @@ public:
     QString text(qsizetype at, qsizetype end) const { return QString::fromUtf8(utf8.constData() + at, end - at); }
 
     int rowCount() const override { return int(lines.size()); }
-    QString cell(int col, int row) const override {
+    QString cell(int col, int row) const override
+    {
         const Line& l = lines[size_t(row)];
         switch (col) {
         case 0: return tavixTDateTime(l.stamp).asYearMonthDayText();
@@ -76,14 +81,16 @@ public:
     }
 };
 
-}  // namespace
+} // namespace
 
-QString AccountEnquiry::refusalText(const EnquiryResult& result, int code, const ReportTexts& texts) {
+QString AccountEnquiry::refusalText(const EnquiryResult& result, int code, const ReportTexts& texts)
+{
     if (result.refusal == QLatin1String("9")) return text(texts, "9") + QString::number(code) + QStringLiteral("'.");
     return reportText(texts, result.refusal, defaultText(messages(), result.refusal));
 }
 
-EnquiryResult AccountEnquiry::run(const EnquiryRequest& request, const ReportTexts& texts) {
+EnquiryResult AccountEnquiry::run(const EnquiryRequest& request, const ReportTexts& texts)
+{
     EnquiryResult r;
     if (request.code == 0) {
         r.refusal = QStringLiteral("8");
@@ -97,7 +104,8 @@ EnquiryResult AccountEnquiry::run(const EnquiryRequest& request, const ReportTex
             return r;
         }
     }
-    dbStatement acc(QStringLiteral("SELECT oid, accCode, chinese, type FROM AccCat WHERE accCode = ?1 ORDER BY oid LIMIT 1"));
+    dbStatement acc(
+        QStringLiteral("SELECT oid, accCode, chinese, type FROM AccCat WHERE accCode = ?1 ORDER BY oid LIMIT 1"));
     acc.bind(1, request.code);
     if (!acc.next()) {
         r.refusal = QStringLiteral("9");
@@ -117,16 +125,16 @@ EnquiryResult AccountEnquiry::run(const EnquiryRequest& request, const ReportTex
     for (int c = 1; c <= 7; ++c) titles << text(texts, QByteArray::number(c).constData());
     r.table.appendRow(titles);
 
-    QString sql = QStringLiteral(
-        "SELECT g.oid, g.id, g.transDate, g.remark, v.description, v.value FROM Voucher v "
-        "JOIN GeneralLedger g ON g.oid = v.generalLedger WHERE v.accCat = ?1 AND g.transDate >= ?2 AND g.transDate <= ?3");
+    QString sql = QStringLiteral("SELECT g.oid, g.id, g.transDate, g.remark, v.description, v.value FROM Voucher v "
+                                 "JOIN GeneralLedger g ON g.oid = v.generalLedger WHERE v.accCat = ?1 AND g.transDate "
+                                 ">= ?2 AND g.transDate <= ?3");
     if (!request.remark.isEmpty()) sql += QStringLiteral(" AND g.remark LIKE ?4 ESCAPE '\\'");
     sql += request.sortBy == 1 ? QStringLiteral(" ORDER BY g.id, g.transDate, g.oid, v.oid")
                                : QStringLiteral(" ORDER BY g.transDate, g.id, g.oid, v.oid");
     dbStatement st(sql);
     st.bind(1, account).bind(2, request.from.stamp).bind(3, request.to.stamp);
     if (!request.remark.isEmpty()) st.bind(4, QLatin1Char('%') + dbEscapeLike(request.remark) + QLatin1Char('%'));
-    double debitUnits = 0, creditUnits = 0;   // whole units, exact up to 2^53
+    double debitUnits = 0, creditUnits = 0; // whole units, exact up to 2^53
     auto rows = std::make_shared<EnquiryRows>();
     while (st.next()) {
         const double value = st.real(5);
@@ -137,8 +145,10 @@ EnquiryResult AccountEnquiry::run(const EnquiryRequest& request, const ReportTex
         const double balance = walk.add(stamp, value);
         // Totals in whole units, as the balances are kept: the same lines give the same figure.
         const double units = std::round(value * ledgerTotals::unitsPerAmount);
-        if (value > 0) debitUnits += units;
-        else creditUnits -= units;
+        if (value > 0)
+            debitUnits += units;
+        else
+            creditUnits -= units;
         rows->add(stamp, value, LedgerBalances::shown(balance, r.type), number, st.utf8(3), st.utf8(4));
         r.vouchers.push_back(oid_t(st.integer(0)));
         r.numbers.push_back(number);
@@ -153,7 +163,8 @@ EnquiryResult AccountEnquiry::run(const EnquiryRequest& request, const ReportTex
 
 ReportTable AccountEnquiry::printTable(const ReportTable& listed, const QString& fromText, const QString& opening,
                                        const QString& debit, const QString& credit, const QString& balance,
-                                       const ReportTexts& texts) {
+                                       const ReportTexts& texts)
+{
     ReportTable t = listed;
     t.setRowCount(1);
     t.appendRow({fromText, QString(), QString(), text(texts, "13"), QString(), QString(), opening});
@@ -165,14 +176,17 @@ ReportTable AccountEnquiry::printTable(const ReportTable& listed, const QString&
     return t;
 }
 
-ReportTable AccountEnquiry::exportTable(const ReportTable& listed, const std::vector<oid_t>& vouchers, const ReportTexts& texts) {
+ReportTable AccountEnquiry::exportTable(const ReportTable& listed, const std::vector<oid_t>& vouchers,
+                                        const ReportTexts& texts)
+{
     ReportTable t({250, 64, 80, 250, 100, 100});
     t.setLastTextCol(3);
     const QString second = text(texts, "20");
     for (int r = 0; r < listed.rowCount(); ++r) {
         QString description = listed.cell(3, r);
         if (r > 0 && size_t(r - 1) < vouchers.size()) {
-            dbStatement st(QStringLiteral("SELECT description FROM Voucher WHERE generalLedger = ?1 ORDER BY oid LIMIT 1 OFFSET 1"));
+            dbStatement st(QStringLiteral(
+                "SELECT description FROM Voucher WHERE generalLedger = ?1 ORDER BY oid LIMIT 1 OFFSET 1"));
             st.bind(1, qint64(vouchers[size_t(r - 1)]));
             if (st.next()) description += QLatin1Char(' ') + st.text(0);
         }
@@ -182,4 +196,4 @@ ReportTable AccountEnquiry::exportTable(const ReportTable& listed, const std::ve
     return t;
 }
 
-}  // namespace lumora
+} // namespace lumora

@@ -17,21 +17,21 @@
 namespace lumora {
 
 struct EnquiryRequest {
-    int code = 0;                 // 0: no account chosen
+    int code = 0; // 0: no account chosen
     tavixTDateTime from, to;
-    QString remark, description, amount;   // filters; empty: none
-    int sortBy = 0;               // 0 date then number, 1 number then date
+    QString remark, description, amount; // filters; empty: none
+    int sortBy = 0;                      // 0 date then number, 1 number then date
 };
 
 struct EnquiryResult {
     // "8" no account chosen, "9" no account of the code, "AMOUNT" the amount filter is not a number.
     QString refusal;
-    QString accountText;          // "<code> <name>"
+    QString accountText; // "<code> <name>"
     int type = 0;
-    double opening = 0, debit = 0, credit = 0, balance = 0;   // opening and balance signed
+    double opening = 0, debit = 0, credit = 0, balance = 0; // opening and balance signed
     ReportTable table;
-    std::vector<oid_t> vouchers;  // the voucher (GeneralLedger oid) of each data row, row 1 first
-    std::vector<int> numbers;     // its number
+    std::vector<oid_t> vouchers; // the voucher (GeneralLedger oid) of each data row, row 1 first
+    std::vector<int> numbers;    // its number
 
     bool refused() const { return !refusal.isEmpty(); }
 };
@@ -57,4 +57,4 @@ public:
                                    const ReportTexts& texts = {});
 };
 
-}  // namespace lumora
+} // namespace lumora

@@ -4,7 +4,8 @@
 
 namespace lumora {
 
-AccountTree::AccountTree() {
+AccountTree::AccountTree()
+{
     dbStatement accounts(QStringLiteral("SELECT oid, accCode, chinese, type FROM AccCat"));
     while (accounts.next()) {
         AccountNode& n = m_nodes[oid_t(accounts.integer(0))];
@@ -17,12 +18,14 @@ AccountTree::AccountTree() {
     while (childs.next()) m_nodes[oid_t(childs.integer(0))].children.push_back(oid_t(childs.integer(1)));
 }
 
-const AccountNode* AccountTree::byCode(int code) const {
+const AccountNode* AccountTree::byCode(int code) const
+{
     const auto it = m_byCode.find(code);
     return it == m_byCode.end() ? nullptr : &m_nodes.at(it->second);
 }
 
-double AccountTree::addRows(const AccountNode& parent, const QString& indent, const QString& step, TreeRows& rows) const {
+double AccountTree::addRows(const AccountNode& parent, const QString& indent, const QString& step, TreeRows& rows) const
+{
     double sum = 0;
     for (oid_t child : parent.children) {
         const auto found = m_nodes.find(child);
@@ -50,4 +53,4 @@ double AccountTree::addRows(const AccountNode& parent, const QString& indent, co
     return roundToLedger(sum);
 }
 
-}  // namespace lumora
+} // namespace lumora

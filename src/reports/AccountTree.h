@@ -41,7 +41,7 @@ public:
 
 class AccountTree {
 public:
-    AccountTree();   // reads AccCat and its child lists
+    AccountTree(); // reads AccCat and its child lists
     const AccountNode* byCode(int code) const;
     // Appends the subtree's rows; returns the sum of the shown leaf amounts (rounded to the ledger).
     double addRows(const AccountNode& parent, const QString& indent, const QString& step, TreeRows& rows) const;
@@ -51,4 +51,4 @@ private:
     std::map<int, oid_t> m_byCode;
 };
 
-}  // namespace lumora
+} // namespace lumora

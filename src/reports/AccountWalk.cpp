@@ -10,7 +10,8 @@
 namespace lumora {
 
 std::vector<AccountWalk::Step> AccountWalk::stepsOf(const dbReference<AccCat>& account, int type,
-                                                    const tavixTDateTime& from, const tavixTDateTime& to) {
+                                                    const tavixTDateTime& from, const tavixTDateTime& to)
+{
     std::vector<Step> steps;
     for (const Closing& c : LedgerBalances::closingsWithin(from, to))
         steps.push_back({c.stamp.stamp, YearEndRules::openingValue(c, account, type)});
@@ -19,26 +20,30 @@ std::vector<AccountWalk::Step> AccountWalk::stepsOf(const dbReference<AccCat>& a
 
 namespace {
 double toUnits(double amount) { return std::round(amount * ledgerTotals::unitsPerAmount); }
-}  // namespace
+} // namespace
 
-AccountWalk::AccountWalk(double opening, std::vector<Step> steps) : m_units(toUnits(opening)), m_steps(std::move(steps)) {}
+AccountWalk::AccountWalk(double opening, std::vector<Step> steps) : m_units(toUnits(opening)), m_steps(std::move(steps))
+{}
 
 double AccountWalk::balance() const { return roundToLedger(m_units / ledgerTotals::unitsPerAmount); }
 
-void AccountWalk::passUpTo(double stamp, bool including) {
+void AccountWalk::passUpTo(double stamp, bool including)
+{
     while (m_next < m_steps.size() && (including ? m_steps[m_next].stamp <= stamp : m_steps[m_next].stamp < stamp))
         m_units = toUnits(m_steps[m_next++].value);
 }
 
-double AccountWalk::add(double stamp, double value) {
-    passUpTo(stamp, false);   // a line at a closing's own stamp belongs to that closing
+double AccountWalk::add(double stamp, double value)
+{
+    passUpTo(stamp, false); // a line at a closing's own stamp belongs to that closing
     m_units += toUnits(value);
     return m_units / ledgerTotals::unitsPerAmount;
 }
 
-double AccountWalk::finish() {
+double AccountWalk::finish()
+{
     passUpTo(std::numeric_limits<double>::max(), true);
     return balance();
 }
 
-}  // namespace lumora
+} // namespace lumora

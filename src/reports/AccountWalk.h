@@ -31,9 +31,9 @@ public:
 
 private:
     void passUpTo(double stamp, bool including);
-    double m_units;   // whole units of the kept totals: exact whatever the number of lines
+    double m_units; // whole units of the kept totals: exact whatever the number of lines
     std::vector<Step> m_steps;
     size_t m_next = 0;
 };
 
-}  // namespace lumora
+} // namespace lumora

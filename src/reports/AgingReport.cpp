@@ -10,11 +10,13 @@ namespace lumora {
 
 namespace {
 
-MessageList messagesOf(const QStringList& first) {
+MessageList messagesOf(const QStringList& first)
+{
     MessageList m;
-    const QStringList titles = first + QStringList{QStringLiteral("未過期"), QStringLiteral("1-30 日"), QStringLiteral("31-60 日"),
-                                                   QStringLiteral("61-90 日"), QStringLiteral("90 日後"), QStringLiteral("0"),
-                                                   QStringLiteral("由")};
+    const QStringList titles =
+        first + QStringList{QStringLiteral("未過期"),   QStringLiteral("1-30 日"), QStringLiteral("31-60 日"),
+                            QStringLiteral("61-90 日"), QStringLiteral("90 日後"), QStringLiteral("0"),
+                            QStringLiteral("由")};
     for (int k = 0; k < titles.size(); ++k) m.append({QString::number(k + 1), titles[k]});
     return m;
 }
@@ -22,11 +24,12 @@ MessageList messagesOf(const QStringList& first) {
 struct Document {
     double due = 0;
     double amount = 0;
-    bool afterTo = false;   // its voucher lies after T
+    bool afterTo = false; // its voucher lies after T
 };
 
 // The five buckets of a balance over documents ordered by due date, newest first.
-std::vector<double> buckets(double rest, const std::vector<Document>& docs, double from) {
+std::vector<double> buckets(double rest, const std::vector<Document>& docs, double from)
+{
     std::vector<double> out(5, 0.0);
     size_t next = 0;
     double boundary = from;
@@ -44,19 +47,22 @@ std::vector<double> buckets(double rest, const std::vector<Document>& docs, doub
     return out;
 }
 
-}  // namespace
+} // namespace
 
-const AgingReport::Twin& AgingReport::of(PartyKind kind) {
+const AgingReport::Twin& AgingReport::of(PartyKind kind)
+{
     static const Twin supplier{PartyKind::Supplier, "應付報表", 5, "payableReport",
-                               messagesOf({QStringLiteral("供應商編號"), QStringLiteral("供應商名稱"), QStringLiteral("己支付"),
-                                           QStringLiteral("應付金額")})};
+                               messagesOf({QStringLiteral("供應商編號"), QStringLiteral("供應商名稱"),
+                                           QStringLiteral("己支付"), QStringLiteral("應付金額")})};
     static const Twin customer{PartyKind::Customer, "應收報表", 4, "receivableReport",
-                               messagesOf({QStringLiteral("客戶編號"), QStringLiteral("客戶名稱"), QStringLiteral("己收取"),
-                                           QStringLiteral("應收金額")})};
+                               messagesOf({QStringLiteral("客戶編號"), QStringLiteral("客戶名稱"),
+                                           QStringLiteral("己收取"), QStringLiteral("應收金額")})};
     return kind == PartyKind::Supplier ? supplier : customer;
 }
 
-AgingTable AgingReport::build(PartyKind kind, const tavixTDateTime& from, const tavixTDateTime& to, const ReportTexts& texts) {
+AgingTable AgingReport::build(PartyKind kind, const tavixTDateTime& from, const tavixTDateTime& to,
+                              const ReportTexts& texts)
+{
     const Twin& twin = of(kind);
     auto t = [&](int key) {
         const QString k = QString::number(key);
@@ -77,7 +83,8 @@ AgingTable AgingReport::build(PartyKind kind, const tavixTDateTime& from, const 
     {
         dbStatement st(QStringLiteral("SELECT s.%1, total(s.amount) FROM %2 s JOIN GeneralLedger g ON g.oid = s.gl "
                                       "WHERE s.%3 <> 0 AND g.transDate >= ?1 AND g.transDate <= ?2 GROUP BY s.%1")
-                           .arg(QLatin1String(tables.partyColumn), QLatin1String(tables.settlement), QLatin1String(tables.settledFlag)));
+                           .arg(QLatin1String(tables.partyColumn), QLatin1String(tables.settlement),
+                                QLatin1String(tables.settledFlag)));
         st.bind(1, from).bind(2, to);
         while (st.next()) paid[oid_t(st.integer(0))] = roundToLedger(st.real(1));
     }
@@ -90,10 +97,12 @@ AgingTable AgingReport::build(PartyKind kind, const tavixTDateTime& from, const 
         st.bind(1, to);
         while (st.next()) documents[oid_t(st.integer(0))].push_back({st.real(1), st.real(2), st.integer(3) != 0});
         for (auto& [party, docs] : documents)
-            std::stable_sort(docs.begin(), docs.end(), [](const Document& a, const Document& b) { return a.due > b.due; });
+            std::stable_sort(docs.begin(), docs.end(),
+                             [](const Document& a, const Document& b) { return a.due > b.due; });
     }
     const std::map<oid_t, double> outstanding = PartyBalance(kind).allAt(to);
-    dbStatement parties(QStringLiteral("SELECT oid, id, name, amount FROM %1 ORDER BY id, oid").arg(QLatin1String(tables.party)));
+    dbStatement parties(
+        QStringLiteral("SELECT oid, id, name, amount FROM %1 ORDER BY id, oid").arg(QLatin1String(tables.party)));
     while (parties.next()) {
         const oid_t party = oid_t(parties.integer(0));
         const auto p = paid.find(party);
@@ -115,4 +124,4 @@ AgingTable AgingReport::build(PartyKind kind, const tavixTDateTime& from, const 
     return out;
 }
 
-}  // namespace lumora
+} // namespace lumora

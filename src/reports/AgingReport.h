@@ -19,8 +19,8 @@
 namespace lumora {
 
 struct AgingTable {
-    ReportTable table;           // row 0 the titles
-    std::vector<oid_t> parties;  // per row: the party's identity (0 for row 0)
+    ReportTable table;          // row 0 the titles
+    std::vector<oid_t> parties; // per row: the party's identity (0 for row 0)
 };
 
 class AgingReport {
@@ -36,7 +36,8 @@ public:
     static QVector<int> defaultWidths() { return {80, 200, 100, 100, 100, 100, 100, 100, 100}; }
     static constexpr int lastTextCol = 1;
 
-    static AgingTable build(PartyKind kind, const tavixTDateTime& from, const tavixTDateTime& to, const ReportTexts& texts = {});
+    static AgingTable build(PartyKind kind, const tavixTDateTime& from, const tavixTDateTime& to,
+                            const ReportTexts& texts = {});
 };
 
-}  // namespace lumora
+} // namespace lumora

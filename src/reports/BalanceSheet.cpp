@@ -8,7 +8,8 @@
 
 namespace lumora {
 
-const MessageList& BalanceSheet::messages() {
+const MessageList& BalanceSheet::messages()
+{
     static const MessageList list = [] {
         MessageList m;
         for (int k = 1; k <= 58; ++k) {
@@ -36,31 +37,39 @@ namespace {
 
 class Builder : public TreeRows {
 public:
-    Builder(const tavixTDateTime& stamp, const ReportTexts& texts) : m_texts(texts) {
+    Builder(const tavixTDateTime& stamp, const ReportTexts& texts) : m_texts(texts)
+    {
         m_balances = LedgerBalances::balancesAt(stamp);
         m_result = LedgerBalances::resultAt(stamp);
     }
 
-    QString t(int key) const {
+    QString t(int key) const
+    {
         const QString k = QString::number(key);
         return reportText(m_texts, k, defaultText(BalanceSheet::messages(), k));
     }
     const AccountNode* section(int code) const { return tree.byCode(code); }
-    void row(const QStringList& cells, int leafCode = 0) {
+    void row(const QStringList& cells, int leafCode = 0)
+    {
         sheet.table.appendRow(cells);
         sheet.leafCodes.push_back(leafCode);
     }
     void blank(int first) { row({t(first), t(first + 1), t(first + 2), t(first + 3)}); }
-    double addAccountRows(const AccountNode& parent, const QString& indent) { return tree.addRows(parent, indent, t(37), *this); }
+    double addAccountRows(const AccountNode& parent, const QString& indent)
+    {
+        return tree.addRows(parent, indent, t(37), *this);
+    }
 
     int rowCount() const override { return sheet.table.rowCount(); }
-    void truncate(int rows) override {
+    void truncate(int rows) override
+    {
         sheet.table.setRowCount(rows);
         sheet.leafCodes.resize(size_t(rows));
     }
     void accountRow(const QString& label, int leafCode) override { row({label, t(34), t(35), t(36)}, leafCode); }
     void setAmount(int col, int r, double amount) override { sheet.table.setCell(col, r, formatAmount(amount)); }
-    void groupTotal(const QString& label, double amount, bool firstLevel) override {
+    void groupTotal(const QString& label, double amount, bool firstLevel) override
+    {
         if (firstLevel) {
             row({label, t(38), formatAmount(amount), t(39)});
             blank(40);
@@ -69,7 +78,8 @@ public:
             blank(46);
         }
     }
-    std::optional<double> leafAmount(oid_t account, const AccountNode& n) override {
+    std::optional<double> leafAmount(oid_t account, const AccountNode& n) override
+    {
         const auto b = m_balances.find(account);
         return LedgerBalances::shown(b == m_balances.end() ? 0.0 : b->second, n.type == 1 ? 1 : 2);
     }
@@ -83,9 +93,10 @@ private:
     AccountSums m_balances;
 };
 
-}  // namespace
+} // namespace
 
-Sheet BalanceSheet::build(const tavixTDateTime& stamp, const ReportTexts& texts) {
+Sheet BalanceSheet::build(const tavixTDateTime& stamp, const ReportTexts& texts)
+{
     Builder b(stamp, texts);
     for (int code : {1000, 2000, 3000})
         if (!b.section(code)) {
@@ -122,4 +133,4 @@ Sheet BalanceSheet::build(const tavixTDateTime& stamp, const ReportTexts& texts)
     return b.sheet;
 }
 
-}  // namespace lumora
+} // namespace lumora

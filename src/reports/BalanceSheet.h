@@ -18,17 +18,17 @@ namespace lumora {
 
 struct Sheet {
     ReportTable table;
-    std::vector<int> leafCodes;   // per row: the code of the leaf account it shows, 0 for any other row
-    int missingCode = 0;          // a section account (1000, 2000, 3000) that is missing: no table
+    std::vector<int> leafCodes; // per row: the code of the leaf account it shows, 0 for any other row
+    int missingCode = 0;        // a section account (1000, 2000, 3000) that is missing: no table
 };
 
 class BalanceSheet {
 public:
     static const MessageList& messages();
     static QVector<int> defaultWidths() { return {330, 120, 120, 120}; }
-    static constexpr int widthType = 10;   // ColumnWidth type of the sheet's columns
+    static constexpr int widthType = 10; // ColumnWidth type of the sheet's columns
 
     static Sheet build(const tavixTDateTime& stamp, const ReportTexts& texts = {});
 };
 
-}  // namespace lumora
+} // namespace lumora

@@ -5,12 +5,14 @@
 
 namespace lumora {
 
-QString ChartAnalysis::typeName(int type) {
+QString ChartAnalysis::typeName(int type)
+{
     static const char* const names[] = {"資產", "負債", "股本", "收入", "成本", "支出", "其他收入", "其他支出"};
     return type >= 1 && type <= 8 ? QString::fromUtf8(names[type - 1]) : QString();
 }
 
-QString ChartAnalysis::heading(Mode mode, LedgerBalances::Period period, const QString& name) {
+QString ChartAnalysis::heading(Mode mode, LedgerBalances::Period period, const QString& name)
+{
     static const char* const words[] = {"每年", "每月", "每日"};
     const QString every = QString::fromUtf8(words[int(period)]);
     switch (mode) {
@@ -23,7 +25,8 @@ QString ChartAnalysis::heading(Mode mode, LedgerBalances::Period period, const Q
     return QString();
 }
 
-std::vector<ChartPoint> ChartAnalysis::run(const Request& r) {
+std::vector<ChartPoint> ChartAnalysis::run(const Request& r)
+{
     // Which accounts count, and the sign they are plotted in.
     std::map<oid_t, int> types = LedgerBalances::accountTypes();
     oid_t account = 0;
@@ -58,30 +61,35 @@ std::vector<ChartPoint> ChartAnalysis::run(const Request& r) {
         }
         if (!any) continue;
         running += total;
-        const int key = r.period == LedgerBalances::Period::Year ? period.year()
+        const int key = r.period == LedgerBalances::Period::Year    ? period.year()
                         : r.period == LedgerBalances::Period::Month ? period.month()
-                                                                     : period.day();
-        points.push_back({period, key, roundToLedger(negated ? -total : total), roundToLedger(negated ? -running : running)});
+                                                                    : period.day();
+        points.push_back(
+            {period, key, roundToLedger(negated ? -total : total), roundToLedger(negated ? -running : running)});
     }
     return points;
 }
 
-std::optional<std::pair<tavixTDateTime, tavixTDateTime>> ChartAnalysis::yearRange() {
+std::optional<std::pair<tavixTDateTime, tavixTDateTime>> ChartAnalysis::yearRange()
+{
     dbStatement st(QStringLiteral("SELECT min(transDate), max(transDate), count(*) FROM GeneralLedger"));
     if (!st.next() || st.integer(2) == 0) return std::nullopt;
     return std::pair{tavixTDateTime(st.real(0)), tavixTDateTime(st.real(1))};
 }
 
-std::pair<tavixTDateTime, tavixTDateTime> ChartAnalysis::monthRange(const QDate& today) {
+std::pair<tavixTDateTime, tavixTDateTime> ChartAnalysis::monthRange(const QDate& today)
+{
     const QDate first = QDate(today.year(), today.month(), 1).addMonths(-1).addYears(-1);
     const QDate start = today.month() == 1 ? QDate(today.year() - 1, 12, 1) : first;
     return {tavixTDateTime(start), YearEndRules::closingStamp(today)};
 }
 
-std::pair<tavixTDateTime, tavixTDateTime> ChartAnalysis::dayRange(const QDate& today) {
+std::pair<tavixTDateTime, tavixTDateTime> ChartAnalysis::dayRange(const QDate& today)
+{
     const QDate monthBefore = QDate(today.year(), today.month(), 1).addMonths(-1);
     const int day = qMin(today.day(), monthBefore.daysInMonth());
-    return {tavixTDateTime(QDate(monthBefore.year(), monthBefore.month(), day).addDays(1)), YearEndRules::closingStamp(today)};
+    return {tavixTDateTime(QDate(monthBefore.year(), monthBefore.month(), day).addDays(1)),
+            YearEndRules::closingStamp(today)};
 }
 
-}  // namespace lumora
+} // namespace lumora

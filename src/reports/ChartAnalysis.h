@@ -19,7 +19,7 @@ namespace lumora {
 
 struct ChartPoint {
     QDate period;
-    int key = 0;            // the year, the month or the day of the month
+    int key = 0; // the year, the month or the day of the month
     double periodTotal = 0;
     double runningTotal = 0;
 };
@@ -29,8 +29,8 @@ public:
     enum Mode { Account, Type, GrossProfit, BalanceSheet, ProfitLoss };
     struct Request {
         Mode mode = Account;
-        int code = 0;   // Account
-        int type = 0;   // Account and Type: the tab's type (also the sign)
+        int code = 0; // Account
+        int type = 0; // Account and Type: the tab's type (also the sign)
         tavixTDateTime from, to;
         LedgerBalances::Period period = LedgerBalances::Period::Year;
     };
@@ -49,4 +49,4 @@ public:
     static std::pair<tavixTDateTime, tavixTDateTime> dayRange(const QDate& today);
 };
 
-}  // namespace lumora
+} // namespace lumora

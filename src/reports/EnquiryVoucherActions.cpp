@@ -8,7 +8,8 @@
 
 namespace lumora {
 
-const QList<QPair<QString, QString>>& EnquiryVoucherActions::messages() {
+const QList<QPair<QString, QString>>& EnquiryVoucherActions::messages()
+{
     static const QList<QPair<QString, QString>> list = {
         {QStringLiteral("DEL"), QStringLiteral("刪除傳票編號")},
         {QStringLiteral("YEAREND"), QStringLiteral("這傳票已結帳, 不能刪除.")},
@@ -22,7 +23,8 @@ namespace {
 
 bool fetch(oid_t voucher, GeneralLedger& g) { return db.fetchRecord(GeneralLedger::dbDescriptor(), voucher, &g); }
 
-QString keyOf(DeleteRefusal refusal) {
+QString keyOf(DeleteRefusal refusal)
+{
     switch (refusal) {
     case DeleteRefusal::Closed: return QStringLiteral("YEAREND");
     case DeleteRefusal::OtherType: return QStringLiteral("NOGL");
@@ -30,26 +32,30 @@ QString keyOf(DeleteRefusal refusal) {
     }
 }
 
-}  // namespace
+} // namespace
 
-tavixTDateTime EnquiryVoucherActions::stampOf(oid_t voucher) {
+tavixTDateTime EnquiryVoucherActions::stampOf(oid_t voucher)
+{
     GeneralLedger g;
     return fetch(voucher, g) ? g.transDate : tavixTDateTime();
 }
 
-bool EnquiryVoucherActions::savesAllowed(oid_t voucher) {
+bool EnquiryVoucherActions::savesAllowed(oid_t voucher)
+{
     GeneralLedger g;
     return fetch(voucher, g) && g.type == 0 && !YearEndRules::isClosed(g.transDate);
 }
 
 QString EnquiryVoucherActions::deleteRefusal(oid_t voucher) { return keyOf(deletionRefusal(voucher)); }
 
-QString EnquiryVoucherActions::remove(oid_t voucher) {
+QString EnquiryVoucherActions::remove(oid_t voucher)
+{
     const VoucherDeletionResult result = deleteVouchers({voucher});
     return keyOf(result.refusal);
 }
 
-QString EnquiryVoucherActions::exchange(oid_t a, oid_t b) {
+QString EnquiryVoucherActions::exchange(oid_t a, oid_t b)
+{
     if (a == b) return QString();
     GeneralLedger ga, gb;
     if (!fetch(a, ga) || !fetch(b, gb)) return QString();
@@ -79,4 +85,4 @@ QString EnquiryVoucherActions::exchange(oid_t a, oid_t b) {
     return QString();
 }
 
-}  // namespace lumora
+} // namespace lumora

@@ -16,7 +16,7 @@ namespace lumora {
 
 class EnquiryVoucherActions {
 public:
-    static const QList<QPair<QString, QString>>& messages();   // "DEL", "YEAREND", "NOGL", "NOMOVE"
+    static const QList<QPair<QString, QString>>& messages(); // "DEL", "YEAREND", "NOGL", "NOMOVE"
     static bool savesAllowed(oid_t voucher);
     // Empty when the voucher may be deleted here, else the refusal's key.
     static QString deleteRefusal(oid_t voucher);
@@ -29,4 +29,4 @@ public:
     static tavixTDateTime stampOf(oid_t voucher);
 };
 
-}  // namespace lumora
+} // namespace lumora

@@ -23,19 +23,22 @@ public:
     };
     std::vector<Line> lines;
     std::vector<QStringList> texts;
-    std::vector<qint32> rows;   // >= 0: a line; < 0: texts[-1 - n]
-    QString debitBlank, creditBlank;   // messages "16" and "17"
+    std::vector<qint32> rows;        // >= 0: a line; < 0: texts[-1 - n]
+    QString debitBlank, creditBlank; // messages "16" and "17"
 
-    void addTexts(QStringList cells) {
+    void addTexts(QStringList cells)
+    {
         rows.push_back(-1 - qint32(texts.size()));
         texts.push_back(std::move(cells));
     }
-    void addLine(Line line) {
+    void addLine(Line line)
+    {
         rows.push_back(qint32(lines.size()));
         lines.push_back(std::move(line));
     }
     int rowCount() const override { return int(rows.size()); }
-    QString cell(int col, int row) const override {
+    QString cell(int col, int row) const override
+    {
         const qint32 n = rows[size_t(row)];
         if (n < 0) return texts[size_t(-1 - n)].value(col);
         const Line& l = lines[size_t(n)];
@@ -51,24 +54,30 @@ public:
     }
 };
 
-}  // namespace
+} // namespace
 
-const MessageList& LedgerReport::messages() {
+const MessageList& LedgerReport::messages()
+{
     static const MessageList list = [] {
         MessageList m = {
-            {QStringLiteral("1"), QStringLiteral("日期")},      {QStringLiteral("2"), QStringLiteral("傳票編號")},
-            {QStringLiteral("3"), QStringLiteral("摘要")},      {QStringLiteral("4"), QStringLiteral("借項")},
-            {QStringLiteral("5"), QStringLiteral("貸項")},      {QStringLiteral("6"), QStringLiteral("結餘")},
+            {QStringLiteral("1"), QStringLiteral("日期")},  {QStringLiteral("2"), QStringLiteral("傳票編號")},
+            {QStringLiteral("3"), QStringLiteral("摘要")},  {QStringLiteral("4"), QStringLiteral("借項")},
+            {QStringLiteral("5"), QStringLiteral("貸項")},  {QStringLiteral("6"), QStringLiteral("結餘")},
             {QStringLiteral("7"), QStringLiteral("帳戶:")},
         };
         const QString rule69(69, QLatin1Char('-')), rule35(35, QLatin1Char('-'));
         for (int k = 8; k <= 33; ++k) {
             QString text;
-            if (k == 11) text = rule69;
-            else if (k == 13) text = QStringLiteral("期初結餘:");
-            else if ((k >= 19 && k <= 21) || (k >= 26 && k <= 28)) text = rule35;
-            else if (k == 24 || k == 31) text = QStringLiteral("最後結餘:");
-            else if (k == 33) text = QStringLiteral("由 ");
+            if (k == 11)
+                text = rule69;
+            else if (k == 13)
+                text = QStringLiteral("期初結餘:");
+            else if ((k >= 19 && k <= 21) || (k >= 26 && k <= 28))
+                text = rule35;
+            else if (k == 24 || k == 31)
+                text = QStringLiteral("最後結餘:");
+            else if (k == 33)
+                text = QStringLiteral("由 ");
             m.append({QString::number(k), text});
         }
         return m;
@@ -76,7 +85,8 @@ const MessageList& LedgerReport::messages() {
     return list;
 }
 
-tavixTDateTime LedgerReport::defaultFrom() {
+tavixTDateTime LedgerReport::defaultFrom()
+{
     if (const auto latest = YearEndRules::latestClosing()) {
         tavixTDateTime day(latest->stamp.stamp + 1.0);
         day.setTime(QStringLiteral("00:00"));
@@ -86,7 +96,8 @@ tavixTDateTime LedgerReport::defaultFrom() {
     return st.next() ? tavixTDateTime(st.real(0)) : tavixTDateTime::currentDate();
 }
 
-ReportTable LedgerReport::build(const tavixTDateTime& from, const tavixTDateTime& to, const ReportTexts& texts) {
+ReportTable LedgerReport::build(const tavixTDateTime& from, const tavixTDateTime& to, const ReportTexts& texts)
+{
     auto t = [&](int key) {
         const QString k = QString::number(key);
         return reportText(texts, k, defaultText(messages(), k));
@@ -121,8 +132,9 @@ ReportTable LedgerReport::build(const tavixTDateTime& from, const tavixTDateTime
 
         rows->addTexts({t(7), QString::number(leaves.integer(1)), leaves.text(2), t(8), t(9), t(10)});
         rows->addTexts(QStringList(6, rule));
-        rows->addTexts({from.asYearMonthDayText(), t(12), t(13), t(14), t(15), formatAmount(LedgerBalances::shown(opening, type))});
-        double debitUnits = 0, creditUnits = 0;   // whole units, exact up to 2^53
+        rows->addTexts({from.asYearMonthDayText(), t(12), t(13), t(14), t(15),
+                        formatAmount(LedgerBalances::shown(opening, type))});
+        double debitUnits = 0, creditUnits = 0; // whole units, exact up to 2^53
         bool listed = false;
         // Lines of accounts without a row here (groups) are passed over.
         while (more && oid_t(lines.integer(0)) != account) {
@@ -135,27 +147,32 @@ ReportTable LedgerReport::build(const tavixTDateTime& from, const tavixTDateTime
             const double value = lines.real(4);
             const double balance = walk.add(lines.real(1), value);
             const double units = std::round(value * ledgerTotals::unitsPerAmount);
-            if (value > 0) debitUnits += units;
-            else creditUnits -= units;
-            rows->addLine({lines.real(1), value, LedgerBalances::shown(balance, type), int(lines.integer(2)), lines.text(3)});
+            if (value > 0)
+                debitUnits += units;
+            else
+                creditUnits -= units;
+            rows->addLine(
+                {lines.real(1), value, LedgerBalances::shown(balance, type), int(lines.integer(2)), lines.text(3)});
             listed = true;
             more = lines.next();
         }
         const double balance = walk.finish();
-        if (listed) rows->addTexts({t(18), t(18), t(18), t(19), t(20), t(21)});
-        else rows->addTexts({t(25), t(25), t(25), t(26), t(27), t(28)});
+        if (listed)
+            rows->addTexts({t(18), t(18), t(18), t(19), t(20), t(21)});
+        else
+            rows->addTexts({t(25), t(25), t(25), t(26), t(27), t(28)});
         rows->addTexts({listed ? t(22) : t(29), listed ? t(23) : t(30), listed ? t(24) : t(31),
-                         formatAmount(debitUnits / ledgerTotals::unitsPerAmount),
-                         formatAmount(creditUnits / ledgerTotals::unitsPerAmount),
-                         formatAmount(LedgerBalances::shown(balance, type))});
+                        formatAmount(debitUnits / ledgerTotals::unitsPerAmount),
+                        formatAmount(creditUnits / ledgerTotals::unitsPerAmount),
+                        formatAmount(LedgerBalances::shown(balance, type))});
         rows->addTexts(QStringList(6, t(32)));
     }
     if (!rows->rows.empty()) {
-        rows->rows.pop_back();   // no blank row after the last block
+        rows->rows.pop_back(); // no blank row after the last block
         table.setRowSource(std::move(rows));
         table.setFixedRows(1);
     }
     return table;
 }
 
-}  // namespace lumora
+} // namespace lumora

@@ -25,4 +25,4 @@ public:
     static ReportTable build(const tavixTDateTime& from, const tavixTDateTime& to, const ReportTexts& texts = {});
 };
 
-}  // namespace lumora
+} // namespace lumora

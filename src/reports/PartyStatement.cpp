@@ -11,7 +11,8 @@ namespace lumora {
 
 namespace {
 
-MessageList numbered(const QList<QPair<int, QString>>& texts, int last) {
+MessageList numbered(const QList<QPair<int, QString>>& texts, int last)
+{
     MessageList m;
     for (int k = 1; k <= last; ++k) {
         QString text;
@@ -22,12 +23,14 @@ MessageList numbered(const QList<QPair<int, QString>>& texts, int last) {
     return m;
 }
 
-QStringList detailTitles() {
+QStringList detailTitles()
+{
     return {QStringLiteral("日期"), QStringLiteral("傳票編號"), QStringLiteral("備註"), QStringLiteral("摘要"),
-            QStringLiteral("借項"),  QStringLiteral("貸項"),     QStringLiteral("結餘"), QStringLiteral("T")};
+            QStringLiteral("借項"), QStringLiteral("貸項"),     QStringLiteral("結餘"), QStringLiteral("T")};
 }
 
-QList<QPair<int, QString>> withDetail(QList<QPair<int, QString>> texts, int first) {
+QList<QPair<int, QString>> withDetail(QList<QPair<int, QString>> texts, int first)
+{
     const QStringList titles = detailTitles();
     for (int k = 0; k < titles.size(); ++k) texts.append({first + k, titles[k]});
     texts.append({first + 8, QStringLiteral("上期結餘")});
@@ -37,43 +40,48 @@ QList<QPair<int, QString>> withDetail(QList<QPair<int, QString>> texts, int firs
 // One settlement or document of the party with its voucher.
 struct Entry {
     bool settlement = false;
-    double stamp = 0;     // the voucher's date (0 when the voucher is gone)
-    double due = 0;       // documents: the due date
-    int number = 0;       // the voucher's number
+    double stamp = 0; // the voucher's date (0 when the voucher is gone)
+    double due = 0;   // documents: the due date
+    int number = 0;   // the voucher's number
     QString remark, description;
     double amount = 0;
 };
 
 // The party's settlements (with the flag set) and documents of [F, T]; documents by due date or by
 // their voucher's date.
-std::vector<Entry> entries(PartyKind kind, oid_t party, const tavixTDateTime& from, const tavixTDateTime& to, bool documentsByDue) {
+std::vector<Entry> entries(PartyKind kind, oid_t party, const tavixTDateTime& from, const tavixTDateTime& to,
+                           bool documentsByDue)
+{
     const PartyTables& t = partyTables(kind);
     // The description of the voucher's last line (none: empty).
-    const QString last = QStringLiteral(
-        "coalesce((SELECT v.description FROM Voucher v WHERE v.generalLedger = g.oid ORDER BY v.oid DESC LIMIT 1), '')");
-    const QString sql = QStringLiteral(
-                            "SELECT 1, coalesce(g.transDate, 0), 0, coalesce(g.id, 0), coalesce(g.remark, ''), %5, s.amount "
-                            "FROM %2 s LEFT JOIN GeneralLedger g ON g.oid = s.gl "
-                            "WHERE s.%1 = ?1 AND s.%4 <> 0 AND g.transDate >= ?2 AND g.transDate <= ?3 "
-                            "UNION ALL "
-                            "SELECT 0, coalesce(g.transDate, 0), d.dueDate, coalesce(g.id, 0), coalesce(g.remark, ''), %5, d.amount "
-                            "FROM %3 d LEFT JOIN GeneralLedger g ON g.oid = d.gl "
-                            "WHERE d.%1 = ?1 AND %6 >= ?2 AND %6 <= ?3")
-                            .arg(QLatin1String(t.partyColumn), QLatin1String(t.settlement), QLatin1String(t.document),
-                                 QLatin1String(t.settledFlag), last,
-                                 documentsByDue ? QStringLiteral("d.dueDate") : QStringLiteral("g.transDate"));
+    const QString last = QStringLiteral("coalesce((SELECT v.description FROM Voucher v WHERE v.generalLedger = g.oid "
+                                        "ORDER BY v.oid DESC LIMIT 1), '')");
+    const QString sql =
+        QStringLiteral(
+            "SELECT 1, coalesce(g.transDate, 0), 0, coalesce(g.id, 0), coalesce(g.remark, ''), %5, s.amount "
+            "FROM %2 s LEFT JOIN GeneralLedger g ON g.oid = s.gl "
+            "WHERE s.%1 = ?1 AND s.%4 <> 0 AND g.transDate >= ?2 AND g.transDate <= ?3 "
+            "UNION ALL "
+            "SELECT 0, coalesce(g.transDate, 0), d.dueDate, coalesce(g.id, 0), coalesce(g.remark, ''), %5, d.amount "
+            "FROM %3 d LEFT JOIN GeneralLedger g ON g.oid = d.gl "
+            "WHERE d.%1 = ?1 AND %6 >= ?2 AND %6 <= ?3")
+            .arg(QLatin1String(t.partyColumn), QLatin1String(t.settlement), QLatin1String(t.document),
+                 QLatin1String(t.settledFlag), last,
+                 documentsByDue ? QStringLiteral("d.dueDate") : QStringLiteral("g.transDate"));
     dbStatement st(sql);
     st.bind(1, qint64(party)).bind(2, from).bind(3, to);
     std::vector<Entry> out;
     while (st.next())
-        out.push_back({st.integer(0) != 0, st.real(1), st.real(2), int(st.integer(3)), st.text(4), st.text(5), st.real(6)});
+        out.push_back(
+            {st.integer(0) != 0, st.real(1), st.real(2), int(st.integer(3)), st.text(4), st.text(5), st.real(6)});
     return out;
 }
 
 // The short date texts of stamps, made once per day within one build (many entries share a day).
 class DayTexts {
 public:
-    QString operator()(double stamp) {
+    QString operator()(double stamp)
+    {
         const qint64 day = qint64(std::floor(stamp));
         const auto it = m_days.find(day);
         if (it != m_days.end()) return it->second;
@@ -84,35 +92,84 @@ private:
     std::map<qint64, QString> m_days;
 };
 
-}  // namespace
+} // namespace
 
-const PartyStatement::Twin& PartyStatement::of(PartyKind kind) {
-    static const Twin supplier{
-        PartyKind::Supplier, "供應商應收報表", "收款應收", "payable", 4, 1, false, true,
-        8, 12, 14, 18, 22, 24, 28, 31, 39, 44, 45,
-        numbered(withDetail({{1, QStringLiteral("由")}, {2, QStringLiteral("供應商編號: ")}, {3, QStringLiteral("供應商名稱: ")},
-                             {4, QStringLiteral("日期")}, {5, QStringLiteral("摘要")}, {6, QStringLiteral("金額")},
-                             {7, QStringLiteral("結餘")}, {8, QStringLiteral("上期收款記錄")}, {12, QStringLiteral("上期結餘")},
-                             {18, QStringLiteral("今期應收賬款")}, {22, QStringLiteral("上期結餘")},
-                             {30, QStringLiteral("今期應收總額:")}},
-                            31),
-                 45)};
-    static const Twin customer{
-        PartyKind::Customer, "客戶應付報表", "付款應付", "receivable", 5, 2, true, false,
-        9, 13, 15, 20, 25, 28, 33, 37, 45, 50, 54,
-        numbered(withDetail({{1, QStringLiteral("由")}, {2, QStringLiteral("客戶編號: ")}, {3, QStringLiteral("客戶名稱: ")},
-                             {4, QStringLiteral("日期")}, {5, QStringLiteral("備註")}, {6, QStringLiteral("摘要")},
-                             {7, QStringLiteral("金額")}, {8, QStringLiteral("結餘")}, {9, QStringLiteral("上期付款記錄")},
-                             {13, QStringLiteral("上期結餘")}, {20, QStringLiteral("今期應付賬款")},
-                             {25, QStringLiteral("上期結餘")}, {36, QStringLiteral("今期應付總額:")},
-                             {51, QStringLiteral("---")}},
-                            37),
-                 54)};
+const PartyStatement::Twin& PartyStatement::of(PartyKind kind)
+{
+    static const Twin supplier{PartyKind::Supplier,
+                               "供應商應收報表",
+                               "收款應收",
+                               "payable",
+                               4,
+                               1,
+                               false,
+                               true,
+                               8,
+                               12,
+                               14,
+                               18,
+                               22,
+                               24,
+                               28,
+                               31,
+                               39,
+                               44,
+                               45,
+                               numbered(withDetail({{1, QStringLiteral("由")},
+                                                    {2, QStringLiteral("供應商編號: ")},
+                                                    {3, QStringLiteral("供應商名稱: ")},
+                                                    {4, QStringLiteral("日期")},
+                                                    {5, QStringLiteral("摘要")},
+                                                    {6, QStringLiteral("金額")},
+                                                    {7, QStringLiteral("結餘")},
+                                                    {8, QStringLiteral("上期收款記錄")},
+                                                    {12, QStringLiteral("上期結餘")},
+                                                    {18, QStringLiteral("今期應收賬款")},
+                                                    {22, QStringLiteral("上期結餘")},
+                                                    {30, QStringLiteral("今期應收總額:")}},
+                                                   31),
+                                        45)};
+    static const Twin customer{PartyKind::Customer,
+                               "客戶應付報表",
+                               "付款應付",
+                               "receivable",
+                               5,
+                               2,
+                               true,
+                               false,
+                               9,
+                               13,
+                               15,
+                               20,
+                               25,
+                               28,
+                               33,
+                               37,
+                               45,
+                               50,
+                               54,
+                               numbered(withDetail({{1, QStringLiteral("由")},
+                                                    {2, QStringLiteral("客戶編號: ")},
+                                                    {3, QStringLiteral("客戶名稱: ")},
+                                                    {4, QStringLiteral("日期")},
+                                                    {5, QStringLiteral("備註")},
+                                                    {6, QStringLiteral("摘要")},
+                                                    {7, QStringLiteral("金額")},
+                                                    {8, QStringLiteral("結餘")},
+                                                    {9, QStringLiteral("上期付款記錄")},
+                                                    {13, QStringLiteral("上期結餘")},
+                                                    {20, QStringLiteral("今期應付賬款")},
+                                                    {25, QStringLiteral("上期結餘")},
+                                                    {36, QStringLiteral("今期應付總額:")},
+                                                    {51, QStringLiteral("---")}},
+                                                   37),
+                                        54)};
     return kind == PartyKind::Supplier ? supplier : customer;
 }
 
 ReportTable PartyStatement::statement(PartyKind kind, oid_t party, const tavixTDateTime& from, const tavixTDateTime& to,
-                                      const ReportTexts& texts) {
+                                      const ReportTexts& texts)
+{
     const Twin& tw = of(kind);
     auto t = [&](int key) {
         const QString k = QString::number(key);
@@ -139,7 +196,8 @@ ReportTable PartyStatement::statement(PartyKind kind, oid_t party, const tavixTD
     std::vector<Entry> all = entries(kind, party, from, to, tw.documentsByDueDate);
     std::vector<Entry> settlements, documents;
     for (const Entry& e : all) (e.settlement ? settlements : documents).push_back(e);
-    std::stable_sort(settlements.begin(), settlements.end(), [](const Entry& a, const Entry& b) { return a.stamp < b.stamp; });
+    std::stable_sort(settlements.begin(), settlements.end(),
+                     [](const Entry& a, const Entry& b) { return a.stamp < b.stamp; });
     std::stable_sort(documents.begin(), documents.end(), [](const Entry& a, const Entry& b) { return a.due < b.due; });
 
     double c = PartyBalance(kind).atStamp(party, to);
@@ -177,7 +235,8 @@ ReportTable PartyStatement::statement(PartyKind kind, oid_t party, const tavixTD
 }
 
 ReportTable PartyStatement::detail(PartyKind kind, oid_t party, const tavixTDateTime& from, const tavixTDateTime& to,
-                                   const ReportTexts& texts) {
+                                   const ReportTexts& texts)
+{
     const Twin& tw = of(kind);
     auto t = [&](int key) {
         const QString k = QString::number(key);
@@ -214,10 +273,10 @@ ReportTable PartyStatement::detail(PartyKind kind, oid_t party, const tavixTDate
         const bool debit = e.settlement == tw.settlementsDebit;
         const QString& blank = e.settlement ? settlementBlank : documentBlank;
         table.appendRow({dateText(e.stamp), QString::number(e.number), e.remark, e.description,
-                         debit ? formatAmount(e.amount) : blank, debit ? blank : formatAmount(e.amount), formatAmount(after[i]),
-                         QString::asprintf("%g", e.stamp)});
+                         debit ? formatAmount(e.amount) : blank, debit ? blank : formatAmount(e.amount),
+                         formatAmount(after[i]), QString::asprintf("%g", e.stamp)});
     }
     return table;
 }
 
-}  // namespace lumora
+} // namespace lumora

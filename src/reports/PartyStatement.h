@@ -29,19 +29,19 @@ public:
     struct Twin {
         PartyKind kind;
         const char* caption;
-        const char* queryCaption;   // the statement mode's button
+        const char* queryCaption; // the statement mode's button
         const char* helpTopic;
-        int columns;                // statement mode: 4 or 5 (the customer's remark column)
-        int lastTextCol;            // statement mode
-        bool documentsByDueDate;    // the statement's period documents
-        bool settlementsDebit;      // detail mode: settlements in the debit column
+        int columns;             // statement mode: 4 or 5 (the customer's remark column)
+        int lastTextCol;         // statement mode
+        bool documentsByDueDate; // the statement's period documents
+        bool settlementsDebit;   // detail mode: settlements in the debit column
         // First keys of the row groups (each group's later cells take the following keys).
-        int payHeading, payOpening, separator1, docHeading, docOpening, separator2, total, detailTitles,
-            detailOpening, detailSettlementBlank, detailDocumentBlank;
+        int payHeading, payOpening, separator1, docHeading, docOpening, separator2, total, detailTitles, detailOpening,
+            detailSettlementBlank, detailDocumentBlank;
         MessageList messages;
     };
     static const Twin& of(PartyKind kind);
-    static constexpr int detailWidthType = 2;   // shared with the account enquiry
+    static constexpr int detailWidthType = 2; // shared with the account enquiry
     static QVector<int> detailWidths() { return {80, 80, 250, 250, 100, 100, 100, 0}; }
     static constexpr int detailLastTextCol = 3;
 
@@ -51,4 +51,4 @@ public:
                               const ReportTexts& texts = {});
 };
 
-}  // namespace lumora
+} // namespace lumora

@@ -29,4 +29,4 @@ public:
     static constexpr int maxCount = 1000;
 };
 
-}  // namespace lumora
+} // namespace lumora

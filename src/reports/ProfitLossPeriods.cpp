@@ -2,12 +2,14 @@
 
 namespace lumora {
 
-QDate ProfitLossPeriods::proposal(PeriodEnds::Kind kind, const QDate& today) {
+QDate ProfitLossPeriods::proposal(PeriodEnds::Kind kind, const QDate& today)
+{
     if (kind == PeriodEnds::Year) return today.month() >= 4 ? QDate(today.year(), 12, 31) : QDate(today.year(), 3, 31);
     return PeriodEnds::proposal(kind, today, std::nullopt);
 }
 
-std::vector<Period> ProfitLossPeriods::periods(PeriodEnds::Kind kind, const QDate& last, int count) {
+std::vector<Period> ProfitLossPeriods::periods(PeriodEnds::Kind kind, const QDate& last, int count)
+{
     std::vector<Period> out;
     QDate end = last;
     for (int k = 0; k < count && end.isValid(); ++k) {
@@ -28,4 +30,4 @@ std::vector<Period> ProfitLossPeriods::periods(PeriodEnds::Kind kind, const QDat
     return out;
 }
 
-}  // namespace lumora
+} // namespace lumora

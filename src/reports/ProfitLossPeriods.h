@@ -27,4 +27,4 @@ public:
     static std::vector<Period> periods(PeriodEnds::Kind kind, const QDate& last, int count);
 };
 
-}  // namespace lumora
+} // namespace lumora

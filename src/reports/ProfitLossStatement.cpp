@@ -7,7 +7,8 @@
 
 namespace lumora {
 
-const MessageList& ProfitLossStatement::messages() {
+const MessageList& ProfitLossStatement::messages()
+{
     static const MessageList list = {
         {QStringLiteral("19"), QStringLiteral("毛利")},
         {QStringLiteral("35"), QStringLiteral("營業利益 (損失)")},
@@ -32,21 +33,26 @@ constexpr int sectionCodes[] = {4000, 5000, 6000, 7000, 8000};
 
 class Builder : public TreeRows {
 public:
-    Builder(const tavixTDateTime& from, const tavixTDateTime& to, ProfitLossStatement::Mode mode, const ReportTexts& texts)
-        : m_mode(mode), m_texts(texts), m_sums(LedgerBalances::movements(from, to)) {}
+    Builder(const tavixTDateTime& from, const tavixTDateTime& to, ProfitLossStatement::Mode mode,
+            const ReportTexts& texts)
+        : m_mode(mode), m_texts(texts), m_sums(LedgerBalances::movements(from, to))
+    {}
 
-    QString t(const char* key) const {
+    QString t(const char* key) const
+    {
         const QString k = QString::fromLatin1(key);
         return reportText(m_texts, k, defaultText(ProfitLossStatement::messages(), k));
     }
-    void row(const QStringList& cells, int leafCode = 0) {
+    void row(const QStringList& cells, int leafCode = 0)
+    {
         QStringList four = cells;
         while (four.size() < 4) four << QString();
         sheet.table.appendRow(four);
         sheet.leafCodes.push_back(leafCode);
     }
     // Title, account rows and total row of a section; returns its total.
-    double section(const AccountNode& account) {
+    double section(const AccountNode& account)
+    {
         row({account.name});
         const double sum = tree.addRows(account, QStringLiteral("     "), t("67"), *this);
         row({account.name + QStringLiteral("總額"), {}, {}, formatAmount(sum)});
@@ -54,20 +60,23 @@ public:
     }
 
     int rowCount() const override { return sheet.table.rowCount(); }
-    void truncate(int rows) override {
+    void truncate(int rows) override
+    {
         sheet.table.setRowCount(rows);
         sheet.leafCodes.resize(size_t(rows));
     }
     void accountRow(const QString& label, int leafCode) override { row({label}, leafCode); }
     void setAmount(int col, int r, double amount) override { sheet.table.setCell(col, r, formatAmount(amount)); }
-    void groupTotal(const QString& label, double amount, bool firstLevel) override {
+    void groupTotal(const QString& label, double amount, bool firstLevel) override
+    {
         if (firstLevel)
             row({label, {}, formatAmount(amount)});
         else
             row({label, formatAmount(amount)});
         row({});
     }
-    std::optional<double> leafAmount(oid_t account, const AccountNode& n) override {
+    std::optional<double> leafAmount(oid_t account, const AccountNode& n) override
+    {
         const auto s = m_sums.find(account);
         const double a = s == m_sums.end() ? 0.0 : s->second;
         if (m_mode == ProfitLossStatement::Statement && amountsEqual(a, 0)) return std::nullopt;
@@ -83,9 +92,11 @@ private:
     AccountSums m_sums;
 };
 
-}  // namespace
+} // namespace
 
-Sheet ProfitLossStatement::build(const tavixTDateTime& from, const tavixTDateTime& to, Mode mode, const ReportTexts& texts) {
+Sheet ProfitLossStatement::build(const tavixTDateTime& from, const tavixTDateTime& to, Mode mode,
+                                 const ReportTexts& texts)
+{
     Builder b(from, to, mode, texts);
     for (int code : sectionCodes)
         if (!b.tree.byCode(code)) {
@@ -129,7 +140,9 @@ Sheet ProfitLossStatement::build(const tavixTDateTime& from, const tavixTDateTim
     return b.sheet;
 }
 
-Sheet ProfitLossStatement::comparison(PeriodEnds::Kind kind, const std::vector<Period>& periods, const ReportTexts& texts) {
+Sheet ProfitLossStatement::comparison(PeriodEnds::Kind kind, const std::vector<Period>& periods,
+                                      const ReportTexts& texts)
+{
     auto t = [&](const char* key) {
         const QString k = QString::fromLatin1(key);
         return reportText(texts, k, defaultText(messages(), k));
@@ -177,4 +190,4 @@ Sheet ProfitLossStatement::comparison(PeriodEnds::Kind kind, const std::vector<P
     return out;
 }
 
-}  // namespace lumora
+} // namespace lumora

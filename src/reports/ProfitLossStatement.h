@@ -24,11 +24,11 @@ public:
     enum Mode { Statement, Columns };
     static const MessageList& messages();
     static QVector<int> defaultWidths() { return {330, 120, 120, 120}; }
-    static constexpr int widthType = 9;   // ColumnWidth type of the statement's columns
+    static constexpr int widthType = 9; // ColumnWidth type of the statement's columns
 
     // missingCode names a section account that is missing: then there is no table.
     static Sheet build(const tavixTDateTime& from, const tavixTDateTime& to, Mode mode, const ReportTexts& texts = {});
     static Sheet comparison(PeriodEnds::Kind kind, const std::vector<Period>& periods, const ReportTexts& texts = {});
 };
 
-}  // namespace lumora
+} // namespace lumora

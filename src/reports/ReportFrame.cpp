@@ -14,7 +14,8 @@ namespace {
 class FrameDelegate : public QStyledItemDelegate {
 public:
     FrameDelegate(ReportGrid* grid, bool highlight) : QStyledItemDelegate(grid), m_grid(grid), m_highlight(highlight) {}
-    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
         const QString text = index.data().toString();
         const bool selected = m_highlight && (option.state & QStyle::State_Selected);
         p->save();
@@ -35,9 +36,11 @@ private:
     bool m_highlight;
 };
 
-}  // namespace
+} // namespace
 
-ReportGrid::ReportGrid(QWidget* parent, int lastTextCol, bool highlightRows) : TReportGrid(parent), m_lastTextCol(lastTextCol) {
+ReportGrid::ReportGrid(QWidget* parent, int lastTextCol, bool highlightRows)
+    : TReportGrid(parent), m_lastTextCol(lastTextCol)
+{
     setObjectName(QStringLiteral("grid"));
     setItemDelegate(new FrameDelegate(this, highlightRows));
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -46,12 +49,14 @@ ReportGrid::ReportGrid(QWidget* parent, int lastTextCol, bool highlightRows) : T
     verticalHeader()->setDefaultSectionSize(20);
 }
 
-int ReportGrid::selectedRow() const {
+int ReportGrid::selectedRow() const
+{
     const auto ranges = selectedRanges();
     return ranges.isEmpty() ? (row() > 0 ? row() : 0) : ranges.first().topRow();
 }
 
-void ReportGrid::selectRow(int row) {
+void ReportGrid::selectRow(int row)
+{
     if (row < 1 || row >= rowCount()) return;
     setCurrent(0, row);
     setRangeSelected(QTableWidgetSelectionRange(row, 0, row, colCount() - 1), true);
@@ -61,29 +66,34 @@ namespace lumora::reportFrame {
 
 QVector<int> loadWidths(int type, const QVector<int>& defaults) { return loadColumnWidths(type, defaults, true); }
 
-void storeWidths(int type, const TReportGrid& grid) {
+void storeWidths(int type, const TReportGrid& grid)
+{
     QVector<int> widths;
     for (int c = 0; c < grid.colCount(); ++c) widths << grid.colWidth(c);
     storeColumnWidths(type, widths);
     db.commit();
 }
 
-QString dateLine(const QString& fromWord, const QDateTime& from, const QDateTime& to) {
-    return fromWord + tavixTDateTime(from).asShortDateText() + QStringLiteral(" 至 ") + tavixTDateTime(to).asShortDateText();
+QString dateLine(const QString& fromWord, const QDateTime& from, const QDateTime& to)
+{
+    return fromWord + tavixTDateTime(from).asShortDateText() + QStringLiteral(" 至 ") +
+           tavixTDateTime(to).asShortDateText();
 }
 
-ReportTable withWidths(ReportTable table, const TReportGrid& grid) {
+ReportTable withWidths(ReportTable table, const TReportGrid& grid)
+{
     for (int c = 0; c < table.colCount() && c < grid.colCount(); ++c) table.setColWidth(c, grid.colWidth(c));
     return table;
 }
 
-void print(TSForm* screen, const QString& caption, const QString& dateLine, const ReportTable& table) {
+void print(TSForm* screen, const QString& caption, const QString& dateLine, const ReportTable& table)
+{
     TPrintPreviewUForm preview(screen);
     preview.SetHeaders(companyNameText(), caption, dateLine);
-    ReportTable formatted = table;   // the pages read every cell more than once: format the rows once
+    ReportTable formatted = table; // the pages read every cell more than once: format the rows once
     formatted.formatRows();
     preview.SetTable(formatted);
     preview.exec();
 }
 
-}  // namespace lumora::reportFrame
+} // namespace lumora::reportFrame

@@ -41,4 +41,4 @@ void print(TSForm* screen, const QString& caption, const QString& dateLine, cons
 // The table with the grid's current column widths.
 ReportTable withWidths(ReportTable table, const TReportGrid& grid);
 
-}  // namespace lumora::reportFrame
+} // namespace lumora::reportFrame

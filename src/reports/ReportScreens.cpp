@@ -1,5 +1,5 @@
-// The ledger reports: F5, F6, F7, F9, the aging reports "應付報表" and "應收報表", the menu items "帳戶交易查詢" and "總帳列表", and the start-up hook of
-// the balance sheet.
+// The ledger reports: F5, F6, F7, F9, the aging reports "應付報表" and "應收報表", the menu items "帳戶交易查詢" and
+// "總帳列表", and the start-up hook of the balance sheet.
 #include "reports/BalanceSheet.h"
 #include "reports/ReportFrame.h"
 #include "reports/TAgingReportForm.h"
@@ -52,7 +52,7 @@ const ScreenRegistration receiveReport(screens::ReceiveReport, [](QWidget* owner
 });
 
 const ScreenRegistration checkLedger(screens::CheckLedger, [](QWidget* owner) {
-    TCheckLedgerForm form(owner);   // toDate: today at 23:59
+    TCheckLedgerForm form(owner); // toDate: today at 23:59
     form.exec();
 });
 
@@ -64,7 +64,8 @@ const ScreenRegistration ledgerReport(screens::LedgerReport, [](QWidget* owner) 
 // At start-up the sheet leaves one thing behind: its four stored column widths (type 10) on a file
 // that has none. Nothing reads figures built at start-up, so none are built.
 const ScreenRegistration buildSheet(screens::BuildSheet, [](QWidget*) {
-    if (!db.isReadOnly()) lumora::reportFrame::loadWidths(lumora::BalanceSheet::widthType, lumora::BalanceSheet::defaultWidths());
+    if (!db.isReadOnly())
+        lumora::reportFrame::loadWidths(lumora::BalanceSheet::widthType, lumora::BalanceSheet::defaultWidths());
 });
 
-}  // namespace
+} // namespace

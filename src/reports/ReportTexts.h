@@ -13,11 +13,12 @@ namespace lumora {
 using ReportTexts = std::function<QString(const QString& key, const QString& defaultText)>;
 using MessageList = QList<QPair<QString, QString>>;
 
-inline QString reportText(const ReportTexts& texts, const QString& key, const QString& defaultText) {
+inline QString reportText(const ReportTexts& texts, const QString& key, const QString& defaultText)
+{
     return texts ? texts(key, defaultText) : defaultText;
 }
 
 // The default text registered under the key in a message list (empty when it is not listed).
 QString defaultText(const MessageList& messages, const QString& key);
 
-}  // namespace lumora
+} // namespace lumora

@@ -4,13 +4,15 @@
 
 namespace lumora {
 
-QString SheetComparison::change(const QString& earlier, const QString& later, const QString& na) {
+QString SheetComparison::change(const QString& earlier, const QString& later, const QString& na)
+{
     const std::optional<double> e = tryAmountTextToNumber(earlier), l = tryAmountTextToNumber(later);
     if (!e || !l || *e == 0 || later == QLatin1String("0")) return na;
     return formatDecimals((*l - *e) / *e * 100.0);
 }
 
-Sheet SheetComparison::build(PeriodEnds::Kind kind, const std::vector<tavixTDateTime>& ends, const ReportTexts& texts) {
+Sheet SheetComparison::build(PeriodEnds::Kind kind, const std::vector<tavixTDateTime>& ends, const ReportTexts& texts)
+{
     auto t = [&](int key) {
         const QString k = QString::number(key);
         return reportText(texts, k, defaultText(BalanceSheet::messages(), k));
@@ -63,4 +65,4 @@ Sheet SheetComparison::build(PeriodEnds::Kind kind, const std::vector<tavixTDate
     return out;
 }
 
-}  // namespace lumora
+} // namespace lumora

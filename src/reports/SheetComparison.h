@@ -19,4 +19,4 @@ public:
     static QString change(const QString& earlier, const QString& later, const QString& na);
 };
 
-}  // namespace lumora
+} // namespace lumora

@@ -16,7 +16,8 @@
 
 using lumora::AgingReport;
 
-TAgingReportForm::TAgingReportForm(PartyKind kind, QWidget* owner) : TSForm(owner), m_kind(kind) {
+TAgingReportForm::TAgingReportForm(PartyKind kind, QWidget* owner) : TSForm(owner), m_kind(kind)
+{
     const AgingReport::Twin& tw = AgingReport::of(kind);
     setObjectName(kind == PartyKind::Supplier ? QStringLiteral("PayReportForm") : QStringLiteral("ReceiveReportForm"));
     setWindowTitle(QString::fromUtf8(tw.caption));
@@ -41,9 +42,11 @@ TAgingReportForm::TAgingReportForm(PartyKind kind, QWidget* owner) : TSForm(owne
     grid = new ReportGrid(this, AgingReport::lastTextCol, true);
     grid->setShowGrid(false);
 
-    printAction = addKeyAction(QStringLiteral("printAction"), QStringLiteral("列印 F11"), Qt::Key_F11, [this] { printActionExecute(); });
+    printAction = addKeyAction(QStringLiteral("printAction"), QStringLiteral("列印 F11"), Qt::Key_F11,
+                               [this] { printActionExecute(); });
     printAction->setEnabled(false);
-    closeAction = addKeyAction(QStringLiteral("closeAction"), QStringLiteral("關閉 Esc"), Qt::Key_Escape, [this] { reject(); });
+    closeAction =
+        addKeyAction(QStringLiteral("closeAction"), QStringLiteral("關閉 Esc"), Qt::Key_Escape, [this] { reject(); });
     bindButton(printButton, printAction);
     bindButton(closeButton, closeAction);
     bindButton(helpButton, addHelpAction(QString::fromLatin1(tw.helpTopic)));
@@ -63,7 +66,8 @@ TAgingReportForm::TAgingReportForm(PartyKind kind, QWidget* owner) : TSForm(owne
     layout->addWidget(grid, 1);
     guard([this, &tw] {
         dbStatement st(QStringLiteral("SELECT beginDate FROM AccValue ORDER BY oid LIMIT 1"));
-        fromDate->setDateTime(st.next() ? tavixTDateTime(st.real(0)).asDateTime() : QDateTime(Clock::current().today(), QTime(0, 0)));
+        fromDate->setDateTime(st.next() ? tavixTDateTime(st.real(0)).asDateTime()
+                                        : QDateTime(Clock::current().today(), QTime(0, 0)));
         toDate->setDateTime(QDateTime(Clock::current().today(), QTime(23, 59, 59, 999)));
         ReportTable empty(lumora::reportFrame::loadWidths(tw.widthType, AgingReport::defaultWidths()));
         grid->setTable(empty);
@@ -71,7 +75,8 @@ TAgingReportForm::TAgingReportForm(PartyKind kind, QWidget* owner) : TSForm(owne
     });
 }
 
-void TAgingReportForm::BuildAging() {
+void TAgingReportForm::BuildAging()
+{
     guard([this] {
         printAction->setEnabled(false);
         detailButton->setEnabled(false);
@@ -92,12 +97,13 @@ void TAgingReportForm::BuildAging() {
 
 void TAgingReportForm::queryButtonClick() { BuildAging(); }
 
-void TAgingReportForm::detailButtonClick() {
+void TAgingReportForm::detailButtonClick()
+{
     guard([this] {
         const int row = grid->selectedRow();
         if (row < 1 || size_t(row) >= m_parties.size()) return;
         PartyRecord party;
-        if (!readParty(m_kind, m_parties[size_t(row)], party)) return;   // found by its identity, never by its id text
+        if (!readParty(m_kind, m_parties[size_t(row)], party)) return; // found by its identity, never by its id text
         TPartyStatementForm statement(m_kind, this);
         statement.id->setText(party.id);
         statement.name->setText(party.name);
@@ -110,15 +116,18 @@ void TAgingReportForm::detailButtonClick() {
     });
 }
 
-void TAgingReportForm::printActionExecute() {
+void TAgingReportForm::printActionExecute()
+{
     guard([this] {
-        const QString line = MessageText(QStringLiteral("11"), QStringLiteral("由")) + tavixTDateTime(fromDate->dateTime()).asShortDateText() +
-                             QStringLiteral("至") + tavixTDateTime(toDate->dateTime()).asShortDateText();
+        const QString line = MessageText(QStringLiteral("11"), QStringLiteral("由")) +
+                             tavixTDateTime(fromDate->dateTime()).asShortDateText() + QStringLiteral("至") +
+                             tavixTDateTime(toDate->dateTime()).asShortDateText();
         lumora::reportFrame::print(this, windowTitle(), line, lumora::reportFrame::withWidths(grid->table(), *grid));
     });
 }
 
-void TAgingReportForm::done(int r) {
+void TAgingReportForm::done(int r)
+{
     if (!m_widthsStored) {
         m_widthsStored = true;
         guard([this] { lumora::reportFrame::storeWidths(AgingReport::of(m_kind).widthType, *grid); });

@@ -35,10 +35,12 @@ using lumora::ChartAnalysis;
 using lumora::LedgerBalances;
 
 namespace {
-const QString copiedText = QStringLiteral("圖表已成功複製, 你可以用其他系統的 [貼上] 功能把以上圖表貼上在其他系統, 例如 MS Word 或 Excel.");
+const QString copiedText =
+    QStringLiteral("圖表已成功複製, 你可以用其他系統的 [貼上] 功能把以上圖表貼上在其他系統, 例如 MS Word 或 Excel.");
 }
 
-TAnalyseForm::TAnalyseForm(QWidget* owner) : TSForm(owner) {
+TAnalyseForm::TAnalyseForm(QWidget* owner) : TSForm(owner)
+{
     setObjectName(QStringLiteral("AnalyseForm"));
     setWindowTitle(QStringLiteral("圖表分析"));
     setMaximised();
@@ -51,7 +53,8 @@ TAnalyseForm::TAnalyseForm(QWidget* owner) : TSForm(owner) {
 
     accPageControl = new AccountTabs(this);
     accPageControl->setObjectName(QStringLiteral("accPageControl"));
-    accPageControl->setColumns({MessageText(QStringLiteral("1"), QStringLiteral("帳戶編號")), MessageText(QStringLiteral("2"), QStringLiteral("帳戶名稱"))},
+    accPageControl->setColumns({MessageText(QStringLiteral("1"), QStringLiteral("帳戶編號")),
+                                MessageText(QStringLiteral("2"), QStringLiteral("帳戶名稱"))},
                                {80, 300});
     accPageControl->setTabSize(30);
     connect(accPageControl, &AccountTabs::accountDoubleClicked, this, [this] { queryButtonClick(); });
@@ -109,10 +112,13 @@ TAnalyseForm::TAnalyseForm(QWidget* owner) : TSForm(owner) {
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->hide();
 
-    printAction = addKeyAction(QStringLiteral("printAction"), QStringLiteral("列印 F11"), Qt::Key_F11, [this] { printActionExecute(); });
+    printAction = addKeyAction(QStringLiteral("printAction"), QStringLiteral("列印 F11"), Qt::Key_F11,
+                               [this] { printActionExecute(); });
     printAction->setEnabled(false);
-    closeAction = addKeyAction(QStringLiteral("closeAction"), QStringLiteral("關閉 Esc"), Qt::Key_Escape, [this] { reject(); });
-    frAction = addKeyAction(QStringLiteral("frAction"), QString(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F), [this] { frActionExecute(); });
+    closeAction =
+        addKeyAction(QStringLiteral("closeAction"), QStringLiteral("關閉 Esc"), Qt::Key_Escape, [this] { reject(); });
+    frAction = addKeyAction(QStringLiteral("frAction"), QString(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F),
+                            [this] { frActionExecute(); });
     bindButton(printButton, printAction);
     bindButton(BitBtn1, closeAction);
     bindButton(helpButton, addHelpAction(QStringLiteral("analysis")));
@@ -135,7 +141,8 @@ TAnalyseForm::TAnalyseForm(QWidget* owner) : TSForm(owner) {
     for (QWidget* w : std::initializer_list<QWidget*>{year, month, day, periodShow, accShow}) dates->addWidget(w);
     dates->addStretch();
     auto* analyses = new QHBoxLayout;
-    for (QPushButton* b : {queryButton, catQueryButton, profitButton, bsAnalyseButton, plAnalyseButton}) analyses->addWidget(b);
+    for (QPushButton* b : {queryButton, catQueryButton, profitButton, bsAnalyseButton, plAnalyseButton})
+        analyses->addWidget(b);
     analyses->addWidget(reportTitle, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -153,7 +160,8 @@ TAnalyseForm::TAnalyseForm(QWidget* owner) : TSForm(owner) {
     yearClick();
 }
 
-void TAnalyseForm::FillAccountTabs() {
+void TAnalyseForm::FillAccountTabs()
+{
     guard([this] { accPageControl->FillAccountTabs(); });
 }
 
@@ -161,11 +169,15 @@ TStringGrid* TAnalyseForm::ActiveAccountGrid() const { return accPageControl->Ac
 
 QString TAnalyseForm::ActiveTypeName() const { return AccountTabs::categoryName(accPageControl->currentIndex()); }
 
-LedgerBalances::Period TAnalyseForm::period() const {
-    return month->isChecked() ? LedgerBalances::Period::Month : day->isChecked() ? LedgerBalances::Period::Day : LedgerBalances::Period::Year;
+LedgerBalances::Period TAnalyseForm::period() const
+{
+    return month->isChecked() ? LedgerBalances::Period::Month
+           : day->isChecked() ? LedgerBalances::Period::Day
+                              : LedgerBalances::Period::Year;
 }
 
-void TAnalyseForm::analyse(ChartAnalysis::Mode mode) {
+void TAnalyseForm::analyse(ChartAnalysis::Mode mode)
+{
     guard([this, mode] {
         ChartAnalysis::Request r;
         r.mode = mode;
@@ -179,15 +191,15 @@ void TAnalyseForm::analyse(ChartAnalysis::Mode mode) {
         if (mode == ChartAnalysis::Account) {
             TStringGrid* grid = ActiveAccountGrid();
             r.code = grid ? AccountTabs::selectedCode(grid) : 0;
-            if (!r.code) return;   // a tab without accounts, or no account row chosen
+            if (!r.code) return; // a tab without accounts, or no account row chosen
             name = grid->cell(1, grid->row());
         }
         if (!fromDate->checkDate() || !toDate->checkDate()) return;
         r.from = tavixTDateTime(fromDate->dateTime());
         r.to = tavixTDateTime(toDate->dateTime());
         r.period = period();
-        Chart1->setTitle(MessageText(QStringLiteral("3"), QStringLiteral("由")) + r.from.asShortDateText() + QStringLiteral("至") +
-                         r.to.asShortDateText());
+        Chart1->setTitle(MessageText(QStringLiteral("3"), QStringLiteral("由")) + r.from.asShortDateText() +
+                         QStringLiteral("至") + r.to.asShortDateText());
         Chart1->removeAllSeries();
         for (QAbstractAxis* axis : Chart1->axes()) Chart1->removeAxis(axis);
         bars.clear();
@@ -213,9 +225,10 @@ void TAnalyseForm::analyse(ChartAnalysis::Mode mode) {
             line.clear();
         }
 
-        const QList<QColor> palette = {Qt::red,     Qt::green,  Qt::yellow,   Qt::blue,     Qt::white,     Qt::gray,
-                                       Qt::magenta, QColor(128, 0, 0), Qt::darkGreen, QColor(128, 128, 0), Qt::darkBlue,
-                                       Qt::darkMagenta, Qt::darkCyan, Qt::lightGray, Qt::cyan};
+        const QList<QColor> palette = {
+            Qt::red,      Qt::green,       Qt::yellow,        Qt::blue,      Qt::white,
+            Qt::gray,     Qt::magenta,     QColor(128, 0, 0), Qt::darkGreen, QColor(128, 128, 0),
+            Qt::darkBlue, Qt::darkMagenta, Qt::darkCyan,      Qt::lightGray, Qt::cyan};
         QStringList categories;
         for (const auto& b : bars) categories << b.first;
         for (const auto& l : line)
@@ -271,7 +284,8 @@ void TAnalyseForm::profitButtonClick() { analyse(ChartAnalysis::GrossProfit); }
 void TAnalyseForm::bsAnalyseButtonClick() { analyse(ChartAnalysis::BalanceSheet); }
 void TAnalyseForm::plAnalyseButtonClick() { analyse(ChartAnalysis::ProfitLoss); }
 
-void TAnalyseForm::yearClick() {
+void TAnalyseForm::yearClick()
+{
     guard([this] {
         const auto range = ChartAnalysis::yearRange();
         if (!range) return;
@@ -280,19 +294,22 @@ void TAnalyseForm::yearClick() {
     });
 }
 
-void TAnalyseForm::monthClick() {
+void TAnalyseForm::monthClick()
+{
     const auto range = ChartAnalysis::monthRange(Clock::current().today());
     fromDate->setDateTime(range.first.asDateTime());
     toDate->setDateTime(range.second.asDateTime());
 }
 
-void TAnalyseForm::dayClick() {
+void TAnalyseForm::dayClick()
+{
     const auto range = ChartAnalysis::dayRange(Clock::current().today());
     fromDate->setDateTime(range.first.asDateTime());
     toDate->setDateTime(range.second.asDateTime());
 }
 
-QImage TAnalyseForm::chartImage() const {
+QImage TAnalyseForm::chartImage() const
+{
     const QSize size = chartView->size().isEmpty() ? QSize(800, 500) : chartView->size();
     QImage image(size, QImage::Format_ARGB32);
     image.fill(Qt::white);
@@ -302,16 +319,18 @@ QImage TAnalyseForm::chartImage() const {
     return image;
 }
 
-void TAnalyseForm::copyButtonClick() {
+void TAnalyseForm::copyButtonClick()
+{
     guard([this] {
         QApplication::clipboard()->setImage(chartImage());
         showInfo(MessageText(QStringLiteral("5"), copiedText), this);
     });
 }
 
-void TAnalyseForm::printActionExecute() {
+void TAnalyseForm::printActionExecute()
+{
     guard([this] {
-        const QImage image = chartImage();   // drawn straight to a picture: the clipboard stays the user's
+        const QImage image = chartImage(); // drawn straight to a picture: the clipboard stays the user's
         if (TemplateScreens::templateExists(*this)) {
             Image1->setPixmap(QPixmap::fromImage(image));
             TemplateScreens::print(*this, nullptr);
@@ -328,6 +347,7 @@ void TAnalyseForm::printActionExecute() {
     });
 }
 
-void TAnalyseForm::frActionExecute() {
+void TAnalyseForm::frActionExecute()
+{
     guard([this] { TemplateScreens::design(*this, nullptr); });
 }

@@ -52,8 +52,8 @@ public:
     DateField *fromDate, *toDate;
     QRadioButton *year, *month, *day;
     QCheckBox *periodShow, *accShow;
-    QPushButton *queryButton, *catQueryButton, *profitButton, *bsAnalyseButton, *plAnalyseButton, *copyButton, *printButton,
-        *BitBtn1, *helpButton;
+    QPushButton *queryButton, *catQueryButton, *profitButton, *bsAnalyseButton, *plAnalyseButton, *copyButton,
+        *printButton, *BitBtn1, *helpButton;
     QLineEdit* reportTitle;
     QLabel* Image1;
     QAction *printAction, *closeAction, *frAction;

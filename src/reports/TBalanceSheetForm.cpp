@@ -24,7 +24,8 @@
 using lumora::BalanceSheet;
 using lumora::PeriodEnds;
 
-TBalanceSheetForm::TBalanceSheetForm(QWidget* owner) : TSForm(owner) {
+TBalanceSheetForm::TBalanceSheetForm(QWidget* owner) : TSForm(owner)
+{
     setObjectName(QStringLiteral("BalanceSheetForm"));
     setWindowTitle(QStringLiteral("資產負債表"));
     setMaximised();
@@ -53,9 +54,11 @@ TBalanceSheetForm::TBalanceSheetForm(QWidget* owner) : TSForm(owner) {
     ReportTable empty(lumora::reportFrame::loadWidths(BalanceSheet::widthType, BalanceSheet::defaultWidths()));
     grid->setTable(empty);
 
-    printAction = addKeyAction(QStringLiteral("printAction"), QStringLiteral("列印 F11"), Qt::Key_F11, [this] { printActionExecute(); });
+    printAction = addKeyAction(QStringLiteral("printAction"), QStringLiteral("列印 F11"), Qt::Key_F11,
+                               [this] { printActionExecute(); });
     printAction->setEnabled(false);
-    closeAction = addKeyAction(QStringLiteral("closeAction"), QStringLiteral("關閉 Esc"), Qt::Key_Escape, [this] { reject(); });
+    closeAction =
+        addKeyAction(QStringLiteral("closeAction"), QStringLiteral("關閉 Esc"), Qt::Key_Escape, [this] { reject(); });
     bindButton(printButton, printAction);
     bindButton(BitBtn1, closeAction);
     bindButton(helpButton, addHelpAction(QStringLiteral("balance")));
@@ -73,7 +76,8 @@ TBalanceSheetForm::TBalanceSheetForm(QWidget* owner) : TSForm(owner) {
     top->addWidget(Label3);
     top->addStretch();
     auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {yearButton, monthButton, dayButton, analyseButton, printButton, helpButton, BitBtn1}) buttons->addWidget(b);
+    for (QPushButton* b : {yearButton, monthButton, dayButton, analyseButton, printButton, helpButton, BitBtn1})
+        buttons->addWidget(b);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(grid, 1);
@@ -81,7 +85,8 @@ TBalanceSheetForm::TBalanceSheetForm(QWidget* owner) : TSForm(owner) {
     toDate->setDateTime(QDateTime(Clock::current().now().date(), QTime(23, 59, 59, 999)));
 }
 
-void TBalanceSheetForm::show(const lumora::Sheet& sheet) {
+void TBalanceSheetForm::show(const lumora::Sheet& sheet)
+{
     ReportTable table = sheet.table;
     grid->horizontalHeader()->setVisible(table.fixedRows() > 0);
     grid->setTable(table);
@@ -89,14 +94,15 @@ void TBalanceSheetForm::show(const lumora::Sheet& sheet) {
     printAction->setEnabled(true);
 }
 
-bool TBalanceSheetForm::BuildSheet() {
+bool TBalanceSheetForm::BuildSheet()
+{
     if (!toDate->checkDate()) return false;
     const auto texts = [this](const QString& key, const QString& def) { return MessageText(key, def); };
     const lumora::Sheet sheet = BalanceSheet::build(tavixTDateTime(toDate->dateTime()), texts);
     db.commit();
     if (sheet.missingCode) {
-        showInfo(MessageText(QStringLiteral("NOACC"), QStringLiteral("找不到會計帳戶編號 '")) + QString::number(sheet.missingCode) +
-                     QStringLiteral("'."),
+        showInfo(MessageText(QStringLiteral("NOACC"), QStringLiteral("找不到會計帳戶編號 '")) +
+                     QString::number(sheet.missingCode) + QStringLiteral("'."),
                  this);
         return false;
     }
@@ -113,19 +119,23 @@ bool TBalanceSheetForm::BuildSheet() {
     return true;
 }
 
-void TBalanceSheetForm::queryButtonClick() {
+void TBalanceSheetForm::queryButtonClick()
+{
     guard([this] {
         if (!BuildSheet()) return;
         setWindowTitle(QStringLiteral("資產負債表"));
-        dateLine = MessageText(QStringLiteral("DATE"), QStringLiteral("截至: ")) + tavixTDateTime(toDate->dateTime()).asShortDateText();
+        dateLine = MessageText(QStringLiteral("DATE"), QStringLiteral("截至: ")) +
+                   tavixTDateTime(toDate->dateTime()).asShortDateText();
     });
 }
 
-void TBalanceSheetForm::BuildComparison(PeriodEnds::Kind kind) {
+void TBalanceSheetForm::BuildComparison(PeriodEnds::Kind kind)
+{
     guard([this, kind] {
         const QString word = PeriodEnds::word(kind);
         QString count = QStringLiteral("2");
-        if (!inputWideText(MessageText(QStringLiteral("50"), QStringLiteral("請輸入")) + word + QStringLiteral("數: "), count, this))
+        if (!inputWideText(MessageText(QStringLiteral("50"), QStringLiteral("請輸入")) + word + QStringLiteral("數: "),
+                           count, this))
             return;
         const std::optional<int> n = tryTextToInt(count);
         if (!n || *n > PeriodEnds::maxCount) {
@@ -137,8 +147,8 @@ void TBalanceSheetForm::BuildComparison(PeriodEnds::Kind kind) {
             return;
         }
         const auto latest = lumora::YearEndRules::latestClosing();
-        const QDate proposal = PeriodEnds::proposal(kind, Clock::current().today(),
-                                                    latest ? std::optional(latest->stamp.asDateTime().date()) : std::nullopt);
+        const QDate proposal = PeriodEnds::proposal(
+            kind, Clock::current().today(), latest ? std::optional(latest->stamp.asDateTime().date()) : std::nullopt);
         QString last = DateField::format(proposal);
         if (!inputWideText(MessageText(QStringLiteral("51"), QStringLiteral("請輸入最後日期: ")), last, this)) return;
         const std::optional<QDate> end = DateField::parse(last);
@@ -147,11 +157,12 @@ void TBalanceSheetForm::BuildComparison(PeriodEnds::Kind kind) {
             return;
         }
         const lumora::Sheet table = lumora::SheetComparison::build(
-            kind, PeriodEnds::ends(kind, *end, *n), [this](const QString& key, const QString& def) { return MessageText(key, def); });
+            kind, PeriodEnds::ends(kind, *end, *n),
+            [this](const QString& key, const QString& def) { return MessageText(key, def); });
         db.commit();
         if (table.missingCode) {
-            showInfo(MessageText(QStringLiteral("NOACC"), QStringLiteral("找不到會計帳戶編號 '")) + QString::number(table.missingCode) +
-                         QStringLiteral("'."),
+            showInfo(MessageText(QStringLiteral("NOACC"), QStringLiteral("找不到會計帳戶編號 '")) +
+                         QString::number(table.missingCode) + QStringLiteral("'."),
                      this);
             return;
         }
@@ -162,7 +173,8 @@ void TBalanceSheetForm::BuildComparison(PeriodEnds::Kind kind) {
     });
 }
 
-void TBalanceSheetForm::gridDblClick() {
+void TBalanceSheetForm::gridDblClick()
+{
     guard([this] {
         const int row = grid->selectedRow();
         const int code = row >= 0 && size_t(row) < m_leafCodes.size() ? m_leafCodes[size_t(row)] : 0;
@@ -175,18 +187,20 @@ void TBalanceSheetForm::gridDblClick() {
     });
 }
 
-void TBalanceSheetForm::analyseButtonClick() {
+void TBalanceSheetForm::analyseButtonClick()
+{
     guard([this] {
         TAnalyseForm analysis(this);
         analysis.FillAccountTabs();
-        analysis.periodShow->setChecked(false);   // the year preset, running net assets only
+        analysis.periodShow->setChecked(false); // the year preset, running net assets only
         analysis.accShow->setChecked(true);
         analysis.bsAnalyseButtonClick();
         analysis.exec();
     });
 }
 
-void TBalanceSheetForm::printActionExecute() {
+void TBalanceSheetForm::printActionExecute()
+{
     guard([this] {
         ReportTable table = lumora::reportFrame::withWidths(grid->table(), *grid);
         // A single sheet prints row 0 ("資產") as a body row; a comparison's row 0 holds the titles.
@@ -195,7 +209,8 @@ void TBalanceSheetForm::printActionExecute() {
     });
 }
 
-void TBalanceSheetForm::done(int r) {
+void TBalanceSheetForm::done(int r)
+{
     if (!m_widthsStored) {
         m_widthsStored = true;
         guard([this] { lumora::reportFrame::storeWidths(BalanceSheet::widthType, *grid); });

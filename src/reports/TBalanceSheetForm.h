@@ -28,7 +28,8 @@ public:
     void analyseButtonClick();
 
     DateField* toDate;
-    QPushButton *queryButton, *yearButton, *monthButton, *dayButton, *analyseButton, *printButton, *BitBtn1, *helpButton;
+    QPushButton *queryButton, *yearButton, *monthButton, *dayButton, *analyseButton, *printButton, *BitBtn1,
+        *helpButton;
     QLabel* Label3;
     ReportGrid* grid;
     QAction *printAction, *closeAction;

@@ -35,14 +35,16 @@ namespace {
 constexpr int widthType = 2;
 }
 
-QString TCheckLedgerForm::text(const char* key) {
+QString TCheckLedgerForm::text(const char* key)
+{
     const QString k = QString::fromLatin1(key);
     QString def = lumora::defaultText(AccountEnquiry::messages(), k);
     if (def.isEmpty()) def = lumora::defaultText(EnquiryVoucherActions::messages(), k);
     return MessageText(k, def);
 }
 
-TCheckLedgerForm::TCheckLedgerForm(QWidget* owner) : TSForm(owner) {
+TCheckLedgerForm::TCheckLedgerForm(QWidget* owner) : TSForm(owner)
+{
     setObjectName(QStringLiteral("CheckLedgerForm"));
     setWindowTitle(QStringLiteral("帳戶交易查詢"));
     setMaximised();
@@ -50,7 +52,10 @@ TCheckLedgerForm::TCheckLedgerForm(QWidget* owner) : TSForm(owner) {
     for (const auto& [key, def] : AccountEnquiry::messages()) MessageText(key, def);
     for (const auto& [key, def] : EnquiryVoucherActions::messages()) MessageText(key, def);
 
-    auto named = [](QWidget* w, const char* name) { w->setObjectName(QString::fromLatin1(name)); return w; };
+    auto named = [](QWidget* w, const char* name) {
+        w->setObjectName(QString::fromLatin1(name));
+        return w;
+    };
     account = new QLineEdit(this);
     named(account, "account");
     account->setReadOnly(true);
@@ -104,12 +109,16 @@ TCheckLedgerForm::TCheckLedgerForm(QWidget* owner) : TSForm(owner) {
     closeButton = new QPushButton(this);
     named(closeButton, "closeButton");
 
-    printAction = addKeyAction(QStringLiteral("printAction"), QStringLiteral("列印 F11"), Qt::Key_F11, [this] { printActionExecute(); });
-    exportAction = addKeyAction(QStringLiteral("exportAction"), QStringLiteral("輸出"), QKeySequence(Qt::CTRL | Qt::Key_E),
-                                [this] { exportActionExecute(); });
-    closeAction = addKeyAction(QStringLiteral("closeAction"), QStringLiteral("關閉 Esc"), Qt::Key_Escape, [this] { reject(); });
-    upAction = addKeyAction(QStringLiteral("upAction"), QStringLiteral("移上 F3"), Qt::Key_F3, [this] { upActionExecute(); });
-    downAction = addKeyAction(QStringLiteral("downAction"), QStringLiteral("移下 F4"), Qt::Key_F4, [this] { downActionExecute(); });
+    printAction = addKeyAction(QStringLiteral("printAction"), QStringLiteral("列印 F11"), Qt::Key_F11,
+                               [this] { printActionExecute(); });
+    exportAction = addKeyAction(QStringLiteral("exportAction"), QStringLiteral("輸出"),
+                                QKeySequence(Qt::CTRL | Qt::Key_E), [this] { exportActionExecute(); });
+    closeAction =
+        addKeyAction(QStringLiteral("closeAction"), QStringLiteral("關閉 Esc"), Qt::Key_Escape, [this] { reject(); });
+    upAction =
+        addKeyAction(QStringLiteral("upAction"), QStringLiteral("移上 F3"), Qt::Key_F3, [this] { upActionExecute(); });
+    downAction = addKeyAction(QStringLiteral("downAction"), QStringLiteral("移下 F4"), Qt::Key_F4,
+                              [this] { downActionExecute(); });
     QAction* help = addHelpAction(QStringLiteral("accDetail"));
     bindButton(printButton, printAction);
     bindButton(closeButton, closeAction);
@@ -155,7 +164,8 @@ TCheckLedgerForm::TCheckLedgerForm(QWidget* owner) : TSForm(owner) {
         totals->addStretch();
     }
     auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {detailButton, createButton, deleteCustomer, upButton, downloadButton, printButton, helpButton, closeButton})
+    for (QPushButton* b :
+         {detailButton, createButton, deleteCustomer, upButton, downloadButton, printButton, helpButton, closeButton})
         buttons->addWidget(b);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(filters);
@@ -165,16 +175,18 @@ TCheckLedgerForm::TCheckLedgerForm(QWidget* owner) : TSForm(owner) {
 
     guard([this] {
         dbStatement st(QStringLiteral("SELECT beginDate FROM AccValue ORDER BY oid LIMIT 1"));
-        fromDate->setDateTime(st.next() ? tavixTDateTime(st.real(0)).asDateTime() : QDateTime(QDate::currentDate(), QTime(0, 0)));
+        fromDate->setDateTime(st.next() ? tavixTDateTime(st.real(0)).asDateTime()
+                                        : QDateTime(QDate::currentDate(), QTime(0, 0)));
         QDateTime to(Clock::current().now().date(), QTime(23, 59, 59, 999));
         toDate->setDateTime(to);
     });
 }
 
-bool TCheckLedgerForm::eventFilter(QObject* watched, QEvent* e) {
-    if (e->type() == QEvent::KeyPress && (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Return ||
-                                          static_cast<QKeyEvent*>(e)->key() == Qt::Key_Enter)) {
-        if (watched == grid) {   // Enter on a row opens its voucher, as a double click does
+bool TCheckLedgerForm::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress &&
+        (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Return || static_cast<QKeyEvent*>(e)->key() == Qt::Key_Enter)) {
+        if (watched == grid) { // Enter on a row opens its voucher, as a double click does
             gridDblClick();
             return true;
         }
@@ -185,7 +197,8 @@ bool TCheckLedgerForm::eventFilter(QObject* watched, QEvent* e) {
     return TSForm::eventFilter(watched, e);
 }
 
-bool TCheckLedgerForm::runQuery() {
+bool TCheckLedgerForm::runQuery()
+{
     if (!fromDate->checkDate() || !toDate->checkDate()) return false;
     lumora::EnquiryRequest request;
     request.code = selectedAccCode;
@@ -212,11 +225,13 @@ bool TCheckLedgerForm::runQuery() {
     return true;
 }
 
-void TCheckLedgerForm::queryButtonClick() {
+void TCheckLedgerForm::queryButtonClick()
+{
     guard([this] { runQuery(); });
 }
 
-void TCheckLedgerForm::selectAccButtonClick() {
+void TCheckLedgerForm::selectAccButtonClick()
+{
     guard([this] {
         TAccSelectForm picker(this);
         if (picker.exec() != QDialog::Accepted || picker.selectedAccount.isNull()) return;
@@ -227,29 +242,35 @@ void TCheckLedgerForm::selectAccButtonClick() {
     });
 }
 
-void TCheckLedgerForm::printActionExecute() {
+void TCheckLedgerForm::printActionExecute()
+{
     guard([this] {
         const ReportTable table = AccountEnquiry::printTable(
-            lumora::reportFrame::withWidths(m_result.table, *grid), fromDate->date().toString(QStringLiteral("yyyy/MM/dd")),
-            previousBalance->text(), totalDebit->text(), totalCredit->text(), totalBalance->text(),
+            lumora::reportFrame::withWidths(m_result.table, *grid),
+            fromDate->date().toString(QStringLiteral("yyyy/MM/dd")), previousBalance->text(), totalDebit->text(),
+            totalCredit->text(), totalBalance->text(),
             [this](const QString& key, const QString& def) { return MessageText(key, def); });
         lumora::reportFrame::print(this, windowTitle(),
-                                   lumora::reportFrame::dateLine(text("17"), fromDate->dateTime(), toDate->dateTime()), table);
+                                   lumora::reportFrame::dateLine(text("17"), fromDate->dateTime(), toDate->dateTime()),
+                                   table);
     });
 }
 
-void TCheckLedgerForm::exportActionExecute() {
+void TCheckLedgerForm::exportActionExecute()
+{
     guard([this] {
         if (m_result.table.rowCount() <= 1) {
             showInfo(text("18"), this);
             return;
         }
-        const QString path = FileChooser::current().saveFileName(this, windowTitle(), QString(), QStringLiteral("Excel File (*.xlsx *.xls)"));
+        const QString path = FileChooser::current().saveFileName(this, windowTitle(), QString(),
+                                                                 QStringLiteral("Excel File (*.xlsx *.xls)"));
         if (path.isEmpty()) return;
         const QString target = gridExportTargetPath(path);
         if (QFileInfo::exists(target) && !askYesNo(text("19"), this)) return;
-        const ReportTable table = AccountEnquiry::exportTable(m_result.table, m_result.vouchers,
-                                                              [this](const QString& key, const QString& def) { return MessageText(key, def); });
+        const ReportTable table = AccountEnquiry::exportTable(
+            m_result.table, m_result.vouchers,
+            [this](const QString& key, const QString& def) { return MessageText(key, def); });
         db.commit();
         GridExportOptions options;
         options.hiddenColWidth = -1;
@@ -258,20 +279,22 @@ void TCheckLedgerForm::exportActionExecute() {
             showInfo(written.error, this);
             return;
         }
-        if (askYesNo(QString::number(m_result.table.rowCount() - 1) + QStringLiteral("資料已成功輸出到") + written.path +
-                         QStringLiteral(", 開啟嗎?"),
+        if (askYesNo(QString::number(m_result.table.rowCount() - 1) + QStringLiteral("資料已成功輸出到") +
+                         written.path + QStringLiteral(", 開啟嗎?"),
                      this))
             DesktopService::current().openFile(written.path);
     });
 }
 
-oid_t TCheckLedgerForm::selectedVoucher() const {
+oid_t TCheckLedgerForm::selectedVoucher() const
+{
     const int row = grid->selectedRow();
     if (row < 1 || size_t(row - 1) >= m_result.vouchers.size()) return 0;
     return m_result.vouchers[size_t(row - 1)];
 }
 
-void TCheckLedgerForm::gridDblClick() {
+void TCheckLedgerForm::gridDblClick()
+{
     guard([this] {
         const oid_t voucher = selectedVoucher();
         if (!voucher || !db.exists(GeneralLedger::dbDescriptor(), voucher)) return;
@@ -296,7 +319,8 @@ void TCheckLedgerForm::gridDblClick() {
     });
 }
 
-void TCheckLedgerForm::createButtonClick() {
+void TCheckLedgerForm::createButtonClick()
+{
     guard([this] {
         TGeneralLedgerForm form(this);
         form.FillAccountTabs();
@@ -315,7 +339,8 @@ void TCheckLedgerForm::createButtonClick() {
     });
 }
 
-void TCheckLedgerForm::deleteCustomerClick() {
+void TCheckLedgerForm::deleteCustomerClick()
+{
     guard([this] {
         const oid_t voucher = selectedVoucher();
         if (!voucher) return;
@@ -332,12 +357,14 @@ void TCheckLedgerForm::deleteCustomerClick() {
     });
 }
 
-void TCheckLedgerForm::move(int step) {
+void TCheckLedgerForm::move(int step)
+{
     guard([this, step] {
         const int row = grid->selectedRow();
         const int other = row + step;
         if (row < 1 || other < 1 || other >= grid->rowCount()) return;
-        const QString refusal = EnquiryVoucherActions::exchange(m_result.vouchers[size_t(row - 1)], m_result.vouchers[size_t(other - 1)]);
+        const QString refusal =
+            EnquiryVoucherActions::exchange(m_result.vouchers[size_t(row - 1)], m_result.vouchers[size_t(other - 1)]);
         if (!refusal.isEmpty()) {
             showInfo(text(refusal.toLatin1().constData()), this);
             return;
@@ -346,11 +373,11 @@ void TCheckLedgerForm::move(int step) {
     });
 }
 
-void TCheckLedgerForm::done(int r) {
+void TCheckLedgerForm::done(int r)
+{
     if (!m_widthsStored) {
         m_widthsStored = true;
         guard([this] { lumora::reportFrame::storeWidths(widthType, *grid); });
     }
     TSForm::done(r);
 }
-

@@ -15,7 +15,8 @@
 
 using lumora::LedgerReport;
 
-TLedgerReporttForm::TLedgerReporttForm(QWidget* owner) : TSForm(owner) {
+TLedgerReporttForm::TLedgerReporttForm(QWidget* owner) : TSForm(owner)
+{
     setObjectName(QStringLiteral("LedgerReporttForm"));
     setWindowTitle(QStringLiteral("總帳列表"));
     setMaximised();
@@ -31,7 +32,8 @@ TLedgerReporttForm::TLedgerReporttForm(QWidget* owner) : TSForm(owner) {
     ReportTable titles(LedgerReport::defaultWidths());
     titles.setLastTextCol(LedgerReport::lastTextCol);
     QStringList caption;
-    for (int k = 1; k <= 6; ++k) caption << MessageText(QString::number(k), lumora::defaultText(LedgerReport::messages(), QString::number(k)));
+    for (int k = 1; k <= 6; ++k)
+        caption << MessageText(QString::number(k), lumora::defaultText(LedgerReport::messages(), QString::number(k)));
     titles.appendRow(caption);
     grid->setTable(titles);
     grid->setShowGrid(false);
@@ -43,9 +45,11 @@ TLedgerReporttForm::TLedgerReporttForm(QWidget* owner) : TSForm(owner) {
     helpButton->setObjectName(QStringLiteral("helpButton"));
     closeButton = new QPushButton(this);
     closeButton->setObjectName(QStringLiteral("closeButton"));
-    printAction = addKeyAction(QStringLiteral("printAction"), QStringLiteral("列印 F11"), Qt::Key_F11, [this] { printActionExecute(); });
+    printAction = addKeyAction(QStringLiteral("printAction"), QStringLiteral("列印 F11"), Qt::Key_F11,
+                               [this] { printActionExecute(); });
     printAction->setEnabled(false);
-    closeAction = addKeyAction(QStringLiteral("closeAction"), QStringLiteral("關閉 Esc"), Qt::Key_Escape, [this] { reject(); });
+    closeAction =
+        addKeyAction(QStringLiteral("closeAction"), QStringLiteral("關閉 Esc"), Qt::Key_Escape, [this] { reject(); });
     bindButton(printButton, printAction);
     bindButton(closeButton, closeAction);
     bindButton(helpButton, addHelpAction(QStringLiteral("ledgerReport")));
@@ -70,23 +74,28 @@ TLedgerReporttForm::TLedgerReporttForm(QWidget* owner) : TSForm(owner) {
     });
 }
 
-void TLedgerReporttForm::BuildReport() {
+void TLedgerReporttForm::BuildReport()
+{
     if (!fromDate->checkDate() || !toDate->checkDate()) return;
-    grid->setTable(LedgerReport::build(tavixTDateTime(fromDate->dateTime()), tavixTDateTime(toDate->dateTime()),
-                                       [this](const QString& key, const QString& def) { return MessageText(key, def); }));
+    grid->setTable(
+        LedgerReport::build(tavixTDateTime(fromDate->dateTime()), tavixTDateTime(toDate->dateTime()),
+                            [this](const QString& key, const QString& def) { return MessageText(key, def); }));
     printAction->setEnabled(true);
     db.commit();
 }
 
-void TLedgerReporttForm::queryButtonClick() {
+void TLedgerReporttForm::queryButtonClick()
+{
     guard([this] { BuildReport(); });
 }
 
-void TLedgerReporttForm::printActionExecute() {
+void TLedgerReporttForm::printActionExecute()
+{
     guard([this] {
-        lumora::reportFrame::print(this, windowTitle(),
-                                   lumora::reportFrame::dateLine(MessageText(QStringLiteral("33"), QStringLiteral("由 ")),
-                                                                 fromDate->dateTime(), toDate->dateTime()),
-                                   lumora::reportFrame::withWidths(grid->table(), *grid));
+        lumora::reportFrame::print(
+            this, windowTitle(),
+            lumora::reportFrame::dateLine(MessageText(QStringLiteral("33"), QStringLiteral("由 ")),
+                                          fromDate->dateTime(), toDate->dateTime()),
+            lumora::reportFrame::withWidths(grid->table(), *grid));
     });
 }

@@ -15,7 +15,8 @@
 
 using lumora::PartyStatement;
 
-TPartyStatementForm::TPartyStatementForm(PartyKind kind, QWidget* owner) : TSForm(owner), m_kind(kind) {
+TPartyStatementForm::TPartyStatementForm(PartyKind kind, QWidget* owner) : TSForm(owner), m_kind(kind)
+{
     const PartyStatement::Twin& tw = PartyStatement::of(kind);
     const bool supplier = kind == PartyKind::Supplier;
     setObjectName(supplier ? QStringLiteral("PayStatementForm") : QStringLiteral("ReceiveStatementForm"));
@@ -49,8 +50,10 @@ TPartyStatementForm::TPartyStatementForm(PartyKind kind, QWidget* owner) : TSFor
     grid = new ReportGrid(this, tw.lastTextCol, true);
     grid->setShowGrid(false);
 
-    printAction = addKeyAction(QStringLiteral("printAction"), QStringLiteral("列印 F11"), Qt::Key_F11, [this] { printActionExecute(); });
-    closeAction = addKeyAction(QStringLiteral("closeAction"), QStringLiteral("關閉 Esc"), Qt::Key_Escape, [this] { reject(); });
+    printAction = addKeyAction(QStringLiteral("printAction"), QStringLiteral("列印 F11"), Qt::Key_F11,
+                               [this] { printActionExecute(); });
+    closeAction =
+        addKeyAction(QStringLiteral("closeAction"), QStringLiteral("關閉 Esc"), Qt::Key_Escape, [this] { reject(); });
     bindButton(printButton, printAction);
     bindButton(closeButton, closeAction);
     bindButton(helpButton, addHelpAction(QString::fromLatin1(tw.helpTopic)));
@@ -58,8 +61,9 @@ TPartyStatementForm::TPartyStatementForm(PartyKind kind, QWidget* owner) : TSFor
     connect(dcButton, &QPushButton::clicked, this, [this] { dcButtonClick(); });
 
     auto* top = new QHBoxLayout;
-    for (QWidget* w : std::initializer_list<QWidget*>{label1, id, label2, name, label("dateString", QStringLiteral("日期由")), fromDate,
-                                                      label("Label3", QStringLiteral("至")), toDate, queryButton, dcButton})
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             label1, id, label2, name, label("dateString", QStringLiteral("日期由")), fromDate,
+             label("Label3", QStringLiteral("至")), toDate, queryButton, dcButton})
         top->addWidget(w);
     top->addStretch();
     auto* buttons = new QHBoxLayout;
@@ -71,36 +75,42 @@ TPartyStatementForm::TPartyStatementForm(PartyKind kind, QWidget* owner) : TSFor
     layout->addLayout(buttons);
 }
 
-void TPartyStatementForm::show(const ReportTable& table) {
-    grid->setLastTextCol(table.colCount() == 8 ? PartyStatement::detailLastTextCol : PartyStatement::of(m_kind).lastTextCol);
+void TPartyStatementForm::show(const ReportTable& table)
+{
+    grid->setLastTextCol(table.colCount() == 8 ? PartyStatement::detailLastTextCol
+                                               : PartyStatement::of(m_kind).lastTextCol);
     grid->setTable(table);
     for (int c = 0; c < table.colCount(); ++c) grid->setColWidth(c, table.colWidth(c));
     grid->setColumnHidden(7, table.colCount() == 8 && table.colWidth(7) == 0);
 }
 
-void TPartyStatementForm::storeDetailWidths() {
+void TPartyStatementForm::storeDetailWidths()
+{
     if (grid->colCount() != 8) return;
     QVector<int> widths;
-    for (int c = 0; c < 7; ++c) widths << grid->colWidth(c);   // the hidden sort column keeps no width
+    for (int c = 0; c < 7; ++c) widths << grid->colWidth(c); // the hidden sort column keeps no width
     storeColumnWidths(PartyStatement::detailWidthType, widths);
 }
 
-void TPartyStatementForm::queryButtonClick() {
+void TPartyStatementForm::queryButtonClick()
+{
     guard([this] {
         storeDetailWidths();
         if (!fromDate->checkDate() || !toDate->checkDate()) return;
         const auto texts = [this](const QString& key, const QString& def) { return MessageText(key, def); };
-        show(PartyStatement::statement(m_kind, party, tavixTDateTime(fromDate->dateTime()), tavixTDateTime(toDate->dateTime()), texts));
+        show(PartyStatement::statement(m_kind, party, tavixTDateTime(fromDate->dateTime()),
+                                       tavixTDateTime(toDate->dateTime()), texts));
         db.commit();
     });
 }
 
-void TPartyStatementForm::dcButtonClick() {
+void TPartyStatementForm::dcButtonClick()
+{
     guard([this] {
         if (!fromDate->checkDate() || !toDate->checkDate()) return;
         const auto texts = [this](const QString& key, const QString& def) { return MessageText(key, def); };
-        ReportTable table =
-            PartyStatement::detail(m_kind, party, tavixTDateTime(fromDate->dateTime()), tavixTDateTime(toDate->dateTime()), texts);
+        ReportTable table = PartyStatement::detail(m_kind, party, tavixTDateTime(fromDate->dateTime()),
+                                                   tavixTDateTime(toDate->dateTime()), texts);
         const QVector<int> widths =
             loadColumnWidths(PartyStatement::detailWidthType, PartyStatement::detailWidths(), false);
         for (int c = 0; c < widths.size() && c < table.colCount(); ++c) table.setColWidth(c, widths[c]);
@@ -109,7 +119,8 @@ void TPartyStatementForm::dcButtonClick() {
     });
 }
 
-void TPartyStatementForm::printActionExecute() {
+void TPartyStatementForm::printActionExecute()
+{
     guard([this] {
         const lumora::MessageList& messages = PartyStatement::of(m_kind).messages;
         auto text = [&](const char* key) {
@@ -117,13 +128,14 @@ void TPartyStatementForm::printActionExecute() {
             return MessageText(k, lumora::defaultText(messages, k));
         };
         const QString line = text("1") + tavixTDateTime(fromDate->dateTime()).asShortDateText() + QStringLiteral("至") +
-                             tavixTDateTime(toDate->dateTime()).asShortDateText() + QLatin1Char(' ') + text("2") + id->text() +
-                             QLatin1Char(' ') + text("3") + name->text();
+                             tavixTDateTime(toDate->dateTime()).asShortDateText() + QLatin1Char(' ') + text("2") +
+                             id->text() + QLatin1Char(' ') + text("3") + name->text();
         lumora::reportFrame::print(this, windowTitle(), line, lumora::reportFrame::withWidths(grid->table(), *grid));
     });
 }
 
-void TPartyStatementForm::done(int r) {
+void TPartyStatementForm::done(int r)
+{
     guard([this] {
         storeDetailWidths();
         db.commit();

@@ -23,7 +23,8 @@ using lumora::PeriodEnds;
 using lumora::ProfitLossPeriods;
 using lumora::ProfitLossStatement;
 
-TProfitLostForm::TProfitLostForm(QWidget* owner) : TSForm(owner) {
+TProfitLostForm::TProfitLostForm(QWidget* owner) : TSForm(owner)
+{
     setObjectName(QStringLiteral("ProfitLostForm"));
     setWindowTitle(QStringLiteral("損益表"));
     setMaximised();
@@ -51,11 +52,14 @@ TProfitLostForm::TProfitLostForm(QWidget* owner) : TSForm(owner) {
     grid = new ReportGrid(this, 0, true);
     grid->setShowGrid(false);
     grid->horizontalHeader()->hide();
-    grid->setTable(ReportTable(lumora::reportFrame::loadWidths(ProfitLossStatement::widthType, ProfitLossStatement::defaultWidths())));
+    grid->setTable(ReportTable(
+        lumora::reportFrame::loadWidths(ProfitLossStatement::widthType, ProfitLossStatement::defaultWidths())));
 
-    printAction = addKeyAction(QStringLiteral("printAction"), QStringLiteral("列印 F11"), Qt::Key_F11, [this] { printActionExecute(); });
+    printAction = addKeyAction(QStringLiteral("printAction"), QStringLiteral("列印 F11"), Qt::Key_F11,
+                               [this] { printActionExecute(); });
     printAction->setEnabled(false);
-    closeAction = addKeyAction(QStringLiteral("closeAction"), QStringLiteral("關閉 Esc"), Qt::Key_Escape, [this] { reject(); });
+    closeAction =
+        addKeyAction(QStringLiteral("closeAction"), QStringLiteral("關閉 Esc"), Qt::Key_Escape, [this] { reject(); });
     bindButton(printButton, printAction);
     bindButton(BitBtn1, closeAction);
     bindButton(helpButton, addHelpAction(QStringLiteral("profit")));
@@ -75,27 +79,31 @@ TProfitLostForm::TProfitLostForm(QWidget* owner) : TSForm(owner) {
     top->addWidget(Label3);
     top->addStretch();
     auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {analyseButton, yearButton, monthButton, dayButton, printButton, helpButton, BitBtn1}) buttons->addWidget(b);
+    for (QPushButton* b : {analyseButton, yearButton, monthButton, dayButton, printButton, helpButton, BitBtn1})
+        buttons->addWidget(b);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(grid, 1);
     layout->addLayout(buttons);
     guard([this] {
         dbStatement st(QStringLiteral("SELECT beginDate FROM AccValue ORDER BY oid LIMIT 1"));
-        fromDate->setDateTime(st.next() ? tavixTDateTime(st.real(0)).asDateTime() : QDateTime(Clock::current().today(), QTime(0, 0)));
+        fromDate->setDateTime(st.next() ? tavixTDateTime(st.real(0)).asDateTime()
+                                        : QDateTime(Clock::current().today(), QTime(0, 0)));
         toDate->setDateTime(QDateTime(Clock::current().now().date(), QTime(23, 59, 59, 999)));
     });
 }
 
-bool TProfitLostForm::refused(const lumora::Sheet& sheet) {
+bool TProfitLostForm::refused(const lumora::Sheet& sheet)
+{
     if (!sheet.missingCode) return false;
-    showInfo(MessageText(QStringLiteral("NOACC"), QStringLiteral("找不到會計帳戶編號 '")) + QString::number(sheet.missingCode) +
-                 QStringLiteral("'."),
+    showInfo(MessageText(QStringLiteral("NOACC"), QStringLiteral("找不到會計帳戶編號 '")) +
+                 QString::number(sheet.missingCode) + QStringLiteral("'."),
              this);
     return true;
 }
 
-void TProfitLostForm::show(const lumora::Sheet& sheet, bool keepWidths) {
+void TProfitLostForm::show(const lumora::Sheet& sheet, bool keepWidths)
+{
     ReportTable table = sheet.table;
     if (keepWidths)
         for (int c = 0; c < table.colCount(); ++c)
@@ -107,11 +115,13 @@ void TProfitLostForm::show(const lumora::Sheet& sheet, bool keepWidths) {
     printAction->setEnabled(true);
 }
 
-bool TProfitLostForm::BuildStatement() {
+bool TProfitLostForm::BuildStatement()
+{
     if (!fromDate->checkDate() || !toDate->checkDate()) return false;
     const auto texts = [this](const QString& key, const QString& def) { return MessageText(key, def); };
-    lumora::Sheet sheet = ProfitLossStatement::build(tavixTDateTime(fromDate->dateTime()), tavixTDateTime(toDate->dateTime()),
-                                                     ProfitLossStatement::Statement, texts);
+    lumora::Sheet sheet =
+        ProfitLossStatement::build(tavixTDateTime(fromDate->dateTime()), tavixTDateTime(toDate->dateTime()),
+                                   ProfitLossStatement::Statement, texts);
     db.commit();
     if (refused(sheet)) return false;
     // A statement's rows are the body: row 0 ("收入") is shown as a body row.
@@ -123,7 +133,8 @@ bool TProfitLostForm::BuildStatement() {
     return true;
 }
 
-void TProfitLostForm::queryButtonClick() {
+void TProfitLostForm::queryButtonClick()
+{
     guard([this] {
         if (!BuildStatement()) return;
         setWindowTitle(QStringLiteral("損益表"));
@@ -131,11 +142,13 @@ void TProfitLostForm::queryButtonClick() {
     });
 }
 
-void TProfitLostForm::BuildComparison(PeriodEnds::Kind kind) {
+void TProfitLostForm::BuildComparison(PeriodEnds::Kind kind)
+{
     guard([this, kind] {
         const QString word = PeriodEnds::word(kind);
         QString count = QStringLiteral("2");
-        if (!inputWideText(MessageText(QStringLiteral("80"), QStringLiteral("請輸入")) + word + QStringLiteral("數: "), count, this))
+        if (!inputWideText(MessageText(QStringLiteral("80"), QStringLiteral("請輸入")) + word + QStringLiteral("數: "),
+                           count, this))
             return;
         const std::optional<int> n = tryTextToInt(count);
         if (!n || *n > PeriodEnds::maxCount) {
@@ -165,7 +178,8 @@ void TProfitLostForm::BuildComparison(PeriodEnds::Kind kind) {
     });
 }
 
-void TProfitLostForm::gridDblClick() {
+void TProfitLostForm::gridDblClick()
+{
     guard([this] {
         const int row = grid->selectedRow();
         const int code = row > 0 && size_t(row) < m_leafCodes.size() ? m_leafCodes[size_t(row)] : 0;
@@ -179,17 +193,19 @@ void TProfitLostForm::gridDblClick() {
     });
 }
 
-void TProfitLostForm::analyseButtonClick() {
+void TProfitLostForm::analyseButtonClick()
+{
     guard([this] {
         TAnalyseForm analysis(this);
         analysis.FillAccountTabs();
-        analysis.month->click();   // the month preset
+        analysis.month->click(); // the month preset
         analysis.plAnalyseButtonClick();
         analysis.exec();
     });
 }
 
-void TProfitLostForm::printActionExecute() {
+void TProfitLostForm::printActionExecute()
+{
     guard([this] {
         ReportTable table = lumora::reportFrame::withWidths(grid->table(), *grid);
         // A statement prints "收入" as a body row; a comparison's row 0 holds the titles.
@@ -198,7 +214,8 @@ void TProfitLostForm::printActionExecute() {
     });
 }
 
-void TProfitLostForm::done(int r) {
+void TProfitLostForm::done(int r)
+{
     if (!m_widthsStored) {
         m_widthsStored = true;
         guard([this] { lumora::reportFrame::storeWidths(ProfitLossStatement::widthType, *grid); });

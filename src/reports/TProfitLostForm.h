@@ -30,7 +30,8 @@ public:
     void analyseButtonClick();
 
     DateField *fromDate, *toDate;
-    QPushButton *queryButton, *analyseButton, *yearButton, *monthButton, *dayButton, *printButton, *helpButton, *BitBtn1;
+    QPushButton *queryButton, *analyseButton, *yearButton, *monthButton, *dayButton, *printButton, *helpButton,
+        *BitBtn1;
     QLabel* Label3;
     ReportGrid* grid;
     QAction *printAction, *closeAction;

@@ -18,14 +18,16 @@
 
 using lumora::TrialBalance;
 
-TTrialBalanceForm::TTrialBalanceForm(QWidget* owner) : TSForm(owner) {
+TTrialBalanceForm::TTrialBalanceForm(QWidget* owner) : TSForm(owner)
+{
     setObjectName(QStringLiteral("TrialBalanceForm"));
     setWindowTitle(QStringLiteral("試算表"));
     setMaximised();
     setFont(screenFont(QStringLiteral("細明體"), 16));
     for (const auto& [key, def] : TrialBalance::messages()) MessageText(key, def);
     auto t = [this](const char* key) {
-        return MessageText(QString::fromLatin1(key), lumora::defaultText(TrialBalance::messages(), QString::fromLatin1(key)));
+        return MessageText(QString::fromLatin1(key),
+                           lumora::defaultText(TrialBalance::messages(), QString::fromLatin1(key)));
     };
     accPageControl = new AccountTabs(this);
     accPageControl->setObjectName(QStringLiteral("accPageControl"));
@@ -51,8 +53,10 @@ TTrialBalanceForm::TTrialBalanceForm(QWidget* owner) : TSForm(owner) {
     NoButton->setObjectName(QStringLiteral("NoButton"));
     helpButton = new QPushButton(this);
     helpButton->setObjectName(QStringLiteral("helpButton"));
-    printAction = addKeyAction(QStringLiteral("printAction"), QStringLiteral("列印試算表"), Qt::Key_F11, [this] { printActionExecute(); });
-    closeAction = addKeyAction(QStringLiteral("closeAction"), QStringLiteral("關閉 Esc"), Qt::Key_Escape, [this] { reject(); });
+    printAction = addKeyAction(QStringLiteral("printAction"), QStringLiteral("列印試算表"), Qt::Key_F11,
+                               [this] { printActionExecute(); });
+    closeAction =
+        addKeyAction(QStringLiteral("closeAction"), QStringLiteral("關閉 Esc"), Qt::Key_Escape, [this] { reject(); });
     bindButton(printButton, printAction);
     bindButton(NoButton, closeAction);
     bindButton(helpButton, addHelpAction(QStringLiteral("trial")));
@@ -78,7 +82,8 @@ TStringGrid* TTrialBalanceForm::ActiveAccountGrid() const { return accPageContro
 
 void TTrialBalanceForm::FillAccountTabs() { accPageControl->FillAccountTabs(); }
 
-void TTrialBalanceForm::query() {
+void TTrialBalanceForm::query()
+{
     if (!toDate->checkDate()) return;
     const std::map<int, double> balances = TrialBalance::balancesByCode(tavixTDateTime(toDate->dateTime()));
     const auto texts = [this](const QString& key, const QString& def) { return MessageText(key, def); };
@@ -96,11 +101,13 @@ void TTrialBalanceForm::query() {
     db.commit();
 }
 
-void TTrialBalanceForm::queryButtonClick() {
+void TTrialBalanceForm::queryButtonClick()
+{
     guard([this] { query(); });
 }
 
-void TTrialBalanceForm::detailButtonClick() {
+void TTrialBalanceForm::detailButtonClick()
+{
     guard([this] {
         TStringGrid* g = ActiveAccountGrid();
         const int code = g ? AccountTabs::selectedCode(g) : 0;
@@ -113,7 +120,8 @@ void TTrialBalanceForm::detailButtonClick() {
     });
 }
 
-ReportTable TTrialBalanceForm::printTable() {
+ReportTable TTrialBalanceForm::printTable()
+{
     query();
     QList<QStringList> rows;
     for (int i = 0; i < 8; ++i) {
@@ -124,11 +132,13 @@ ReportTable TTrialBalanceForm::printTable() {
     TStringGrid* first = AccountGrid(0);
     QVector<int> widths;
     for (int c = 0; c < 4; ++c) widths << first->columnWidth(c);
-    return TrialBalance::printTable({first->cell(0, 0), first->cell(1, 0), first->cell(2, 0), first->cell(3, 0)}, widths, rows,
+    return TrialBalance::printTable({first->cell(0, 0), first->cell(1, 0), first->cell(2, 0), first->cell(3, 0)},
+                                    widths, rows,
                                     [this](const QString& key, const QString& def) { return MessageText(key, def); });
 }
 
-void TTrialBalanceForm::printActionExecute() {
+void TTrialBalanceForm::printActionExecute()
+{
     guard([this] {
         const ReportTable table = printTable();
         lumora::reportFrame::print(this, QStringLiteral("試算表"),

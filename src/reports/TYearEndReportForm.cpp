@@ -13,7 +13,8 @@
 
 using lumora::YearEndHistory;
 
-TYearEndReportForm::TYearEndReportForm(QWidget* owner) : TSForm(owner) {
+TYearEndReportForm::TYearEndReportForm(QWidget* owner) : TSForm(owner)
+{
     setObjectName(QStringLiteral("YearEndReportForm"));
     setWindowTitle(QStringLiteral("結帳報表"));
     setPreferredSize(QSize(900, 600));
@@ -38,9 +39,8 @@ TYearEndReportForm::TYearEndReportForm(QWidget* owner) : TSForm(owner) {
     layout->addLayout(buttons);
 
     guard([this] {
-        const ReportTable table = YearEndHistory::build([this](const QString& key, const QString& text) {
-            return MessageText(key, text);
-        });
+        const ReportTable table =
+            YearEndHistory::build([this](const QString& key, const QString& text) { return MessageText(key, text); });
         toGrid(table, *grid);
         for (int col = 2; col < grid->colCount(); ++col) grid->setColAlignment(col, Qt::AlignRight | Qt::AlignVCenter);
         printButton->setEnabled(table.rowCount() >= 2);
@@ -50,7 +50,8 @@ TYearEndReportForm::TYearEndReportForm(QWidget* owner) : TSForm(owner) {
 
 void TYearEndReportForm::BitBtn1Click() { reject(); }
 
-void TYearEndReportForm::printButtonClick() {
+void TYearEndReportForm::printButtonClick()
+{
     guard([this] {
         TPrintPreviewUForm preview(this);
         preview.SetHeaders(companyNameText(), windowTitle(), QString());

@@ -5,33 +5,43 @@
 
 namespace lumora {
 
-const MessageList& TrialBalance::messages() {
+const MessageList& TrialBalance::messages()
+{
     static const MessageList list = {
-        {QStringLiteral("1"), QStringLiteral("帳戶編號")}, {QStringLiteral("2"), QStringLiteral("帳戶名稱")},
-        {QStringLiteral("3"), QStringLiteral("借項")},     {QStringLiteral("4"), QStringLiteral("貸項")},
-        {QStringLiteral("5"), QString()},                 {QStringLiteral("6"), QString()},
-        {QStringLiteral("7"), QString()},                 {QStringLiteral("8"), QString()},
-        {QStringLiteral("9"), QString()},                 {QStringLiteral("10"), QString()},
-        {QStringLiteral("11"), QStringLiteral("總數:")},   {QStringLiteral("12"), QStringLiteral("截至: ")},
+        {QStringLiteral("1"), QStringLiteral("帳戶編號")},
+        {QStringLiteral("2"), QStringLiteral("帳戶名稱")},
+        {QStringLiteral("3"), QStringLiteral("借項")},
+        {QStringLiteral("4"), QStringLiteral("貸項")},
+        {QStringLiteral("5"), QString()},
+        {QStringLiteral("6"), QString()},
+        {QStringLiteral("7"), QString()},
+        {QStringLiteral("8"), QString()},
+        {QStringLiteral("9"), QString()},
+        {QStringLiteral("10"), QString()},
+        {QStringLiteral("11"), QStringLiteral("總數:")},
+        {QStringLiteral("12"), QStringLiteral("截至: ")},
     };
     return list;
 }
 
 namespace {
-QString text(const ReportTexts& texts, const char* key) {
+QString text(const ReportTexts& texts, const char* key)
+{
     const QString k = QString::fromLatin1(key);
     return reportText(texts, k, defaultText(TrialBalance::messages(), k));
 }
-}  // namespace
+} // namespace
 
-QPair<QString, QString> TrialBalance::placement(double balance, int tab, const ReportTexts& texts) {
+QPair<QString, QString> TrialBalance::placement(double balance, int tab, const ReportTexts& texts)
+{
     if (balance > 0) return {formatAmount(balance), text(texts, "7")};
     if (balance < 0) return {text(texts, "8"), formatAmount(-balance)};
     if (LedgerBalances::shownNegated(tab)) return {text(texts, "6"), formatAmount(0)};
     return {formatAmount(0), text(texts, "5")};
 }
 
-std::map<int, double> TrialBalance::balancesByCode(const tavixTDateTime& stamp) {
+std::map<int, double> TrialBalance::balancesByCode(const tavixTDateTime& stamp)
+{
     const AccountSums balances = LedgerBalances::balancesAt(stamp);
     std::map<int, double> byCode;
     dbStatement st(QStringLiteral("SELECT oid, accCode FROM AccCat ORDER BY oid"));
@@ -43,7 +53,8 @@ std::map<int, double> TrialBalance::balancesByCode(const tavixTDateTime& stamp) 
 }
 
 ReportTable TrialBalance::printTable(const QStringList& titles, const QVector<int>& widths,
-                                     const QList<QStringList>& rows, const ReportTexts& texts) {
+                                     const QList<QStringList>& rows, const ReportTexts& texts)
+{
     ReportTable t(widths);
     t.setLastTextCol(1);
     t.appendRow(titles);
@@ -54,9 +65,10 @@ ReportTable TrialBalance::printTable(const QStringList& titles, const QVector<in
         if (row.value(3).size()) credit += amountTextToNumber(row.value(3));
     }
     t.appendRow(QStringList(t.colCount(), text(texts, "9")));
-    t.appendRow({text(texts, "10"), text(texts, "11"), formatAmount(roundToLedger(debit)), formatAmount(roundToLedger(credit))});
+    t.appendRow({text(texts, "10"), text(texts, "11"), formatAmount(roundToLedger(debit)),
+                 formatAmount(roundToLedger(credit))});
     t.setFixedRows(1);
     return t;
 }
 
-}  // namespace lumora
+} // namespace lumora

@@ -24,8 +24,8 @@ public:
     static std::map<int, double> balancesByCode(const tavixTDateTime& stamp);
     // The print: the titles of the first tab, the account rows of every tab, a blank row ("9") and
     // the totals row ("10", "11", the sums of the printed debit and credit cells).
-    static ReportTable printTable(const QStringList& titles, const QVector<int>& widths,
-                                  const QList<QStringList>& rows, const ReportTexts& texts = {});
+    static ReportTable printTable(const QStringList& titles, const QVector<int>& widths, const QList<QStringList>& rows,
+                                  const ReportTexts& texts = {});
 };
 
-}  // namespace lumora
+} // namespace lumora

@@ -10,28 +10,35 @@ namespace lumora {
 namespace {
 
 // The value as the history shows it: credit-side types negated; none for a type outside 1..8.
-std::optional<double> shownValue(int type, double value) {
+std::optional<double> shownValue(int type, double value)
+{
     switch (type) {
-    case 1: case 5: case 6: case 8: return value;
-    case 2: case 3: case 4: case 7: return -value;
+    case 1:
+    case 5:
+    case 6:
+    case 8: return value;
+    case 2:
+    case 3:
+    case 4:
+    case 7: return -value;
     default: return std::nullopt;
     }
 }
 
-}  // namespace
+} // namespace
 
-const QList<QPair<QString, QString>>& YearEndHistory::messages() {
+const QList<QPair<QString, QString>>& YearEndHistory::messages()
+{
     static const QList<QPair<QString, QString>> m = {
-        {QStringLiteral("1"), QString()},
-        {QStringLiteral("2"), QString()},
-        {QStringLiteral("3"), QString()},
-        {QStringLiteral("4"), QStringLiteral("損益")},
+        {QStringLiteral("1"), QString()},           {QStringLiteral("2"), QString()},
+        {QStringLiteral("3"), QString()},           {QStringLiteral("4"), QStringLiteral("損益")},
         {QStringLiteral("5"), QStringLiteral("0")},
     };
     return m;
 }
 
-ReportTable YearEndHistory::build(const Texts& texts) {
+ReportTable YearEndHistory::build(const Texts& texts)
+{
     const auto text = [&texts](int key) {
         const auto& m = messages().at(key - 1);
         return texts ? texts(m.first, m.second) : m.second;
@@ -55,7 +62,8 @@ ReportTable YearEndHistory::build(const Texts& texts) {
         for (AccCat* a = leaves.select("length(childs)=0 order by accCode") ? leaves.first() : nullptr; a;
              a = leaves.next()) {
             const oid_t oid = leaves.currentOid();
-            rowOf.insert(oid, table.appendRow({QString::number(oid), QString::number(a->accCode) + QLatin1Char(' ') + a->chinese}));
+            rowOf.insert(oid, table.appendRow(
+                                  {QString::number(oid), QString::number(a->accCode) + QLatin1Char(' ') + a->chinese}));
             typeOf.insert(oid, a->type);
         }
     }
@@ -72,7 +80,7 @@ ReportTable YearEndHistory::build(const Texts& texts) {
         for (int row = 2; row < table.rowCount(); ++row) table.setCell(col, row, text(5));
         for (const auto& [account, value] : YearEndRules::valuesAt(closing)) {
             const auto row = rowOf.constFind(account);
-            if (row == rowOf.constEnd()) continue;   // no longer a leaf account
+            if (row == rowOf.constEnd()) continue; // no longer a leaf account
             if (const std::optional<double> shown = shownValue(typeOf.value(account), value))
                 table.setCell(col, *row, formatAmount(*shown, false, -1));
         }
@@ -80,4 +88,4 @@ ReportTable YearEndHistory::build(const Texts& texts) {
     return table;
 }
 
-}  // namespace lumora
+} // namespace lumora

@@ -29,4 +29,4 @@ public:
     static ReportTable build(const Texts& texts = Texts());
 };
 
-}  // namespace lumora
+} // namespace lumora

@@ -3,7 +3,8 @@
 #include "reports/TYearEndReportForm.h"
 #include "shell/ScreenFactory.h"
 
-static const lumora::ExtensionRegistration yearEndHistory(lumora::extensions::YearEndHistory, [](QWidget* closingScreen) {
-    TYearEndReportForm form(closingScreen);
-    if (form.grid->rowCount() >= 2) form.exec();
-});
+static const lumora::ExtensionRegistration yearEndHistory(lumora::extensions::YearEndHistory,
+                                                          [](QWidget* closingScreen) {
+                                                              TYearEndReportForm form(closingScreen);
+                                                              if (form.grid->rowCount() >= 2) form.exec();
+                                                          });

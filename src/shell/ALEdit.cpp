@@ -49,15 +49,13 @@ QChar keyChar(const QKeyEvent* e)
     default: break;
     }
     const QString t = e->text();
-    if (t.size() == 1 && t[0].isPrint())
-        return t[0];
+    if (t.size() == 1 && t[0].isPrint()) return t[0];
     return QChar();
 }
 
 } // namespace
 
-TALEdit::TALEdit(QWidget* parent)
-    : QLineEdit(parent)
+TALEdit::TALEdit(QWidget* parent) : QLineEdit(parent)
 {
     setFrame(true);
     setLayoutDirection(Qt::LeftToRight);
@@ -66,8 +64,7 @@ TALEdit::TALEdit(QWidget* parent)
     connect(this, &QLineEdit::textEdited, this, [this] { Q_EMIT changed(); });
     // Whatever road a text takes into the box (QLineEdit's own setter included), no line break stays.
     connect(this, &QLineEdit::textChanged, this, [this](const QString& t) {
-        if (m_cleaning || (!t.contains(QLatin1Char('\r')) && !t.contains(QLatin1Char('\n'))))
-            return;
+        if (m_cleaning || (!t.contains(QLatin1Char('\r')) && !t.contains(QLatin1Char('\n')))) return;
         setText(t);
     });
 }
@@ -82,10 +79,7 @@ QString TALEdit::cleanText(QString s) const
     return s;
 }
 
-QColor TALEdit::color() const
-{
-    return palette().color(QPalette::Base);
-}
+QColor TALEdit::color() const { return palette().color(QPalette::Base); }
 
 void TALEdit::setColor(const QColor& c)
 {
@@ -97,25 +91,17 @@ void TALEdit::setColor(const QColor& c)
 void TALEdit::setCharCase(CharCase c)
 {
     m_charCase = c;
-    if (c != ecNormal)
-        setText(text());
+    if (c != ecNormal) setText(text());
 }
 
-void TALEdit::setPasswordChar(QChar c)
-{
-    setEchoMode(c.isNull() ? Normal : Password);
-}
+void TALEdit::setPasswordChar(QChar c) { setEchoMode(c.isNull() ? Normal : Password); }
 
-void TALEdit::setTabStop(bool on)
-{
-    setFocusPolicy(on ? Qt::StrongFocus : Qt::ClickFocus);
-}
+void TALEdit::setTabStop(bool on) { setFocusPolicy(on ? Qt::StrongFocus : Qt::ClickFocus); }
 
 void TALEdit::setText(const QString& text)
 {
     const QString cleaned = cleanText(text);
-    if (cleaned == QLineEdit::text() && cleaned == text)
-        return;
+    if (cleaned == QLineEdit::text() && cleaned == text) return;
     m_cleaning = true;
     QLineEdit::setText(cleaned);
     m_cleaning = false;
@@ -129,14 +115,10 @@ void TALEdit::pasteClean()
         // Put back as plain text only, so the paste below cannot pick another format.
         clipboard->setText(withoutBreaks(mime->text()));
     }
-    if (!isReadOnly())
-        paste();
+    if (!isReadOnly()) paste();
 }
 
-void TALEdit::moveToNextControl()
-{
-    focusNextChild();
-}
+void TALEdit::moveToNextControl() { focusNextChild(); }
 
 void TALEdit::keyPressEvent(QKeyEvent* e)
 {
@@ -163,20 +145,17 @@ void TALEdit::keyPressEvent(QKeyEvent* e)
             return;
         }
         if (k != ch) {
-            if (k.isPrint() && !isReadOnly())
-                insert(QString(k));
+            if (k.isPrint() && !isReadOnly()) insert(QString(k));
             e->accept();
             return;
         }
         QLineEdit::keyPressEvent(e);
-        if (enter)
-            e->accept();   // the box wants Enter: no default button is pressed
+        if (enter) e->accept(); // the box wants Enter: no default button is pressed
         return;
     }
     if (enter) {
         e->accept();
-        if (!m_onKeyDown)
-            moveToNextControl();
+        if (!m_onKeyDown) moveToNextControl();
         return;
     }
     QLineEdit::keyPressEvent(e);
@@ -218,8 +197,7 @@ void TALEdit::focusOutEvent(QFocusEvent* e)
     }
     QLineEdit::focusOutEvent(e);
     Q_EMIT exited();
-    if (m_focused)
-        setColor(m_savedColor);
+    if (m_focused) setColor(m_savedColor);
     m_focused = false;
     Q_EMIT painted();
 }

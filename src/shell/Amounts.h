@@ -23,7 +23,7 @@ extern int decimalPlaces;
 // failureMessage (shell/Failures.h); what() is for logs.
 class ConversionError : public std::runtime_error {
 public:
-    enum Kind { Number, Amount, Integer };   // what was asked for
+    enum Kind { Number, Amount, Integer }; // what was asked for
     explicit ConversionError(const QString& text, Kind kind = Number);
     QString text() const { return m_text; }
     Kind kind() const { return m_kind; }

@@ -80,7 +80,8 @@ qint32 readI32(QIODevice* dev) { return fromLe32(readExact(dev, 4).constData());
 void skipExact(QIODevice* dev, qint64 n)
 {
     if (!dev->isSequential()) {
-        if (dev->pos() + n > dev->size() || !dev->seek(dev->pos() + n)) throw TBackupFormatError("the archive ends early");
+        if (dev->pos() + n > dev->size() || !dev->seek(dev->pos() + n))
+            throw TBackupFormatError("the archive ends early");
         return;
     }
     char buf[4096];
@@ -114,7 +115,7 @@ struct PendingFile {
 
 quint32 toFatDateTime(const QDateTime& local)
 {
-    if (!local.isValid()) return (1u << 21) | (1u << 16);   // 1980-01-01 00:00
+    if (!local.isValid()) return (1u << 21) | (1u << 16); // 1980-01-01 00:00
     QDate d = local.date();
     QTime t = local.time();
     if (d.year() < 1980) {
@@ -211,7 +212,8 @@ void TBackupFile::expandBackupList(const QString& line, const QString& archive)
 {
     QString mask = line.trimmed();
     bool recurse = false;
-    if (mask.endsWith(QLatin1String(" /s"), Qt::CaseInsensitive) || mask.compare(QLatin1String("/s"), Qt::CaseInsensitive) == 0) {
+    if (mask.endsWith(QLatin1String(" /s"), Qt::CaseInsensitive) ||
+        mask.compare(QLatin1String("/s"), Qt::CaseInsensitive) == 0) {
         recurse = true;
         mask = mask.left(mask.size() - 2).trimmed();
     }
@@ -225,8 +227,10 @@ void TBackupFile::expandBackupList(const QString& line, const QString& archive)
         m_list << abs;
     };
     if (recurse) {
-        const QStringList dirs = folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
-        for (const QString& d : dirs) expandBackupList(folder.filePath(d) + QLatin1Char('/') + pattern + QLatin1String(" /s"), archive);
+        const QStringList dirs =
+            folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+        for (const QString& d : dirs)
+            expandBackupList(folder.filePath(d) + QLatin1Char('/') + pattern + QLatin1String(" /s"), archive);
     }
     const bool wildcard = pattern.contains(QLatin1Char('*')) || pattern.contains(QLatin1Char('?'));
     if (!wildcard) {
@@ -242,7 +246,7 @@ void TBackupFile::expandBackupList(const QString& line, const QString& archive)
 struct TBackupFile::Writer {
     Writer(TBackupFile& owner, const QString& name, QIODevice* to) : c(owner), archive(name), stream(to) {}
     TBackupFile& c;
-    QString archive;          // the final name of volume 1
+    QString archive; // the final name of volume 1
     QIODevice* stream = nullptr;
     struct Volume {
         QString final;
@@ -274,7 +278,8 @@ struct TBackupFile::Writer {
         const QFileInfo fi(final);
         QTemporaryFile temp(fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + QStringLiteral(".XXXXXX"));
         temp.setAutoRemove(false);
-        if (!temp.open()) throw Abort{errWriteArchive, QDir::toNativeSeparators(final) + QStringLiteral(": ") + temp.errorString()};
+        if (!temp.open())
+            throw Abort{errWriteArchive, QDir::toNativeSeparators(final) + QStringLiteral(": ") + temp.errorString()};
         volumes.push_back({final, temp.fileName()});
         temp.close();
         file = std::make_unique<QFile>(volumes.back().temp);
@@ -373,8 +378,10 @@ struct TBackupFile::Writer {
         put(kNextDisk + QByteArray::number(volume).rightJustified(3, '0'));
         closeVolume();
         bool cont = true;
-        if (c.OnNeedDisk) c.OnNeedDisk(&c, volume, cont);
-        else cont = false;
+        if (c.OnNeedDisk)
+            c.OnNeedDisk(&c, volume, cont);
+        else
+            cont = false;
         if (!cont) {
             c.m_continue = false;
             return;
@@ -431,8 +438,8 @@ bool TBackupFile::runBackup(const QStringList& files, const QString& archive, QI
             if (!src.open(QIODevice::ReadOnly)) throw Abort{errReadFile, f + QStringLiteral(": ") + src.errorString()};
             m_total += src.size();
             if (SaveFileID)
-                ids << f + QLatin1Char('\t') + QString::number(toFatDateTime(QFileInfo(src).lastModified())) + QLatin1Char('=')
-                           + QString::number(src.size());
+                ids << f + QLatin1Char('\t') + QString::number(toFatDateTime(QFileInfo(src).lastModified())) +
+                           QLatin1Char('=') + QString::number(src.size());
         }
         struct Item {
             QByteArray name;
@@ -466,7 +473,8 @@ bool TBackupFile::runBackup(const QStringList& files, const QString& archive, QI
             m_current = QString::fromUtf8(item.name);
             w.put(le32(qint32(item.name.size())));
             w.put(item.name);
-            if (!src.open(QIODevice::ReadOnly)) throw Abort{errReadFile, m_current + QStringLiteral(": ") + src.errorString()};
+            if (!src.open(QIODevice::ReadOnly))
+                throw Abort{errReadFile, m_current + QStringLiteral(": ") + src.errorString()};
             w.put(le32(qint32(toFatDateTime(QFileInfo(src).lastModified()))));
             qint64 left = src.size();
             do w.pieces(src, left);
@@ -487,8 +495,10 @@ bool TBackupFile::runBackup(const QStringList& files, const QString& archive, QI
     } catch (const std::exception& e) {
         fail(errWriteArchive, QString::fromUtf8(e.what()));
     }
-    if (!result) w.discard();
-    else w.volumes.clear();
+    if (!result)
+        w.discard();
+    else
+        w.volumes.clear();
     m_current.clear();
     const bool cont = m_continue;
     progress(QString(), 100);
@@ -507,8 +517,10 @@ QString TBackupFile::targetFor(const QString& folder, const QString& stored) con
     if (RestoreFullPath && !folder.isEmpty()) {
         rel = stored;
         static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:[/\\\\]"));
-        if (drive.match(rel).hasMatch()) rel = rel.mid(3);
-        else if (rel.startsWith(QLatin1Char('/')) || rel.startsWith(QLatin1Char('\\'))) rel = rel.mid(1);
+        if (drive.match(rel).hasMatch())
+            rel = rel.mid(3);
+        else if (rel.startsWith(QLatin1Char('/')) || rel.startsWith(QLatin1Char('\\')))
+            rel = rel.mid(1);
         if (rel.isEmpty() || rel.startsWith(QLatin1Char('/')) || rel.startsWith(QLatin1Char('\\'))) return {};
         const QStringList parts = rel.split(separators, Qt::SkipEmptyParts);
         if (parts.isEmpty()) return {};
@@ -516,7 +528,8 @@ QString TBackupFile::targetFor(const QString& folder, const QString& stored) con
             if (p == QLatin1String("..") || p == QLatin1String(".")) return {};
         return folder + parts.join(QLatin1Char('/'));
     }
-    const QString part = stored.mid(qMax(stored.lastIndexOf(QLatin1Char('/')), stored.lastIndexOf(QLatin1Char('\\'))) + 1);
+    const QString part =
+        stored.mid(qMax(stored.lastIndexOf(QLatin1Char('/')), stored.lastIndexOf(QLatin1Char('\\'))) + 1);
     if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..")) return {};
     return folder.isEmpty() ? stored : folder + part;
 }
@@ -556,11 +569,13 @@ void TBackupFile::DeCompress(QIODevice* source, QIODevice* target, bool write)
             const int r = inflate(&z.inf, Z_FINISH);
             // One whole stream that uses every byte of the piece and fits the piece buffer.
             if (r != Z_STREAM_END || z.inf.avail_in != 0)
-                throw TBackupFormatError(QStringLiteral("a compressed piece that does not inflate (%1)").arg(r).toStdString());
+                throw TBackupFormatError(
+                    QStringLiteral("a compressed piece that does not inflate (%1)").arg(r).toStdString());
             produced = kPiece - z.inf.avail_out;
             bytes = out;
         }
-        if (m_cap >= 0 && target && target->size() + produced > m_cap) throw TBackupFormatError("a file-ID list over 1 MiB");
+        if (m_cap >= 0 && target && target->size() + produced > m_cap)
+            throw TBackupFormatError("a file-ID list over 1 MiB");
         if (target && target->write(bytes, produced) != produced) throw Abort{errReadFile, target->errorString()};
         if (qobject_cast<QFile*>(target)) {
             m_done += produced;
@@ -611,8 +626,8 @@ bool TBackupFile::runRestore(const QString& archive, const QString& folderIn, QI
     }
     m_busy = true;
     PendingFile pending;
-    std::vector<PendingFile> done;   // whole files, put in place once the end field was read
-    bool havePending = false;   // the last entry, whose data may continue in the next volume
+    std::vector<PendingFile> done; // whole files, put in place once the end field was read
+    bool havePending = false;      // the last entry, whose data may continue in the next volume
     bool pendingWrites = false;
     int volume = 1;
 
@@ -644,20 +659,24 @@ bool TBackupFile::runRestore(const QString& archive, const QString& folderIn, QI
                 finishPending();
                 break;
             }
-            if (n < 0 || n > kMaxName) throw TBackupFormatError(QStringLiteral("a name length of %1").arg(n).toStdString());
+            if (n < 0 || n > kMaxName)
+                throw TBackupFormatError(QStringLiteral("a name length of %1").arg(n).toStdString());
             const QByteArray text = readExact(src, n);
             if (text.startsWith(kNextDisk)) {
                 static const QRegularExpression digits(QStringLiteral("^\\d{3}$"));
                 const QString number = QString::fromLatin1(text.mid(kNextDisk.size()));
-                if (n != 12 || !digits.match(number).hasMatch() || number.toInt() != volume + 1 || !havePending || streamMode)
+                if (n != 12 || !digits.match(number).hasMatch() || number.toInt() != volume + 1 || !havePending ||
+                    streamMode)
                     throw TBackupFormatError("a bad split record");
                 volume = number.toInt();
                 const QString next = volumeName(archive, volume);
                 volumeFile.reset();
                 while (!QFileInfo(next).isFile()) {
                     bool cont = true;
-                    if (OnNeedDisk) OnNeedDisk(this, quint16(volume), cont);
-                    else throw Abort{errReadArchive, QDir::toNativeSeparators(next) + QStringLiteral(" is missing")};
+                    if (OnNeedDisk)
+                        OnNeedDisk(this, quint16(volume), cont);
+                    else
+                        throw Abort{errReadArchive, QDir::toNativeSeparators(next) + QStringLiteral(" is missing")};
                     if (!cont) {
                         m_continue = false;
                         break;
@@ -665,7 +684,8 @@ bool TBackupFile::runRestore(const QString& archive, const QString& folderIn, QI
                 }
                 if (!m_continue) break;
                 volumeFile = std::make_unique<QFile>(next);
-                if (!volumeFile->open(QIODevice::ReadOnly)) throw Abort{errReadArchive, next + QStringLiteral(": ") + volumeFile->errorString()};
+                if (!volumeFile->open(QIODevice::ReadOnly))
+                    throw Abort{errReadArchive, next + QStringLiteral(": ") + volumeFile->errorString()};
                 src = volumeFile.get();
                 DeCompress(src, pendingWrites ? pending.file.get() : nullptr, pendingWrites);
                 continue;
@@ -679,7 +699,8 @@ bool TBackupFile::runRestore(const QString& archive, const QString& folderIn, QI
                 continue;
             }
             QString target = targetFor(folder, name);
-            if (target.isEmpty()) throw TBackupFormatError(QStringLiteral("a name outside the folder: %1").arg(name).toStdString());
+            if (target.isEmpty())
+                throw TBackupFormatError(QStringLiteral("a name outside the folder: %1").arg(name).toStdString());
             const QFileInfo existing(target);
             const bool exists = existing.exists();
             const quint32 theirs = exists ? toFatDateTime(existing.lastModified()) : 0;
@@ -699,7 +720,8 @@ bool TBackupFile::runRestore(const QString& archive, const QString& folderIn, QI
                 DeCompress(src, nullptr, false);
                 continue;
             }
-            QTemporaryFile temp(targetInfo.absolutePath() + QStringLiteral("/.") + targetInfo.fileName() + QStringLiteral(".XXXXXX"));
+            QTemporaryFile temp(targetInfo.absolutePath() + QStringLiteral("/.") + targetInfo.fileName() +
+                                QStringLiteral(".XXXXXX"));
             temp.setAutoRemove(false);
             if (!temp.open()) throw Abort{errReadFile, target + QStringLiteral(": ") + temp.errorString()};
             pending = PendingFile{target, temp.fileName(), date, std::make_unique<QFile>(temp.fileName())};
@@ -726,8 +748,10 @@ bool TBackupFile::runRestore(const QString& archive, const QString& folderIn, QI
         QString why;
         if (m_error == 0 && m_continue && !renameDurably(f.temp, f.target, &why))
             fail(errReadFile, f.target + QStringLiteral(": ") + why);
-        if (m_error == 0 && m_continue) ++m_stored;
-        else QFile::remove(f.temp);
+        if (m_error == 0 && m_continue)
+            ++m_stored;
+        else
+            QFile::remove(f.temp);
     }
     const bool ok = m_error == 0 && m_continue;
     m_current.clear();
@@ -778,7 +802,7 @@ QString TBackupFile::GetArchiveTitleFromStream(QIODevice* stream, QStringList* f
                 QBuffer list;
                 list.open(QIODevice::WriteOnly);
                 m_continue = true;
-                m_cap = kMaxFileList;   // read into memory: bounded
+                m_cap = kMaxFileList; // read into memory: bounded
                 try {
                     DeCompress(stream, &list, true);
                 } catch (...) {

@@ -43,7 +43,7 @@ class QIODevice;
 enum TBackupMode { bmAll, bmIncremental };
 enum TRestoreMode { rmAll, rmNoOverwrite, rmNewer, rmExisting, rmExistingNewer };
 enum TCompressionLevel { clFastest, clNone, clDefault, clMax };
-using TPercentage = int;   // 0 to 100
+using TPercentage = int; // 0 to 100
 
 // A fault of the archive's bytes, thrown by DeCompress and turned into an error code by every
 // operation that reads an archive.
@@ -54,19 +54,27 @@ public:
 
 // MS-DOS packed date and time (two-second resolution), years clamped to 1980..2107.
 quint32 toFatDateTime(const QDateTime& local);
-QDateTime fromFatDateTime(quint32 fat);   // invalid for an impossible value
+QDateTime fromFatDateTime(quint32 fat); // invalid for an impossible value
 
 class TBackupFile {
 public:
-    using TProgressEvent = std::function<void(TBackupFile* sender, const QString& filename, TPercentage percent, bool& cont)>;
+    using TProgressEvent =
+        std::function<void(TBackupFile* sender, const QString& filename, TPercentage percent, bool& cont)>;
     using TNeedDiskEvent = std::function<void(TBackupFile* sender, quint16 diskId, bool& cont)>;
     using TRestoreFileEvent = std::function<void(TBackupFile* sender, QString& filename, qint32 fa, bool& doRestore)>;
     using TFileRestoredEvent = std::function<void(TBackupFile* sender, QString& filename, QFile& stream)>;
     using TBackupErrorEvent = std::function<void(TBackupFile* sender, qint32 error, const QString& errString)>;
 
     // Error codes (ErrorText gives their texts).
-    enum { errReadFile = 1, errOverwrite = 2, errReadArchive = 3, errWriteArchive = 4, errArchiveType = 5,
-           errCompression = 6, errTempFile = 7 };
+    enum {
+        errReadFile = 1,
+        errOverwrite = 2,
+        errReadArchive = 3,
+        errWriteArchive = 4,
+        errArchiveType = 5,
+        errCompression = 6,
+        errTempFile = 7
+    };
     static QString ErrorText(int code);
 
     static constexpr int kPiece = 16384;
@@ -84,13 +92,13 @@ public:
     void setVersion(const QString&) {}
     QString BackupTitle;
     TBackupMode BackupMode() const { return m_mode; }
-    void setBackupMode(TBackupMode mode);   // bmIncremental also sets SetArchiveFlag
+    void setBackupMode(TBackupMode mode); // bmIncremental also sets SetArchiveFlag
     TCompressionLevel CompressionLevel = clDefault;
     TRestoreMode RestoreMode = rmAll;
-    qint32 MaxSize = 0;   // volume size limit in bytes; 0: one file
+    qint32 MaxSize = 0; // volume size limit in bytes; 0: one file
     bool SetArchiveFlag = false;
     TProgressEvent OnProgress;
-    TNeedDiskEvent OnNeedDisk;   // without it a next volume is refused (writing) or must be there (reading)
+    TNeedDiskEvent OnNeedDisk; // without it a next volume is refused (writing) or must be there (reading)
     TRestoreFileEvent OnRestoreFile;
     TFileRestoredEvent OnFileRestored;
     TBackupErrorEvent OnError;
@@ -116,7 +124,7 @@ public:
 
     // ---- run state -------------------------------------------------------------------------
     int errorCode() const { return m_error; }
-    QString errorDetail() const { return m_detail; }   // what went wrong, for the screen's second line
+    QString errorDetail() const { return m_detail; } // what went wrong, for the screen's second line
     bool stopped() const { return !m_continue; }
     qint64 totalBytes() const { return m_total; }
     qint32 fileCount() const { return m_fileCount; }
@@ -150,7 +158,7 @@ private:
     qint64 m_written = 0;
     QString m_current;
     qint32 m_fileCount = 0;
-    qint64 m_cap = -1;   // most bytes DeCompress may write (the file-ID list), -1: no limit
+    qint64 m_cap = -1; // most bytes DeCompress may write (the file-ID list), -1: no limit
     int m_stored = 0;
     QStringList m_list;
     QStringList m_volumes;

@@ -7,7 +7,10 @@
 
 #include "shell/BackupFile.h"
 
-int BackupPlan::keepCount(const BackupRecord& r) { return r.totalBackup >= 1 && r.totalBackup <= 127 ? r.totalBackup : 3; }
+int BackupPlan::keepCount(const BackupRecord& r)
+{
+    return r.totalBackup >= 1 && r.totalBackup <= 127 ? r.totalBackup : 3;
+}
 
 int BackupPlan::slot(const BackupRecord& r)
 {
@@ -74,7 +77,10 @@ bool BackupPlan::writeDatabaseArchive(TBackupFile& file, const QString& archive,
         file.Substitutes.insert(dbPath, snapshot);
         ok = file.Backup({dbPath}, archive);
         file.Substitutes.remove(dbPath);
-        if (!ok) why = file.stopped() && file.errorCode() == 0 ? QString() : TBackupFile::ErrorText(file.errorCode()) + QStringLiteral(": ") + file.errorDetail();
+        if (!ok)
+            why = file.stopped() && file.errorCode() == 0
+                      ? QString()
+                      : TBackupFile::ErrorText(file.errorCode()) + QStringLiteral(": ") + file.errorDetail();
     }
     for (const char* suffix : {"", "-journal", "-wal", "-shm"}) QFile::remove(snapshot + QLatin1String(suffix));
     if (reason) *reason = why;
@@ -86,7 +92,8 @@ BackupSettingsCheck::Refusal BackupSettingsCheck::check(const BackupSettings& s)
     const QString one = s.path.trimmed(), two = s.path2.trimmed();
     if (s.useOne && (one.isEmpty() || !QFileInfo(one).isDir())) return {QStringLiteral("FOLDER"), s.path, Path};
     if (s.useTwo && (two.isEmpty() || !QFileInfo(two).isDir())) return {QStringLiteral("FOLDER"), s.path2, Path2};
-    if (s.useOne && s.useTwo && QDir::cleanPath(one) == QDir::cleanPath(two)) return {QStringLiteral("PATH2"), {}, None};
+    if (s.useOne && s.useTwo && QDir::cleanPath(one) == QDir::cleanPath(two))
+        return {QStringLiteral("PATH2"), {}, None};
     if (s.keep > 127) return {QStringLiteral("KEEP128"), {}, None};
     bool numeric = false;
     const int hour = s.hour.trimmed().toInt(&numeric);

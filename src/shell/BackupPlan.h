@@ -45,7 +45,7 @@ struct BackupSettings {
     bool useTwo = false;
     QString path2;
     int keep = 7;
-    QString hour;   // the hour text as shown
+    QString hour; // the hour text as shown
     bool everyhour = false;
     bool everytime = false;
 };
@@ -54,8 +54,8 @@ class BackupSettingsCheck {
 public:
     enum Focus { None, Path, Path2 };
     struct Refusal {
-        QString key;      // the message key ("FOLDER", "PATH2", ...); empty when the settings pass
-        QString prefix;   // the folder text before the "FOLDER" message
+        QString key;    // the message key ("FOLDER", "PATH2", ...); empty when the settings pass
+        QString prefix; // the folder text before the "FOLDER" message
         Focus focus = None;
     };
     static Refusal check(const BackupSettings& s);

@@ -19,8 +19,7 @@ Clock* g_clock = &g_systemClock;
 
 QString dataFolder()
 {
-    if (g_dataFolder.isEmpty())
-        return QDir::current().absoluteFilePath(QStringLiteral("db"));
+    if (g_dataFolder.isEmpty()) return QDir::current().absoluteFilePath(QStringLiteral("db"));
     return g_dataFolder;
 }
 
@@ -32,7 +31,8 @@ void setDataFolder(const QString& folder)
 
 QString dataFolderPath(const QString& relative)
 {
-    return QDir::cleanPath(dataFolder() + QLatin1Char('/') + QString(relative).replace(QLatin1Char('\\'), QLatin1Char('/')));
+    return QDir::cleanPath(dataFolder() + QLatin1Char('/') +
+                           QString(relative).replace(QLatin1Char('\\'), QLatin1Char('/')));
 }
 
 QString companyNameText() { return g_companyName; }

@@ -35,7 +35,7 @@ public:
     QDate today() const { return now().date(); }
 
     static Clock& current();
-    static Clock* install(Clock* clock);   // nullptr: the system clock
+    static Clock* install(Clock* clock); // nullptr: the system clock
 };
 
 // A clock that stands still until told otherwise.
@@ -52,8 +52,7 @@ private:
 };
 
 // Installs a service for the length of a scope.
-template <class Service>
-class ScopedService {
+template <class Service> class ScopedService {
 public:
     explicit ScopedService(Service* s) : m_previous(Service::install(s)) {}
     ~ScopedService() { Service::install(m_previous); }

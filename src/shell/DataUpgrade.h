@@ -18,20 +18,20 @@ namespace lumora {
 
 class DataUpgrade {
 public:
-  // config: the settings cursor, opened for update and on its single row.
-  // edition: 0 general ledger, 1 receivable/payable, 2 cheque, 3 inventory.
-  // now: the current local date and time.
-  static void run(tavixCursor<Config> &config, int edition, const QDateTime &now);
+    // config: the settings cursor, opened for update and on its single row.
+    // edition: 0 general ledger, 1 receivable/payable, 2 cheque, 3 inventory.
+    // now: the current local date and time.
+    static void run(tavixCursor<Config>& config, int edition, const QDateTime& now);
 
-  // The numbers of the steps that exist, ascending.
-  static const std::vector<int> &steps();
+    // The numbers of the steps that exist, ascending.
+    static const std::vector<int>& steps();
 
-  // Called with each step's number after its work (null: none). Tests make a
-  // pass fail half-way through it.
-  static void setAfterStepHook(std::function<void(int)> hook);
+    // Called with each step's number after its work (null: none). Tests make a
+    // pass fail half-way through it.
+    static void setAfterStepHook(std::function<void(int)> hook);
 
-  // 1 April of the year before now's, at 00:00.
-  static tavixTDateTime defaultBeginDate(const QDateTime &now);
+    // 1 April of the year before now's, at 00:00.
+    static tavixTDateTime defaultBeginDate(const QDateTime& now);
 };
 
 } // namespace lumora

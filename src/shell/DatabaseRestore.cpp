@@ -60,7 +60,9 @@ QString DatabaseRestore::check(const QString& path)
             failed(QStringLiteral("備份中的資料庫已損壞 (%1)").arg(integrity));
         } else {
             for (const char* table : {"Config", "AccValue", "AccCat", "GeneralLedger", "Voucher"}) {
-                const QString sql = QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name='%1'").arg(QLatin1String(table));
+                const QString sql =
+                    QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name='%1'")
+                        .arg(QLatin1String(table));
                 if (oneValue(h, sql.toUtf8().constData(), &rc) != QLatin1String("1")) {
                     failed(QStringLiteral("備份中的檔案不是本系統的資料庫 (沒有 %1)").arg(QLatin1String(table)));
                     break;
@@ -94,7 +96,8 @@ DatabaseRestore::Result DatabaseRestore::run(TBackupFile& reader, const QString&
     {
         QTemporaryFile t(dataFolder + QStringLiteral("/.restore-XXXXXX"));
         if (!t.open()) {
-            result.reason = QStringLiteral("無法在資料夾 %1 建立暫存檔 (%2)").arg(QDir::toNativeSeparators(dataFolder), t.errorString());
+            result.reason = QStringLiteral("無法在資料夾 %1 建立暫存檔 (%2)")
+                                .arg(QDir::toNativeSeparators(dataFolder), t.errorString());
             return result;
         }
         t.setAutoRemove(false);
@@ -130,7 +133,8 @@ DatabaseRestore::Result DatabaseRestore::run(TBackupFile& reader, const QString&
     if (entries > 1) return refuse(QStringLiteral("備份檔含有多於一個檔案"));
     if (!read) {
         if (reader.errorCode() == 0) return refuse(QStringLiteral("已取消"));
-        return refuse(QStringLiteral("無法讀取備份檔 (%1: %2)").arg(TBackupFile::ErrorText(reader.errorCode()), reader.errorDetail()));
+        return refuse(QStringLiteral("無法讀取備份檔 (%1: %2)")
+                          .arg(TBackupFile::ErrorText(reader.errorCode()), reader.errorDetail()));
     }
     if (entries == 0) return refuse(QStringLiteral("備份檔沒有資料庫"));
     if (!entryName.endsWith(QLatin1String(".tav"), Qt::CaseInsensitive) || entryName.size() <= 4)
@@ -140,7 +144,8 @@ DatabaseRestore::Result DatabaseRestore::run(TBackupFile& reader, const QString&
     if (!syncToDisk(temp)) return refuse(QStringLiteral("無法寫入還原的資料庫"));
 
     const QString target = QDir(dataFolder).absoluteFilePath(entryName);
-    const bool isOpen = db.isOpen() && QFileInfo(db.getFileName()).absoluteFilePath() == QFileInfo(target).absoluteFilePath();
+    const bool isOpen =
+        db.isOpen() && QFileInfo(db.getFileName()).absoluteFilePath() == QFileInfo(target).absoluteFilePath();
     const QString name = db.getName(), fileName = db.getFileName();
     if (isOpen) db.close();
     for (const char* suffix : {"-journal", "-wal", "-shm"}) QFile::remove(target + QLatin1String(suffix));

@@ -14,16 +14,12 @@
 
 namespace {
 
-bool isSeparator(QChar c)
-{
-    return c == QLatin1Char('/') || c == QLatin1Char('-') || c == QLatin1Char('.');
-}
+bool isSeparator(QChar c) { return c == QLatin1Char('/') || c == QLatin1Char('-') || c == QLatin1Char('.'); }
 
 } // namespace
 
 DateField::DateField(QWidget* parent)
-    : TALEdit(parent)
-    , m_invalidMessage(QStringLiteral("日期格式錯誤, 請以 年/月/日 輸入存在的日期."))
+    : TALEdit(parent), m_invalidMessage(QStringLiteral("日期格式錯誤, 請以 年/月/日 輸入存在的日期."))
 {
     setMaxLength(10);
     setPlaceholderText(QStringLiteral("yyyy/mm/dd"));
@@ -51,23 +47,17 @@ std::optional<QDate> DateField::parse(const QString& text)
     static const QRegularExpression withParts(QStringLiteral("^(\\d{4})[/.\\-](\\d{1,2})[/.\\-](\\d{1,2})$"));
     const QString t = text.trimmed();
     QRegularExpressionMatch m = digitsOnly.match(t);
-    if (!m.hasMatch())
-        m = withParts.match(t);
-    if (!m.hasMatch())
-        return std::nullopt;
+    if (!m.hasMatch()) m = withParts.match(t);
+    if (!m.hasMatch()) return std::nullopt;
     const int y = m.captured(1).toInt();
     const int mo = m.captured(2).toInt();
     const int d = m.captured(3).toInt();
     // Stamps count days from 1899-12-30; an earlier year is a typing slip, not a date of the books.
-    if (y < 1899 || !QDate::isValid(y, mo, d))
-        return std::nullopt;
+    if (y < 1899 || !QDate::isValid(y, mo, d)) return std::nullopt;
     return QDate(y, mo, d);
 }
 
-QString DateField::format(const QDate& d)
-{
-    return d.isValid() ? d.toString(QStringLiteral("yyyy/MM/dd")) : QString();
-}
+QString DateField::format(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("yyyy/MM/dd")) : QString(); }
 
 QDate DateField::date() const
 {
@@ -75,10 +65,7 @@ QDate DateField::date() const
     return d ? *d : QDate();
 }
 
-void DateField::setDate(const QDate& d)
-{
-    setText(format(d));
-}
+void DateField::setDate(const QDate& d) { setText(format(d)); }
 
 QDateTime DateField::dateTime() const
 {
@@ -96,8 +83,7 @@ bool DateField::checkDate()
 {
     const QDate d = date();
     if (d.isValid()) {
-        if (text() != format(d))
-            setText(format(d));
+        if (text() != format(d)) setText(format(d));
         return true;
     }
     ++m_complaints;
@@ -113,12 +99,10 @@ void DateField::focusOutEvent(QFocusEvent* e)
 {
     TALEdit::focusOutEvent(e);
     // A calendar, a message or another window taking the focus is not leaving the box.
-    if (e->reason() == Qt::PopupFocusReason || e->reason() == Qt::ActiveWindowFocusReason || isReadOnly())
-        return;
+    if (e->reason() == Qt::PopupFocusReason || e->reason() == Qt::ActiveWindowFocusReason || isReadOnly()) return;
     const QDate d = date();
     if (d.isValid()) {
-        if (text() != format(d))
-            setText(format(d));
+        if (text() != format(d)) setText(format(d));
         return;
     }
     // Checked once the event that moved the focus is done: a save pressed with the mouse refuses
@@ -128,8 +112,7 @@ void DateField::focusOutEvent(QFocusEvent* e)
 
 void DateField::afterLeaving(int complaintsWhenLeft)
 {
-    if (!isVisible() || !window()->isVisible() || !isEnabled() || hasValidDate())
-        return;
+    if (!isVisible() || !window()->isVisible() || !isEnabled() || hasValidDate()) return;
     if (m_complaints == complaintsWhenLeft) {
         checkDate();
     } else if (!hasFocus()) {
@@ -155,8 +138,7 @@ void DateField::keyPressEvent(QKeyEvent* e)
         return;
     }
     if (!alt && (e->key() == Qt::Key_Up || e->key() == Qt::Key_Down)) {
-        if (!isReadOnly())
-            stepPart(e->key() == Qt::Key_Up ? 1 : -1);
+        if (!isReadOnly()) stepPart(e->key() == Qt::Key_Up ? 1 : -1);
         return;
     }
     const QString t = e->text();
@@ -169,8 +151,7 @@ void DateField::keyPressEvent(QKeyEvent* e)
 void DateField::stepPart(int delta)
 {
     const QDate d = date();
-    if (!d.isValid())
-        return;
+    if (!d.isValid()) return;
     // Which part the cursor is in: before the first separator the year, then the month, then the day.
     const QString t = text().trimmed();
     const int pos = cursorPosition();
@@ -180,13 +161,11 @@ void DateField::stepPart(int delta)
     } else {
         int seps = 0;
         for (int i = 0; i < pos && i < t.size(); ++i)
-            if (isSeparator(t[i]))
-                ++seps;
+            if (isSeparator(t[i])) ++seps;
         part = seps;
     }
     const QDate next = part == 0 ? d.addYears(delta) : part == 1 ? d.addMonths(delta) : d.addDays(delta);
-    if (!next.isValid() || next.year() < 1899)
-        return;
+    if (!next.isValid() || next.year() < 1899) return;
     setDate(next);
     setCursorPosition(part == 0 ? 4 : part == 1 ? 7 : 10);
     Q_EMIT changed();
@@ -194,8 +173,7 @@ void DateField::stepPart(int delta)
 
 void DateField::showCalendar()
 {
-    if (isReadOnly() || !isEnabled())
-        return;
+    if (isReadOnly() || !isEnabled()) return;
     if (!m_popup) {
         m_popup = new QWidget(this, Qt::Popup);
         m_popup->setObjectName(QStringLiteral("calendarPopup"));

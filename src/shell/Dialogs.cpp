@@ -45,8 +45,14 @@ DialogService* DialogService::install(DialogService* service)
 }
 
 void showInfo(const QString& text, QWidget* owner) { DialogService::current().showInfo(text, owner); }
-bool showWarning(const QString& text, QWidget* owner, bool withYes) { return DialogService::current().showWarning(text, owner, withYes); }
-bool askYesNo(const QString& text, QWidget* owner, bool yesFirst) { return DialogService::current().askYesNo(text, owner, yesFirst); }
+bool showWarning(const QString& text, QWidget* owner, bool withYes)
+{
+    return DialogService::current().showWarning(text, owner, withYes);
+}
+bool askYesNo(const QString& text, QWidget* owner, bool yesFirst)
+{
+    return DialogService::current().askYesNo(text, owner, yesFirst);
+}
 bool askChoice(const QString& text, const QString& yesText, const QString& noText, QWidget* owner, bool yesFirst)
 {
     return DialogService::current().askChoice(text, yesText, noText, owner, yesFirst);
@@ -97,11 +103,9 @@ bool ModalDialogs::inputWideText(const QString& prompt, QString& value, QWidget*
 {
     TInputForm f(owner);
     const bool password = value == kPassword;
-    if (password)
-        value.clear();
+    if (password) value.clear();
     f.setup(prompt, password ? kPassword : value, allowEmpty, /*passwordMode=*/true);
-    if (runModal(f, prompt) != QDialog::Accepted)
-        return false;
+    if (runModal(f, prompt) != QDialog::Accepted) return false;
     value = f.inputText->text();
     return true;
 }
@@ -111,24 +115,19 @@ bool ModalDialogs::inputText(const QString& prompt, QString& value, QWidget* own
     TInputForm f(owner);
     // The narrow input knows no masked mode: "Password" is proposed as a plain text.
     f.setup(prompt, value, allowEmpty, /*passwordMode=*/false);
-    if (runModal(f, prompt) != QDialog::Accepted)
-        return false;
+    if (runModal(f, prompt) != QDialog::Accepted) return false;
     value = f.inputText->text();
     return true;
 }
 
 // ---- scripted answers -------------------------------------------------------------------------
 
-static QString ownerName(QWidget* owner)
-{
-    return owner ? owner->objectName() : QString();
-}
+static QString ownerName(QWidget* owner) { return owner ? owner->objectName() : QString(); }
 
 QStringList ScriptedDialogs::texts() const
 {
     QStringList t;
-    for (const Question& q : asked)
-        t << q.text;
+    for (const Question& q : asked) t << q.text;
     return t;
 }
 
@@ -136,18 +135,15 @@ QStringList ScriptedDialogs::texts(Kind kind) const
 {
     QStringList t;
     for (const Question& q : asked)
-        if (q.kind == kind)
-            t << q.text;
+        if (q.kind == kind) t << q.text;
     return t;
 }
 
 ScriptedDialogs::Answer ScriptedDialogs::next(const Question& q)
 {
     asked.append(q);
-    if (!answers.isEmpty())
-        return answers.takeFirst();
-    if (responder)
-        return responder(q);
+    if (!answers.isEmpty()) return answers.takeFirst();
+    if (responder) return responder(q);
     ++unanswered;
     return {};
 }
@@ -172,13 +168,10 @@ bool ScriptedDialogs::input(Kind kind, const QString& prompt, QString& value, QW
     const Answer a = next({kind, prompt, value, allowEmpty, ownerName(owner)});
     const bool password = kind == Kind::InputWide && value == kPassword;
     const bool upper = value == kUpperCase;
-    if (password)
-        value.clear();
-    if (!a.ok)
-        return false;
+    if (password) value.clear();
+    if (!a.ok) return false;
     // As the dialog would: OK is refused on a blank text unless allowed.
-    if (!allowEmpty && a.text.trimmed().isEmpty())
-        return false;
+    if (!allowEmpty && a.text.trimmed().isEmpty()) return false;
     value = upper ? a.text.toUpper() : a.text;
     return true;
 }

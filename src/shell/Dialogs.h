@@ -57,7 +57,7 @@ public:
     virtual bool inputText(const QString& prompt, QString& value, QWidget* owner, bool allowEmpty) = 0;
 
     static DialogService& current();
-    static DialogService* install(DialogService* service);   // nullptr: the modal dialogs
+    static DialogService* install(DialogService* service); // nullptr: the modal dialogs
 };
 
 // The real dialogs. On the offscreen platform (headless tests) a dialog nobody answers within
@@ -79,14 +79,14 @@ public:
     enum class Kind { Info, Warning, YesNo, InputWide, Input };
     struct Question {
         Kind kind;
-        QString text;        // the message or prompt
-        QString value;       // an input's value on entry ("UpperCase", "Password" or the proposal)
-        bool flag = false;   // withYes, yesFirst or allowEmpty
-        QString owner;       // the owner's objectName
+        QString text;      // the message or prompt
+        QString value;     // an input's value on entry ("UpperCase", "Password" or the proposal)
+        bool flag = false; // withYes, yesFirst or allowEmpty
+        QString owner;     // the owner's objectName
     };
     struct Answer {
         bool ok = false;
-        QString text;   // for inputs
+        QString text; // for inputs
     };
 
     QList<Question> asked;

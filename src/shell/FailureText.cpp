@@ -55,10 +55,8 @@ Said storeFailure(const dbException& e, const FailureWords& words)
     case dbFailureKind::InputOutput:
     case dbFailureKind::NoMemory:
         return said(word(words, "WRITE_ERROR", "帳簿無法寫入: ") + writeReason(kind), e.getMsg());
-    case dbFailureKind::Busy:
-        return said(word(words, "BUSY_ERROR", "帳簿正被其他程式使用, 請稍後再試."), e.getMsg());
-    case dbFailureKind::Corrupt:
-        return said(word(words, "DATA_ERROR", "帳簿檔案已損壞, 請用備份還原."), e.getMsg());
+    case dbFailureKind::Busy: return said(word(words, "BUSY_ERROR", "帳簿正被其他程式使用, 請稍後再試."), e.getMsg());
+    case dbFailureKind::Corrupt: return said(word(words, "DATA_ERROR", "帳簿檔案已損壞, 請用備份還原."), e.getMsg());
     case dbFailureKind::Other: break;
     }
     switch (e.code()) {
@@ -66,8 +64,7 @@ Said storeFailure(const dbException& e, const FailureWords& words)
     case dbNoCurrentRecord:
     case dbNullReferenceError:
         return said(word(words, "RECORD_ERROR", "資料已被刪除或更改, 請重新開啟畫面."), e.getMsg());
-    default:
-        return said(word(words, "FAIL_ERROR", "操作失敗, 所有更改已取消."), e.getMsg(), true);
+    default: return said(word(words, "FAIL_ERROR", "操作失敗, 所有更改已取消."), e.getMsg(), true);
     }
 }
 
@@ -80,8 +77,7 @@ Said describe(const std::exception& e, const FailureWords& words)
         case ConversionError::Number: return said(word(words, "NUMBER_ERROR", "必須輸入數值: ") + c->text(), nullptr);
         }
     }
-    if (const auto* d = dynamic_cast<const dbException*>(&e))
-        return storeFailure(*d, words);
+    if (const auto* d = dynamic_cast<const dbException*>(&e)) return storeFailure(*d, words);
     if (dynamic_cast<const std::bad_alloc*>(&e))
         return said(word(words, "MEMORY_ERROR", "記憶體不足, 所有更改已取消."), nullptr);
     return said(word(words, "FAIL_ERROR", "操作失敗, 所有更改已取消."), e.what(), true);

@@ -13,7 +13,4 @@ FailureWords failureWordsOf(QWidget* owner)
     return FailureWords();
 }
 
-void showFailure(const std::exception& e, QWidget* owner)
-{
-    showInfo(failureMessage(e, failureWordsOf(owner)), owner);
-}
+void showFailure(const std::exception& e, QWidget* owner) { showInfo(failureMessage(e, failureWordsOf(owner)), owner); }

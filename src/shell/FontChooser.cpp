@@ -15,7 +15,7 @@ public:
 };
 DialogFontChooser g_dialogFontChooser;
 FontChooser* g_fontChooser = &g_dialogFontChooser;
-}  // namespace
+} // namespace
 
 FontChooser& FontChooser::current() { return *g_fontChooser; }
 

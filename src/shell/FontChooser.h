@@ -19,7 +19,7 @@ public:
     virtual std::optional<Choice> chooseFont(QWidget* parent, const Choice& initial) = 0;
 
     static FontChooser& current();
-    static FontChooser* install(FontChooser* chooser);   // nullptr: the Qt font dialog
+    static FontChooser* install(FontChooser* chooser); // nullptr: the Qt font dialog
 };
 
 // Answers from a queue (cancelled when it runs dry) and records every starting font.

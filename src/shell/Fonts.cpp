@@ -16,7 +16,4 @@ QFont screenFont(const QString& family, int pixelSize, bool bold)
     return f;
 }
 
-QFont defaultFormFont()
-{
-    return screenFont(QStringLiteral("新細明體"), 16);
-}
+QFont defaultFormFont() { return screenFont(QStringLiteral("新細明體"), 16); }

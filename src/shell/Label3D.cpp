@@ -8,19 +8,15 @@
 #include <QUrl>
 
 TLabel3D::TLabel3D(QWidget* parent)
-    : QLabel(parent)
-    , m_shadow(palette().color(QPalette::Dark))
-    , m_highlight(palette().color(QPalette::Light))
+    : QLabel(parent), m_shadow(palette().color(QPalette::Dark)), m_highlight(palette().color(QPalette::Light))
 {
     setFont(QFont(QStringLiteral("Arial")));
 }
 
 void TLabel3D::setEscapement(int degrees)
 {
-    while (degrees < 0)
-        degrees += 360;
-    while (degrees > 360)
-        degrees -= 360;
+    while (degrees < 0) degrees += 360;
+    while (degrees > 360) degrees -= 360;
     m_escapement = degrees;
     update();
 }
@@ -40,8 +36,7 @@ void TLabel3D::SetColorRR(const QColor& shadow, const QColor& highlight)
 
 QString TLabel3D::linkTarget() const
 {
-    if (m_address.isEmpty() || m_labelStyle == lsDefault)
-        return QString();
+    if (m_address.isEmpty() || m_labelStyle == lsDefault) return QString();
     return m_labelStyle == lsEMailAddress ? QStringLiteral("mailto:") + m_address : m_address;
 }
 
@@ -53,16 +48,14 @@ void TLabel3D::drawTextAt(QPainter& p, const QPoint& offset, const QColor& color
         t = fontMetrics().elidedText(t, m_ellipses == esEnd ? Qt::ElideRight : Qt::ElideMiddle, r.width());
     p.setPen(color);
     int flags = int(alignment());
-    if (wordWrap())
-        flags |= Qt::TextWordWrap;
+    if (wordWrap()) flags |= Qt::TextWordWrap;
     p.drawText(r, flags | Qt::TextExpandTabs, t);
 }
 
 void TLabel3D::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    if (autoFillBackground())
-        p.fillRect(rect(), palette().color(QPalette::Window));
+    if (autoFillBackground()) p.fillRect(rect(), palette().color(QPalette::Window));
     if (m_border && m_borderWidth > 0) {
         const QRect r = rect().adjusted(0, 0, -1, -1);
         if (m_borderType == btDefault) {
@@ -84,8 +77,8 @@ void TLabel3D::paintEvent(QPaintEvent*)
         p.rotate(-m_escapement);
         p.translate(-width() / 2.0, -height() / 2.0);
     }
-    const QColor fore = isEnabled() ? (m_hover ? QColor(Qt::red) : palette().color(QPalette::WindowText))
-                                    : QColor(Qt::gray);
+    const QColor fore =
+        isEnabled() ? (m_hover ? QColor(Qt::red) : palette().color(QPalette::WindowText)) : QColor(Qt::gray);
     switch (m_textStyle) {
     case tsNone: break;
     case tsRaised: drawTextAt(p, {1, 1}, m_shadow); break;
@@ -130,10 +123,8 @@ void TLabel3D::leaveEvent(QEvent* e)
 void TLabel3D::mouseReleaseEvent(QMouseEvent* e)
 {
     QLabel::mouseReleaseEvent(e);
-    if (e->button() != Qt::LeftButton)
-        return;
+    if (e->button() != Qt::LeftButton) return;
     const QString target = linkTarget();
-    if (!target.isEmpty())
-        DesktopService::current().openUrl(QUrl(target));   // a failure is not reported
+    if (!target.isEmpty()) DesktopService::current().openUrl(QUrl(target)); // a failure is not reported
     Q_EMIT clicked();
 }

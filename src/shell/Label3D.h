@@ -17,26 +17,54 @@ public:
     explicit TLabel3D(QWidget* parent = nullptr);
 
     TextStyle textStyle() const { return m_textStyle; }
-    void setTextStyle(TextStyle s) { m_textStyle = s; update(); }
+    void setTextStyle(TextStyle s)
+    {
+        m_textStyle = s;
+        update();
+    }
     int shift() const { return m_shift; }
-    void setShift(int s) { m_shift = s; update(); }
+    void setShift(int s)
+    {
+        m_shift = s;
+        update();
+    }
     // Degrees, kept within 0..360 (-30 -> 330, 720 -> 360).
     int escapement() const { return m_escapement; }
     void setEscapement(int degrees);
     bool border() const { return m_border; }
-    void setBorder(bool on) { m_border = on; update(); }
+    void setBorder(bool on)
+    {
+        m_border = on;
+        update();
+    }
     BorderType borderType() const { return m_borderType; }
-    void setBorderType(BorderType t) { m_borderType = t; update(); }
+    void setBorderType(BorderType t)
+    {
+        m_borderType = t;
+        update();
+    }
     QColor borderColor() const { return m_borderColor; }
-    void setBorderColor(const QColor& c) { m_borderColor = c; update(); }
+    void setBorderColor(const QColor& c)
+    {
+        m_borderColor = c;
+        update();
+    }
     int borderWidth() const { return m_borderWidth; }
-    void setBorderWidth(int w) { m_borderWidth = w; update(); }
+    void setBorderWidth(int w)
+    {
+        m_borderWidth = w;
+        update();
+    }
     LabelStyle labelStyle() const { return m_labelStyle; }
     void setLabelStyle(LabelStyle s);
     QString address() const { return m_address; }
     void setAddress(const QString& a) { m_address = a; }
     EllipsesStyle ellipsesStyle() const { return m_ellipses; }
-    void setEllipsesStyle(EllipsesStyle e) { m_ellipses = e; update(); }
+    void setEllipsesStyle(EllipsesStyle e)
+    {
+        m_ellipses = e;
+        update();
+    }
     // Shadow and highlight colours of the 3-D styles, set together.
     void SetColorRR(const QColor& shadow, const QColor& highlight);
     QColor shadowColor() const { return m_shadow; }

@@ -8,7 +8,7 @@ namespace lumora {
 
 class LedgerReset {
 public:
-  static void run();
+    static void run();
 };
 
 } // namespace lumora

@@ -8,8 +8,7 @@
 #include <cstdio>
 #include <exception>
 
-LumoraApplication::LumoraApplication(int& argc, char** argv)
-    : QApplication(argc, argv)
+LumoraApplication::LumoraApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
     // Qt's own dialogs and buttons (file chooser, print set-up, colour and font choosers, Cancel/OK)
     // speak Traditional Chinese like the rest of the program, whatever the system's locale.
@@ -40,16 +39,13 @@ void LumoraApplication::report(const QString& text)
     if (m_recovery) {
         try {
             m_recovery();
-        } catch (...) {
-        }
+        } catch (...) {}
     }
     // A failure while the message itself is shown is only logged: no dialog storm.
-    if (m_reporting)
-        return;
+    if (m_reporting) return;
     m_reporting = true;
     try {
         showInfo(text, activeWindow());
-    } catch (...) {
-    }
+    } catch (...) {}
     m_reporting = false;
 }

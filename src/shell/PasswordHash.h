@@ -9,13 +9,13 @@ namespace lumora {
 
 class PasswordHash {
 public:
-  // The stored form of a password; empty for an empty password.
-  static QString make(const QString &password);
-  // True when the typed text is the password the stored value holds. A stored
-  // value that is not in the hashed form is an old clear-text password and is
-  // compared as it is (case-sensitive).
-  static bool verify(const QString &typed, const QString &stored);
-  static bool isHashed(const QString &stored);
+    // The stored form of a password; empty for an empty password.
+    static QString make(const QString& password);
+    // True when the typed text is the password the stored value holds. A stored
+    // value that is not in the hashed form is an old clear-text password and is
+    // compared as it is (case-sensitive).
+    static bool verify(const QString& typed, const QString& stored);
+    static bool isHashed(const QString& stored);
 };
 
 } // namespace lumora

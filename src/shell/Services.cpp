@@ -50,8 +50,7 @@ DesktopService* g_desktop = &g_systemDesktop;
 DialogFileChooser g_dialogChooser;
 FileChooser* g_chooser = &g_dialogChooser;
 
-template <class T, class D>
-T* swapIn(T*& slot, T* next, D* fallback)
+template <class T, class D> T* swapIn(T*& slot, T* next, D* fallback)
 {
     T* previous = slot;
     slot = next ? next : fallback;
@@ -61,14 +60,16 @@ T* swapIn(T*& slot, T* next, D* fallback)
 } // namespace
 
 DesktopService& DesktopService::current() { return *g_desktop; }
-DesktopService* DesktopService::install(DesktopService* s) { return swapIn<DesktopService>(g_desktop, s, &g_systemDesktop); }
+DesktopService* DesktopService::install(DesktopService* s)
+{
+    return swapIn<DesktopService>(g_desktop, s, &g_systemDesktop);
+}
 
 QStringList RecordingDesktop::openedFiles() const
 {
     QStringList files;
     for (const QUrl& u : opened)
-        if (u.isLocalFile())
-            files << u.toLocalFile();
+        if (u.isLocalFile()) files << u.toLocalFile();
     return files;
 }
 

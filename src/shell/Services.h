@@ -28,7 +28,7 @@ public:
     bool openFile(const QString& path) { return openUrl(QUrl::fromLocalFile(path)); }
 
     static DesktopService& current();
-    static DesktopService* install(DesktopService* service);   // nullptr: QDesktopServices
+    static DesktopService* install(DesktopService* service); // nullptr: QDesktopServices
 };
 
 // Records what was opened instead of opening it.
@@ -57,7 +57,7 @@ public:
     virtual QString folder(QWidget* parent, const QString& caption, const QString& dir) = 0;
 
     static FileChooser& current();
-    static FileChooser* install(FileChooser* chooser);   // nullptr: the QFileDialog choosers
+    static FileChooser* install(FileChooser* chooser); // nullptr: the QFileDialog choosers
 };
 
 // Answers from a queue (an empty text when it runs dry, as a cancelled chooser) and records
@@ -103,7 +103,7 @@ public:
     virtual void end(int code) = 0;
 
     static ProgramEnd& current();
-    static ProgramEnd* install(ProgramEnd* service);   // nullptr: the process ends
+    static ProgramEnd* install(ProgramEnd* service); // nullptr: the process ends
 };
 
 class RecordingProgramEnd : public ProgramEnd {

@@ -2,4 +2,5 @@
 #include "shell/ScreenFactory.h"
 #include "shell/TTeamviewerForm.h"
 
-static const lumora::ScreenRegistration supportScreen(lumora::screens::Teamviewer, [](QWidget* owner) { TTeamviewerForm::open(owner); });
+static const lumora::ScreenRegistration supportScreen(lumora::screens::Teamviewer,
+                                                      [](QWidget* owner) { TTeamviewerForm::open(owner); });

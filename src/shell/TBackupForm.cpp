@@ -115,7 +115,8 @@ TBackupForm::TBackupForm(QWidget* owner) : TSForm(owner)
     noteGroup->setObjectName(QStringLiteral("noteGroup"));
     noteGroup->setGeometry(40, 290, 860, 100);
     auto* notes = new QVBoxLayout(noteGroup);
-    notes->addWidget(new QLabel(QStringLiteral(" 選取「備份位置一和二」，備份副本將分別儲存各自指定位置。"), noteGroup));
+    notes->addWidget(
+        new QLabel(QStringLiteral(" 選取「備份位置一和二」，備份副本將分別儲存各自指定位置。"), noteGroup));
     notes->addWidget(new QLabel(QStringLiteral("如一和二皆不選，自動備份就會儲存於與資料庫同一檔案夾內。"), noteGroup));
 
     backup = new QPushButton(QStringLiteral(" 手動備份"), this);
@@ -127,8 +128,10 @@ TBackupForm::TBackupForm(QWidget* owner) : TSForm(owner)
     connect(backup, &QPushButton::clicked, this, [this] { guard([this] { backupClick(); }); });
     connect(restore, &QPushButton::clicked, this, [this] { guard([this] { restoreClick(); }); });
 
-    helpAction = addKeyAction(QStringLiteral("helpAction"), QStringLiteral("說明 F1"), QKeySequence(Qt::Key_F1), [this] { helpActionExecute(); });
-    NoAction = addKeyAction(QStringLiteral("NoAction"), QStringLiteral("關閉 Esc"), QKeySequence(Qt::Key_Escape), [this] { NoActionExecute(); });
+    helpAction = addKeyAction(QStringLiteral("helpAction"), QStringLiteral("說明 F1"), QKeySequence(Qt::Key_F1),
+                              [this] { helpActionExecute(); });
+    NoAction = addKeyAction(QStringLiteral("NoAction"), QStringLiteral("關閉 Esc"), QKeySequence(Qt::Key_Escape),
+                            [this] { NoActionExecute(); });
     helpButton = new QPushButton(this);
     helpButton->setObjectName(QStringLiteral("helpButton"));
     helpButton->setGeometry(560, 560, 160, 44);
@@ -167,7 +170,9 @@ TBackupForm::TBackupForm(QWidget* owner) : TSForm(owner)
     BackupFile1.CompressionLevel = clFastest;
     BackupFile1.RestoreMode = rmAll;
     BackupFile1.SetArchiveFlag = true;
-    BackupFile1.OnProgress = [this](TBackupFile*, const QString& f, TPercentage p, bool& c) { BackupFile1Progress(f, p, c); };
+    BackupFile1.OnProgress = [this](TBackupFile*, const QString& f, TPercentage p, bool& c) {
+        BackupFile1Progress(f, p, c);
+    };
     BackupFile1.OnNeedDisk = [this](TBackupFile*, quint16 disk, bool& c) { BackupFile1NeedDisk(disk, c); };
     BackupFile1.OnError = [](TBackupFile*, qint32, const QString&) {};
 
@@ -277,7 +282,9 @@ bool TBackupForm::runAutomatic(const BackupRecord& r, int slot, bool onExit)
         if (RunAutoBackup(archive, &reason)) {
             written = true;
         } else if (!BackupFile1.stopped() || BackupFile1.errorCode() != 0) {
-            showInfo(QDir::toNativeSeparators(archive) + QLatin1Char(' ') + text("FAIL") + (reason.isEmpty() ? QString() : QLatin1Char('\n') + reason), this);
+            showInfo(QDir::toNativeSeparators(archive) + QLatin1Char(' ') + text("FAIL") +
+                         (reason.isEmpty() ? QString() : QLatin1Char('\n') + reason),
+                     this);
         }
     }
     if (!written) {
@@ -285,7 +292,9 @@ bool TBackupForm::runAutomatic(const BackupRecord& r, int slot, bool onExit)
         const QString archive = BackupPlan::archivePath(dataFolder(), name, slot, onExit);
         written = RunAutoBackup(archive, &reason);
         if (!written && BackupFile1.errorCode() != 0)
-            showInfo(QDir::toNativeSeparators(archive) + QLatin1Char(' ') + text("FAIL") + (reason.isEmpty() ? QString() : QLatin1Char('\n') + reason), this);
+            showInfo(QDir::toNativeSeparators(archive) + QLatin1Char(' ') + text("FAIL") +
+                         (reason.isEmpty() ? QString() : QLatin1Char('\n') + reason),
+                     this);
     }
     setRunning(false);
     hide();
@@ -325,8 +334,10 @@ void TBackupForm::backupClick()
 {
     if (m_running) return;
     const QString location = (backupPath->isChecked() ? path->text() : path2->text()).trimmed();
-    const QString start = (location.isEmpty() ? dataFolder() : location) + QLatin1Char('/') + databaseName() + QStringLiteral(".tbf");
-    QString chosen = FileChooser::current().saveFileName(this, QStringLiteral("請輸入備份檔案"), start, QStringLiteral("備份檔案 (*.tbf)"));
+    const QString start =
+        (location.isEmpty() ? dataFolder() : location) + QLatin1Char('/') + databaseName() + QStringLiteral(".tbf");
+    QString chosen = FileChooser::current().saveFileName(this, QStringLiteral("請輸入備份檔案"), start,
+                                                         QStringLiteral("備份檔案 (*.tbf)"));
     if (chosen.isEmpty()) return;
     if (QFileInfo(chosen).suffix().isEmpty()) chosen += QStringLiteral(".tbf");
     // The file the user agrees to replace stays until the new archive is complete.
@@ -339,9 +350,12 @@ void TBackupForm::backupClick()
     const bool ok = BackupPlan::writeDatabaseArchive(BackupFile1, chosen, &reason);
     setRunning(false);
     m_archive.clear();
-    if (ok) showInfo(text("OK"), this);
-    else if (BackupFile1.errorCode() != 0 || !reason.isEmpty()) showInfo(text("FAIL") + (reason.isEmpty() ? QString() : QLatin1Char('\n') + reason), this);
-    else showInfo(text("FAIL") + QStringLiteral("\n已取消"), this);
+    if (ok)
+        showInfo(text("OK"), this);
+    else if (BackupFile1.errorCode() != 0 || !reason.isEmpty())
+        showInfo(text("FAIL") + (reason.isEmpty() ? QString() : QLatin1Char('\n') + reason), this);
+    else
+        showInfo(text("FAIL") + QStringLiteral("\n已取消"), this);
 }
 
 void TBackupForm::restoreClick()
@@ -349,7 +363,8 @@ void TBackupForm::restoreClick()
     if (m_running) return;
     const QString location = (backupPath->isChecked() ? path->text() : path2->text()).trimmed();
     const QString start = location.isEmpty() ? dataFolder() : location;
-    const QString chosen = FileChooser::current().openFileName(this, QStringLiteral("請選擇備份檔案"), start, QStringLiteral("備份檔案 (*.tbf)"));
+    const QString chosen = FileChooser::current().openFileName(this, QStringLiteral("請選擇備份檔案"), start,
+                                                               QStringLiteral("備份檔案 (*.tbf)"));
     if (chosen.isEmpty()) return;
     if (!QFileInfo(chosen).isFile()) {
         showInfo(text("NOT_EXIST"), this);
@@ -496,8 +511,10 @@ TFolderSelectForm::TFolderSelectForm(QWidget* owner, const QString& start) : TSF
             [this](const QModelIndex& i) { folder->setText(m_model->filePath(i)); });
     connect(DriveComboBox1, &QComboBox::activated, this, [this](int i) { setFolder(DriveComboBox1->itemText(i)); });
 
-    saveAction = addKeyAction(QStringLiteral("saveAction"), QStringLiteral("確定 F4"), QKeySequence(Qt::Key_F4), [this] { accept(); });
-    exitAction = addKeyAction(QStringLiteral("exitAction"), QStringLiteral("取消 Esc"), QKeySequence(Qt::Key_Escape), [this] { QDialog::reject(); });
+    saveAction = addKeyAction(QStringLiteral("saveAction"), QStringLiteral("確定 F4"), QKeySequence(Qt::Key_F4),
+                              [this] { accept(); });
+    exitAction = addKeyAction(QStringLiteral("exitAction"), QStringLiteral("取消 Esc"), QKeySequence(Qt::Key_Escape),
+                              [this] { QDialog::reject(); });
     helpAction = addKeyAction(QStringLiteral("helpAction"), QStringLiteral("說明 F1"), QKeySequence(Qt::Key_F1));
     saveButton = new QPushButton(this);
     saveButton->setObjectName(QStringLiteral("saveButton"));

@@ -70,7 +70,7 @@ private:
     qint32 volumeLimit(const QString& archive) const;
     QString text(const char* key);
 
-    QString m_archive;   // the archive being written, for the next-volume prompt
+    QString m_archive; // the archive being written, for the next-volume prompt
     bool m_running = false;
     bool m_closing = false;
 };

@@ -7,8 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-TInputForm::TInputForm(QWidget* owner)
-    : TSForm(owner)
+TInputForm::TInputForm(QWidget* owner) : TSForm(owner)
 {
     setObjectName(QStringLiteral("InputForm"));
     setWindowTitle(QStringLiteral("輸入字串"));
@@ -24,8 +23,7 @@ TInputForm::TInputForm(QWidget* owner)
     inputText->setObjectName(QStringLiteral("inputText"));
     inputText->setGeometry(40, 92, 560, 32);
     inputText->setOnKeyDown([this](TALEdit*, int& key, Qt::KeyboardModifiers) {
-        if (inputTextKeyDown(key))
-            key = 0;
+        if (inputTextKeyDown(key)) key = 0;
     });
 
     YesAction = addKeyAction(QStringLiteral("YesAction"), QStringLiteral("確定 F4"), QKeySequence(Qt::Key_F4),
@@ -70,22 +68,16 @@ void TInputForm::showEvent(QShowEvent* e)
 
 void TInputForm::YesActionExecute()
 {
-    if (!allowEmpty && inputText->text().trimmed().isEmpty())
-        return;
+    if (!allowEmpty && inputText->text().trimmed().isEmpty()) return;
     done(Accepted);
 }
 
-void TInputForm::NoActionExecute()
-{
-    done(Rejected);
-}
+void TInputForm::NoActionExecute() { done(Rejected); }
 
 bool TInputForm::inputTextKeyDown(int key)
 {
-    if (key != Qt::Key_Return && key != Qt::Key_Enter)
-        return false;
-    if (!inputText->text().trimmed().isEmpty())
-        done(Accepted);
+    if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+    if (!inputText->text().trimmed().isEmpty()) done(Accepted);
     return true;
 }
 
@@ -93,8 +85,7 @@ bool TInputForm::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched == YesButton && e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
-        if (inputTextKeyDown(k->key()))
-            return true;
+        if (inputTextKeyDown(k->key())) return true;
     }
     return TSForm::eventFilter(watched, e);
 }

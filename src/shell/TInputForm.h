@@ -31,7 +31,7 @@ public:
     bool allowEmpty = false;
 
 protected:
-    void showEvent(QShowEvent* e) override;   // FormShow
+    void showEvent(QShowEvent* e) override; // FormShow
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:

@@ -42,8 +42,7 @@ const Caption* captionOf(QWidget* w)
 
 } // namespace
 
-TLForm::TLForm(QWidget* owner)
-    : TSForm(owner)
+TLForm::TLForm(QWidget* owner) : TSForm(owner)
 {
     setWindowTitle(QStringLiteral("LForm"));
     m_languageFolder = QStringLiteral("lang");
@@ -51,8 +50,7 @@ TLForm::TLForm(QWidget* owner)
 
 void TLForm::showEvent(QShowEvent* e)
 {
-    if (!m_translated)
-        TranslateForm();
+    if (!m_translated) TranslateForm();
     TSForm::showEvent(e);
 }
 
@@ -65,22 +63,19 @@ void TLForm::TranslateForm()
     const QString byName = folder.filePath(objectName() + QStringLiteral(".xls"));
     const QString byClass = folder.filePath(className + QStringLiteral(".xls"));
     if (!objectName().isEmpty() && byName != byClass && QFileInfo::exists(byName) && !QFileInfo::exists(byClass))
-        QFile::rename(byName, byClass);   // a failed rename changes nothing
+        QFile::rename(byName, byClass); // a failed rename changes nothing
     m_translationPath = m_languageFolder + QStringLiteral("/") + className + QStringLiteral(".xls");
 
     m_table = {m_table.first()};
-    if (!QFileInfo::exists(byClass))
-        return;
+    if (!QFileInfo::exists(byClass)) return;
     XlsReader book;
-    if (!book.open(byClass, &m_translationError))
-        return;   // the screen keeps its designed captions
+    if (!book.open(byClass, &m_translationError)) return; // the screen keeps its designed captions
 
     const int rows = book.rowCount(0);
     // Rows from 1 on whose Name column matches; the first one wins.
     auto findRow = [&](auto&& matches) -> int {
         for (int r = 1; r < rows; ++r)
-            if (matches(book.text(0, r, 1)))
-                return r;
+            if (matches(book.text(0, r, 1))) return r;
         return -1;
     };
 
@@ -96,11 +91,9 @@ void TLForm::TranslateForm()
     const QList<QWidget*> widgets = findChildren<QWidget*>();
     for (QWidget* w : widgets) {
         const QString name = w->objectName();
-        if (name.isEmpty() || name.startsWith(QLatin1String("qt_")))
-            continue;
+        if (name.isEmpty() || name.startsWith(QLatin1String("qt_"))) continue;
         const Caption* c = captionOf(w);
-        if (!c)
-            continue;
+        if (!c) continue;
         const QString text = c->get(w);
         QStringList row{QString::fromLatin1(w->metaObject()->className()), name, text, text};
         const int r = findRow([&](const QString& n) { return n == name; });

@@ -10,17 +10,17 @@ class QPushButton;
 class TALEdit;
 
 class TLoginForm : public TSForm {
-  Q_OBJECT
+    Q_OBJECT
 public:
-  explicit TLoginForm(QWidget *owner = nullptr);
+    explicit TLoginForm(QWidget* owner = nullptr);
 
-  TALEdit *password;
-  QPushButton *login;
-  QPushButton *sBitBtn1;
-  QAction *cancelAction;
-  QCheckBox *savePassword;
+    TALEdit* password;
+    QPushButton* login;
+    QPushButton* sBitBtn1;
+    QAction* cancelAction;
+    QCheckBox* savePassword;
 
 public Q_SLOTS:
-  void loginClick();
-  void cancelActionExecute();
+    void loginClick();
+    void cancelActionExecute();
 };

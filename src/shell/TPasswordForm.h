@@ -11,29 +11,29 @@ class QPushButton;
 class TALEdit;
 
 class TPasswordForm : public TSForm {
-  Q_OBJECT
+    Q_OBJECT
 public:
-  explicit TPasswordForm(QWidget *owner = nullptr);
+    explicit TPasswordForm(QWidget* owner = nullptr);
 
-  QLabel *oldLabel;
-  TALEdit *oldPassword;
-  TALEdit *newPassword;
-  TALEdit *verifyPassword;
-  QPushButton *okButton;
-  QPushButton *NoButton;
-  QAction *cancelAction;
+    QLabel* oldLabel;
+    TALEdit* oldPassword;
+    TALEdit* newPassword;
+    TALEdit* verifyPassword;
+    QPushButton* okButton;
+    QPushButton* NoButton;
+    QAction* cancelAction;
 
-  // In: the stored password (empty: none; a stored hash is checked as such).
-  // Out after OK: the new password as typed.
-  QString currentPassword;
+    // In: the stored password (empty: none; a stored hash is checked as such).
+    // Out after OK: the new password as typed.
+    QString currentPassword;
 
 public Q_SLOTS:
-  void okButtonClick();
-  void cancelActionExecute();
+    void okButtonClick();
+    void cancelActionExecute();
 
 protected:
-  void showEvent(QShowEvent *e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
-  bool m_shown = false;
+    bool m_shown = false;
 };

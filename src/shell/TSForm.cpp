@@ -21,15 +21,13 @@
 #include <QScreen>
 #include <QTextEdit>
 
-TSForm::TSForm(QWidget* owner)
-    : QDialog(owner)
+TSForm::TSForm(QWidget* owner) : QDialog(owner)
 {
     setWindowTitle(QStringLiteral("SForm"));
     setFont(defaultFormFont());
     m_table.append({QStringLiteral("Component"), QStringLiteral("Name"), QStringLiteral("Caption"),
                     QStringLiteral("Unicode Caption")});
-    QAction* lang = addKeyAction(QStringLiteral("Action1L"), QString(),
-                                 QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_L));
+    QAction* lang = addKeyAction(QStringLiteral("Action1L"), QString(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_L));
     connect(lang, &QAction::triggered, this, [this] { Action1LExecute(); });
 }
 
@@ -43,16 +41,14 @@ QString TSForm::MessageText(const QString& key, const QString& defaultText)
             known = true;
             break;
         }
-    if (!known)
-        m_messages.append({key, defaultText});
+    if (!known) m_messages.append({key, defaultText});
     return defaultText;
 }
 
 bool TSForm::openDataFolderPage(const QString& relative)
 {
     const QString path = dataFolderPath(relative);
-    if (!QFileInfo(path).isFile())
-        return false;
+    if (!QFileInfo(path).isFile()) return false;
     return DesktopService::current().openFile(path);
 }
 
@@ -65,8 +61,7 @@ QAction* TSForm::addKeyAction(const QString& name, const QString& text, const QK
 {
     auto* a = new QAction(text, this);
     a->setObjectName(name);
-    if (!key.isEmpty())
-        a->setShortcut(key);
+    if (!key.isEmpty()) a->setShortcut(key);
     a->setShortcutContext(Qt::WindowShortcut);
     addAction(a);
     return a;
@@ -86,15 +81,13 @@ QAction* TSForm::addHelpAction(const QString& topic)
 void TSForm::bindButton(QAbstractButton* button, QAction* action, bool keepOwnText)
 {
     auto sync = [button, action, keepOwnText] {
-        if (!keepOwnText)
-            button->setText(action->text());
+        if (!keepOwnText) button->setText(action->text());
         button->setEnabled(action->isEnabled());
     };
     sync();
     QObject::connect(action, &QAction::changed, button, sync);
     QObject::connect(button, &QAbstractButton::clicked, action, [action] {
-        if (action->isEnabled())
-            action->trigger();
+        if (action->isEnabled()) action->trigger();
     });
 }
 
@@ -102,8 +95,8 @@ void TSForm::ApplyLanguageFont(const QFont& font)
 {
     const QList<QWidget*> widgets = findChildren<QWidget*>();
     for (QWidget* w : widgets) {
-        if (!(qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w) || qobject_cast<QGroupBox*>(w)
-              || qobject_cast<QTextEdit*>(w) || qobject_cast<QPlainTextEdit*>(w)))
+        if (!(qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w) || qobject_cast<QGroupBox*>(w) ||
+              qobject_cast<QTextEdit*>(w) || qobject_cast<QPlainTextEdit*>(w)))
             continue;
         QFont f = w->font();
         f.setFamily(mapFontFamily(font.family()));
@@ -118,11 +111,8 @@ void TSForm::keyPressEvent(QKeyEvent* e)
     switch (e->key()) {
     case Qt::Key_Escape:
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-        e->accept();
-        return;
-    default:
-        QDialog::keyPressEvent(e);
+    case Qt::Key_Enter: e->accept(); return;
+    default: QDialog::keyPressEvent(e);
     }
 }
 
@@ -140,10 +130,7 @@ void TSForm::showEvent(QShowEvent* e)
     }
 }
 
-void TSForm::Action1LExecute()
-{
-    showInfo(m_translationPath, this);
-}
+void TSForm::Action1LExecute() { showInfo(m_translationPath, this); }
 
 void TSForm::setMaximised()
 {
@@ -170,10 +157,8 @@ bool TSForm::guard(const std::function<void()>& work)
         return true;
     } catch (const std::exception& e) {
         try {
-            if (db.isOpen())
-                db.rollback();
-        } catch (...) {
-        }
+            if (db.isOpen()) db.rollback();
+        } catch (...) {}
         showFailure(e, this);
     }
     return false;

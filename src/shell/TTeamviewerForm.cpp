@@ -39,10 +39,12 @@ TTeamviewerForm::TTeamviewerForm(QWidget* owner) : QDialog(owner)
                                           "　２. 待下載完成後執行會看到如下所示之視窗　　　　　　　　　\n"
                                           "　３. 將“Your ID”及“Password”號碼告訴我們技術支援同事"));
     saleNote->setGeometry(20, 20, 600, 120);
-    Label2 = new QLabel(QStringLiteral("<a href=\"https://www.tavix.com.hk/download\">如無法下載，請按此到 Tavix下載</a>"), this);
+    Label2 = new QLabel(
+        QStringLiteral("<a href=\"https://www.tavix.com.hk/download\">如無法下載，請按此到 Tavix下載</a>"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setGeometry(20, 420, 400, 28);
-    connect(Label2, &QLabel::linkActivated, this, [](const QString& link) { DesktopService::current().openUrl(QUrl(link)); });
+    connect(Label2, &QLabel::linkActivated, this,
+            [](const QString& link) { DesktopService::current().openUrl(QUrl(link)); });
     tavixButton = new QPushButton(QStringLiteral("下載"), this);
     tavixButton->setObjectName(QStringLiteral("tavixButton"));
     tavixButton->setGeometry(340, 460, 130, 40);
@@ -91,7 +93,8 @@ QString TTeamviewerForm::destination() const { return dataFolderPath(QStringLite
 
 QString TTeamviewerForm::successText()
 {
-    return QStringLiteral("　　Teamviewer已成功下載和儲存至系統，現正執行中。。。　　　　請告訴我們技術支援同事“Your ID”和“Password”");
+    return QStringLiteral(
+        "　　Teamviewer已成功下載和儲存至系統，現正執行中。。。　　　　請告訴我們技術支援同事“Your ID”和“Password”");
 }
 
 void TTeamviewerForm::open(QWidget* owner)

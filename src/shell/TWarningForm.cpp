@@ -6,8 +6,7 @@
 #include <QPushButton>
 #include <QTextEdit>
 
-TWarningForm::TWarningForm(QWidget* owner)
-    : TSForm(owner)
+TWarningForm::TWarningForm(QWidget* owner) : TSForm(owner)
 {
     setObjectName(QStringLiteral("WarningForm"));
     setWindowTitle(QStringLiteral("警告信息"));
@@ -62,17 +61,10 @@ void TWarningForm::setup(const QString& text, bool withYes)
 void TWarningForm::showEvent(QShowEvent* e)
 {
     QApplication::beep();
-    if (YesButton->isHidden())
-        NoButton->setText(sLabel1->text());
+    if (YesButton->isHidden()) NoButton->setText(sLabel1->text());
     TSForm::showEvent(e);
 }
 
-void TWarningForm::YesActionExecute()
-{
-    done(Accepted);
-}
+void TWarningForm::YesActionExecute() { done(Accepted); }
 
-void TWarningForm::noActionExecute()
-{
-    done(Rejected);
-}
+void TWarningForm::noActionExecute() { done(Rejected); }

@@ -26,5 +26,5 @@ public:
     QAction* noAction;
 
 protected:
-    void showEvent(QShowEvent* e) override;   // FormShow
+    void showEvent(QShowEvent* e) override; // FormShow
 };

@@ -5,8 +5,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-TYesNoForm::TYesNoForm(QWidget* owner)
-    : TSForm(owner)
+TYesNoForm::TYesNoForm(QWidget* owner) : TSForm(owner)
 {
     setObjectName(QStringLiteral("YesNoForm"));
     setWindowTitle(QStringLiteral("信息"));
@@ -27,8 +26,10 @@ TYesNoForm::TYesNoForm(QWidget* owner)
                              [this] { YesActionExecute(); });
     NoAction = addKeyAction(QStringLiteral("NoAction"), QStringLiteral("否 Esc (&N)"), QKeySequence(Qt::Key_Escape),
                             [this] { NoActionExecute(); });
-    Action1 = addKeyAction(QStringLiteral("Action1"), QString(), QKeySequence(Qt::Key_Y), [this] { YesActionExecute(); });
-    Action2 = addKeyAction(QStringLiteral("Action2"), QString(), QKeySequence(Qt::Key_N), [this] { NoActionExecute(); });
+    Action1 =
+        addKeyAction(QStringLiteral("Action1"), QString(), QKeySequence(Qt::Key_Y), [this] { YesActionExecute(); });
+    Action2 =
+        addKeyAction(QStringLiteral("Action2"), QString(), QKeySequence(Qt::Key_N), [this] { NoActionExecute(); });
 
     NoButton = new QPushButton(this);
     NoButton->setObjectName(QStringLiteral("NoButton"));
@@ -55,20 +56,13 @@ void TYesNoForm::setupInfo(const QString& text)
 void TYesNoForm::setupQuestion(const QString& text, bool yesFirst)
 {
     msg->setText(text);
-    if (text.size() < 50)
-        msg->move(msg->x(), 40);
+    if (text.size() < 50) msg->move(msg->x(), 40);
     if (yesFirst) {
         setTabOrder(YesButton, NoButton);
         YesButton->setFocus();
     }
 }
 
-void TYesNoForm::YesActionExecute()
-{
-    done(Accepted);
-}
+void TYesNoForm::YesActionExecute() { done(Accepted); }
 
-void TYesNoForm::NoActionExecute()
-{
-    done(Rejected);
-}
+void TYesNoForm::NoActionExecute() { done(Rejected); }

@@ -5,10 +5,7 @@
 #include <QLabel>
 #include <QStringList>
 
-QString DecToHex(int value)
-{
-    return QString::number(quint32(value), 16).toUpper();
-}
+QString DecToHex(int value) { return QString::number(quint32(value), 16).toUpper(); }
 
 int HexToDec(const QString& text)
 {
@@ -21,32 +18,25 @@ int HexToDec(const QString& text)
     return qint32(sum);
 }
 
-QString DecToBin(int value)
-{
-    return QString::number(quint32(value), 2);
-}
+QString DecToBin(int value) { return QString::number(quint32(value), 2); }
 
 int BinToDec(const QString& text)
 {
     quint32 sum = 0;
-    for (QChar c : text)
-        sum = sum * 2 + (c == u'1' ? 1 : 0);
+    for (QChar c : text) sum = sum * 2 + (c == u'1' ? 1 : 0);
     return qint32(sum);
 }
 
 // ---- TumEdit --------------------------------------------------------------------------------
 
 TumEdit::TumEdit(QWidget* parent)
-    : QLineEdit(parent)
-    , m_colorDisabled(palette().color(QPalette::Active, QPalette::Base))
-{
-}
+    : QLineEdit(parent), m_colorDisabled(palette().color(QPalette::Active, QPalette::Base))
+{}
 
 void TumEdit::setAlignmentWhenIdle(Qt::Alignment a)
 {
     m_alignment = a;
-    if (!hasFocus())
-        setAlignment(a);
+    if (!hasFocus()) setAlignment(a);
 }
 
 void TumEdit::setColorDisabled(const QColor& c)
@@ -83,8 +73,7 @@ void TumValidEdit::keyPressEvent(QKeyEvent* e)
 
 // ---- TumNumberEdit --------------------------------------------------------------------------
 
-TumNumberEdit::TumNumberEdit(QWidget* parent)
-    : TumEdit(parent)
+TumNumberEdit::TumNumberEdit(QWidget* parent) : TumEdit(parent)
 {
     QLineEdit::setText(QStringLiteral("0"));
     connect(this, &QLineEdit::textChanged, this, &TumNumberEdit::textWasChanged);
@@ -116,16 +105,13 @@ void TumNumberEdit::setKind(Kind k)
 void TumNumberEdit::setMaxValue(int v)
 {
     m_maxValue = v;
-    if (v != 0 && m_value > v)
-        setValue(v);
+    if (v != 0 && m_value > v) setValue(v);
 }
 
 void TumNumberEdit::setValue(int v)
 {
-    if (v < 0)
-        v = 0;
-    if (m_maxValue != 0 && v > m_maxValue)
-        v = m_maxValue;
+    if (v < 0) v = 0;
+    if (m_maxValue != 0 && v > m_maxValue) v = m_maxValue;
     setText(textOf(v));
 }
 
@@ -143,8 +129,7 @@ void TumNumberEdit::keyPressEvent(QKeyEvent* e)
 
 void TumNumberEdit::textWasChanged(const QString& t)
 {
-    if (m_restoring)
-        return;
+    if (m_restoring) return;
     auto restore = [this] {
         m_restoring = true;
         setText(m_lastText);
@@ -165,8 +150,8 @@ void TumNumberEdit::textWasChanged(const QString& t)
         if (taken && m_maxValue != 0) {
             const QString maxText = textOf(m_maxValue);
             const QString upper = t.toUpper();
-            taken = v >= 0 && v <= m_maxValue
-                    && (upper.size() < maxText.size() || (upper.size() == maxText.size() && upper <= maxText));
+            taken = v >= 0 && v <= m_maxValue &&
+                    (upper.size() < maxText.size() || (upper.size() == maxText.size() && upper <= maxText));
         }
     }
     if (taken) {
@@ -180,8 +165,7 @@ void TumNumberEdit::textWasChanged(const QString& t)
 
 // ---- TumIPEdit ------------------------------------------------------------------------------
 
-TumIPMaskEdit::TumIPMaskEdit(TumIPEdit* owner)
-    : QLineEdit(owner)
+TumIPMaskEdit::TumIPMaskEdit(TumIPEdit* owner) : QLineEdit(owner)
 {
     setMaxLength(3);
     setFrame(false);
@@ -209,11 +193,10 @@ void TumIPMaskEdit::keyPressEvent(QKeyEvent* e)
     QLineEdit::keyPressEvent(e);
 }
 
-TumIPEdit::TumIPEdit(QWidget* parent)
-    : QWidget(parent)
+TumIPEdit::TumIPEdit(QWidget* parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
-    m_updating = true;   // the fields are not all there yet
+    m_updating = true; // the fields are not all there yet
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(2, 2, 2, 2);
     row->setSpacing(0);
@@ -221,8 +204,7 @@ TumIPEdit::TumIPEdit(QWidget* parent)
         m_fields[i] = new TumIPMaskEdit(this);
         m_fields[i]->setText(QStringLiteral("0"));
         row->addWidget(m_fields[i]);
-        if (i < 3)
-            row->addWidget(new QLabel(QStringLiteral("."), this));
+        if (i < 3) row->addWidget(new QLabel(QStringLiteral("."), this));
     }
     m_updating = false;
     resize(96, 21);
@@ -230,13 +212,11 @@ TumIPEdit::TumIPEdit(QWidget* parent)
 
 void TumIPEdit::setIP(int i, int octet)
 {
-    if (i < 1 || i > 4 || m_ip[i - 1] == octet)
-        return;
+    if (i < 1 || i > 4 || m_ip[i - 1] == octet) return;
     m_ip[i - 1] = octet & 0xFF;
     m_updating = true;
     m_fields[i - 1]->setText(QString::number(m_ip[i - 1]));
-    if (m_fields[i - 1]->hasFocus())
-        m_fields[i - 1]->end(false);
+    if (m_fields[i - 1]->hasFocus()) m_fields[i - 1]->end(false);
     m_updating = false;
     rebuild();
 }
@@ -270,8 +250,7 @@ void TumIPEdit::setText(const QString& t)
         ok = okPart && octet < 256;
         u |= quint32(octet) << (8 * i);
     }
-    if (ok)
-        v = qint32(u);
+    if (ok) v = qint32(u);
     setIPLong(v);
 }
 
@@ -282,13 +261,11 @@ void TumIPEdit::rebuild()
 
 void TumIPEdit::fieldsChanged()
 {
-    if (m_updating)
-        return;
+    if (m_updating) return;
     for (int i = 0; i < 4; ++i) {
         bool ok = false;
         const int v = m_fields[i]->text().toInt(&ok);
-        if (ok && v >= 0 && v < 256)
-            m_ip[i] = v;
+        if (ok && v >= 0 && v < 256) m_ip[i] = v;
     }
     rebuild();
     Q_EMIT changed();
@@ -297,6 +274,5 @@ void TumIPEdit::fieldsChanged()
 void TumIPEdit::focusInEvent(QFocusEvent* e)
 {
     QWidget::focusInEvent(e);
-    if (isEnabled())
-        m_fields[0]->setFocus();
+    if (isEnabled()) m_fields[0]->setFocus();
 }

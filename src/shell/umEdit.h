@@ -56,10 +56,10 @@ public:
 
     Kind kind() const { return m_kind; }
     void setKind(Kind k);
-    int maxValue() const { return m_maxValue; }   // 0: no limit
+    int maxValue() const { return m_maxValue; } // 0: no limit
     void setMaxValue(int v);
     int value() const { return m_value; }
-    void setValue(int v);   // clamped to 0..maxValue, written in the kind
+    void setValue(int v); // clamped to 0..maxValue, written in the kind
 
     QString textOf(int v) const;
 
@@ -96,7 +96,7 @@ class TumIPEdit : public QWidget {
 public:
     explicit TumIPEdit(QWidget* parent = nullptr);
 
-    int IP(int i) const { return m_ip[i - 1]; }   // i = 1..4
+    int IP(int i) const { return m_ip[i - 1]; } // i = 1..4
     void setIP(int i, int octet);
     // IP1 in the low byte, IP4 in the high byte.
     qint32 IPLong() const;

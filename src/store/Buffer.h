@@ -26,7 +26,7 @@ public:
 
     // A copy of the text; null or "" give one shared static empty text.
     const char* add(const char* text);
-    const char* add(const QString& text);   // stored as UTF-8
+    const char* add(const QString& text); // stored as UTF-8
     void reset();
 
     int used = 0;

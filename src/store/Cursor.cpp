@@ -1,14 +1,17 @@
 #include "store/Cursor.h"
 
 dbAnyCursor::dbAnyCursor(dbTableDescriptor& table, dbCursorType type, void* record, dbDatabase* database)
-    : db_(database ? database : &db), table_(&table), type_(type), record_(record) {}
+    : db_(database ? database : &db), table_(&table), type_(type), record_(record)
+{}
 
-void dbAnyCursor::reset() {
+void dbAnyCursor::reset()
+{
     selection_.clear();
     pos_ = -1;
 }
 
-int dbAnyCursor::runSelect(const dbQuery* query) {
+int dbAnyCursor::runSelect(const dbQuery* query)
+{
     reset();
     if (!db_->selectOids(*table_, query, selection_)) {
         reset();
@@ -23,43 +26,51 @@ int dbAnyCursor::runSelect(const dbQuery* query) {
 
 int dbAnyCursor::select() { return runSelect(nullptr); }
 int dbAnyCursor::select(dbQuery& query) { return runSelect(&query); }
-int dbAnyCursor::select(dbQuery& query, dbCursorType type) {
+int dbAnyCursor::select(dbQuery& query, dbCursorType type)
+{
     type_ = type;
     return runSelect(&query);
 }
-int dbAnyCursor::select(const char* condition) {
+int dbAnyCursor::select(const char* condition)
+{
     dbQuery q(condition);
     return runSelect(&q);
 }
-int dbAnyCursor::select(const char* condition, dbCursorType type) {
+int dbAnyCursor::select(const char* condition, dbCursorType type)
+{
     type_ = type;
     return select(condition);
 }
-int dbAnyCursor::select(const QString& condition) {
+int dbAnyCursor::select(const QString& condition)
+{
     dbQuery q;
     q.append(condition);
     return runSelect(&q);
 }
 
-bool dbAnyCursor::gotoFirst() {
+bool dbAnyCursor::gotoFirst()
+{
     if (selection_.empty()) return false;
     pos_ = 0;
     return true;
 }
 
-bool dbAnyCursor::gotoLast() {
+bool dbAnyCursor::gotoLast()
+{
     if (selection_.empty()) return false;
     pos_ = int(selection_.size()) - 1;
     return true;
 }
 
-bool dbAnyCursor::gotoNext() {
+bool dbAnyCursor::gotoNext()
+{
     if (pos_ < 0 || pos_ + 1 >= int(selection_.size())) return false;
     ++pos_;
     return true;
 }
 
-bool dbAnyCursor::gotoPrev() {
+bool dbAnyCursor::gotoPrev()
+{
     if (pos_ <= 0) return false;
     --pos_;
     return true;
@@ -67,25 +78,29 @@ bool dbAnyCursor::gotoPrev() {
 
 void dbAnyCursor::raiseNoCurrent() const { throw dbException(dbNoCurrentRecord, QStringLiteral("No current record")); }
 
-void dbAnyCursor::fetch() {
+void dbAnyCursor::fetch()
+{
     if (pos_ < 0) raiseNoCurrent();
     if (!db_->fetchRecord(*table_, selection_[size_t(pos_)], record_))
         throw dbException(dbDeletedObject, QStringLiteral("Access to deleted object"));
 }
 
-void* dbAnyCursor::fetchNext() {
+void* dbAnyCursor::fetchNext()
+{
     if (!gotoNext()) return nullptr;
     fetch();
     return record_;
 }
 
-void dbAnyCursor::update() {
+void dbAnyCursor::update()
+{
     if (type_ != dbCursorForUpdate) throw dbException(dbReadOnlyCursor, QStringLiteral("Cursor is read-only"));
     if (pos_ < 0) raiseNoCurrent();
     db_->updateRecord(*table_, selection_[size_t(pos_)], record_);
 }
 
-void dbAnyCursor::remove() {
+void dbAnyCursor::remove()
+{
     if (type_ != dbCursorForUpdate) throw dbException(dbReadOnlyCursor, QStringLiteral("Cursor is read-only"));
     if (pos_ < 0) throw dbException(dbNoCurrentRecord, QStringLiteral("Attempt to remove unexisted record"));
     db_->removeRecord(*table_, selection_[size_t(pos_)]);
@@ -106,7 +121,8 @@ void dbAnyCursor::remove() {
     table_->resetRecord(record_);
 }
 
-void dbAnyCursor::removeAllSelected() {
+void dbAnyCursor::removeAllSelected()
+{
     if (type_ != dbCursorForUpdate) throw dbException(dbReadOnlyCursor, QStringLiteral("Cursor is read-only"));
     for (oid_t oid : selection_) {
         if (db_->exists(*table_, oid)) db_->removeRecord(*table_, oid);
@@ -115,15 +131,19 @@ void dbAnyCursor::removeAllSelected() {
     table_->resetRecord(record_);
 }
 
-void dbAnyCursor::setCurrent(const dbAnyReference& ref) {
-    if (ref.isNull()) throw dbException(dbNullReferenceError, QStringLiteral("Attempt to set NULL reference as cursor current value"));
+void dbAnyCursor::setCurrent(const dbAnyReference& ref)
+{
+    if (ref.isNull())
+        throw dbException(dbNullReferenceError,
+                          QStringLiteral("Attempt to set NULL reference as cursor current value"));
     if (!db_->fetchRecord(*table_, ref.getOid(), record_))
         throw dbException(dbDeletedObject, QStringLiteral("Access to deleted object"));
     selection_.assign(1, ref.getOid());
     pos_ = 0;
 }
 
-bool tavixAnyCursor::gotoPosition(unsigned n) {
+bool tavixAnyCursor::gotoPosition(unsigned n)
+{
     if (n >= selection_.size()) return false;
     pos_ = int(n);
     return true;

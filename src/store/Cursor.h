@@ -25,7 +25,7 @@ public:
     dbAnyCursor(const dbAnyCursor&) = delete;
     dbAnyCursor& operator=(const dbAnyCursor&) = delete;
 
-    int select();                                   // all records, storage order
+    int select(); // all records, storage order
     int select(dbQuery& query);
     int select(dbQuery& query, dbCursorType type);
     int select(const char* condition);
@@ -43,13 +43,13 @@ public:
     bool gotoNext();
     bool gotoPrev();
 
-    void fetch();              // current record into the buffer; 15 without one, 14 when it was deleted
-    void* fetchNext();         // gotoNext + fetch; null at the end
-    void update();             // 16 read-only, 15 without a current record
-    void remove();             // deletes the current record; the next becomes current (the previous at the end)
+    void fetch();      // current record into the buffer; 15 without one, 14 when it was deleted
+    void* fetchNext(); // gotoNext + fetch; null at the end
+    void update();     // 16 read-only, 15 without a current record
+    void remove();     // deletes the current record; the next becomes current (the previous at the end)
     void removeAllSelected();
-    void reset();              // no selection, no current record
-    void setCurrent(const dbAnyReference& ref);   // 8 for null; 14 for a deleted record; selection := that record
+    void reset();                               // no selection, no current record
+    void setCurrent(const dbAnyReference& ref); // 8 for null; 14 for a deleted record; selection := that record
 
     oid_t currentOid() const { return pos_ >= 0 ? selection_[size_t(pos_)] : 0; }
     int currentRow() const { return pos_; }
@@ -64,27 +64,53 @@ protected:
     dbCursorType type_;
     void* record_;
     std::vector<oid_t> selection_;
-    int pos_ = -1;   // index of the current row, -1 none
+    int pos_ = -1; // index of the current row, -1 none
 };
 
-template <class T>
-class dbCursor : public dbAnyCursor {
+template <class T> class dbCursor : public dbAnyCursor {
 public:
     explicit dbCursor(dbCursorType type = dbCursorViewOnly) : dbAnyCursor(T::dbDescriptor(), type, &rec) {}
     explicit dbCursor(int type) : dbCursor(type ? dbCursorForUpdate : dbCursorViewOnly) {}
-    dbCursor(dbDatabase* database, dbCursorType type = dbCursorViewOnly) : dbAnyCursor(T::dbDescriptor(), type, &rec, database) {}
+    dbCursor(dbDatabase* database, dbCursorType type = dbCursorViewOnly)
+        : dbAnyCursor(T::dbDescriptor(), type, &rec, database)
+    {}
 
     T* get() { return hasCurrent() ? &rec : nullptr; }
-    T* operator->() {
+    T* operator->()
+    {
         if (!hasCurrent()) throw dbException(dbNoCurrentRecord, QStringLiteral("No current record"));
         return &rec;
     }
     const T& operator*() { return *operator->(); }
-    T* next() { if (!gotoNext()) return nullptr; fetch(); return &rec; }
-    T* prev() { if (!gotoPrev()) return nullptr; fetch(); return &rec; }
-    T* first() { if (!gotoFirst()) return nullptr; fetch(); return &rec; }
-    T* last() { if (!gotoLast()) return nullptr; fetch(); return &rec; }
-    T* at(const dbReference<T>& ref) { setCurrent(ref); return &rec; }
+    T* next()
+    {
+        if (!gotoNext()) return nullptr;
+        fetch();
+        return &rec;
+    }
+    T* prev()
+    {
+        if (!gotoPrev()) return nullptr;
+        fetch();
+        return &rec;
+    }
+    T* first()
+    {
+        if (!gotoFirst()) return nullptr;
+        fetch();
+        return &rec;
+    }
+    T* last()
+    {
+        if (!gotoLast()) return nullptr;
+        fetch();
+        return &rec;
+    }
+    T* at(const dbReference<T>& ref)
+    {
+        setCurrent(ref);
+        return &rec;
+    }
     dbReference<T> currentId() const { return dbReference<T>(currentOid()); }
     T& record() { return rec; }
 
@@ -97,36 +123,66 @@ private:
 class tavixAnyCursor : public dbAnyCursor {
 public:
     using dbAnyCursor::dbAnyCursor;
-    bool gotoPosition(unsigned n);   // false when there is no row n (the current row is then unchanged)
+    bool gotoPosition(unsigned n); // false when there is no row n (the current row is then unchanged)
     unsigned getPosition() const { return pos_ < 0 ? 0u : unsigned(pos_); }
 };
 
-template <class T>
-class tavixCursor : public tavixAnyCursor {
+template <class T> class tavixCursor : public tavixAnyCursor {
 public:
     explicit tavixCursor(dbCursorType type = dbCursorViewOnly) : tavixAnyCursor(T::dbDescriptor(), type, &rec) {}
     explicit tavixCursor(int type) : tavixCursor(type ? dbCursorForUpdate : dbCursorViewOnly) {}
 
     T* get() { return hasCurrent() ? &rec : nullptr; }
-    T* operator->() {
+    T* operator->()
+    {
         if (!hasCurrent()) throw dbException(dbAssertionFailed);
         return &rec;
     }
-    T* next() { if (!gotoNext()) return nullptr; fetch(); return &rec; }
-    T* prev() { if (!gotoPrev()) return nullptr; fetch(); return &rec; }
-    T* first() { if (!gotoFirst()) return nullptr; fetch(); return &rec; }
-    T* last() { if (!gotoLast()) return nullptr; fetch(); return &rec; }
-    T* atPosition(unsigned n) { if (!gotoPosition(n)) return nullptr; fetch(); return &rec; }
+    T* next()
+    {
+        if (!gotoNext()) return nullptr;
+        fetch();
+        return &rec;
+    }
+    T* prev()
+    {
+        if (!gotoPrev()) return nullptr;
+        fetch();
+        return &rec;
+    }
+    T* first()
+    {
+        if (!gotoFirst()) return nullptr;
+        fetch();
+        return &rec;
+    }
+    T* last()
+    {
+        if (!gotoLast()) return nullptr;
+        fetch();
+        return &rec;
+    }
+    T* atPosition(unsigned n)
+    {
+        if (!gotoPosition(n)) return nullptr;
+        fetch();
+        return &rec;
+    }
     // Walks the selection from the first row; null (cursor on the last row) when no row matches.
-    T* find(const dbReference<T>& ref) {
+    T* find(const dbReference<T>& ref)
+    {
         if (!gotoFirst()) return nullptr;
         do {
-            if (currentOid() == ref.getOid()) { fetch(); return &rec; }
+            if (currentOid() == ref.getOid()) {
+                fetch();
+                return &rec;
+            }
         } while (gotoNext());
         return nullptr;
     }
     // Null, cursor unchanged, for a null reference or a deleted record.
-    T* at(const dbReference<T>& ref) {
+    T* at(const dbReference<T>& ref)
+    {
         if (ref.isNull() || !db_->exists(*table_, ref.getOid())) return nullptr;
         setCurrent(ref);
         return &rec;

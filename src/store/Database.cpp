@@ -31,7 +31,8 @@ namespace {
 int queryFailureCount = 0;
 
 // Kept for the whole process (never destroyed), since the global db may close at exit after them.
-std::vector<dbTableDescriptor*>& registry() {
+std::vector<dbTableDescriptor*>& registry()
+{
     static auto* r = new std::vector<dbTableDescriptor*>;
     return *r;
 }
@@ -41,7 +42,8 @@ std::vector<dbTableDescriptor*>& registry() {
 sqlite3_vfs* baseVfs = nullptr;
 sqlite3_vfs longPathVfs;
 
-int longFullPathname(sqlite3_vfs*, const char* name, int nOut, char* out) {
+int longFullPathname(sqlite3_vfs*, const char* name, int nOut, char* out)
+{
     const int baseOut = std::min(nOut, baseVfs->mxPathname + 1);
     const int rc = baseVfs->xFullPathname(baseVfs, name, baseOut, out);
     if (rc == SQLITE_OK) return rc;
@@ -60,17 +62,18 @@ int longFullPathname(sqlite3_vfs*, const char* name, int nOut, char* out) {
 // here when it returns.
 struct WalFile {
     sqlite3_file base;
-    sqlite3_file* real;          // the base layer's file, right after this struct
+    sqlite3_file* real; // the base layer's file, right after this struct
     char* buffer;
-    sqlite3_int64 start;         // where the gathered bytes go
+    sqlite3_int64 start; // where the gathered bytes go
     int length;
 };
-constexpr int walGatherLimit = 120 * 1024;   // the unix layer writes at most 128 KiB - 1 in one call
+constexpr int walGatherLimit = 120 * 1024; // the unix layer writes at most 128 KiB - 1 in one call
 sqlite3_io_methods walMethods;
 
 sqlite3_file* realOf(sqlite3_file* f) { return reinterpret_cast<WalFile*>(f)->real; }
 
-int walFlush(WalFile* w) {
+int walFlush(WalFile* w)
+{
     if (w->length == 0) return SQLITE_OK;
     const int length = w->length;
     w->length = 0;
@@ -79,7 +82,8 @@ int walFlush(WalFile* w) {
 
 int walFlushed(sqlite3_file* f) { return walFlush(reinterpret_cast<WalFile*>(f)); }
 
-int walClose(sqlite3_file* f) {
+int walClose(sqlite3_file* f)
+{
     auto* w = reinterpret_cast<WalFile*>(f);
     const int flushed = walFlush(w);
     sqlite3_free(w->buffer);
@@ -88,12 +92,14 @@ int walClose(sqlite3_file* f) {
     return flushed != SQLITE_OK ? flushed : rc;
 }
 
-int walRead(sqlite3_file* f, void* out, int amount, sqlite3_int64 offset) {
+int walRead(sqlite3_file* f, void* out, int amount, sqlite3_int64 offset)
+{
     const int rc = walFlushed(f);
     return rc != SQLITE_OK ? rc : realOf(f)->pMethods->xRead(realOf(f), out, amount, offset);
 }
 
-int walWrite(sqlite3_file* f, const void* data, int amount, sqlite3_int64 offset) {
+int walWrite(sqlite3_file* f, const void* data, int amount, sqlite3_int64 offset)
+{
     auto* w = reinterpret_cast<WalFile*>(f);
     if (w->length > 0 && offset == w->start + w->length && w->length + amount <= walGatherLimit) {
         std::memcpy(w->buffer + w->length, data, size_t(amount));
@@ -111,27 +117,32 @@ int walWrite(sqlite3_file* f, const void* data, int amount, sqlite3_int64 offset
     return SQLITE_OK;
 }
 
-int walTruncate(sqlite3_file* f, sqlite3_int64 size) {
+int walTruncate(sqlite3_file* f, sqlite3_int64 size)
+{
     const int rc = walFlushed(f);
     return rc != SQLITE_OK ? rc : realOf(f)->pMethods->xTruncate(realOf(f), size);
 }
 
-int walSync(sqlite3_file* f, int flags) {
+int walSync(sqlite3_file* f, int flags)
+{
     const int rc = walFlushed(f);
     return rc != SQLITE_OK ? rc : realOf(f)->pMethods->xSync(realOf(f), flags);
 }
 
-int walFileSize(sqlite3_file* f, sqlite3_int64* size) {
+int walFileSize(sqlite3_file* f, sqlite3_int64* size)
+{
     const int rc = walFlushed(f);
     return rc != SQLITE_OK ? rc : realOf(f)->pMethods->xFileSize(realOf(f), size);
 }
 
-int walFileControl(sqlite3_file* f, int op, void* arg) {
+int walFileControl(sqlite3_file* f, int op, void* arg)
+{
     const int rc = walFlushed(f);
     return rc != SQLITE_OK ? rc : realOf(f)->pMethods->xFileControl(realOf(f), op, arg);
 }
 
-int walFetch(sqlite3_file* f, sqlite3_int64 offset, int amount, void** out) {
+int walFetch(sqlite3_file* f, sqlite3_int64 offset, int amount, void** out)
+{
     const int rc = walFlushed(f);
     return rc != SQLITE_OK ? rc : realOf(f)->pMethods->xFetch(realOf(f), offset, amount, out);
 }
@@ -142,15 +153,23 @@ int walUnlock(sqlite3_file* f, int lock) { return realOf(f)->pMethods->xUnlock(r
 int walCheckReservedLock(sqlite3_file* f, int* out) { return realOf(f)->pMethods->xCheckReservedLock(realOf(f), out); }
 int walSectorSize(sqlite3_file* f) { return realOf(f)->pMethods->xSectorSize(realOf(f)); }
 int walDeviceCharacteristics(sqlite3_file* f) { return realOf(f)->pMethods->xDeviceCharacteristics(realOf(f)); }
-int walShmMap(sqlite3_file* f, int page, int size, int extend, void volatile** out) {
+int walShmMap(sqlite3_file* f, int page, int size, int extend, void volatile** out)
+{
     return realOf(f)->pMethods->xShmMap(realOf(f), page, size, extend, out);
 }
-int walShmLock(sqlite3_file* f, int offset, int n, int flags) { return realOf(f)->pMethods->xShmLock(realOf(f), offset, n, flags); }
+int walShmLock(sqlite3_file* f, int offset, int n, int flags)
+{
+    return realOf(f)->pMethods->xShmLock(realOf(f), offset, n, flags);
+}
 void walShmBarrier(sqlite3_file* f) { realOf(f)->pMethods->xShmBarrier(realOf(f)); }
 int walShmUnmap(sqlite3_file* f, int deleteFlag) { return realOf(f)->pMethods->xShmUnmap(realOf(f), deleteFlag); }
-int walUnfetch(sqlite3_file* f, sqlite3_int64 offset, void* p) { return realOf(f)->pMethods->xUnfetch(realOf(f), offset, p); }
+int walUnfetch(sqlite3_file* f, sqlite3_int64 offset, void* p)
+{
+    return realOf(f)->pMethods->xUnfetch(realOf(f), offset, p);
+}
 
-int lumoraOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
+int lumoraOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags)
+{
     if (!(flags & SQLITE_OPEN_WAL)) return baseVfs->xOpen(baseVfs, name, file, flags, outFlags);
     auto* w = reinterpret_cast<WalFile*>(file);
     std::memset(w, 0, sizeof(WalFile));
@@ -163,16 +182,32 @@ int lumoraOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flag
     }
     const sqlite3_io_methods* m = w->real->pMethods;
     if (walMethods.iVersion == 0) {
-        walMethods = sqlite3_io_methods{std::min(m->iVersion, 3), walClose, walRead, walWrite, walTruncate, walSync, walFileSize,
-                                        walLock, walUnlock, walCheckReservedLock, walFileControl, walSectorSize,
-                                        walDeviceCharacteristics, walShmMap, walShmLock, walShmBarrier, walShmUnmap, walFetch,
+        walMethods = sqlite3_io_methods{std::min(m->iVersion, 3),
+                                        walClose,
+                                        walRead,
+                                        walWrite,
+                                        walTruncate,
+                                        walSync,
+                                        walFileSize,
+                                        walLock,
+                                        walUnlock,
+                                        walCheckReservedLock,
+                                        walFileControl,
+                                        walSectorSize,
+                                        walDeviceCharacteristics,
+                                        walShmMap,
+                                        walShmLock,
+                                        walShmBarrier,
+                                        walShmUnmap,
+                                        walFetch,
                                         walUnfetch};
     }
     file->pMethods = &walMethods;
     return SQLITE_OK;
 }
 
-const char* vfsName() {
+const char* vfsName()
+{
     if (!baseVfs) {
         baseVfs = sqlite3_vfs_find(nullptr);
         longPathVfs = *baseVfs;
@@ -187,34 +222,41 @@ const char* vfsName() {
     return "lumora";
 }
 
-std::set<dbDatabase*>& openDatabases() {
+std::set<dbDatabase*>& openDatabases()
+{
     static auto* s = new std::set<dbDatabase*>;
     return *s;
 }
 
 QString q(const QString& ident) { return QLatin1Char('"') + ident + QLatin1Char('"'); }
 
-bool queryLogOn() {
+bool queryLogOn()
+{
     const QByteArray v = qgetenv("LUMORA_QUERY_LOG");
     return !v.isEmpty() && v != "0";
 }
 
-void noteQueryFailure(const QString& table, const QString& reason, const QString& query) {
+void noteQueryFailure(const QString& table, const QString& reason, const QString& query)
+{
     ++queryFailureCount;
-    if (queryLogOn()) qWarning().noquote() << "store: query on" << table << "selects nothing:" << reason << "|" << query;
+    if (queryLogOn())
+        qWarning().noquote() << "store: query on" << table << "selects nothing:" << reason << "|" << query;
 }
 
-void bindText(sqlite3_stmt* st, int idx, const QString& s) {
+void bindText(sqlite3_stmt* st, int idx, const QString& s)
+{
     const QByteArray u = s.toUtf8();
     sqlite3_bind_text(st, idx, u.constData(), int(u.size()), SQLITE_TRANSIENT);
 }
 
-QString columnText(sqlite3_stmt* st, int col) {
+QString columnText(sqlite3_stmt* st, int col)
+{
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
     return p ? QString::fromUtf8(p, sqlite3_column_bytes(st, col)) : QString();
 }
 
-void bindField(sqlite3_stmt* st, int idx, const dbFieldDescriptor& f, const void* rec) {
+void bindField(sqlite3_stmt* st, int idx, const dbFieldDescriptor& f, const void* rec)
+{
     const void* a = f.address(const_cast<void*>(rec));
     switch (f.kind) {
     case dbFieldKind::Bool: sqlite3_bind_int(st, idx, *static_cast<const bool*>(a) ? 1 : 0); break;
@@ -228,8 +270,10 @@ void bindField(sqlite3_stmt* st, int idx, const dbFieldDescriptor& f, const void
     case dbFieldKind::Date: sqlite3_bind_double(st, idx, static_cast<const tavixTDateTime*>(a)->stamp); break;
     case dbFieldKind::Reference: {
         const oid_t oid = static_cast<const dbAnyReference*>(a)->getOid();
-        if (oid == 0) sqlite3_bind_null(st, idx);
-        else sqlite3_bind_int64(st, idx, oid);
+        if (oid == 0)
+            sqlite3_bind_null(st, idx);
+        else
+            sqlite3_bind_int64(st, idx, oid);
         break;
     }
     case dbFieldKind::ByteArray: {
@@ -242,7 +286,8 @@ void bindField(sqlite3_stmt* st, int idx, const dbFieldDescriptor& f, const void
     }
 }
 
-void readField(sqlite3_stmt* st, int col, const dbFieldDescriptor& f, void* rec) {
+void readField(sqlite3_stmt* st, int col, const dbFieldDescriptor& f, void* rec)
+{
     void* a = f.address(rec);
     switch (f.kind) {
     case dbFieldKind::Bool: *static_cast<bool*>(a) = sqlite3_column_int(st, col) != 0; break;
@@ -255,7 +300,8 @@ void readField(sqlite3_stmt* st, int col, const dbFieldDescriptor& f, void* rec)
     case dbFieldKind::String: *static_cast<QString*>(a) = columnText(st, col); break;
     case dbFieldKind::Date: static_cast<tavixTDateTime*>(a)->stamp = sqlite3_column_double(st, col); break;
     case dbFieldKind::Reference:
-        *static_cast<dbAnyReference*>(a) = dbAnyReference(sqlite3_column_type(st, col) == SQLITE_NULL ? 0 : sqlite3_column_int64(st, col));
+        *static_cast<dbAnyReference*>(a) =
+            dbAnyReference(sqlite3_column_type(st, col) == SQLITE_NULL ? 0 : sqlite3_column_int64(st, col));
         break;
     case dbFieldKind::ByteArray: {
         auto* arr = static_cast<dbArray<int1>*>(a);
@@ -269,7 +315,8 @@ void readField(sqlite3_stmt* st, int col, const dbFieldDescriptor& f, void* rec)
 }
 
 // True when column `col` of a fetched row already holds the record's value of `f`.
-bool sameAsStored(sqlite3_stmt* st, int col, const dbFieldDescriptor& f, const void* rec) {
+bool sameAsStored(sqlite3_stmt* st, int col, const dbFieldDescriptor& f, const void* rec)
+{
     const void* a = f.address(const_cast<void*>(rec));
     switch (f.kind) {
     case dbFieldKind::Bool: return sqlite3_column_int64(st, col) == (*static_cast<const bool*>(a) ? 1 : 0);
@@ -283,12 +330,14 @@ bool sameAsStored(sqlite3_stmt* st, int col, const dbFieldDescriptor& f, const v
     case dbFieldKind::Date: return sqlite3_column_double(st, col) == static_cast<const tavixTDateTime*>(a)->stamp;
     case dbFieldKind::Reference: {
         const oid_t oid = static_cast<const dbAnyReference*>(a)->getOid();
-        return sqlite3_column_type(st, col) == SQLITE_NULL ? oid == 0 : oid != 0 && sqlite3_column_int64(st, col) == oid;
+        return sqlite3_column_type(st, col) == SQLITE_NULL ? oid == 0
+                                                           : oid != 0 && sqlite3_column_int64(st, col) == oid;
     }
     case dbFieldKind::ByteArray: {
         const auto* arr = static_cast<const dbArray<int1>*>(a);
         const int n = sqlite3_column_bytes(st, col);
-        return size_t(n) == arr->length() && (n == 0 || std::memcmp(sqlite3_column_blob(st, col), arr->get(), size_t(n)) == 0);
+        return size_t(n) == arr->length() &&
+               (n == 0 || std::memcmp(sqlite3_column_blob(st, col), arr->get(), size_t(n)) == 0);
     }
     case dbFieldKind::OwnerArray:
     case dbFieldKind::RefArray: return true;
@@ -296,12 +345,14 @@ bool sameAsStored(sqlite3_stmt* st, int col, const dbFieldDescriptor& f, const v
     return false;
 }
 
-QString columnDefinition(const dbFieldDescriptor& f) {
+QString columnDefinition(const dbFieldDescriptor& f)
+{
     QString def = q(f.name) + QLatin1Char(' ') + QString::fromLatin1(f.sqlType());
     switch (f.kind) {
     case dbFieldKind::String: def += QStringLiteral(" NOT NULL DEFAULT ''"); break;
     case dbFieldKind::Reference:
-        if (!f.inverse.isEmpty()) def += QStringLiteral(" REFERENCES %1(oid) ON DELETE CASCADE").arg(q(f.refTable().name));
+        if (!f.inverse.isEmpty())
+            def += QStringLiteral(" REFERENCES %1(oid) ON DELETE CASCADE").arg(q(f.refTable().name));
         break;
     case dbFieldKind::ByteArray: break;
     default: def += QStringLiteral(" NOT NULL DEFAULT 0"); break;
@@ -319,7 +370,8 @@ struct TableSql {
     std::vector<QString> arraySelect, arrayDelete, arrayInsert;
 };
 
-const TableSql& tableSql(dbTableDescriptor& t) {
+const TableSql& tableSql(dbTableDescriptor& t)
+{
     static auto& cache = *new std::map<dbTableDescriptor*, TableSql>;
     auto it = cache.find(&t);
     if (it != cache.end()) return it->second;
@@ -332,15 +384,18 @@ const TableSql& tableSql(dbTableDescriptor& t) {
         params << QStringLiteral("?%1").arg(n);
     }
     TableSql s;
-    s.insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(q(t.name), cols.join(QLatin1Char(',')), params.join(QLatin1Char(',')));
+    s.insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                   .arg(q(t.name), cols.join(QLatin1Char(',')), params.join(QLatin1Char(',')));
     if (n == 0) s.insert = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(q(t.name));
-    s.select = QStringLiteral("SELECT %1 FROM %2 WHERE oid=?1").arg(n ? cols.join(QLatin1Char(',')) : QStringLiteral("oid"), q(t.name));
+    s.select = QStringLiteral("SELECT %1 FROM %2 WHERE oid=?1")
+                   .arg(n ? cols.join(QLatin1Char(',')) : QStringLiteral("oid"), q(t.name));
     s.exists = QStringLiteral("SELECT 1 FROM %1 WHERE oid=?1").arg(q(t.name));
     s.remove = QStringLiteral("DELETE FROM %1 WHERE oid=?1").arg(q(t.name));
     for (const auto& f : t.fields) {
         QString select, remove, insert;
         if (f.kind == dbFieldKind::OwnerArray) {
-            select = QStringLiteral("SELECT oid FROM %1 WHERE %2=?1 ORDER BY oid").arg(q(f.refTable().name), q(f.inverse));
+            select =
+                QStringLiteral("SELECT oid FROM %1 WHERE %2=?1 ORDER BY oid").arg(q(f.refTable().name), q(f.inverse));
         } else if (f.kind == dbFieldKind::RefArray) {
             const QString side = q(t.sideTable(f));
             select = QStringLiteral("SELECT child FROM %1 WHERE owner=?1 ORDER BY pos").arg(side);
@@ -361,7 +416,8 @@ public:
     ~Stmt() { d.releaseStatement(st); }
     operator sqlite3_stmt*() const { return st; }
     // Steps; true on a row, false when done; raises on errors.
-    bool step(const char* what) {
+    bool step(const char* what)
+    {
         const int rc = sqlite3_step(st);
         if (rc == SQLITE_ROW) return true;
         if (rc == SQLITE_DONE) return false;
@@ -372,11 +428,12 @@ private:
     dbDatabase& d;
     sqlite3_stmt* st;
 };
-}  // namespace
+} // namespace
 
 // ------------------------------------------------------------------------------------------ descriptors
 
-const char* dbFieldDescriptor::sqlType() const {
+const char* dbFieldDescriptor::sqlType() const
+{
     switch (kind) {
     case dbFieldKind::Real4:
     case dbFieldKind::Real8:
@@ -387,13 +444,15 @@ const char* dbFieldDescriptor::sqlType() const {
     }
 }
 
-const dbFieldDescriptor* dbTableDescriptor::find(const QString& fieldName) const {
+const dbFieldDescriptor* dbTableDescriptor::find(const QString& fieldName) const
+{
     for (const auto& f : fields)
         if (f.name == fieldName) return &f;
     return nullptr;
 }
 
-void dbRegisterTable(dbTableDescriptor& table) {
+void dbRegisterTable(dbTableDescriptor& table)
+{
     auto& r = registry();
     for (auto* t : r)
         if (t == &table) return;
@@ -416,42 +475,50 @@ struct dbTranslationCache {
     };
     QHash<std::pair<const dbTableDescriptor*, QString>, Entry> entries;
 
-    Entry& find(dbTableDescriptor& table, const dbQuery* query) {
+    Entry& find(dbTableDescriptor& table, const dbQuery* query)
+    {
         auto key = std::make_pair(static_cast<const dbTableDescriptor*>(&table), dbQueryShape(query));
         auto it = entries.find(key);
         if (it != entries.end()) {
             dbRefreshBindings(query, it->tr.binds);
             return *it;
         }
-        if (entries.size() >= 1024) entries.clear();   // conditions made of changing texts
+        if (entries.size() >= 1024) entries.clear(); // conditions made of changing texts
         Entry e;
         e.ok = dbTranslateSelect(table, query, e.tr, e.error);
         return *entries.insert(std::move(key), std::move(e));
     }
 };
 
-dbDatabase::dbDatabase(dbAccessType, size_t, size_t, size_t, int) : translations_(std::make_unique<dbTranslationCache>()) {}
+dbDatabase::dbDatabase(dbAccessType, size_t, size_t, size_t, int)
+    : translations_(std::make_unique<dbTranslationCache>())
+{}
 
-dbDatabase::~dbDatabase() {
+dbDatabase::~dbDatabase()
+{
     try {
         close();
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 int dbDatabase::queryFailures() { return queryFailureCount; }
 void dbDatabase::resetQueryFailures() { queryFailureCount = 0; }
 
-void dbDatabase::checkOpen() const {
+void dbDatabase::checkOpen() const
+{
     if (!handle_) throw dbException(dbNotOpen, QStringLiteral("Database is not open"));
-    if (lockedByOther_) throw dbException(dbLockedByOtherProcess, QStringLiteral("Database is locked by another process"));
+    if (lockedByOther_)
+        throw dbException(dbLockedByOtherProcess, QStringLiteral("Database is locked by another process"));
 }
 
-void dbDatabase::raise(int rc, const QString& context) const {
+void dbDatabase::raise(int rc, const QString& context) const
+{
     const int primary = rc & 0xff;
     QString msg = context;
-    if (handle_) msg += QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(handle_));
-    else msg += QStringLiteral(": ") + QString::fromUtf8(sqlite3_errstr(rc));
+    if (handle_)
+        msg += QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(handle_));
+    else
+        msg += QStringLiteral(": ") + QString::fromUtf8(sqlite3_errstr(rc));
     switch (primary) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED: throw dbException(dbLockedByOtherProcess, msg, rc);
@@ -468,7 +535,8 @@ void dbDatabase::raise(int rc, const QString& context) const {
     }
 }
 
-void dbDatabase::exec(const char* sql) {
+void dbDatabase::exec(const char* sql)
+{
     if (!handle_) throw dbException(dbNotOpen, QStringLiteral("Database is not open"));
     char* err = nullptr;
     const int rc = sqlite3_exec(handle_, sql, nullptr, nullptr, &err);
@@ -476,7 +544,8 @@ void dbDatabase::exec(const char* sql) {
     if (rc != SQLITE_OK) raise(rc, QString::fromUtf8(sql));
 }
 
-bool dbDatabase::open(const QString& name, const QString& fileName, int waitLockTimeoutMsec, unsigned) {
+bool dbDatabase::open(const QString& name, const QString& fileName, int waitLockTimeoutMsec, unsigned)
+{
     name_ = name;
     const QString path = fileName.isEmpty() ? name + QStringLiteral(".tav") : fileName;
     return openFile(path, waitLockTimeoutMsec);
@@ -485,7 +554,8 @@ bool dbDatabase::open(const QString& name, const QString& fileName, int waitLock
 namespace {
 // The path as handed to SQLite: absolute, or relative to the current directory when the full path is
 // too long for SQLite's file layer and the relative one is shorter.
-QByteArray sqlitePath(const QString& path) {
+QByteArray sqlitePath(const QString& path)
+{
     QByteArray p = QFile::encodeName(QFileInfo(path).absoluteFilePath());
     if (p.size() > 500) {
         const QByteArray rel = QFile::encodeName(QDir::current().relativeFilePath(path));
@@ -495,17 +565,19 @@ QByteArray sqlitePath(const QString& path) {
 }
 
 // Whether this process may write the file (or create files in the folder) at `p`.
-bool permitsWriting(const QByteArray& p, bool folder) {
+bool permitsWriting(const QByteArray& p, bool folder)
+{
     struct stat st;
     if (::stat(p.constData(), &st) != 0) return false;
-    if (::access(p.constData(), folder ? (W_OK | X_OK) : W_OK) != 0) return false;   // modes, ACLs, read-only mounts
+    if (::access(p.constData(), folder ? (W_OK | X_OK) : W_OK) != 0) return false; // modes, ACLs, read-only mounts
     // Root passes access(2) whatever the modes say; without any write bit the path is read-only for it too.
     if (::geteuid() == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return false;
     return true;
 }
-}  // namespace
+} // namespace
 
-dbWriteBlock dbDatabase::probeWriting(const QString& path) {
+dbWriteBlock dbDatabase::probeWriting(const QString& path)
+{
     if (path.isEmpty()) return dbWriteBlock::None;
     const QByteArray file = sqlitePath(path);
     const int slash = file.lastIndexOf('/');
@@ -520,7 +592,8 @@ dbWriteBlock dbDatabase::probeWriting(const QString& path) {
     return dbWriteBlock::None;
 }
 
-dbFailureKind dbClassifyFailure(const dbException& e) {
+dbFailureKind dbClassifyFailure(const dbException& e)
+{
     if (e.code() == dbLockedByOtherProcess) return dbFailureKind::Busy;
     if (e.code() != dbFileError) return dbFailureKind::Other;
     switch (e.getArgument() & 0xff) {
@@ -536,7 +609,8 @@ dbFailureKind dbClassifyFailure(const dbException& e) {
     }
 }
 
-bool dbDatabase::openFile(const QString& path, int waitLockTimeoutMsec) {
+bool dbDatabase::openFile(const QString& path, int waitLockTimeoutMsec)
+{
     if (handle_) close();
     registerStoreTables();
     fileName_ = QFileInfo(path).absoluteFilePath();
@@ -572,11 +646,11 @@ bool dbDatabase::openFile(const QString& path, int waitLockTimeoutMsec) {
     try {
         // Take the file for this object at once: a second process finds it locked. A read-only file
         // takes the shared lock of its first read, which exclusive locking mode keeps until close.
-        const char* take = readOnly_
-            ? "PRAGMA locking_mode=EXCLUSIVE; PRAGMA foreign_keys=ON; PRAGMA case_sensitive_like=ON; "
-              "BEGIN; SELECT count(*) FROM sqlite_master"
-            : "PRAGMA locking_mode=EXCLUSIVE; PRAGMA foreign_keys=ON; PRAGMA case_sensitive_like=ON; "
-              "PRAGMA synchronous=FULL; BEGIN EXCLUSIVE";
+        const char* take =
+            readOnly_ ? "PRAGMA locking_mode=EXCLUSIVE; PRAGMA foreign_keys=ON; PRAGMA case_sensitive_like=ON; "
+                        "BEGIN; SELECT count(*) FROM sqlite_master"
+                      : "PRAGMA locking_mode=EXCLUSIVE; PRAGMA foreign_keys=ON; PRAGMA case_sensitive_like=ON; "
+                        "PRAGMA synchronous=FULL; BEGIN EXCLUSIVE";
         const int rc = sqlite3_exec(h, take, nullptr, nullptr, nullptr);
         if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) {
             if (!sqlite3_get_autocommit(h)) sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -585,7 +659,7 @@ bool dbDatabase::openFile(const QString& path, int waitLockTimeoutMsec) {
             return true;
         }
         if (rc != SQLITE_OK) raise(rc, QStringLiteral("open"));
-        exec("COMMIT");   // the exclusive lock stays with this connection
+        exec("COMMIT"); // the exclusive lock stays with this connection
         // Write-ahead log under the exclusive lock: the log's index lives in this process's memory (no
         // -shm file), every commit is synced to the log, and closing checkpoints the log into the file
         // and removes it. A file of an older version (rollback journal) is converted here, after a hot
@@ -598,7 +672,7 @@ bool dbDatabase::openFile(const QString& path, int waitLockTimeoutMsec) {
             exec("PRAGMA wal_autocheckpoint=10000");
         }
         exec("BEGIN");
-        for (dbTableDescriptor* t : registry()) ensureTable(*t);   // read-only: only when nothing is missing
+        for (dbTableDescriptor* t : registry()) ensureTable(*t); // read-only: only when nothing is missing
         ledgerTotals::ensure(*this);
         exec("COMMIT");
         exec("BEGIN");
@@ -613,7 +687,8 @@ bool dbDatabase::openFile(const QString& path, int waitLockTimeoutMsec) {
     return true;
 }
 
-void dbDatabase::walMode() {
+void dbDatabase::walMode()
+{
     sqlite3_stmt* st = nullptr;
     int rc = sqlite3_prepare_v2(handle_, "PRAGMA journal_mode=WAL", -1, &st, nullptr);
     QString mode;
@@ -626,10 +701,11 @@ void dbDatabase::walMode() {
     if (mode != QLatin1String("wal")) throw dbException(dbFileError, QStringLiteral("journal_mode: ") + mode);
 }
 
-void dbDatabase::ensureTable(dbTableDescriptor& t) {
+void dbDatabase::ensureTable(dbTableDescriptor& t)
+{
     translations_->entries.clear();
     // Does it exist, and with which columns?
-    std::map<QString, QString> existing;   // name -> declared type
+    std::map<QString, QString> existing; // name -> declared type
     {
         Stmt st(*this, QStringLiteral("SELECT name, type FROM pragma_table_info(?1)"));
         bindText(st, 1, t.name);
@@ -640,13 +716,19 @@ void dbDatabase::ensureTable(dbTableDescriptor& t) {
         defs << QStringLiteral("oid INTEGER PRIMARY KEY AUTOINCREMENT");
         for (const auto& f : t.fields)
             if (f.isStored()) defs << columnDefinition(f);
-        exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(q(t.name), defs.join(QStringLiteral(", "))).toUtf8().constData());
+        exec(QStringLiteral("CREATE TABLE %1 (%2)")
+                 .arg(q(t.name), defs.join(QStringLiteral(", ")))
+                 .toUtf8()
+                 .constData());
     } else {
         for (const auto& f : t.fields) {
             if (!f.isStored()) continue;
             auto it = existing.find(f.name);
             if (it == existing.end()) {
-                exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(q(t.name), columnDefinition(f)).toUtf8().constData());
+                exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
+                         .arg(q(t.name), columnDefinition(f))
+                         .toUtf8()
+                         .constData());
             } else if (it->second != QLatin1String(f.sqlType())) {
                 throw dbException(dbIncompatibleSchemaChange, QStringLiteral("Incompatible schema change"));
             }
@@ -655,38 +737,52 @@ void dbDatabase::ensureTable(dbTableDescriptor& t) {
             if (col == QLatin1String("oid")) continue;
             const dbFieldDescriptor* f = t.find(col);
             if (f && f->isStored()) continue;
-            if (!confirmDeleteColumns_) throw dbException(dbIncompatibleSchemaChange, QStringLiteral("Incompatible schema change"));
+            if (!confirmDeleteColumns_)
+                throw dbException(dbIncompatibleSchemaChange, QStringLiteral("Incompatible schema change"));
             // Indexes on the column go first.
             QStringList indexes;
             {
-                Stmt st(*this, QStringLiteral("SELECT il.name FROM pragma_index_list(?1) il, pragma_index_info(il.name) ii WHERE ii.name = ?2"));
+                Stmt st(*this, QStringLiteral("SELECT il.name FROM pragma_index_list(?1) il, "
+                                              "pragma_index_info(il.name) ii WHERE ii.name = ?2"));
                 bindText(st, 1, t.name);
                 bindText(st, 2, col);
                 while (st.step("index_list")) indexes << columnText(st, 0);
             }
-            for (const QString& ix : indexes) exec(QStringLiteral("DROP INDEX IF EXISTS %1").arg(q(ix)).toUtf8().constData());
+            for (const QString& ix : indexes)
+                exec(QStringLiteral("DROP INDEX IF EXISTS %1").arg(q(ix)).toUtf8().constData());
             exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(q(t.name), q(col)).toUtf8().constData());
         }
     }
     for (const auto& f : t.fields) {
         if (f.kind == dbFieldKind::RefArray) {
             const QString side = t.sideTable(f);
-            exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (owner INTEGER NOT NULL REFERENCES %2(oid) ON DELETE CASCADE, "
-                                "pos INTEGER NOT NULL, child INTEGER NOT NULL REFERENCES %3(oid) ON DELETE CASCADE, PRIMARY KEY(owner, pos))")
+            exec(QStringLiteral(
+                     "CREATE TABLE IF NOT EXISTS %1 (owner INTEGER NOT NULL REFERENCES %2(oid) ON DELETE CASCADE, "
+                     "pos INTEGER NOT NULL, child INTEGER NOT NULL REFERENCES %3(oid) ON DELETE CASCADE, PRIMARY "
+                     "KEY(owner, pos))")
                      .arg(q(side), q(t.name), q(f.refTable().name))
                      .toUtf8()
                      .constData());
-            exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2(child)").arg(q(QStringLiteral("idx_") + side + QStringLiteral("_child")), q(side)).toUtf8().constData());
+            exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2(child)")
+                     .arg(q(QStringLiteral("idx_") + side + QStringLiteral("_child")), q(side))
+                     .toUtf8()
+                     .constData());
             continue;
         }
         if (!f.isStored()) continue;
         if (f.indexFlags || f.kind == dbFieldKind::Reference || f.kind == dbFieldKind::Date) {
             // A wider index that starts with the column serves its lookups: one index less to write.
-            const bool served = std::any_of(t.extraIndexes.begin(), t.extraIndexes.end(),
-                                            [&f](const std::vector<QString>& cols) { return !cols.empty() && cols.front() == f.name; });
+            const bool served =
+                std::any_of(t.extraIndexes.begin(), t.extraIndexes.end(),
+                            [&f](const std::vector<QString>& cols) { return !cols.empty() && cols.front() == f.name; });
             const QString index = q(QStringLiteral("idx_%1_%2").arg(t.name, f.name));
-            if (served) exec(QStringLiteral("DROP INDEX IF EXISTS %1").arg(index).toUtf8().constData());
-            else exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2(%3)").arg(index, q(t.name), q(f.name)).toUtf8().constData());
+            if (served)
+                exec(QStringLiteral("DROP INDEX IF EXISTS %1").arg(index).toUtf8().constData());
+            else
+                exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2(%3)")
+                         .arg(index, q(t.name), q(f.name))
+                         .toUtf8()
+                         .constData());
         }
     }
     for (const auto& cols : t.extraIndexes) {
@@ -696,13 +792,15 @@ void dbDatabase::ensureTable(dbTableDescriptor& t) {
             plain << c;
         }
         exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2(%3)")
-                 .arg(q(QStringLiteral("idx_%1_%2").arg(t.name, plain.join(QLatin1Char('_')))), q(t.name), quoted.join(QLatin1Char(',')))
+                 .arg(q(QStringLiteral("idx_%1_%2").arg(t.name, plain.join(QLatin1Char('_')))), q(t.name),
+                      quoted.join(QLatin1Char(',')))
                  .toUtf8()
                  .constData());
     }
 }
 
-void dbDatabase::adoptTable(dbTableDescriptor& table) {
+void dbDatabase::adoptTable(dbTableDescriptor& table)
+{
     if (sqlite3_txn_state(handle_, "main") != SQLITE_TXN_WRITE) {
         // Nothing else is pending: the new table is committed at once.
         ensureTable(table);
@@ -715,7 +813,8 @@ void dbDatabase::adoptTable(dbTableDescriptor& table) {
     }
 }
 
-void dbDatabase::close() {
+void dbDatabase::close()
+{
     if (!handle_) return;
     for (auto& [sql, list] : idle_)
         for (sqlite3_stmt* st : list) sqlite3_finalize(st);
@@ -732,7 +831,8 @@ void dbDatabase::close() {
     openDatabases().erase(this);
 }
 
-bool dbDatabase::snapshotTo(const QString& path, QString* error) {
+bool dbDatabase::snapshotTo(const QString& path, QString* error)
+{
     checkOpen();
     if (sqlite3_txn_state(handle_, "main") == SQLITE_TXN_WRITE) {
         if (error) *error = QStringLiteral("uncommitted changes");
@@ -740,7 +840,8 @@ bool dbDatabase::snapshotTo(const QString& path, QString* error) {
     }
     sqlite3* dest = nullptr;
     QFile::remove(path);
-    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &dest, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, vfsName());
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &dest, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                             vfsName());
     if (rc == SQLITE_OK) {
         sqlite3_backup* b = sqlite3_backup_init(dest, "main", handle_, "main");
         if (b) {
@@ -758,19 +859,22 @@ bool dbDatabase::snapshotTo(const QString& path, QString* error) {
     return rc == SQLITE_OK;
 }
 
-int dbDatabase::userCount() const {
+int dbDatabase::userCount() const
+{
     if (!handle_) return 0;
     return lockedByOther_ ? 2 : 1;
 }
 
-int dbDatabase::runKept(const QString& sql) {
+int dbDatabase::runKept(const QString& sql)
+{
     sqlite3_stmt* st = acquireStatement(sql);
     const int rc = sqlite3_step(st);
     releaseStatement(st);
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
-void dbDatabase::commit() {
+void dbDatabase::commit()
+{
     checkOpen();
     const int rc = runKept(QStringLiteral("COMMIT"));
     if (rc != SQLITE_OK) {
@@ -782,7 +886,8 @@ void dbDatabase::commit() {
     if (begun != SQLITE_OK) raise(begun, QStringLiteral("BEGIN"));
 }
 
-void dbDatabase::rollback() {
+void dbDatabase::rollback()
+{
     checkOpen();
     if (!sqlite3_get_autocommit(handle_)) {
         const int rc = sqlite3_exec(handle_, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -797,35 +902,43 @@ void dbDatabase::rollback() {
     }
 }
 
-void dbDatabase::savepoint(const QString& name) {
+void dbDatabase::savepoint(const QString& name)
+{
     checkOpen();
     exec(QStringLiteral("SAVEPOINT %1").arg(q(name)).toUtf8().constData());
 }
 
-void dbDatabase::releaseSavepoint(const QString& name) {
+void dbDatabase::releaseSavepoint(const QString& name)
+{
     checkOpen();
     // A commit or rollback since the savepoint has already ended it.
     sqlite3_exec(handle_, QStringLiteral("RELEASE %1").arg(q(name)).toUtf8().constData(), nullptr, nullptr, nullptr);
     if (sqlite3_get_autocommit(handle_)) exec("BEGIN");
 }
 
-void dbDatabase::rollbackToSavepoint(const QString& name) {
+void dbDatabase::rollbackToSavepoint(const QString& name)
+{
     checkOpen();
     const QByteArray n = q(name).toUtf8();
     const int rc = sqlite3_exec(handle_, ("ROLLBACK TO " + n).constData(), nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK) sqlite3_exec(handle_, ("RELEASE " + n).constData(), nullptr, nullptr, nullptr);
-    else if ((rc & 0xff) != SQLITE_ERROR) raise(rc, QStringLiteral("ROLLBACK TO"));
+    if (rc == SQLITE_OK)
+        sqlite3_exec(handle_, ("RELEASE " + n).constData(), nullptr, nullptr, nullptr);
+    else if ((rc & 0xff) != SQLITE_ERROR)
+        raise(rc, QStringLiteral("ROLLBACK TO"));
     if (sqlite3_get_autocommit(handle_)) exec("BEGIN");
     for (dbTableDescriptor* t : pendingTables_) ensureTable(*t);
 }
 
-sqlite3_stmt* dbDatabase::tryAcquireStatement(const QString& sql, QString* error) {
+sqlite3_stmt* dbDatabase::tryAcquireStatement(const QString& sql, QString* error)
+{
     checkOpen();
     // The list of kept statements of this text; texts made up on the fly beyond the first 1024 get none.
     std::vector<sqlite3_stmt*>* kept = nullptr;
     auto it = idle_.find(sql);
-    if (it != idle_.end()) kept = &it->second;
-    else if (idle_.size() < 1024) kept = &idle_[sql];
+    if (it != idle_.end())
+        kept = &it->second;
+    else if (idle_.size() < 1024)
+        kept = &idle_[sql];
     sqlite3_stmt* st = nullptr;
     if (kept && !kept->empty()) {
         st = kept->back();
@@ -833,7 +946,8 @@ sqlite3_stmt* dbDatabase::tryAcquireStatement(const QString& sql, QString* error
         --idleCount_;
     } else {
         const QByteArray u = sql.toUtf8();
-        const int rc = sqlite3_prepare_v3(handle_, u.constData(), int(u.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+        const int rc =
+            sqlite3_prepare_v3(handle_, u.constData(), int(u.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr);
         if (rc != SQLITE_OK) {
             sqlite3_finalize(st);
             if ((rc & 0xff) == SQLITE_ERROR && error) {
@@ -849,11 +963,12 @@ sqlite3_stmt* dbDatabase::tryAcquireStatement(const QString& sql, QString* error
 
 sqlite3_stmt* dbDatabase::acquireStatement(const QString& sql) { return tryAcquireStatement(sql, nullptr); }
 
-void dbDatabase::releaseStatement(sqlite3_stmt* st) {
+void dbDatabase::releaseStatement(sqlite3_stmt* st)
+{
     if (!st) return;
     // Statements are mostly released in the reverse order of their acquiring.
     auto it = std::find_if(busy_.rbegin(), busy_.rend(), [st](const auto& b) { return b.first == st; });
-    if (it == busy_.rend()) return;   // the database was closed meanwhile
+    if (it == busy_.rend()) return; // the database was closed meanwhile
     std::vector<sqlite3_stmt*>* kept = it->second;
     busy_.erase(std::next(it).base());
     sqlite3_reset(st);
@@ -866,7 +981,8 @@ void dbDatabase::releaseStatement(sqlite3_stmt* st) {
     ++idleCount_;
 }
 
-oid_t dbDatabase::insertRecord(dbTableDescriptor& t, const void* rec) {
+oid_t dbDatabase::insertRecord(dbTableDescriptor& t, const void* rec)
+{
     checkOpen();
     const TableSql& s = tableSql(t);
     oid_t oid;
@@ -882,7 +998,8 @@ oid_t dbDatabase::insertRecord(dbTableDescriptor& t, const void* rec) {
     return oid;
 }
 
-void dbDatabase::updateRecord(dbTableDescriptor& t, oid_t oid, const void* rec) {
+void dbDatabase::updateRecord(dbTableDescriptor& t, oid_t oid, const void* rec)
+{
     checkOpen();
     const TableSql& s = tableSql(t);
     // Only the columns that changed are written: an unchanged indexed column leaves its index alone, so
@@ -902,8 +1019,11 @@ void dbDatabase::updateRecord(dbTableDescriptor& t, oid_t oid, const void* rec) 
             QStringList sets;
             int col = 0;
             for (const auto& f : t.fields)
-                if (f.isStored() && changed[col++] == '1') sets << QStringLiteral("%1=?%2").arg(q(f.name)).arg(sets.size() + 1);
-            const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE oid=?%3").arg(q(t.name), sets.join(QLatin1Char(','))).arg(sets.size() + 1);
+                if (f.isStored() && changed[col++] == '1')
+                    sets << QStringLiteral("%1=?%2").arg(q(f.name)).arg(sets.size() + 1);
+            const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE oid=?%3")
+                                    .arg(q(t.name), sets.join(QLatin1Char(',')))
+                                    .arg(sets.size() + 1);
             it = s.updates.emplace(changed, sql).first;
         }
         Stmt st(*this, it->second);
@@ -916,7 +1036,8 @@ void dbDatabase::updateRecord(dbTableDescriptor& t, oid_t oid, const void* rec) 
     writeArrays(t, oid, rec, true);
 }
 
-void dbDatabase::writeArrays(dbTableDescriptor& t, oid_t oid, const void* rec, bool replace) {
+void dbDatabase::writeArrays(dbTableDescriptor& t, oid_t oid, const void* rec, bool replace)
+{
     const TableSql& sql = tableSql(t);
     for (size_t k = 0; k < t.fields.size(); ++k) {
         const auto& f = t.fields[k];
@@ -946,7 +1067,8 @@ void dbDatabase::writeArrays(dbTableDescriptor& t, oid_t oid, const void* rec, b
     }
 }
 
-void dbDatabase::removeRecord(dbTableDescriptor& t, oid_t oid) {
+void dbDatabase::removeRecord(dbTableDescriptor& t, oid_t oid)
+{
     checkOpen();
     Stmt st(*this, tableSql(t).remove);
     sqlite3_bind_int64(st, 1, oid);
@@ -954,7 +1076,8 @@ void dbDatabase::removeRecord(dbTableDescriptor& t, oid_t oid) {
     if (sqlite3_changes(handle_) == 0) throw dbException(dbDeletedObject, QStringLiteral("Access to deleted object"));
 }
 
-bool dbDatabase::fetchRecord(dbTableDescriptor& t, oid_t oid, void* rec) {
+bool dbDatabase::fetchRecord(dbTableDescriptor& t, oid_t oid, void* rec)
+{
     checkOpen();
     const TableSql& sql = tableSql(t);
     {
@@ -977,7 +1100,8 @@ bool dbDatabase::fetchRecord(dbTableDescriptor& t, oid_t oid, void* rec) {
     return true;
 }
 
-bool dbDatabase::exists(dbTableDescriptor& t, oid_t oid) {
+bool dbDatabase::exists(dbTableDescriptor& t, oid_t oid)
+{
     if (oid == 0) return false;
     checkOpen();
     Stmt st(*this, tableSql(t).exists);
@@ -985,7 +1109,8 @@ bool dbDatabase::exists(dbTableDescriptor& t, oid_t oid) {
     return st.step("exists");
 }
 
-QString dbDatabase::translate(dbTableDescriptor& table, const dbQuery& query, QString* error) {
+QString dbDatabase::translate(dbTableDescriptor& table, const dbQuery& query, QString* error)
+{
     dbTranslation tr;
     QString err;
     if (!dbTranslateSelect(table, &query, tr, err)) {
@@ -995,7 +1120,8 @@ QString dbDatabase::translate(dbTableDescriptor& table, const dbQuery& query, QS
     return tr.sql;
 }
 
-bool dbDatabase::selectOids(dbTableDescriptor& table, const dbQuery* query, std::vector<oid_t>& out) {
+bool dbDatabase::selectOids(dbTableDescriptor& table, const dbQuery* query, std::vector<oid_t>& out)
+{
     checkOpen();
     out.clear();
     const dbTranslationCache::Entry& entry = translations_->find(table, query);
@@ -1030,7 +1156,8 @@ bool dbDatabase::selectOids(dbTableDescriptor& table, const dbQuery* query, std:
         releaseStatement(st);
         out.clear();
         if ((rc & 0xff) == SQLITE_ERROR) {
-            noteQueryFailure(table.name, QString::fromUtf8(sqlite3_errmsg(handle_)), query ? query->describe() : QString());
+            noteQueryFailure(table.name, QString::fromUtf8(sqlite3_errmsg(handle_)),
+                             query ? query->describe() : QString());
             return false;
         }
         raise(rc, QStringLiteral("select"));
@@ -1041,28 +1168,31 @@ bool dbDatabase::selectOids(dbTableDescriptor& table, const dbQuery* query, std:
 
 // ------------------------------------------------------------------------------------------- savepoints
 
-dbSavepoint::dbSavepoint(dbDatabase& database) : db_(database) {
+dbSavepoint::dbSavepoint(dbDatabase& database) : db_(database)
+{
     name_ = QStringLiteral("sp%1").arg(++db_.savepointSeq_);
     db_.savepoint(name_);
 }
 
 dbSavepoint::dbSavepoint() : dbSavepoint(db) {}
 
-dbSavepoint::~dbSavepoint() {
+dbSavepoint::~dbSavepoint()
+{
     if (done_) return;
     try {
         rollback();
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
-void dbSavepoint::release() {
+void dbSavepoint::release()
+{
     if (done_) return;
     done_ = true;
     db_.releaseSavepoint(name_);
 }
 
-void dbSavepoint::rollback() {
+void dbSavepoint::rollback()
+{
     if (done_) return;
     done_ = true;
     db_.rollbackToSavepoint(name_);
@@ -1071,20 +1201,41 @@ void dbSavepoint::rollback() {
 // ------------------------------------------------------------------------------------------- statements
 
 dbStatement::dbStatement(const QString& sql) : dbStatement(db, sql) {}
-dbStatement::dbStatement(dbDatabase& database, const QString& sql) : db_(database), st_(database.acquireStatement(sql)) {}
+dbStatement::dbStatement(dbDatabase& database, const QString& sql) : db_(database), st_(database.acquireStatement(sql))
+{}
 dbStatement::~dbStatement() { db_.releaseStatement(st_); }
 
-dbStatement& dbStatement::bind(int index, qint64 v) { sqlite3_bind_int64(st_, index, v); return *this; }
-dbStatement& dbStatement::bind(int index, double v) { sqlite3_bind_double(st_, index, v); return *this; }
-dbStatement& dbStatement::bind(int index, const QString& v) { bindText(st_, index, v); return *this; }
-dbStatement& dbStatement::bindNull(int index) { sqlite3_bind_null(st_, index); return *this; }
-dbStatement& dbStatement::bind(int index, const dbAnyReference& r) {
-    if (r.isNull()) sqlite3_bind_null(st_, index);
-    else sqlite3_bind_int64(st_, index, r.getOid());
+dbStatement& dbStatement::bind(int index, qint64 v)
+{
+    sqlite3_bind_int64(st_, index, v);
+    return *this;
+}
+dbStatement& dbStatement::bind(int index, double v)
+{
+    sqlite3_bind_double(st_, index, v);
+    return *this;
+}
+dbStatement& dbStatement::bind(int index, const QString& v)
+{
+    bindText(st_, index, v);
+    return *this;
+}
+dbStatement& dbStatement::bindNull(int index)
+{
+    sqlite3_bind_null(st_, index);
+    return *this;
+}
+dbStatement& dbStatement::bind(int index, const dbAnyReference& r)
+{
+    if (r.isNull())
+        sqlite3_bind_null(st_, index);
+    else
+        sqlite3_bind_int64(st_, index, r.getOid());
     return *this;
 }
 
-bool dbStatement::next() {
+bool dbStatement::next()
+{
     const int rc = sqlite3_step(st_);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
@@ -1096,46 +1247,49 @@ qint64 dbStatement::integer(int col) const { return sqlite3_column_int64(st_, co
 double dbStatement::real(int col) const { return sqlite3_column_double(st_, col); }
 QString dbStatement::text(int col) const { return columnText(st_, col); }
 
-QByteArrayView dbStatement::utf8(int col) const {
+QByteArrayView dbStatement::utf8(int col) const
+{
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st_, col));
     return p ? QByteArrayView(p, sqlite3_column_bytes(st_, col)) : QByteArrayView();
 }
 bool dbStatement::isNull(int col) const { return sqlite3_column_type(st_, col) == SQLITE_NULL; }
 
-int dbStatement::execute() {
-    while (next()) {
-    }
+int dbStatement::execute()
+{
+    while (next()) {}
     return sqlite3_changes(db_.handle());
 }
 
 // -------------------------------------------------------------------------------------------- tavix
 
 namespace {
-tavixFolderProbe& folderProbe() {
+tavixFolderProbe& folderProbe()
+{
     static tavixFolderProbe p;
     return p;
 }
-}  // namespace
+} // namespace
 
 void tavixDatabase::setFolderProbe(tavixFolderProbe probe) { folderProbe() = std::move(probe); }
 
-tavixFolderKind tavixDatabase::probeFolder(const QString& folder) {
+tavixFolderKind tavixDatabase::probeFolder(const QString& folder)
+{
     struct statfs fs;
     const QByteArray p = QFile::encodeName(folder);
     if (::statfs(p.constData(), &fs) != 0) return tavixFolderKind::Missing;
     switch (static_cast<unsigned long>(fs.f_type)) {
-    case 0x6969UL:        // NFS
-    case 0x517BUL:        // SMB
-    case 0xFF534D42UL:    // CIFS
-    case 0xFE534D42UL:    // SMB2
-    case 0x73757245UL:    // Coda
-    case 0x5346414FUL:    // AFS
-    case 0x01021997UL:    // 9P
-    case 0x564CUL:        // NCP
-    case 0x00C36400UL:    // Ceph
+    case 0x6969UL:     // NFS
+    case 0x517BUL:     // SMB
+    case 0xFF534D42UL: // CIFS
+    case 0xFE534D42UL: // SMB2
+    case 0x73757245UL: // Coda
+    case 0x5346414FUL: // AFS
+    case 0x01021997UL: // 9P
+    case 0x564CUL:     // NCP
+    case 0x00C36400UL: // Ceph
         return tavixFolderKind::Network;
-    case 0x9660UL:        // ISO 9660 (CD-ROM)
-    case 0x15013346UL:    // UDF (DVD)
+    case 0x9660UL:     // ISO 9660 (CD-ROM)
+    case 0x15013346UL: // UDF (DVD)
         return tavixFolderKind::ReadOnlyMedia;
     default: break;
     }
@@ -1144,7 +1298,8 @@ tavixFolderKind tavixDatabase::probeFolder(const QString& folder) {
     return tavixFolderKind::Local;
 }
 
-bool tavixDatabase::open(const QString& name, const QString& fileName, int waitLockTimeoutMsec, unsigned commitDelaySec) {
+bool tavixDatabase::open(const QString& name, const QString& fileName, int waitLockTimeoutMsec, unsigned commitDelaySec)
+{
     const QString path = fileName.isEmpty() ? name + QStringLiteral(".tav") : fileName;
     const QFileInfo info(path);
     rootPath_ = info.absolutePath();
@@ -1172,7 +1327,8 @@ bool tavixDatabase::open(const QString& name, const QString& fileName, int waitL
     return true;
 }
 
-void tavixDatabase::touchFile() {
+void tavixDatabase::touchFile()
+{
     if (fileName_.isEmpty()) return;
     const struct timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
     ::utimensat(AT_FDCWD, QFile::encodeName(fileName_).constData(), times, 0);

@@ -38,8 +38,8 @@ class dbDatabase {
 public:
     enum dbAccessType { dbReadOnly = 0, dbAllAccess = 1 };
 
-    explicit dbDatabase(dbAccessType type = dbAllAccess, size_t dbInitSize = 0x100000, size_t dbExtensionQuantum = 0x400000,
-                        size_t dbInitIndexSize = 0x80000, int nThreads = 1);
+    explicit dbDatabase(dbAccessType type = dbAllAccess, size_t dbInitSize = 0x100000,
+                        size_t dbExtensionQuantum = 0x400000, size_t dbInitIndexSize = 0x80000, int nThreads = 1);
     virtual ~dbDatabase();
     dbDatabase(const dbDatabase&) = delete;
     dbDatabase& operator=(const dbDatabase&) = delete;
@@ -51,7 +51,8 @@ public:
     // A file that may not be written (probeWriting) is opened read-only: reading works, every write
     // raises dbException (dbFileError, SQLITE_READONLY) and changes nothing. Such a file holds only a
     // shared lock, so other readers may open it too (none of them can write).
-    virtual bool open(const QString& name, const QString& fileName = QString(), int waitLockTimeoutMsec = -1, unsigned commitDelaySec = 0);
+    virtual bool open(const QString& name, const QString& fileName = QString(), int waitLockTimeoutMsec = -1,
+                      unsigned commitDelaySec = 0);
     virtual void close();
     bool isOpen() const { return handle_ != nullptr; }
     // True when the open file is read-only for this process.
@@ -67,12 +68,12 @@ public:
 
     void commit();
     void rollback();
-    void beginTransaction(int lockType = dbSharedLock) { (void)lockType; }   // one is always open
+    void beginTransaction(int lockType = dbSharedLock) { (void)lockType; } // one is always open
 
     // Named savepoints (prefer the RAII class dbSavepoint).
     void savepoint(const QString& name);
     void releaseSavepoint(const QString& name);
-    void rollbackToSavepoint(const QString& name);   // undoes since the savepoint and releases it
+    void rollbackToSavepoint(const QString& name); // undoes since the savepoint and releases it
 
     void setConfirmDeleteColumns(bool on) { confirmDeleteColumns_ = on; }
     bool confirmDeleteColumns() const { return confirmDeleteColumns_; }
@@ -91,12 +92,16 @@ public:
     oid_t insertRecord(dbTableDescriptor& table, const void* record);
     void updateRecord(dbTableDescriptor& table, oid_t oid, const void* record);
     void removeRecord(dbTableDescriptor& table, oid_t oid);
-    bool fetchRecord(dbTableDescriptor& table, oid_t oid, void* record);   // false: no such record
+    bool fetchRecord(dbTableDescriptor& table, oid_t oid, void* record); // false: no such record
     bool exists(dbTableDescriptor& table, oid_t oid);
-    template <class T>
-    dbReference<T> insert(const T& record) { return dbReference<T>(insertRecord(T::dbDescriptor(), &record)); }
-    template <class T>
-    bool isLive(const dbReference<T>& r) { return !r.isNull() && exists(T::dbDescriptor(), r.getOid()); }
+    template <class T> dbReference<T> insert(const T& record)
+    {
+        return dbReference<T>(insertRecord(T::dbDescriptor(), &record));
+    }
+    template <class T> bool isLive(const dbReference<T>& r)
+    {
+        return !r.isNull() && exists(T::dbDescriptor(), r.getOid());
+    }
 
     // Selection of oids for a cursor. Returns false (and logs) when the query does not translate or
     // compile; raises dbException on file errors.
@@ -105,23 +110,23 @@ public:
     // Translates a query to SQL (for tests and diagnostics): empty string and the error when it fails.
     static QString translate(dbTableDescriptor& table, const dbQuery& query, QString* error = nullptr);
 
-    static int queryFailures();          // selections that failed to translate or compile, since start
+    static int queryFailures(); // selections that failed to translate or compile, since start
     static void resetQueryFailures();
 
     sqlite3* handle() const { return handle_; }
-    sqlite3_stmt* acquireStatement(const QString& sql);   // cached; raise on failure
-    sqlite3_stmt* tryAcquireStatement(const QString& sql, QString* error);   // null on SQL error, raise on file error
+    sqlite3_stmt* acquireStatement(const QString& sql);                    // cached; raise on failure
+    sqlite3_stmt* tryAcquireStatement(const QString& sql, QString* error); // null on SQL error, raise on file error
     void releaseStatement(sqlite3_stmt* st);
-    void exec(const char* sql);        // raise on failure
+    void exec(const char* sql); // raise on failure
     [[noreturn]] void raise(int rc, const QString& context) const;
     void ensureTable(dbTableDescriptor& table);
-    void adoptTable(dbTableDescriptor& table);   // a table registered while open
+    void adoptTable(dbTableDescriptor& table); // a table registered while open
     void checkOpen() const;
 
 protected:
     bool openFile(const QString& path, int waitLockTimeoutMsec);
-    void walMode();   // raises when the file cannot use a write-ahead log
-    int runKept(const QString& sql);   // one step of a kept statement: SQLITE_OK when done
+    void walMode();                  // raises when the file cannot use a write-ahead log
+    int runKept(const QString& sql); // one step of a kept statement: SQLITE_OK when done
     void writeArrays(dbTableDescriptor& table, oid_t oid, const void* record, bool replace);
 
     sqlite3* handle_ = nullptr;
@@ -131,7 +136,7 @@ protected:
     bool lockedByOther_ = false;
     bool createdNew_ = false;
     bool readOnly_ = false;
-    std::vector<dbTableDescriptor*> pendingTables_;   // created inside a transaction not yet committed
+    std::vector<dbTableDescriptor*> pendingTables_; // created inside a transaction not yet committed
     int savepointSeq_ = 0;
     // Prepared statements by their SQL text: the idle ones, reset with their bindings cleared, are reused
     // by the next statement of the same text; the busy ones are in use, each with the list it returns to
@@ -139,7 +144,7 @@ protected:
     std::unordered_map<QString, std::vector<sqlite3_stmt*>> idle_;
     size_t idleCount_ = 0;
     std::vector<std::pair<sqlite3_stmt*, std::vector<sqlite3_stmt*>*>> busy_;
-    std::unique_ptr<dbTranslationCache> translations_;   // condition SQL by table and query shape
+    std::unique_ptr<dbTranslationCache> translations_; // condition SQL by table and query shape
 
     friend class dbSavepoint;
 };
@@ -148,7 +153,7 @@ protected:
 class dbSavepoint {
 public:
     explicit dbSavepoint(dbDatabase& database);
-    dbSavepoint();   // on the global db
+    dbSavepoint(); // on the global db
     ~dbSavepoint();
     dbSavepoint(const dbSavepoint&) = delete;
     dbSavepoint& operator=(const dbSavepoint&) = delete;
@@ -177,18 +182,18 @@ public:
     dbStatement& bind(int index, int v) { return bind(index, qint64(v)); }
     dbStatement& bind(int index, double v);
     dbStatement& bind(int index, const QString& v);
-    dbStatement& bind(int index, const dbAnyReference& r);   // null reference binds NULL
+    dbStatement& bind(int index, const dbAnyReference& r); // null reference binds NULL
     dbStatement& bind(int index, const tavixTDateTime& d) { return bind(index, d.stamp); }
     dbStatement& bindNull(int index);
-    bool next();       // true: a row is ready
-    void reset();      // run again with new bindings
+    bool next();  // true: a row is ready
+    void reset(); // run again with new bindings
     qint64 integer(int col) const;
     double real(int col) const;
     QString text(int col) const;
     // The column's text as its UTF-8 bytes, valid until the next step (no copy).
     QByteArrayView utf8(int col) const;
     bool isNull(int col) const;
-    int execute();     // runs to the end; the number of rows changed
+    int execute(); // runs to the end; the number of rows changed
 
 private:
     dbDatabase& db_;
@@ -206,12 +211,13 @@ public:
     // name: the database (company) name; fileName: the file, "<name>.tav" in the current directory when
     // empty. Refuses (false) a folder on a network file system or read-only media, and a file that is not
     // an SQLite database (left byte-identical). Touches the file's modification time.
-    bool open(const QString& name, const QString& fileName = QString(), int waitLockTimeoutMsec = -1, unsigned commitDelaySec = 0) override;
+    bool open(const QString& name, const QString& fileName = QString(), int waitLockTimeoutMsec = -1,
+              unsigned commitDelaySec = 0) override;
     void touchFile();
     QString rootPath() const { return rootPath_; }
 
-    static tavixFolderKind probeFolder(const QString& folder);   // statfs / statvfs
-    static void setFolderProbe(tavixFolderProbe probe);          // tests inject; empty restores the default
+    static tavixFolderKind probeFolder(const QString& folder); // statfs / statvfs
+    static void setFolderProbe(tavixFolderProbe probe);        // tests inject; empty restores the default
 
 private:
     QString rootPath_;
@@ -219,5 +225,4 @@ private:
 
 extern tavixDatabase db;
 
-template <class T>
-dbReference<T> insert(const T& record) { return db.insert(record); }
+template <class T> dbReference<T> insert(const T& record) { return db.insert(record); }

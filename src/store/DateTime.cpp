@@ -6,9 +6,10 @@
 
 namespace {
 constexpr qint64 msPerDay = 86400000;
-constexpr qint64 epochJulianDay = 2415019;   // 1899-12-30
+constexpr qint64 epochJulianDay = 2415019; // 1899-12-30
 
-qint64 floorDiv(qint64 a, qint64 b) {
+qint64 floorDiv(qint64 a, qint64 b)
+{
     qint64 q = a / b;
     if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
     return q;
@@ -19,14 +20,16 @@ struct Parts {
     qint64 msOfDay = 0;
 };
 
-Parts decode(double stamp) {
+Parts decode(double stamp)
+{
     const qint64 ms = tavixTDateTime::toMilliseconds(stamp);
     const qint64 days = floorDiv(ms, msPerDay);
     return {QDate::fromJulianDay(days + epochJulianDay), ms - days * msPerDay};
 }
 
 // Strict decimal digits (no sign, blanks or hex), at most a few of them.
-bool parseDigits(const QString& s, int& out) {
+bool parseDigits(const QString& s, int& out)
+{
     if (s.isEmpty() || s.size() > 4) return false;
     int v = 0;
     for (QChar c : s) {
@@ -36,7 +39,7 @@ bool parseDigits(const QString& s, int& out) {
     out = v;
     return true;
 }
-}  // namespace
+} // namespace
 
 qint64 tavixTDateTime::toMilliseconds(double stamp) { return std::llround(stamp * double(msPerDay)); }
 double tavixTDateTime::fromMilliseconds(qint64 ms) { return double(ms) / double(msPerDay); }
@@ -46,13 +49,14 @@ tavixTDateTime::tavixTDateTime(const QDateTime& dt) { assign(dt); }
 
 tavixTDateTime::tavixTDateTime(const QDate& d) : stamp(fromDate(d)) {}
 
-tavixTDateTime::tavixTDateTime(int year, int month, int day, int hour, int minute, int second) {
+tavixTDateTime::tavixTDateTime(int year, int month, int day, int hour, int minute, int second)
+{
     const QDate date(year, month, day);
     if (!date.isValid()) throw tavixDateError("invalid date");
     if (hour < 0 || hour > 23 || minute < 0 || minute > 59) throw tavixDateError("invalid time");
     qint64 timeMs;
     if (hour == 23 && minute == 59) {
-        timeMs = msPerDay - 1;   // the end of the day: 23:59:59.999
+        timeMs = msPerDay - 1; // the end of the day: 23:59:59.999
     } else {
         if (second < 0 || second > 59) throw tavixDateError("invalid time");
         timeMs = ((qint64(hour) * 60 + minute) * 60 + second) * 1000;
@@ -60,9 +64,11 @@ tavixTDateTime::tavixTDateTime(int year, int month, int day, int hour, int minut
     stamp = fromMilliseconds((date.toJulianDay() - epochJulianDay) * msPerDay + timeMs);
 }
 
-double tavixTDateTime::assign(const QDateTime& dt) {
+double tavixTDateTime::assign(const QDateTime& dt)
+{
     const QDateTime local = dt.toLocalTime();
-    stamp = fromMilliseconds((local.date().toJulianDay() - epochJulianDay) * msPerDay + local.time().msecsSinceStartOfDay());
+    stamp = fromMilliseconds((local.date().toJulianDay() - epochJulianDay) * msPerDay +
+                             local.time().msecsSinceStartOfDay());
     return stamp;
 }
 
@@ -70,7 +76,8 @@ tavixTDateTime tavixTDateTime::now() { return tavixTDateTime(QDateTime::currentD
 
 tavixTDateTime tavixTDateTime::currentDate() { return tavixTDateTime(QDate::currentDate()); }
 
-bool tavixTDateTime::setTime(const QString& text) {
+bool tavixTDateTime::setTime(const QString& text)
+{
     if (text.size() < 3 || text.at(2) != QLatin1Char(':')) return false;
     int h = 0, m = 0;
     if (!parseDigits(text.left(2), h) || !parseDigits(text.mid(3, 2), m)) return false;
@@ -84,14 +91,16 @@ bool tavixTDateTime::setTime(const QString& text) {
     return true;
 }
 
-QDateTime tavixTDateTime::asDateTime() const {
+QDateTime tavixTDateTime::asDateTime() const
+{
     const Parts p = decode(stamp);
     return QDateTime(p.date, QTime::fromMSecsSinceStartOfDay(int(p.msOfDay)));
 }
 
 QDate tavixTDateTime::asDate() const { return decode(stamp).date; }
 
-void tavixTDateTime::subtractSeconds(int n) {
+void tavixTDateTime::subtractSeconds(int n)
+{
     if (n >= 60 || n <= -60) throw tavixDateError("invalid time");
     stamp = fromMilliseconds(toMilliseconds(stamp) - qint64(n) * 1000);
 }
@@ -108,19 +117,25 @@ int tavixTDateTime::minute() const { return int(decode(stamp).msOfDay / 60000 % 
 int tavixTDateTime::second() const { return int(decode(stamp).msOfDay / 1000 % 60); }
 int tavixTDateTime::millisecond() const { return int(decode(stamp).msOfDay % 1000); }
 
-int tavixTDateTime::dayOfYear() const {
+int tavixTDateTime::dayOfYear() const
+{
     const QDate d = asDate();
     return int(std::nearbyint(stamp - fromDate(QDate(d.year(), 1, 1)) + 1.0));
 }
 
 int tavixTDateTime::dayOfWeek() const { return asDate().dayOfWeek() % 7 + 1; }
 
-QString tavixTDateTime::asYearMonthDayText() const {
+QString tavixTDateTime::asYearMonthDayText() const
+{
     const QDate d = asDate();
-    return QStringLiteral("%1/%2/%3").arg(d.year()).arg(d.month(), 2, 10, QLatin1Char('0')).arg(d.day(), 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1/%2/%3")
+        .arg(d.year())
+        .arg(d.month(), 2, 10, QLatin1Char('0'))
+        .arg(d.day(), 2, 10, QLatin1Char('0'));
 }
 
-QString tavixTDateTime::asHourMinuteText() const {
+QString tavixTDateTime::asHourMinuteText() const
+{
     return QStringLiteral("%1:%2").arg(hour(), 2, 10, QLatin1Char('0')).arg(minute(), 2, 10, QLatin1Char('0'));
 }
 
@@ -129,19 +144,25 @@ QString tavixTDateTime::asShortDateText() const { return asDate().toString(QStri
 
 namespace {
 // A date bound by address (a variable, read when the select runs) or copied (a temporary).
-void bindDate(dbQueryExpression& e, const tavixTDateTime& d, bool byValue) {
-    if (byValue) e.bindRealValue(d.stamp);
-    else e.bindReal(&d.stamp);
+void bindDate(dbQueryExpression& e, const tavixTDateTime& d, bool byValue)
+{
+    if (byValue)
+        e.bindRealValue(d.stamp);
+    else
+        e.bindReal(&d.stamp);
 }
 
-dbQueryExpression compare(const char* field, const char* op, const tavixTDateTime& d, bool byValue) {
+dbQueryExpression compare(const char* field, const char* op, const tavixTDateTime& d, bool byValue)
+{
     dbQueryExpression e;
     e.text(QString::fromUtf8(field) + QStringLiteral(".stamp ") + QString::fromLatin1(op));
     bindDate(e, d, byValue);
     return e;
 }
 
-dbQueryExpression range(const char* field, const tavixTDateTime& from, bool fromByValue, const tavixTDateTime& till, bool tillByValue) {
+dbQueryExpression range(const char* field, const tavixTDateTime& from, bool fromByValue, const tavixTDateTime& till,
+                        bool tillByValue)
+{
     dbQueryExpression e;
     e.text(QString::fromUtf8(field) + QStringLiteral(".stamp between"));
     bindDate(e, from, fromByValue);
@@ -149,7 +170,7 @@ dbQueryExpression range(const char* field, const tavixTDateTime& from, bool from
     bindDate(e, till, tillByValue);
     return e;
 }
-}  // namespace
+} // namespace
 
 dbQueryExpression tavixTDateTime::operator>=(const char* field) const& { return compare(field, "<=", *this, false); }
 dbQueryExpression tavixTDateTime::operator>(const char* field) const& { return compare(field, "<", *this, false); }
@@ -160,28 +181,34 @@ dbQueryExpression tavixTDateTime::operator>(const char* field) && { return compa
 dbQueryExpression tavixTDateTime::operator<(const char* field) && { return compare(field, ">", *this, true); }
 dbQueryExpression tavixTDateTime::operator<=(const char* field) && { return compare(field, ">=", *this, true); }
 
-dbQueryExpression tavixTDateTime::ascent(const char* field) {
+dbQueryExpression tavixTDateTime::ascent(const char* field)
+{
     dbQueryExpression e;
     e.text(QString::fromUtf8(field) + QStringLiteral(".stamp"));
     return e;
 }
 
-dbQueryExpression tavixTDateTime::descent(const char* field) {
+dbQueryExpression tavixTDateTime::descent(const char* field)
+{
     dbQueryExpression e;
     e.text(QString::fromUtf8(field) + QStringLiteral(".stamp desc"));
     return e;
 }
 
-dbQueryExpression between(const char* field, const tavixTDateTime& from, const tavixTDateTime& till) {
+dbQueryExpression between(const char* field, const tavixTDateTime& from, const tavixTDateTime& till)
+{
     return range(field, from, false, till, false);
 }
-dbQueryExpression between(const char* field, tavixTDateTime&& from, const tavixTDateTime& till) {
+dbQueryExpression between(const char* field, tavixTDateTime&& from, const tavixTDateTime& till)
+{
     return range(field, from, true, till, false);
 }
-dbQueryExpression between(const char* field, const tavixTDateTime& from, tavixTDateTime&& till) {
+dbQueryExpression between(const char* field, const tavixTDateTime& from, tavixTDateTime&& till)
+{
     return range(field, from, false, till, true);
 }
-dbQueryExpression between(const char* field, tavixTDateTime&& from, tavixTDateTime&& till) {
+dbQueryExpression between(const char* field, tavixTDateTime&& from, tavixTDateTime&& till)
+{
     return range(field, from, true, till, true);
 }
 

@@ -28,14 +28,14 @@ public:
 
     tavixTDateTime() = default;
     tavixTDateTime(double value) : stamp(value) {}
-    explicit tavixTDateTime(const QDateTime& dt);   // a date picker's value (local time)
-    explicit tavixTDateTime(const QDate& d);        // that day at 00:00
+    explicit tavixTDateTime(const QDateTime& dt); // a date picker's value (local time)
+    explicit tavixTDateTime(const QDate& d);      // that day at 00:00
     // Year, month, day, hour, minute, second. Hour 23 with minute 59 gives 23:59:59.999 whatever the
     // second; any other time gives hh:mm:ss.000. Raises tavixDateError for parts that are no date/time.
     tavixTDateTime(int year, int month, int day, int hour, int minute, int second);
 
-    static tavixTDateTime now();          // the current local date and time
-    static tavixTDateTime currentDate();  // today at 00:00
+    static tavixTDateTime now();         // the current local date and time
+    static tavixTDateTime currentDate(); // today at 00:00
 
     // Keeps the date and sets the time of day from "HH:MM" (fewer digits after the colon are read as
     // they are: "12:3" is 12:03). False, stamp unchanged, unless the third character is ':' and both parts
@@ -43,9 +43,13 @@ public:
     bool setTime(const QString& text);
     bool setTime(const char* text) { return setTime(QString::fromUtf8(text)); }
 
-    double assign(double value) { stamp = value; return stamp; }
+    double assign(double value)
+    {
+        stamp = value;
+        return stamp;
+    }
     double assign(const QDateTime& dt);
-    QDateTime asDateTime() const;   // local time, millisecond exact
+    QDateTime asDateTime() const; // local time, millisecond exact
     QDate asDate() const;
     operator double() const { return stamp; }
 
@@ -76,36 +80,36 @@ public:
     int year() const;
     int month() const;
     int day() const;
-    int dayOfYear() const;   // stamp - 1 January of its year + 1, rounded half to even
-    int dayOfWeek() const;   // 1 = Sunday .. 7 = Saturday
+    int dayOfYear() const; // stamp - 1 January of its year + 1, rounded half to even
+    int dayOfWeek() const; // 1 = Sunday .. 7 = Saturday
     int hour() const;
     int minute() const;
     int second() const;
     int millisecond() const;
 
-    QString asYearMonthDayText() const;   // 2023/06/12
-    QString asHourMinuteText() const;     // 09:05
-    QString asShortDateText() const;      // the short date, yyyy/MM/dd
+    QString asYearMonthDayText() const; // 2023/06/12
+    QString asHourMinuteText() const;   // 09:05
+    QString asShortDateText() const;    // the short date, yyyy/MM/dd
 
     // Query builders (mirrored: the date is on the left). A date variable is bound by address (read when
     // the select runs); a temporary date is copied, since it is gone by then.
-    dbQueryExpression operator>=(const char* field) const&;   // field.stamp <= date
-    dbQueryExpression operator>(const char* field) const&;    // field.stamp <  date
-    dbQueryExpression operator<(const char* field) const&;    // field.stamp >  date
-    dbQueryExpression operator<=(const char* field) const&;   // field.stamp >= date
+    dbQueryExpression operator>=(const char* field) const&; // field.stamp <= date
+    dbQueryExpression operator>(const char* field) const&;  // field.stamp <  date
+    dbQueryExpression operator<(const char* field) const&;  // field.stamp >  date
+    dbQueryExpression operator<=(const char* field) const&; // field.stamp >= date
     dbQueryExpression operator>=(const char* field) &&;
     dbQueryExpression operator>(const char* field) &&;
     dbQueryExpression operator<(const char* field) &&;
     dbQueryExpression operator<=(const char* field) &&;
-    static dbQueryExpression ascent(const char* field);      // field.stamp        (after "order by")
-    static dbQueryExpression descent(const char* field);     // field.stamp desc   (after "order by")
+    static dbQueryExpression ascent(const char* field);  // field.stamp        (after "order by")
+    static dbQueryExpression descent(const char* field); // field.stamp desc   (after "order by")
     static dbQueryExpression ascentCopy(const char* field) { return ascent(field); }
     static dbQueryExpression descentCopy(const char* field) { return descent(field); }
 
     // Millisecond arithmetic used throughout: the stamp as whole milliseconds since 1899-12-30 and back.
     static qint64 toMilliseconds(double stamp);
     static double fromMilliseconds(qint64 ms);
-    static double fromDate(const QDate& d);   // that day at 00:00
+    static double fromDate(const QDate& d); // that day at 00:00
 };
 
 // field.stamp between from and till (both included); a date variable is bound by address, a temporary
@@ -124,5 +128,5 @@ public:
     static dbDateTime current();
     bool isValid() const { return stamp != -1; }
     int4 getStamp() const { return stamp; }
-    QDateTime asDateTime() const;   // local time
+    QDateTime asDateTime() const; // local time
 };

@@ -38,4 +38,4 @@ void ensure(dbDatabase& database);
 // Drops and rebuilds the totals from the lines.
 void rebuild(dbDatabase& database);
 
-}  // namespace ledgerTotals
+} // namespace ledgerTotals

@@ -1,48 +1,43 @@
 #include "store/PartyRecords.h"
 
-dbTableDescriptor& CustomerCategory::dbDescriptor() {
-    static dbTableDescriptor d = dbTableDescriptor::make<CustomerCategory>("CustomerCategory", {
-        dbField("name", &CustomerCategory::name),
-        dbField("initString", &CustomerCategory::initString),
-        dbField("count", &CustomerCategory::count),
-    });
+dbTableDescriptor& CustomerCategory::dbDescriptor()
+{
+    static dbTableDescriptor d = dbTableDescriptor::make<CustomerCategory>(
+        "CustomerCategory", {
+                                dbField("name", &CustomerCategory::name),
+                                dbField("initString", &CustomerCategory::initString),
+                                dbField("count", &CustomerCategory::count),
+                            });
     return d;
 }
 
-dbTableDescriptor& SupplierCategory::dbDescriptor() {
-    static dbTableDescriptor d = dbTableDescriptor::make<SupplierCategory>("SupplierCategory", {
-        dbField("name", &SupplierCategory::name),
-        dbField("initString", &SupplierCategory::initString),
-        dbField("count", &SupplierCategory::count),
-    });
+dbTableDescriptor& SupplierCategory::dbDescriptor()
+{
+    static dbTableDescriptor d = dbTableDescriptor::make<SupplierCategory>(
+        "SupplierCategory", {
+                                dbField("name", &SupplierCategory::name),
+                                dbField("initString", &SupplierCategory::initString),
+                                dbField("count", &SupplierCategory::count),
+                            });
     return d;
 }
 
 namespace {
 // Customer and Supplier share every field but the last.
-template <class P>
-std::vector<dbFieldDescriptor> partyFields() {
+template <class P> std::vector<dbFieldDescriptor> partyFields()
+{
     return {
-        dbField("id", &P::id, HASHED),
-        dbField("name", &P::name),
-        dbField("address1", &P::address1),
-        dbField("address2", &P::address2),
-        dbField("address3", &P::address3),
-        dbField("person", &P::person),
-        dbField("telephone", &P::telephone),
-        dbField("fax", &P::fax),
-        dbField("email", &P::email),
-        dbField("website", &P::website),
-        dbField("remark", &P::remark),
-        dbField("removed", &P::removed),
-        dbField("category", &P::category),
-        dbField("account", &P::account),
-        dbField("amount", &P::amount),
+        dbField("id", &P::id, HASHED),       dbField("name", &P::name),         dbField("address1", &P::address1),
+        dbField("address2", &P::address2),   dbField("address3", &P::address3), dbField("person", &P::person),
+        dbField("telephone", &P::telephone), dbField("fax", &P::fax),           dbField("email", &P::email),
+        dbField("website", &P::website),     dbField("remark", &P::remark),     dbField("removed", &P::removed),
+        dbField("category", &P::category),   dbField("account", &P::account),   dbField("amount", &P::amount),
     };
 }
-}  // namespace
+} // namespace
 
-dbTableDescriptor& Customer::dbDescriptor() {
+dbTableDescriptor& Customer::dbDescriptor()
+{
     static dbTableDescriptor d = [] {
         auto f = partyFields<Customer>();
         f.push_back(dbField("creditAmount", &Customer::creditAmount));
@@ -51,7 +46,8 @@ dbTableDescriptor& Customer::dbDescriptor() {
     return d;
 }
 
-dbTableDescriptor& Supplier::dbDescriptor() {
+dbTableDescriptor& Supplier::dbDescriptor()
+{
     static dbTableDescriptor d = [] {
         auto f = partyFields<Supplier>();
         f.push_back(dbField("chequeBack", &Supplier::chequeBack));
@@ -60,54 +56,63 @@ dbTableDescriptor& Supplier::dbDescriptor() {
     return d;
 }
 
-dbTableDescriptor& Payable::dbDescriptor() {
-    static dbTableDescriptor d = dbTableDescriptor::make<Payable>("Payable", {
-        dbField("supplier", &Payable::supplier),
-        dbField("dueDate", &Payable::dueDate),
-        dbField("amount", &Payable::amount),
-        dbField("gl", &Payable::gl),
-    });
+dbTableDescriptor& Payable::dbDescriptor()
+{
+    static dbTableDescriptor d =
+        dbTableDescriptor::make<Payable>("Payable", {
+                                                        dbField("supplier", &Payable::supplier),
+                                                        dbField("dueDate", &Payable::dueDate),
+                                                        dbField("amount", &Payable::amount),
+                                                        dbField("gl", &Payable::gl),
+                                                    });
     return d;
 }
 
-dbTableDescriptor& Receivable::dbDescriptor() {
-    static dbTableDescriptor d = dbTableDescriptor::make<Receivable>("Receivable", {
-        dbField("customer", &Receivable::customer),
-        dbField("dueDate", &Receivable::dueDate),
-        dbField("amount", &Receivable::amount),
-        dbField("gl", &Receivable::gl),
-    });
+dbTableDescriptor& Receivable::dbDescriptor()
+{
+    static dbTableDescriptor d =
+        dbTableDescriptor::make<Receivable>("Receivable", {
+                                                              dbField("customer", &Receivable::customer),
+                                                              dbField("dueDate", &Receivable::dueDate),
+                                                              dbField("amount", &Receivable::amount),
+                                                              dbField("gl", &Receivable::gl),
+                                                          });
     return d;
 }
 
-dbTableDescriptor& Pay::dbDescriptor() {
+dbTableDescriptor& Pay::dbDescriptor()
+{
     static dbTableDescriptor d = dbTableDescriptor::make<Pay>("Pay", {
-        dbField("supplier", &Pay::supplier),
-        dbField("gl", &Pay::gl),
-        dbField("amount", &Pay::amount),
-        dbField("payable", &Pay::payable),
-        dbField("transDate", &Pay::transDate),
-    });
+                                                                         dbField("supplier", &Pay::supplier),
+                                                                         dbField("gl", &Pay::gl),
+                                                                         dbField("amount", &Pay::amount),
+                                                                         dbField("payable", &Pay::payable),
+                                                                         dbField("transDate", &Pay::transDate),
+                                                                     });
     return d;
 }
 
-dbTableDescriptor& Receive::dbDescriptor() {
-    static dbTableDescriptor d = dbTableDescriptor::make<Receive>("Receive", {
-        dbField("customer", &Receive::customer),
-        dbField("gl", &Receive::gl),
-        dbField("amount", &Receive::amount),
-        dbField("receivable", &Receive::receivable),
-        dbField("transDate", &Receive::transDate),
-    });
+dbTableDescriptor& Receive::dbDescriptor()
+{
+    static dbTableDescriptor d =
+        dbTableDescriptor::make<Receive>("Receive", {
+                                                        dbField("customer", &Receive::customer),
+                                                        dbField("gl", &Receive::gl),
+                                                        dbField("amount", &Receive::amount),
+                                                        dbField("receivable", &Receive::receivable),
+                                                        dbField("transDate", &Receive::transDate),
+                                                    });
     return d;
 }
 
-void registerCustomerTables() {
+void registerCustomerTables()
+{
     dbRegisterTable<CustomerCategory>();
     dbRegisterTable<Customer>();
 }
 
-void registerSupplierTables() {
+void registerSupplierTables()
+{
     dbRegisterTable<SupplierCategory>();
     dbRegisterTable<Supplier>();
 }

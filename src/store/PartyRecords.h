@@ -10,8 +10,8 @@
 
 struct CustomerCategory {
     QString name;
-    QString initString;   // id prefix (upper case)
-    int4 count = 0;       // the number of the next proposed id
+    QString initString; // id prefix (upper case)
+    int4 count = 0;     // the number of the next proposed id
     static dbTableDescriptor& dbDescriptor();
 };
 
@@ -23,7 +23,7 @@ struct SupplierCategory {
 };
 
 struct Customer {
-    QString id;           // hashed; unique by check on saving
+    QString id; // hashed; unique by check on saving
     QString name;
     QString address1;
     QString address2;
@@ -35,10 +35,10 @@ struct Customer {
     QString website;
     QString remark;
     bool removed = false;
-    real8 amount = 0;     // the running receivable balance
+    real8 amount = 0; // the running receivable balance
     dbReference<CustomerCategory> category;
     dbReference<AccCat> account;
-    real8 creditAmount = 0;   // 0 = no limit
+    real8 creditAmount = 0; // 0 = no limit
     static dbTableDescriptor& dbDescriptor();
 };
 
@@ -55,7 +55,7 @@ struct Supplier {
     QString website;
     QString remark;
     bool removed = false;
-    real8 amount = 0;     // the running payable balance
+    real8 amount = 0; // the running payable balance
     dbReference<SupplierCategory> category;
     dbReference<AccCat> account;
     QString chequeBack;
@@ -96,8 +96,8 @@ struct Receive {
     static dbTableDescriptor& dbDescriptor();
 };
 
-void registerCustomerTables();     // CustomerCategory, Customer
-void registerSupplierTables();     // SupplierCategory, Supplier
+void registerCustomerTables(); // CustomerCategory, Customer
+void registerSupplierTables(); // SupplierCategory, Supplier
 void registerPayableTable();
 void registerReceivableTable();
 void registerPayTable();

@@ -3,16 +3,18 @@
 #include "store/Schema.h"
 
 namespace {
-dbQueryElement element(dbQueryElement::Kind kind, const void* ptr = nullptr, int width = 8) {
+dbQueryElement element(dbQueryElement::Kind kind, const void* ptr = nullptr, int width = 8)
+{
     dbQueryElement e;
     e.kind = kind;
     e.ptr = ptr;
     e.width = width;
     return e;
 }
-}  // namespace
+} // namespace
 
-qint64 dbQueryElement::intNow() const {
+qint64 dbQueryElement::intNow() const
+{
     if (!ptr) return intValue;
     if (kind == Bool) return *static_cast<const bool*>(ptr) ? 1 : 0;
     if (isUnsigned) {
@@ -31,44 +33,49 @@ qint64 dbQueryElement::intNow() const {
     }
 }
 
-double dbQueryElement::realNow() const {
+double dbQueryElement::realNow() const
+{
     if (!ptr) return realValue;
     return width == 4 ? double(*static_cast<const real4*>(ptr)) : *static_cast<const real8*>(ptr);
 }
 
-oid_t dbQueryElement::oidNow() const {
-    return ptr ? static_cast<const dbAnyReference*>(ptr)->getOid() : intValue;
-}
+oid_t dbQueryElement::oidNow() const { return ptr ? static_cast<const dbAnyReference*>(ptr)->getOid() : intValue; }
 
-dbQueryExpression& dbQueryExpression::text(const QString& t) {
+dbQueryExpression& dbQueryExpression::text(const QString& t)
+{
     elems.push_back(element(dbQueryElement::Text));
     elems.back().text = t;
     return *this;
 }
 
-dbQueryExpression& dbQueryExpression::bindReal(const double* p) {
+dbQueryExpression& dbQueryExpression::bindReal(const double* p)
+{
     elems.push_back(element(dbQueryElement::Real, p));
     return *this;
 }
 
-dbQueryExpression& dbQueryExpression::bindRealValue(double v) {
+dbQueryExpression& dbQueryExpression::bindRealValue(double v)
+{
     elems.push_back(element(dbQueryElement::Real));
     elems.back().realValue = v;
     return *this;
 }
 
-dbQuery& dbQuery::append(const char* text) {
+dbQuery& dbQuery::append(const char* text)
+{
     if (text) append(QString::fromUtf8(text));
     return *this;
 }
 
-dbQuery& dbQuery::append(const QString& text) {
+dbQuery& dbQuery::append(const QString& text)
+{
     elems.push_back(element(dbQueryElement::Text));
     elems.back().text = text;
     return *this;
 }
 
-dbQuery& dbQuery::add(const dbQueryExpression& expr) {
+dbQuery& dbQuery::add(const dbQueryExpression& expr)
+{
     append(QStringLiteral("("));
     for (const auto& e : expr.elements()) elems.push_back(e);
     return append(QStringLiteral(")"));
@@ -78,60 +85,70 @@ dbQuery& dbQuery::add(const char16_t* v) { return bindString(v ? QString::fromUt
 dbQuery& dbQuery::add(const wchar_t* v) { return bindString(v ? QString::fromWCharArray(v) : QString()); }
 dbQuery& dbQuery::addText(const char* v) { return bindString(v ? QString::fromUtf8(v) : QString()); }
 
-dbQuery& dbQuery::bindInt(const void* p, int width, bool isUnsigned) {
+dbQuery& dbQuery::bindInt(const void* p, int width, bool isUnsigned)
+{
     elems.push_back(element(dbQueryElement::Int, p, width));
     elems.back().isUnsigned = isUnsigned;
     return *this;
 }
 
-dbQuery& dbQuery::bindIntValue(qint64 v) {
+dbQuery& dbQuery::bindIntValue(qint64 v)
+{
     elems.push_back(element(dbQueryElement::Int));
     elems.back().intValue = v;
     return *this;
 }
 
-dbQuery& dbQuery::bindReal(const void* p, int width) {
+dbQuery& dbQuery::bindReal(const void* p, int width)
+{
     elems.push_back(element(dbQueryElement::Real, p, width));
     return *this;
 }
 
-dbQuery& dbQuery::bindRealValue(double v) {
+dbQuery& dbQuery::bindRealValue(double v)
+{
     elems.push_back(element(dbQueryElement::Real));
     elems.back().realValue = v;
     return *this;
 }
 
-dbQuery& dbQuery::bindBool(const bool* p) {
+dbQuery& dbQuery::bindBool(const bool* p)
+{
     elems.push_back(element(dbQueryElement::Bool, p));
     return *this;
 }
 
-dbQuery& dbQuery::bindBoolValue(bool v) {
+dbQuery& dbQuery::bindBoolValue(bool v)
+{
     elems.push_back(element(dbQueryElement::Bool));
     elems.back().intValue = v ? 1 : 0;
     return *this;
 }
 
-dbQuery& dbQuery::bindString(const QString& v) {
+dbQuery& dbQuery::bindString(const QString& v)
+{
     elems.push_back(element(dbQueryElement::String));
     elems.back().text = v;
     return *this;
 }
 
-dbQuery& dbQuery::bindReference(const dbAnyReference* r, dbTableDescriptor& (*table)()) {
+dbQuery& dbQuery::bindReference(const dbAnyReference* r, dbTableDescriptor& (*table)())
+{
     elems.push_back(element(dbQueryElement::Reference, r));
     elems.back().refTable = table;
     return *this;
 }
 
-dbQuery& dbQuery::bindReferenceValue(oid_t oid, dbTableDescriptor& (*table)()) {
+dbQuery& dbQuery::bindReferenceValue(oid_t oid, dbTableDescriptor& (*table)())
+{
     elems.push_back(element(dbQueryElement::Reference));
     elems.back().intValue = oid;
     elems.back().refTable = table;
     return *this;
 }
 
-QString dbQuery::describe() const {
+QString dbQuery::describe() const
+{
     QString out;
     for (const auto& e : elems) {
         if (!out.isEmpty() && !out.endsWith(QLatin1Char(' '))) out += QLatin1Char(' ');
@@ -147,7 +164,8 @@ QString dbQuery::describe() const {
     return out;
 }
 
-QString dbEscapeLike(const QString& text, QChar escape) {
+QString dbEscapeLike(const QString& text, QChar escape)
+{
     QString out;
     out.reserve(text.size());
     for (QChar c : text) {

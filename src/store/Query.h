@@ -19,15 +19,15 @@ class dbTableDescriptor;
 struct dbQueryElement {
     enum Kind { Text, Int, Real, Bool, String, Reference };
     Kind kind = Text;
-    QString text;                 // Text: the query text; String: the bound text
-    const void* ptr = nullptr;    // Int/Real/Bool/Reference bound by address (null: use the copied value)
-    int width = 4;                // Int: size of the bound integer in bytes; Real: 4 or 8
-    bool isUnsigned = false;      // Int: an unsigned integer
-    qint64 intValue = 0;          // copied values
+    QString text;              // Text: the query text; String: the bound text
+    const void* ptr = nullptr; // Int/Real/Bool/Reference bound by address (null: use the copied value)
+    int width = 4;             // Int: size of the bound integer in bytes; Real: 4 or 8
+    bool isUnsigned = false;   // Int: an unsigned integer
+    qint64 intValue = 0;       // copied values
     double realValue = 0;
-    dbTableDescriptor& (*refTable)() = nullptr;  // Reference: the referenced table
+    dbTableDescriptor& (*refTable)() = nullptr; // Reference: the referenced table
 
-    qint64 intNow() const;        // the value read now (through the address when bound by address)
+    qint64 intNow() const; // the value read now (through the address when bound by address)
     double realNow() const;
     oid_t oidNow() const;
 };
@@ -49,12 +49,24 @@ public:
     dbQuery() = default;
     dbQuery(const char* condition) { append(condition); }
 
-    dbQuery& reset() { elems.clear(); return *this; }
+    dbQuery& reset()
+    {
+        elems.clear();
+        return *this;
+    }
     bool isEmpty() const { return elems.empty(); }
 
     // Start again with a condition text / with an expression (in parentheses).
-    dbQuery& operator=(const char* condition) { reset(); return append(condition); }
-    dbQuery& operator=(const dbQueryExpression& e) { reset(); return add(e); }
+    dbQuery& operator=(const char* condition)
+    {
+        reset();
+        return append(condition);
+    }
+    dbQuery& operator=(const dbQueryExpression& e)
+    {
+        reset();
+        return add(e);
+    }
 
     // Query text written by the program.
     dbQuery& append(const char* text);
@@ -68,26 +80,34 @@ public:
 
     // Numbers: a variable is bound by address (read when the select runs), a temporary by value.
     template <class I>
-        requires(std::is_integral_v<I> && !std::is_same_v<I, bool>)
-    dbQuery& operator,(const I& v) { return bindInt(&v, int(sizeof(I)), std::is_unsigned_v<I>); }
+    requires(std::is_integral_v<I> && !std::is_same_v<I, bool>) dbQuery& operator,(const I& v)
+    {
+        return bindInt(&v, int(sizeof(I)), std::is_unsigned_v<I>);
+    }
     template <class I>
-        requires(std::is_integral_v<I> && !std::is_same_v<I, bool>)
-    dbQuery& operator,(I&& v) { return bindIntValue(qint64(v)); }
-    template <class F>
-        requires std::is_floating_point_v<F>
-    dbQuery& operator,(const F& v) {
-        if constexpr (sizeof(F) == sizeof(real4)) return bindReal(&v, 4);
-        else if constexpr (sizeof(F) == sizeof(real8)) return bindReal(&v, 8);
-        else return bindRealValue(double(v));
+    requires(std::is_integral_v<I> && !std::is_same_v<I, bool>) dbQuery& operator,(I&& v)
+    {
+        return bindIntValue(qint64(v));
     }
     template <class F>
-        requires std::is_floating_point_v<F>
-    dbQuery& operator,(F&& v) { return bindRealValue(double(v)); }
+    requires std::is_floating_point_v<F> dbQuery &operator,(const F&v)
+    {
+        if constexpr (sizeof(F) == sizeof(real4))
+            return bindReal(&v, 4);
+        else if constexpr (sizeof(F) == sizeof(real8))
+            return bindReal(&v, 8);
+        else
+            return bindRealValue(double(v));
+    }
+    template <class F>
+    requires std::is_floating_point_v<F> dbQuery &operator,(F&&v) { return bindRealValue(double(v)); }
     dbQuery& operator,(const bool& v) { return bindBool(&v); }
     dbQuery& operator,(bool&& v) { return bindBoolValue(v); }
     template <class I>
-        requires(std::is_integral_v<I> && !std::is_same_v<I, bool>)
-    dbQuery& add(const I& v) { return bindInt(&v, int(sizeof(I)), std::is_unsigned_v<I>); }
+    requires(std::is_integral_v<I> && !std::is_same_v<I, bool>) dbQuery& add(const I& v)
+    {
+        return bindInt(&v, int(sizeof(I)), std::is_unsigned_v<I>);
+    }
 
     // Texts (narrow or wide alike): always a bound parameter, copied now.
     dbQuery& operator,(const QString& v) { return bindString(v); }
@@ -96,15 +116,12 @@ public:
     dbQuery& add(const wchar_t* v);
     dbQuery& operator,(const char16_t* v) { return add(v); }
     dbQuery& operator,(const wchar_t* v) { return add(v); }
-    dbQuery& addText(const char* narrowParam);   // a narrow text as a parameter (UTF-8)
+    dbQuery& addText(const char* narrowParam); // a narrow text as a parameter (UTF-8)
 
     // References: a variable is bound by address, a temporary by value.
-    template <class T>
-    dbQuery& operator,(const dbReference<T>& r) { return bindReference(&r, &dbTableOf<T>); }
-    template <class T>
-    dbQuery& operator,(dbReference<T>&& r) { return bindReferenceValue(r.getOid(), &dbTableOf<T>); }
-    template <class T>
-    dbQuery& add(const dbReference<T>& r) { return bindReference(&r, &dbTableOf<T>); }
+    template <class T> dbQuery& operator,(const dbReference<T>& r) { return bindReference(&r, &dbTableOf<T>); }
+    template <class T> dbQuery& operator,(dbReference<T>&& r) { return bindReferenceValue(r.getOid(), &dbTableOf<T>); }
+    template <class T> dbQuery& add(const dbReference<T>& r) { return bindReference(&r, &dbTableOf<T>); }
 
     dbQuery& bindInt(const void* p, int width, bool isUnsigned = false);
     dbQuery& bindIntValue(qint64 v);

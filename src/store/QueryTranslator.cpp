@@ -21,21 +21,25 @@ struct QueryError : std::runtime_error {
 struct Tok {
     enum Kind { End, Ident, Int, Real, Str, Op, Param };
     Kind kind = End;
-    QString text;     // Ident (as written), Op, Str (unquoted)
+    QString text; // Ident (as written), Op, Str (unquoted)
     qint64 i = 0;
     double r = 0;
-    int param = -1;   // index into the query's elements
+    int param = -1; // index into the query's elements
 };
 
 bool isIdentStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
 bool isIdentChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
 
-void tokenizeText(const QString& s, std::vector<Tok>& out) {
+void tokenizeText(const QString& s, std::vector<Tok>& out)
+{
     int p = 0;
     const int n = int(s.size());
     while (p < n) {
         const QChar c = s[p];
-        if (c.isSpace()) { ++p; continue; }
+        if (c.isSpace()) {
+            ++p;
+            continue;
+        }
         Tok t;
         if (c.isDigit() || (c == QLatin1Char('.') && p + 1 < n && s[p + 1].isDigit())) {
             int q = p;
@@ -79,7 +83,11 @@ void tokenizeText(const QString& s, std::vector<Tok>& out) {
             for (;;) {
                 if (q >= n) fail(QStringLiteral("unterminated text"));
                 if (s[q] == quote) {
-                    if (q + 1 < n && s[q + 1] == quote) { v += quote; q += 2; continue; }
+                    if (q + 1 < n && s[q + 1] == quote) {
+                        v += quote;
+                        q += 2;
+                        continue;
+                    }
                     ++q;
                     break;
                 }
@@ -119,14 +127,33 @@ void tokenizeText(const QString& s, std::vector<Tok>& out) {
 
 struct Seg {
     QString name;
-    QString index;   // the exists variable in name[index], or empty
+    QString index; // the exists variable in name[index], or empty
 };
 
 struct Node;
 using P = std::shared_ptr<Node>;
 
 struct Node {
-    enum Kind { Or, And, Not, Cmp, Like, Between, IsNull, Arith, Neg, IntLit, RealLit, StrLit, BoolLit, NullLit, Param, Path, Length, Exists };
+    enum Kind {
+        Or,
+        And,
+        Not,
+        Cmp,
+        Like,
+        Between,
+        IsNull,
+        Arith,
+        Neg,
+        IntLit,
+        RealLit,
+        StrLit,
+        BoolLit,
+        NullLit,
+        Param,
+        Path,
+        Length,
+        Exists
+    };
     Kind kind;
     QString op;
     bool negated = false;
@@ -141,7 +168,8 @@ struct Node {
 };
 
 P mk(Node::Kind k) { return std::make_shared<Node>(k); }
-P mk2(Node::Kind k, const QString& op, P a, P b) {
+P mk2(Node::Kind k, const QString& op, P a, P b)
+{
     P n = mk(k);
     n->op = op;
     n->kids = {std::move(a), std::move(b)};
@@ -150,14 +178,15 @@ P mk2(Node::Kind k, const QString& op, P a, P b) {
 
 struct OrderItem {
     P expr;
-    int dir = 0;   // 0 unspecified, 1 asc, -1 desc
+    int dir = 0; // 0 unspecified, 1 asc, -1 desc
 };
 
 class Parser {
 public:
     explicit Parser(std::vector<Tok> toks) : t(std::move(toks)) { t.push_back(Tok{}); }
 
-    void parseQuery(P& cond, std::vector<OrderItem>& order) {
+    void parseQuery(P& cond, std::vector<OrderItem>& order)
+    {
         if (!isKw("order")) cond = parseOr();
         if (acceptKw("order")) {
             if (!acceptKw("by")) fail(QStringLiteral("'by' expected after 'order'"));
@@ -171,7 +200,8 @@ private:
     size_t p = 0;
 
     const Tok& cur() const { return t[p]; }
-    static QString show(const Tok& k) {
+    static QString show(const Tok& k)
+    {
         switch (k.kind) {
         case Tok::End: return QStringLiteral("end");
         case Tok::Int: return QString::number(k.i);
@@ -180,31 +210,37 @@ private:
         default: return k.text;
         }
     }
-    bool isKw(const char* kw, size_t at) const {
+    bool isKw(const char* kw, size_t at) const
+    {
         return t[at].kind == Tok::Ident && t[at].text.compare(QLatin1String(kw), Qt::CaseInsensitive) == 0;
     }
     bool isKw(const char* kw) const { return isKw(kw, p); }
-    bool acceptKw(const char* kw) {
+    bool acceptKw(const char* kw)
+    {
         if (!isKw(kw)) return false;
         ++p;
         return true;
     }
     bool isOp(const char* op) const { return cur().kind == Tok::Op && cur().text == QLatin1String(op); }
-    bool acceptOp(const char* op) {
+    bool acceptOp(const char* op)
+    {
         if (!isOp(op)) return false;
         ++p;
         return true;
     }
-    void expectOp(const char* op) {
+    void expectOp(const char* op)
+    {
         if (!acceptOp(op)) fail(QStringLiteral("'%1' expected, found '%2'").arg(QLatin1String(op), show(cur())));
     }
-    static bool isKeyword(const QString& w) {
-        static const std::set<QString> kws = {"and", "or", "not", "like", "between", "order", "by", "asc", "desc",
-                                              "exists", "length", "true", "false", "null", "is", "escape"};
+    static bool isKeyword(const QString& w)
+    {
+        static const std::set<QString> kws = {"and",  "or",     "not",    "like", "between", "order", "by", "asc",
+                                              "desc", "exists", "length", "true", "false",   "null",  "is", "escape"};
         return kws.count(w.toLower()) != 0;
     }
 
-    void parseOrderList(std::vector<OrderItem>& out) {
+    void parseOrderList(std::vector<OrderItem>& out)
+    {
         do {
             if (acceptOp("(")) {
                 std::vector<OrderItem> inner;
@@ -224,17 +260,20 @@ private:
         } while (acceptOp(","));
     }
 
-    P parseOr() {
+    P parseOr()
+    {
         P l = parseAnd();
         while (acceptKw("or")) l = mk2(Node::Or, QString(), l, parseAnd());
         return l;
     }
-    P parseAnd() {
+    P parseAnd()
+    {
         P l = parseNot();
         while (acceptKw("and")) l = mk2(Node::And, QString(), l, parseNot());
         return l;
     }
-    P parseNot() {
+    P parseNot()
+    {
         if (acceptKw("not")) {
             P n = mk(Node::Not);
             n->kids = {parseNot()};
@@ -242,7 +281,8 @@ private:
         }
         return parseCmp();
     }
-    P parseCmp() {
+    P parseCmp()
+    {
         P l = parseAdd();
         if (cur().kind == Tok::Op) {
             for (const char* op : {"=", "!=", "<=", ">=", "<", ">"}) {
@@ -281,24 +321,34 @@ private:
         }
         return l;
     }
-    P parseAdd() {
+    P parseAdd()
+    {
         P l = parseMul();
         for (;;) {
-            if (acceptOp("+")) l = mk2(Node::Arith, QStringLiteral("+"), l, parseMul());
-            else if (acceptOp("-")) l = mk2(Node::Arith, QStringLiteral("-"), l, parseMul());
-            else if (acceptOp("||")) l = mk2(Node::Arith, QStringLiteral("||"), l, parseMul());
-            else return l;
+            if (acceptOp("+"))
+                l = mk2(Node::Arith, QStringLiteral("+"), l, parseMul());
+            else if (acceptOp("-"))
+                l = mk2(Node::Arith, QStringLiteral("-"), l, parseMul());
+            else if (acceptOp("||"))
+                l = mk2(Node::Arith, QStringLiteral("||"), l, parseMul());
+            else
+                return l;
         }
     }
-    P parseMul() {
+    P parseMul()
+    {
         P l = parseUnary();
         for (;;) {
-            if (acceptOp("*")) l = mk2(Node::Arith, QStringLiteral("*"), l, parseUnary());
-            else if (acceptOp("/")) l = mk2(Node::Arith, QStringLiteral("/"), l, parseUnary());
-            else return l;
+            if (acceptOp("*"))
+                l = mk2(Node::Arith, QStringLiteral("*"), l, parseUnary());
+            else if (acceptOp("/"))
+                l = mk2(Node::Arith, QStringLiteral("/"), l, parseUnary());
+            else
+                return l;
         }
     }
-    P parseUnary() {
+    P parseUnary()
+    {
         if (acceptOp("-")) {
             P n = mk(Node::Neg);
             n->kids = {parseUnary()};
@@ -307,13 +357,34 @@ private:
         if (acceptOp("+")) return parseUnary();
         return parsePrimary();
     }
-    P parsePrimary() {
+    P parsePrimary()
+    {
         const Tok& k = cur();
         switch (k.kind) {
-        case Tok::Int: { P n = mk(Node::IntLit); n->i = k.i; ++p; return n; }
-        case Tok::Real: { P n = mk(Node::RealLit); n->r = k.r; ++p; return n; }
-        case Tok::Str: { P n = mk(Node::StrLit); n->s = k.text; ++p; return n; }
-        case Tok::Param: { P n = mk(Node::Param); n->param = k.param; ++p; return n; }
+        case Tok::Int: {
+            P n = mk(Node::IntLit);
+            n->i = k.i;
+            ++p;
+            return n;
+        }
+        case Tok::Real: {
+            P n = mk(Node::RealLit);
+            n->r = k.r;
+            ++p;
+            return n;
+        }
+        case Tok::Str: {
+            P n = mk(Node::StrLit);
+            n->s = k.text;
+            ++p;
+            return n;
+        }
+        case Tok::Param: {
+            P n = mk(Node::Param);
+            n->param = k.param;
+            ++p;
+            return n;
+        }
         case Tok::End: fail(QStringLiteral("unexpected end of query"));
         case Tok::Op:
             if (acceptOp("(")) {
@@ -324,8 +395,16 @@ private:
             fail(QStringLiteral("unexpected '%1'").arg(k.text));
         case Tok::Ident: break;
         }
-        if (acceptKw("true")) { P n = mk(Node::BoolLit); n->i = 1; return n; }
-        if (acceptKw("false")) { P n = mk(Node::BoolLit); n->i = 0; return n; }
+        if (acceptKw("true")) {
+            P n = mk(Node::BoolLit);
+            n->i = 1;
+            return n;
+        }
+        if (acceptKw("false")) {
+            P n = mk(Node::BoolLit);
+            n->i = 0;
+            return n;
+        }
         if (acceptKw("null")) return mk(Node::NullLit);
         if (acceptKw("length")) {
             expectOp("(");
@@ -335,7 +414,8 @@ private:
             return n;
         }
         if (acceptKw("exists")) {
-            if (cur().kind != Tok::Ident || isKeyword(cur().text)) fail(QStringLiteral("variable expected after 'exists'"));
+            if (cur().kind != Tok::Ident || isKeyword(cur().text))
+                fail(QStringLiteral("variable expected after 'exists'"));
             P n = mk(Node::Exists);
             n->var = cur().text;
             ++p;
@@ -351,7 +431,8 @@ private:
             seg.name = cur().text;
             ++p;
             if (acceptOp("[")) {
-                if (cur().kind != Tok::Ident || isKeyword(cur().text)) fail(QStringLiteral("only an exists variable may index an array"));
+                if (cur().kind != Tok::Ident || isKeyword(cur().text))
+                    fail(QStringLiteral("only an exists variable may index an array"));
                 seg.index = cur().text;
                 ++p;
                 expectOp("]");
@@ -372,8 +453,8 @@ struct Val {
     Val(QString s, Ty t) : sql(std::move(s)), ty(t) {}
     QString sql;
     Ty ty = Ty::Null;
-    dbTableDescriptor* refTable = nullptr;   // Ref: the table referred to (null: unknown)
-    bool nullRef = false;                    // a null reference value
+    dbTableDescriptor* refTable = nullptr; // Ref: the table referred to (null: unknown)
+    bool nullRef = false;                  // a null reference value
     // Array: where it lives
     QString ownerAlias;
     const dbFieldDescriptor* arrayField = nullptr;
@@ -386,8 +467,8 @@ QString q(const QString& ident) { return QLatin1Char('"') + ident + QLatin1Char(
 
 struct Scope {
     Scope* parent = nullptr;
-    QString var;                          // exists variable (empty for the outer selection)
-    std::vector<Seg> arrayPath;           // the array the variable ranges over
+    QString var;                // exists variable (empty for the outer selection)
+    std::vector<Seg> arrayPath; // the array the variable ranges over
     QString elemAlias;
     dbTableDescriptor* elemTable = nullptr;
     QStringList joins;
@@ -397,14 +478,17 @@ struct Scope {
 class Emitter {
 public:
     Emitter(dbTableDescriptor& root, const std::vector<dbQueryElement>& elems, std::vector<dbSqlBinding>& binds)
-        : root(root), elems(elems), binds(binds) {}
+        : root(root), elems(elems), binds(binds)
+    {}
 
-    QString condition(const P& n, Scope& s) {
+    QString condition(const P& n, Scope& s)
+    {
         Val v = gen(n, s);
         if (v.ty != Ty::Bool) fail(QStringLiteral("condition expected"));
         return v.sql;
     }
-    QString orderItem(const OrderItem& it, Scope& s) {
+    QString orderItem(const OrderItem& it, Scope& s)
+    {
         Val v = gen(it.expr, s);
         if (v.ty == Ty::Array) fail(QStringLiteral("cannot order by an array"));
         if (v.ty == Ty::Null) fail(QStringLiteral("cannot order by a constant"));
@@ -417,18 +501,22 @@ private:
     std::vector<dbSqlBinding>& binds;
     int aliasSeq = 0;
 
-    QString bind(dbSqlBinding b) {
+    QString bind(dbSqlBinding b)
+    {
         binds.push_back(std::move(b));
         return QStringLiteral("?%1").arg(binds.size());
     }
 
-    Val gen(const P& n, Scope& s) {
+    Val gen(const P& n, Scope& s)
+    {
         switch (n->kind) {
         case Node::Or:
         case Node::And: {
             Val a = gen(n->kids[0], s), b = gen(n->kids[1], s);
             if (a.ty != Ty::Bool || b.ty != Ty::Bool) fail(QStringLiteral("'and'/'or' need conditions"));
-            return {QStringLiteral("(%1 %2 %3)").arg(a.sql, n->kind == Node::Or ? QStringLiteral("OR") : QStringLiteral("AND"), b.sql), Ty::Bool};
+            return {QStringLiteral("(%1 %2 %3)")
+                        .arg(a.sql, n->kind == Node::Or ? QStringLiteral("OR") : QStringLiteral("AND"), b.sql),
+                    Ty::Bool};
         }
         case Node::Not: {
             Val a = gen(n->kids[0], s);
@@ -445,18 +533,23 @@ private:
                 if (e.ty != Ty::Str) fail(QStringLiteral("'escape' needs a text"));
                 escape = QStringLiteral(" ESCAPE ") + e.sql;
             }
-            return {QStringLiteral("(%1 %2LIKE %3%4)").arg(a.sql, n->negated ? QStringLiteral("NOT ") : QString(), b.sql, escape), Ty::Bool};
+            return {QStringLiteral("(%1 %2LIKE %3%4)")
+                        .arg(a.sql, n->negated ? QStringLiteral("NOT ") : QString(), b.sql, escape),
+                    Ty::Bool};
         }
         case Node::Between: {
             Val x = gen(n->kids[0], s), lo = gen(n->kids[1], s), hi = gen(n->kids[2], s);
             checkComparable(x, lo);
             checkComparable(x, hi);
-            return {QStringLiteral("(%1 %2BETWEEN %3 AND %4)").arg(x.sql, n->negated ? QStringLiteral("NOT ") : QString(), lo.sql, hi.sql), Ty::Bool};
+            return {QStringLiteral("(%1 %2BETWEEN %3 AND %4)")
+                        .arg(x.sql, n->negated ? QStringLiteral("NOT ") : QString(), lo.sql, hi.sql),
+                    Ty::Bool};
         }
         case Node::IsNull: {
             Val x = gen(n->kids[0], s);
             if (x.ty == Ty::Array) fail(QStringLiteral("an array is never null"));
-            return {QStringLiteral("(%1 IS %2NULL)").arg(x.sql, n->negated ? QStringLiteral("NOT ") : QString()), Ty::Bool};
+            return {QStringLiteral("(%1 IS %2NULL)").arg(x.sql, n->negated ? QStringLiteral("NOT ") : QString()),
+                    Ty::Bool};
         }
         case Node::Arith: {
             Val a = gen(n->kids[0], s), b = gen(n->kids[1], s);
@@ -500,7 +593,8 @@ private:
         fail(QStringLiteral("bad query"));
     }
 
-    Val param(int element) {
+    Val param(int element)
+    {
         const dbQueryElement& e = elems[size_t(element)];
         dbSqlBinding b;
         b.element = element;
@@ -541,7 +635,8 @@ private:
         fail(QStringLiteral("bad parameter"));
     }
 
-    void checkComparable(const Val& a, const Val& b) {
+    void checkComparable(const Val& a, const Val& b)
+    {
         if (a.ty == Ty::Null || b.ty == Ty::Null) {
             if (a.ty == Ty::Array || b.ty == Ty::Array) fail(QStringLiteral("cannot compare an array"));
             return;
@@ -550,13 +645,15 @@ private:
         if (a.ty == Ty::Str && b.ty == Ty::Str) return;
         if (a.ty == Ty::Ref && b.ty == Ty::Ref) {
             if (a.refTable && b.refTable && a.refTable != b.refTable)
-                fail(QStringLiteral("reference to %1 compared with reference to %2").arg(a.refTable->name, b.refTable->name));
+                fail(QStringLiteral("reference to %1 compared with reference to %2")
+                         .arg(a.refTable->name, b.refTable->name));
             return;
         }
         fail(QStringLiteral("type mismatch"));
     }
 
-    Val compare(QString op, const Val& a, const Val& b) {
+    Val compare(QString op, const Val& a, const Val& b)
+    {
         checkComparable(a, b);
         if (op == QLatin1String("=") || op == QLatin1String("!=")) {
             const bool eq = op == QLatin1String("=");
@@ -566,14 +663,16 @@ private:
                 return {QStringLiteral("(%1 IS %2NULL)").arg(x.sql, eq ? QString() : QStringLiteral("NOT ")), Ty::Bool};
             }
             if (a.ty == Ty::Ref && b.ty == Ty::Ref && (isColumnish(a) && isColumnish(b)))
-                return {QStringLiteral("(%1 IS %2%3)").arg(a.sql, eq ? QString() : QStringLiteral("NOT "), b.sql), Ty::Bool};
+                return {QStringLiteral("(%1 IS %2%3)").arg(a.sql, eq ? QString() : QStringLiteral("NOT "), b.sql),
+                        Ty::Bool};
         }
         return {QStringLiteral("(%1 %2 %3)").arg(a.sql, op, b.sql), Ty::Bool};
     }
     static bool isColumnish(const Val& v) { return !v.sql.startsWith(QLatin1Char('?')); }
 
     // Joins the record that reference field f of alias refers to (once per scope).
-    QString join(Scope& s, const QString& alias, const dbFieldDescriptor& f) {
+    QString join(Scope& s, const QString& alias, const dbFieldDescriptor& f)
+    {
         const QString key = alias + QLatin1Char('.') + f.name;
         auto it = s.joinAlias.find(key);
         if (it != s.joinAlias.end()) return it->second;
@@ -583,20 +682,23 @@ private:
         return a;
     }
 
-    static Scope* findVar(Scope& s, const QString& var) {
+    static Scope* findVar(Scope& s, const QString& var)
+    {
         for (Scope* c = &s; c; c = c->parent)
             if (!c->var.isEmpty() && c->var == var) return c;
         return nullptr;
     }
 
-    static bool samePath(const std::vector<Seg>& a, const std::vector<Seg>& b, size_t count) {
+    static bool samePath(const std::vector<Seg>& a, const std::vector<Seg>& b, size_t count)
+    {
         if (a.size() < count || b.size() < count) return false;
         for (size_t i = 0; i < count; ++i)
             if (a[i].name != b[i].name || a[i].index != b[i].index) return false;
         return true;
     }
 
-    Val path(const std::vector<Seg>& segs, Scope& s) {
+    Val path(const std::vector<Seg>& segs, Scope& s)
+    {
         QString alias = QStringLiteral("t0");
         dbTableDescriptor* tbl = &root;
         size_t i = 0;
@@ -612,7 +714,7 @@ private:
             i = k + 1;
             break;
         }
-        if (i == segs.size()) {   // the element itself: a reference to it
+        if (i == segs.size()) { // the element itself: a reference to it
             Val v{alias + QStringLiteral(".oid"), Ty::Ref};
             v.refTable = tbl;
             return v;
@@ -656,7 +758,8 @@ private:
         fail(QStringLiteral("bad path"));
     }
 
-    static Ty scalarType(dbFieldKind k) {
+    static Ty scalarType(dbFieldKind k)
+    {
         switch (k) {
         case dbFieldKind::Bool: return Ty::Bool;
         case dbFieldKind::Real4:
@@ -667,9 +770,12 @@ private:
         }
     }
 
-    static Val dateComponent(const QString& col, const QString& comp) {
+    static Val dateComponent(const QString& col, const QString& comp)
+    {
         const QString jd = QStringLiteral("(%1 + 2415018.5)").arg(col);
-        auto part = [&](const char* fmt) { return QStringLiteral("CAST(strftime('%1', %2) AS INTEGER)").arg(QLatin1String(fmt), jd); };
+        auto part = [&](const char* fmt) {
+            return QStringLiteral("CAST(strftime('%1', %2) AS INTEGER)").arg(QLatin1String(fmt), jd);
+        };
         if (comp == QLatin1String("stamp")) return {col, Ty::Real};
         if (comp == QLatin1String("year")) return {part("%Y"), Ty::Int};
         if (comp == QLatin1String("month")) return {part("%m"), Ty::Int};
@@ -682,31 +788,38 @@ private:
             // The day number plus the time of day, rounded half to even (noon of an odd day counts as the next).
             const QString day = part("%j");
             const QString frac = QStringLiteral("(%1 - CAST(%1 AS INTEGER) + (%1 < CAST(%1 AS INTEGER)))").arg(col);
-            return {QStringLiteral("(%1 + (CASE WHEN %2 > 0.5 OR (%2 = 0.5 AND %1 % 2 = 1) THEN 1 ELSE 0 END))").arg(day, frac), Ty::Int};
+            return {QStringLiteral("(%1 + (CASE WHEN %2 > 0.5 OR (%2 = 0.5 AND %1 % 2 = 1) THEN 1 ELSE 0 END))")
+                        .arg(day, frac),
+                    Ty::Int};
         }
         fail(QStringLiteral("a date has no component %1").arg(comp));
     }
 
-    QString arrayCount(const Val& a) {
+    QString arrayCount(const Val& a)
+    {
         const dbFieldDescriptor& f = *a.arrayField;
         if (f.kind == dbFieldKind::OwnerArray)
-            return QStringLiteral("(SELECT count(*) FROM %1 WHERE %2 = %3.oid)").arg(q(f.refTable().name), q(f.inverse), a.ownerAlias);
-        return QStringLiteral("(SELECT count(*) FROM %1 WHERE owner = %2.oid)").arg(q(a.ownerTable->sideTable(f)), a.ownerAlias);
+            return QStringLiteral("(SELECT count(*) FROM %1 WHERE %2 = %3.oid)")
+                .arg(q(f.refTable().name), q(f.inverse), a.ownerAlias);
+        return QStringLiteral("(SELECT count(*) FROM %1 WHERE owner = %2.oid)")
+            .arg(q(a.ownerTable->sideTable(f)), a.ownerAlias);
     }
 
     // The first path in the tree indexed by var: the array the variable ranges over.
-    static const std::vector<Seg>* findIndexed(const P& n, const QString& var) {
+    static const std::vector<Seg>* findIndexed(const P& n, const QString& var)
+    {
         if (n->kind == Node::Path) {
             for (const Seg& seg : n->path)
                 if (seg.index == var) return &n->path;
         }
-        if (n->kind == Node::Exists && n->var == var) return nullptr;   // shadowed
+        if (n->kind == Node::Exists && n->var == var) return nullptr; // shadowed
         for (const P& k : n->kids)
             if (const auto* r = findIndexed(k, var)) return r;
         return nullptr;
     }
 
-    Val exists(const P& n, Scope& s) {
+    Val exists(const P& n, Scope& s)
+    {
         const std::vector<Seg>* indexed = findIndexed(n->kids[0], n->var);
         if (!indexed) fail(QStringLiteral("exists %1: no array indexed by %1").arg(n->var));
         size_t k = 0;
@@ -740,9 +853,10 @@ private:
     }
 };
 
-}  // namespace
+} // namespace
 
-bool dbTranslateSelect(dbTableDescriptor& table, const dbQuery* query, dbTranslation& out, QString& error) {
+bool dbTranslateSelect(dbTableDescriptor& table, const dbQuery* query, dbTranslation& out, QString& error)
+{
     out = dbTranslation();
     try {
         std::vector<Tok> toks;
@@ -785,7 +899,8 @@ bool dbTranslateSelect(dbTableDescriptor& table, const dbQuery* query, dbTransla
     }
 }
 
-QString dbQueryShape(const dbQuery* query) {
+QString dbQueryShape(const dbQuery* query)
+{
     QString shape;
     if (!query) return shape;
     for (const auto& e : query->elements()) {
@@ -808,7 +923,8 @@ QString dbQueryShape(const dbQuery* query) {
     return shape;
 }
 
-void dbRefreshBindings(const dbQuery* query, std::vector<dbSqlBinding>& binds) {
+void dbRefreshBindings(const dbQuery* query, std::vector<dbSqlBinding>& binds)
+{
     for (auto& b : binds) {
         if (b.element < 0) continue;
         const dbQueryElement& e = query->elements()[size_t(b.element)];

@@ -14,12 +14,12 @@ struct dbSqlBinding {
     qint64 i = 0;
     double r = 0;
     QString s;
-    int element = -1;   // the query element the value is read from; -1: a text written in the condition
+    int element = -1; // the query element the value is read from; -1: a text written in the condition
 };
 
 struct dbTranslation {
-    QString sql;                         // SELECT t0.oid FROM ... WHERE ... ORDER BY ...
-    std::vector<dbSqlBinding> binds;     // ?1, ?2, ...
+    QString sql;                     // SELECT t0.oid FROM ... WHERE ... ORDER BY ...
+    std::vector<dbSqlBinding> binds; // ?1, ?2, ...
 };
 
 // Translates a selection of `table` by `query` (null: every record). False with a reason when the text

@@ -35,17 +35,17 @@ struct ColumnWidth {
 
 // An account of the chart.
 struct AccCat {
-    int1 type = 0;                          // category 1..8, the first digit of accCode
+    int1 type = 0; // category 1..8, the first digit of accCode
     int4 accCode = 0;
-    QString chinese;                        // the name
-    dbArray<dbReference<AccCat>> childs;    // child accounts in display order; empty for a leaf
+    QString chinese;                     // the name
+    dbArray<dbReference<AccCat>> childs; // child accounts in display order; empty for a leaf
     QString searchKey;
     static dbTableDescriptor& dbDescriptor();
 };
 
 // The ledger settings (one row).
 struct AccValue {
-    int4 generalLedger = 1;                 // the next voucher number
+    int4 generalLedger = 1; // the next voucher number
     tavixTDateTime yearEnd;
     tavixTDateTime beginDate;
     bool signature = true;
@@ -66,8 +66,8 @@ struct GeneralLedger {
     int4 id = 0;
     tavixTDateTime transDate;
     QString remark;
-    dbArray<dbReference<Voucher>> vouchers;   // owner of Voucher.generalLedger, oid order
-    int1 type = 0;                            // 0 general, 1 receivable, 2 receipt, 3 payable, 4 payment
+    dbArray<dbReference<Voucher>> vouchers; // owner of Voucher.generalLedger, oid order
+    int1 type = 0;                          // 0 general, 1 receivable, 2 receipt, 3 payable, 4 payment
     static dbTableDescriptor& dbDescriptor();
 };
 
@@ -75,7 +75,7 @@ struct GeneralLedger {
 struct Voucher {
     dbReference<AccCat> accCat;
     QString description;
-    real8 value = 0;                          // debit positive, credit negative
+    real8 value = 0; // debit positive, credit negative
     dbReference<GeneralLedger> generalLedger;
     static dbTableDescriptor& dbDescriptor();
 };
@@ -84,7 +84,7 @@ struct Voucher {
 struct GLSample {
     QString name;
     QString remark;
-    dbArray<dbReference<VoucherSample>> voucherSamples;   // owner of VoucherSample.glSample
+    dbArray<dbReference<VoucherSample>> voucherSamples; // owner of VoucherSample.glSample
     static dbTableDescriptor& dbDescriptor();
 };
 
@@ -106,7 +106,7 @@ struct GLDescription {
 // A year-end closing.
 struct YearEnd {
     tavixTDateTime transDate;
-    dbArray<dbReference<YearEndValue>> yearEndValues;   // owner of YearEndValue.yearEnd
+    dbArray<dbReference<YearEndValue>> yearEndValues; // owner of YearEndValue.yearEnd
     real8 profitLost = 0;
     static dbTableDescriptor& dbDescriptor();
 };
@@ -145,10 +145,10 @@ struct PrintPreviewSetup {
 
 // Registration (idempotent). registerStoreTables registers every table of this header and of
 // PartyRecords.h; tavixDatabase::open calls it, so a new file always gets the whole schema.
-void registerConfigTables();          // Config, ColumnWidth
-void registerAccountTables();         // AccCat, AccValue
-void registerGeneralLedgerTables();   // GeneralLedger, Voucher, GLSample, VoucherSample, GLDescription
-void registerYearEndTables();         // YearEnd, YearEndValue
-void registerBackupTables();          // BackupRecord
-void registerPrintPreviewTables();    // PrintPreviewSetup
+void registerConfigTables();        // Config, ColumnWidth
+void registerAccountTables();       // AccCat, AccValue
+void registerGeneralLedgerTables(); // GeneralLedger, Voucher, GLSample, VoucherSample, GLDescription
+void registerYearEndTables();       // YearEnd, YearEndValue
+void registerBackupTables();        // BackupRecord
+void registerPrintPreviewTables();  // PrintPreviewSetup
 void registerStoreTables();

@@ -11,8 +11,7 @@
 class dbTableDescriptor;
 
 // The table descriptor of record type T (every record type declares `static dbTableDescriptor& dbDescriptor()`).
-template <class T>
-dbTableDescriptor& dbTableOf() { return T::dbDescriptor(); }
+template <class T> dbTableDescriptor& dbTableOf() { return T::dbDescriptor(); }
 
 class dbAnyReference {
 public:
@@ -27,13 +26,16 @@ protected:
     oid_t oid = 0;
 };
 
-template <class T>
-class dbReference : public dbAnyReference {
+template <class T> class dbReference : public dbAnyReference {
 public:
     dbReference() = default;
     explicit dbReference(oid_t oid) : dbAnyReference(oid) {}
     dbReference(std::nullptr_t) {}
-    dbReference& operator=(std::nullptr_t) { oid = 0; return *this; }
+    dbReference& operator=(std::nullptr_t)
+    {
+        oid = 0;
+        return *this;
+    }
     bool operator==(const dbReference& o) const { return oid == o.oid; }
     bool operator!=(const dbReference& o) const { return oid != o.oid; }
     void unassign() { oid = 0; }
@@ -43,8 +45,7 @@ class dbAnyArray {};
 
 // A growable array that owns its elements. Element access beyond the length is an assertion of the
 // store (dbException code 0, "index < len").
-template <class T>
-class dbArray : public dbAnyArray {
+template <class T> class dbArray : public dbAnyArray {
 public:
     using value_type = T;
     dbArray() = default;
@@ -54,22 +55,40 @@ public:
     size_t length() const { return items.size(); }
     size_t size() const { return items.size(); }
     bool empty() const { return items.empty(); }
-    const T& operator[](size_t i) const { check(i); return items[i]; }
-    T& operator[](size_t i) { check(i); return items[i]; }
-    const T& getat(size_t i) const { check(i); return items[i]; }
-    void putat(size_t i, const T& v) { check(i); items[i] = v; }
+    const T& operator[](size_t i) const
+    {
+        check(i);
+        return items[i];
+    }
+    T& operator[](size_t i)
+    {
+        check(i);
+        return items[i];
+    }
+    const T& getat(size_t i) const
+    {
+        check(i);
+        return items[i];
+    }
+    void putat(size_t i, const T& v)
+    {
+        check(i);
+        items[i] = v;
+    }
     const T* get() const { return items.data(); }
     T* update() { return items.data(); }
     void append(const T& v) { items.push_back(v); }
     void insert(const T& v, size_t pos = 0) { items.insert(items.begin() + std::min(pos, items.size()), v); }
-    void remove(size_t pos, size_t n = 1) {
+    void remove(size_t pos, size_t n = 1)
+    {
         if (pos >= items.size()) return;
         items.erase(items.begin() + pos, items.begin() + std::min(items.size(), pos + n));
     }
     void resize(size_t n) { items.resize(n); }
     void clear() { items.clear(); }
     void assign(const T* ptr, size_t len, bool /*copy*/ = true) { items.assign(ptr, ptr + len); }
-    int indexOf(const T& v) const {
+    int indexOf(const T& v) const
+    {
         auto it = std::find(items.begin(), items.end(), v);
         return it == items.end() ? -1 : int(it - items.begin());
     }
@@ -80,7 +99,8 @@ public:
     const std::vector<T>& vector() const { return items; }
 
 private:
-    void check(size_t i) const {
+    void check(size_t i) const
+    {
         if (i >= items.size()) throw dbException(dbAssertionFailed, QStringLiteral("index < len"));
     }
     std::vector<T> items;

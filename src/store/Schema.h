@@ -33,16 +33,30 @@
 
 enum dbIndexFlags { HASHED = 1, INDEXED = 2 };
 
-enum class dbFieldKind { Bool, Int1, Int2, Int4, Int8, Real4, Real8, String, Date, Reference, OwnerArray, RefArray, ByteArray };
+enum class dbFieldKind {
+    Bool,
+    Int1,
+    Int2,
+    Int4,
+    Int8,
+    Real4,
+    Real8,
+    String,
+    Date,
+    Reference,
+    OwnerArray,
+    RefArray,
+    ByteArray
+};
 
 struct dbFieldDescriptor {
     QString name;
     dbFieldKind kind = dbFieldKind::Int4;
     int indexFlags = 0;
-    std::function<void*(void*)> address;           // the member inside a record object
-    dbTableDescriptor& (*refTable)() = nullptr;   // Reference / arrays of references: the target table
-    QString inverse;                               // OwnerArray: the child's reference field; Reference: the owner's array field
-    std::function<std::vector<oid_t>(void*)> readRefs;                      // arrays of references
+    std::function<void*(void*)> address;        // the member inside a record object
+    dbTableDescriptor& (*refTable)() = nullptr; // Reference / arrays of references: the target table
+    QString inverse; // OwnerArray: the child's reference field; Reference: the owner's array field
+    std::function<std::vector<oid_t>(void*)> readRefs; // arrays of references
     std::function<void(void*, const std::vector<oid_t>&)> writeRefs;
 
     bool isStored() const { return kind != dbFieldKind::OwnerArray && kind != dbFieldKind::RefArray; }
@@ -51,16 +65,36 @@ struct dbFieldDescriptor {
 
 namespace dbDetail {
 template <class M> struct KindOf;
-template <> struct KindOf<bool> { static constexpr dbFieldKind kind = dbFieldKind::Bool; };
-template <> struct KindOf<int1> { static constexpr dbFieldKind kind = dbFieldKind::Int1; };
-template <> struct KindOf<int2> { static constexpr dbFieldKind kind = dbFieldKind::Int2; };
-template <> struct KindOf<int4> { static constexpr dbFieldKind kind = dbFieldKind::Int4; };
-template <> struct KindOf<int8> { static constexpr dbFieldKind kind = dbFieldKind::Int8; };
-template <> struct KindOf<real4> { static constexpr dbFieldKind kind = dbFieldKind::Real4; };
-template <> struct KindOf<real8> { static constexpr dbFieldKind kind = dbFieldKind::Real8; };
-template <> struct KindOf<QString> { static constexpr dbFieldKind kind = dbFieldKind::String; };
-template <> struct KindOf<tavixTDateTime> { static constexpr dbFieldKind kind = dbFieldKind::Date; };
-template <> struct KindOf<dbArray<int1>> { static constexpr dbFieldKind kind = dbFieldKind::ByteArray; };
+template <> struct KindOf<bool> {
+    static constexpr dbFieldKind kind = dbFieldKind::Bool;
+};
+template <> struct KindOf<int1> {
+    static constexpr dbFieldKind kind = dbFieldKind::Int1;
+};
+template <> struct KindOf<int2> {
+    static constexpr dbFieldKind kind = dbFieldKind::Int2;
+};
+template <> struct KindOf<int4> {
+    static constexpr dbFieldKind kind = dbFieldKind::Int4;
+};
+template <> struct KindOf<int8> {
+    static constexpr dbFieldKind kind = dbFieldKind::Int8;
+};
+template <> struct KindOf<real4> {
+    static constexpr dbFieldKind kind = dbFieldKind::Real4;
+};
+template <> struct KindOf<real8> {
+    static constexpr dbFieldKind kind = dbFieldKind::Real8;
+};
+template <> struct KindOf<QString> {
+    static constexpr dbFieldKind kind = dbFieldKind::String;
+};
+template <> struct KindOf<tavixTDateTime> {
+    static constexpr dbFieldKind kind = dbFieldKind::Date;
+};
+template <> struct KindOf<dbArray<int1>> {
+    static constexpr dbFieldKind kind = dbFieldKind::ByteArray;
+};
 template <class U> struct KindOf<dbReference<U>> {
     static constexpr dbFieldKind kind = dbFieldKind::Reference;
     static dbTableDescriptor& table() { return dbTableOf<U>(); }
@@ -72,11 +106,11 @@ template <class U> struct KindOf<dbArray<dbReference<U>>> {
 template <class M> constexpr bool hasTable = false;
 template <class U> constexpr bool hasTable<dbReference<U>> = true;
 template <class U> constexpr bool hasTable<dbArray<dbReference<U>>> = true;
-}  // namespace dbDetail
+} // namespace dbDetail
 
 // A plain field (optionally with index flags HASHED / INDEXED).
-template <class T, class M>
-dbFieldDescriptor dbField(const char* name, M T::*member, int indexFlags = 0) {
+template <class T, class M> dbFieldDescriptor dbField(const char* name, M T::*member, int indexFlags = 0)
+{
     dbFieldDescriptor f;
     f.name = QString::fromLatin1(name);
     f.kind = dbDetail::KindOf<M>::kind;
@@ -97,14 +131,19 @@ dbFieldDescriptor dbField(const char* name, M T::*member, int indexFlags = 0) {
     }
     return f;
 }
-template <class T, class M>
-dbFieldDescriptor dbKey(const char* name, M T::*member, int indexFlags) { return dbField(name, member, indexFlags); }
-template <class T, class M>
-dbFieldDescriptor dbDescribeField(const char* name, M T::*member, int indexFlags = 0) { return dbField(name, member, indexFlags); }
+template <class T, class M> dbFieldDescriptor dbKey(const char* name, M T::*member, int indexFlags)
+{
+    return dbField(name, member, indexFlags);
+}
+template <class T, class M> dbFieldDescriptor dbDescribeField(const char* name, M T::*member, int indexFlags = 0)
+{
+    return dbField(name, member, indexFlags);
+}
 
 // An owner array: the records of the child table whose reference field `inverse` names this record.
 template <class T, class U>
-dbFieldDescriptor dbOwner(const char* name, dbArray<dbReference<U>> T::*member, const char* inverse) {
+dbFieldDescriptor dbOwner(const char* name, dbArray<dbReference<U>> T::*member, const char* inverse)
+{
     dbFieldDescriptor f = dbField(name, member);
     f.kind = dbFieldKind::OwnerArray;
     f.inverse = QString::fromLatin1(inverse);
@@ -112,7 +151,8 @@ dbFieldDescriptor dbOwner(const char* name, dbArray<dbReference<U>> T::*member, 
 }
 // The child side of an owner array: deleting the owner deletes this record.
 template <class T, class U>
-dbFieldDescriptor dbRelation(const char* name, dbReference<U> T::*member, const char* inverse, int indexFlags = 0) {
+dbFieldDescriptor dbRelation(const char* name, dbReference<U> T::*member, const char* inverse, int indexFlags = 0)
+{
     dbFieldDescriptor f = dbField(name, member, indexFlags);
     f.inverse = QString::fromLatin1(inverse);
     return f;
@@ -120,8 +160,8 @@ dbFieldDescriptor dbRelation(const char* name, dbReference<U> T::*member, const 
 
 class dbTableDescriptor {
 public:
-    template <class T>
-    static dbTableDescriptor make(const char* name, std::vector<dbFieldDescriptor> fields) {
+    template <class T> static dbTableDescriptor make(const char* name, std::vector<dbFieldDescriptor> fields)
+    {
         dbTableDescriptor d;
         d.name = QString::fromLatin1(name);
         d.recordSize = sizeof(T);
@@ -134,8 +174,8 @@ public:
     QString name;
     size_t recordSize = 0;
     std::vector<dbFieldDescriptor> fields;
-    std::function<void(void*)> resetRecord;   // give the record its default values
-    std::function<std::shared_ptr<void>()> newRecord;   // a default record of this type
+    std::function<void(void*)> resetRecord;           // give the record its default values
+    std::function<std::shared_ptr<void>()> newRecord; // a default record of this type
 
     const dbFieldDescriptor* find(const QString& fieldName) const;
     QString sideTable(const dbFieldDescriptor& f) const { return name + QLatin1Char('_') + f.name; }
@@ -145,6 +185,5 @@ public:
 
 // Make a table part of every database opened from now on (and create it now when one is open).
 void dbRegisterTable(dbTableDescriptor& table);
-template <class T>
-void dbRegisterTable() { dbRegisterTable(T::dbDescriptor()); }
+template <class T> void dbRegisterTable() { dbRegisterTable(T::dbDescriptor()); }
 const std::vector<dbTableDescriptor*>& dbRegisteredTables();

@@ -14,7 +14,7 @@ using int4 = std::int32_t;
 using int8 = std::int64_t;
 using real4 = float;
 using real8 = double;
-using oid_t = std::int64_t;  // 0 is the null identity
+using oid_t = std::int64_t; // 0 is the null identity
 
 enum dbCursorType { dbCursorViewOnly = 0, dbCursorForUpdate = 1 };
 enum dbLockType { dbNoLock = 0, dbSharedLock = 1, dbUpdateLock = 2, dbExclusiveLock = 3 };
@@ -38,7 +38,8 @@ enum dbErrorCode {
 class dbException : public std::exception {
 public:
     explicit dbException(int code, const QString& message = QString(), int arg = 0)
-        : code_(code), arg_(arg), message_(message), utf8_(message.toStdString()) {}
+        : code_(code), arg_(arg), message_(message), utf8_(message.toStdString())
+    {}
     int getErrCode() const noexcept { return code_; }
     int code() const noexcept { return code_; }
     int getArgument() const noexcept { return arg_; }

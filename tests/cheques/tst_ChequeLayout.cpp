@@ -47,7 +47,7 @@ private Q_SLOTS:
         const QByteArray bytes = *logFontBytes(f);
         QCOMPARE(bytes.size(), 60);
         const QFont font = fontFromBytes(bytes, QFont());
-        QCOMPARE(font.family(), face);   // the stored family, not its stand-in
+        QCOMPARE(font.family(), face); // the stored family, not its stand-in
         QCOMPARE(font.pixelSize(), qAbs(height));
         QCOMPARE(font.italic(), italic);
         QCOMPARE(font.underline(), underline);
@@ -114,7 +114,7 @@ private Q_SLOTS:
         ChequeHKSetup setup;
         setup.chequeNo = 1005;
         fromLayout(l, setup);
-        QCOMPARE(setup.chequeNo, 1005);   // kept
+        QCOMPARE(setup.chequeNo, 1005); // kept
         const auto setupRef = insert(setup);
         ChequeHKTemplate t;
         fromLayout(l, t);
@@ -149,7 +149,7 @@ private Q_SLOTS:
         l.dollar2Width = -40000;
         QVERIFY(layoutFault(l));
         l = newChequeLayout();
-        l.leftMargin = 9000;   // 34,015 pixels
+        l.leftMargin = 9000; // 34,015 pixels
         QVERIFY(layoutFault(l));
         QCOMPARE(millimetresToPixels(21.2), 80);
         QCOMPARE(millimetresToPixels(-1.5), -5);

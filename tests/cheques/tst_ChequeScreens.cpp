@@ -89,7 +89,7 @@ void typeInto(QWidget* box, const QString& text)
 // pt from the page's corner of a pixel of the panel, past the 10 mm margin.
 double pointsOf(int pixel) { return 10.0 * 72.0 / 25.4 + pixel * 0.75; }
 
-}  // namespace
+} // namespace
 
 class ChequeScreensTest : public QObject {
     Q_OBJECT
@@ -111,14 +111,14 @@ private Q_SLOTS:
         QCOMPARE(d.FormDesigner1->selection(), QList<QLabel*>{payee});
         QCOMPARE(d.data->currentText(), QStringLiteral("PAYEE"));
         typeInto(d.left, QStringLiteral("2.12"));
-        QCOMPARE(payee->x(), 80);   // 2.12 x 37.7952756 = 80.13
+        QCOMPARE(payee->x(), 80); // 2.12 x 37.7952756 = 80.13
         QCOMPARE(d.left->selectedText(), QStringLiteral("2.12"));
         // A drag snaps to the 8-pixel grid.
         QLabel* dollar1 = d.panel->label("dollar1");
         QTest::mousePress(dollar1, Qt::LeftButton, {}, QPoint(5, 5));
         QTest::mouseMove(dollar1, QPoint(5 + 13, 5 + 21));
         QTest::mouseRelease(dollar1, Qt::LeftButton, {}, QPoint(5 + 13, 5 + 21));
-        QCOMPARE(dollar1->pos(), QPoint(96, 160));   // 80 + 13 -> 96, 136 + 21 -> 160
+        QCOMPARE(dollar1->pos(), QPoint(96, 160)); // 80 + 13 -> 96, 136 + 21 -> 160
         QCOMPARE(d.panel->rulers[0]->hairLine(), 96);
         QCOMPARE(d.left->text(), QStringLiteral("2.54"));
         // Arrows nudge one pixel; Shift+arrows widen or narrow.
@@ -192,14 +192,15 @@ private Q_SLOTS:
         QVERIFY2(previewed.contains(QStringLiteral("壹佰貳拾叁圓")), qPrintable(previewed.join('|')));
         QVERIFY(previewed.contains(QStringLiteral("A/C PAYEE ONLY")));
         // Where F11 prints it: 10 mm margin, 240 px + trunc(10 x 3.7795) = 277 px.
-        QVERIFY2(qAbs(previewBox.left() - (10 + 277 * 25.4 / 96)) < 0.3, qPrintable(QString::number(previewBox.left())));
+        QVERIFY2(qAbs(previewBox.left() - (10 + 277 * 25.4 / 96)) < 0.3,
+                 qPrintable(QString::number(previewBox.left())));
         QVERIFY2(qAbs(previewBox.top() - (10 + 40 * 25.4 / 96)) < 0.3, qPrintable(QString::number(previewBox.top())));
         d.leftMargin->setText(QStringLiteral("0"));
         company.dialogs.answer(true);
         d.verticalOrient->click();
         QCOMPARE(d.leftMargin->text(), QStringLiteral("125"));
         QCOMPARE(d.topMargin->text(), QStringLiteral("60"));
-        d.horizontalOrient->click();   // asks nothing
+        d.horizontalOrient->click(); // asks nothing
         QCOMPARE(company.dialogs.texts(ScriptedDialogs::Kind::YesNo).size(), 1);
         d.leftMargin->setText(QStringLiteral("0"));
         company.dialogs.answer(false);
@@ -208,7 +209,9 @@ private Q_SLOTS:
         QCOMPARE(company.dialogs.texts(ScriptedDialogs::Kind::YesNo).last(),
                  QStringLiteral("直向列印需要改動列印左距和列印頂距, 自動更改預設值嗎?"));
 
-        struct Case { QString left, top, name, message; };
+        struct Case {
+            QString left, top, name, message;
+        };
         for (const Case& c : {Case{"abc", "0", "A", "列印左距輸入錯誤."}, Case{"0", "1..2", "A", "列印頂距輸入錯誤."},
                               Case{"0", "0", "  ", "必須輸入名稱."}}) {
             d.leftMargin->setText(c.left);
@@ -238,7 +241,13 @@ private Q_SLOTS:
     void templatesOutliveACancel()
     {
         CompanyFixture company({.scriptedDialogs = true});
-        const oid_t format = storeFormat([] { auto l = newChequeLayout(); l.name = "匯豐"; return l; }(), 10);
+        const oid_t format = storeFormat(
+            [] {
+                auto l = newChequeLayout();
+                l.name = "匯豐";
+                return l;
+            }(),
+            10);
         TChequeHKPrintForm form;
         expectModal<TChequeHKSetupForm>([&](TChequeHKSetupForm* d) {
             QCOMPARE(d->name->text(), QStringLiteral("匯豐"));
@@ -293,7 +302,7 @@ private Q_SLOTS:
             QCOMPARE(r->printerName, QStringLiteral("HP"));
             QCOMPARE(r->dollar1Width, 401);
         }
-        db.rollback();   // added and committed
+        db.rollback(); // added and committed
         QCOMPARE(storedChequeNo(oid), 1);
         dbCursor<ChequeHKSetup> u(dbCursorForUpdate);
         u.select();
@@ -307,7 +316,7 @@ private Q_SLOTS:
         });
         form.EditBtn->click();
         QCOMPARE(form.bank->currentText(), QStringLiteral("恒生 2"));
-        QCOMPARE(storedChequeNo(oid), 1005);   // kept on change
+        QCOMPARE(storedChequeNo(oid), 1005); // kept on change
         company.dialogs.answer(true);
         form.DelBtn->click();
         QCOMPARE(form.bank->count(), 0);
@@ -330,7 +339,7 @@ private Q_SLOTS:
         ChequeLayout l = newChequeLayout();
         l.name = QStringLiteral("匯豐");
         l.printerName = QStringLiteral("PDF");
-        l.leftMargin = 5.3f;   // trunc(20.03) = 20 px
+        l.leftMargin = 5.3f; // trunc(20.03) = 20 px
         const oid_t oid = storeFormat(l, 1005);
         const QString path = company.folder() + QStringLiteral("/cheque.pdf");
         files.answers << path;
@@ -342,10 +351,10 @@ private Q_SLOTS:
         QCOMPARE(form.result(), int(QDialog::Accepted));
         QCOMPARE(storedChequeNo(oid), 1006);
         db.rollback();
-        QCOMPARE(storedChequeNo(oid), 1006);   // committed
+        QCOMPARE(storedChequeNo(oid), 1006); // committed
         const PdfWords words = pdfWords(path);
         QCOMPARE(words.pages.size(), 1);
-        QVERIFY(words.pages[0].height() > words.pages[0].width());   // portrait
+        QVERIFY(words.pages[0].height() > words.pages[0].width()); // portrait
         auto at = [&](const QString& text, int left, int top) {
             const PdfWord w = words.find(text);
             QVERIFY2(!w.text.isEmpty(), qPrintable(text));
@@ -371,7 +380,7 @@ private Q_SLOTS:
         ChequeLayout l = newChequeLayout();
         l.name = QStringLiteral("匯豐");
         l.printer = 0;
-        l.printerName = QStringLiteral("Canon");   // the name wins over the index
+        l.printerName = QStringLiteral("Canon"); // the name wins over the index
         l.vertical = true;
         l.chineseDollar = false;
         const oid_t oid = storeFormat(l, 7);
@@ -401,16 +410,36 @@ private Q_SLOTS:
         QTest::addColumn<QString>("printerName");
         QTest::addColumn<int>("dollar1Width");
         QTest::addColumn<QString>("message");
-        QTest::newRow("amount no number") << "abc" << "5" << "HP" << 401 << "金額錯誤.";
-        QTest::newRow("amount emptied") << "" << "5" << "HP" << 401 << "金額錯誤.";
-        QTest::newRow("past the limit") << "1000000000000" << "5" << "HP" << 401 << "金額錯誤.";
-        QTest::newRow("cheque number 0") << "10" << "0" << "HP" << 401 << "支票號碼錯誤.";
-        QTest::newRow("cheque number at the top") << "10" << "2147483647" << "HP" << 401 << "支票號碼錯誤.";
-        QTest::newRow("printer gone") << "10" << "5" << "Epson" << 401 << "這個支票格式的印表機已不存在: Epson";
-        QTest::newRow("a third line") << "999999999999.99" << "5" << "HP" << 60 << "金額文字超過兩行, 請加闊格式.";
-        QTest::newRow("no printer chosen") << "10" << "5" << "" << 401 << "";
-        QTest::newRow("printer refuses") << "10" << "5" << "Missing" << 401 << "";
-        QTest::newRow("file chooser cancelled") << "10" << "5" << "PDF" << 401 << "";
+        QTest::newRow("amount no number") << "abc"
+                                          << "5"
+                                          << "HP" << 401 << "金額錯誤.";
+        QTest::newRow("amount emptied") << ""
+                                        << "5"
+                                        << "HP" << 401 << "金額錯誤.";
+        QTest::newRow("past the limit") << "1000000000000"
+                                        << "5"
+                                        << "HP" << 401 << "金額錯誤.";
+        QTest::newRow("cheque number 0") << "10"
+                                         << "0"
+                                         << "HP" << 401 << "支票號碼錯誤.";
+        QTest::newRow("cheque number at the top") << "10"
+                                                  << "2147483647"
+                                                  << "HP" << 401 << "支票號碼錯誤.";
+        QTest::newRow("printer gone") << "10"
+                                      << "5"
+                                      << "Epson" << 401 << "這個支票格式的印表機已不存在: Epson";
+        QTest::newRow("a third line") << "999999999999.99"
+                                      << "5"
+                                      << "HP" << 60 << "金額文字超過兩行, 請加闊格式.";
+        QTest::newRow("no printer chosen") << "10"
+                                           << "5"
+                                           << "" << 401 << "";
+        QTest::newRow("printer refuses") << "10"
+                                         << "5"
+                                         << "Missing" << 401 << "";
+        QTest::newRow("file chooser cancelled") << "10"
+                                                << "5"
+                                                << "PDF" << 401 << "";
     }
     void refusalsConsumeNoNumber()
     {
@@ -440,7 +469,7 @@ private Q_SLOTS:
         QCOMPARE(storedChequeNo(oid), 5);
         QCOMPARE(form.chequeNo->text(), number);
         if (!message.isEmpty()) QCOMPARE(company.dialogs.texts(ScriptedDialogs::Kind::Info).value(0), message);
-        if (printerName.isEmpty() || printerName == QLatin1String("Missing"))   // the print road says why
+        if (printerName.isEmpty() || printerName == QLatin1String("Missing")) // the print road says why
             QCOMPARE(company.dialogs.texts(ScriptedDialogs::Kind::Info).size(), 1);
     }
 
@@ -469,7 +498,7 @@ private Q_SLOTS:
         QTest::keyClick(form.chequeAmount, Qt::Key_Backspace);
         QVERIFY(company.dialogs.texts(ScriptedDialogs::Kind::Info).isEmpty());
         QTest::keyClick(&form, Qt::Key_F11);
-        QVERIFY(printers.jobs.isEmpty());   // the emptied amount is refused, never the old one printed
+        QVERIFY(printers.jobs.isEmpty()); // the emptied amount is refused, never the old one printed
         QCOMPARE(company.dialogs.texts(ScriptedDialogs::Kind::Info).value(0), QStringLiteral("金額錯誤."));
     }
 
@@ -486,7 +515,7 @@ private Q_SLOTS:
         db.rollback();
         {
             dbCursor<PaymentReceiptSetup> c;
-            QCOMPARE(c.select(), 1);   // the first row is committed when inserted
+            QCOMPARE(c.select(), 1); // the first row is committed when inserted
         }
         TPaymentReceiptForm r;
         r.show();
@@ -502,7 +531,7 @@ private Q_SLOTS:
             QVERIFY2(texts.contains(QString::fromUtf8(t)), t);
         const PageItem* name = r.document().page(0).itemsOf(PageItem::Text).at(0);
         QCOMPARE(name->rectMm.topLeft(), QPointF(20, 30));
-        QCOMPARE(name->color, QColor(Qt::black));   // window text prints black
+        QCOMPARE(name->color, QColor(Qt::black)); // window text prints black
         // 1.999: the figure and the words say the same rounded amount.
         typeInto(r.amount, QStringLiteral("1.999"));
         QCOMPARE(r.amountText->text(), QStringLiteral("TWO ONLY"));
@@ -574,7 +603,7 @@ private Q_SLOTS:
         dbCursor<PaymentReceiptSetup> c;
         QCOMPARE(c.select(), 1);
         QCOMPARE(c->nameTop, int2(25));
-        QCOMPARE(c->bankLeft, int2(10));   // the change after the save was not kept
+        QCOMPARE(c->bankLeft, int2(10)); // the change after the save was not kept
         TPaymentReceiptForm again;
         QCOMPARE(again.pageWidth->text(), QStringLiteral("200.3"));
     }

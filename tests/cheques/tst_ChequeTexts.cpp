@@ -57,9 +57,11 @@ private Q_SLOTS:
         row("0.004", "零圓整", "ZERO ONLY", "0");
         row("0.995", "壹圓整", "ONE ONLY", "1.00");
         QTest::newRow("no decimals") << 0 << "1254.5" << QStringLiteral("壹仟貳佰伍拾伍圓整")
-                                     << "ONE THOUSAND TWO HUNDRED AND FIFTY FIVE ONLY" << "1,255";
+                                     << "ONE THOUSAND TWO HUNDRED AND FIFTY FIVE ONLY"
+                                     << "1,255";
         QTest::newRow("three places") << 3 << "1.25" << QStringLiteral("壹圓貳角伍仙整")
-                                      << "ONE AND CENTS TWENTY FIVE ONLY" << "1.250";
+                                      << "ONE AND CENTS TWENTY FIVE ONLY"
+                                      << "1.250";
     }
     void amountTexts()
     {
@@ -137,7 +139,8 @@ private Q_SLOTS:
         QTest::newRow("separateLen 15") << "1234.56" << 15 << "ONE THOUSAND"
                                         << "TWO HUNDRED THIRTY FOUR AND FIFTY SIX CENTS ONLY";
         // "ONLY" never stands alone on the second line.
-        QTest::newRow("ONLY not alone") << "1000" << 13 << "ONE" << "THOUSAND ONLY";
+        QTest::newRow("ONLY not alone") << "1000" << 13 << "ONE"
+                                        << "THOUSAND ONLY";
     }
     void receiptWords()
     {
@@ -160,10 +163,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("day");
         QTest::addColumn<QString>("month");
         QTest::addColumn<QString>("year");
-        QTest::newRow("2023-06-05") << QDate(2023, 6, 5) << false << false << "5" << "6" << "2023";
-        QTest::newRow("English month, ROC year") << QDate(2023, 6, 5) << true << true << "5" << "Jun" << "112";
-        QTest::newRow("past 2038-01-19") << QDate(2038, 1, 20) << true << false << "20" << "Jan" << "2038";
-        QTest::newRow("2040-02-29") << QDate(2040, 2, 29) << false << true << "29" << "2" << "129";
+        QTest::newRow("2023-06-05") << QDate(2023, 6, 5) << false << false << "5"
+                                    << "6"
+                                    << "2023";
+        QTest::newRow("English month, ROC year") << QDate(2023, 6, 5) << true << true << "5"
+                                                 << "Jun"
+                                                 << "112";
+        QTest::newRow("past 2038-01-19") << QDate(2038, 1, 20) << true << false << "20"
+                                         << "Jan"
+                                         << "2038";
+        QTest::newRow("2040-02-29") << QDate(2040, 2, 29) << false << true << "29"
+                                    << "2"
+                                    << "129";
     }
     void dates()
     {

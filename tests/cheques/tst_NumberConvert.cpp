@@ -106,7 +106,7 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(std::out_of_range, t.SetNumber(9223372036854775808.0L));
         QVERIFY_THROWS_EXCEPTION(std::out_of_range, t.SetNumber(-9223372036854775808.0L));
         QVERIFY_THROWS_EXCEPTION(std::out_of_range, t.SetNumber(std::numeric_limits<long double>::infinity()));
-        QCOMPARE(t.Text(), QStringLiteral("forty two"));   // unchanged by the refusals
+        QCOMPARE(t.Text(), QStringLiteral("forty two")); // unchanged by the refusals
         try {
             t.SetText(QStringLiteral("one"));
             QFAIL("Text was written");

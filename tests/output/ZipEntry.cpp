@@ -67,10 +67,7 @@ QByteArray zipEntryWithZlib(const QString& archive, const QString& member)
     return QByteArray();
 }
 
-bool unzipInstalled()
-{
-    return !QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty();
-}
+bool unzipInstalled() { return !QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty(); }
 
 QByteArray zipEntryWithUnzip(const QString& archive, const QString& member)
 {

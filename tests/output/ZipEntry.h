@@ -6,6 +6,6 @@
 #include <QString>
 
 QByteArray zipEntryWithZlib(const QString& archive, const QString& member);
-QByteArray zipEntryWithUnzip(const QString& archive, const QString& member);   // empty without unzip
+QByteArray zipEntryWithUnzip(const QString& archive, const QString& member); // empty without unzip
 bool unzipInstalled();
 QByteArray zipEntry(const QString& archive, const QString& member);

@@ -60,16 +60,16 @@ private Q_SLOTS:
                                                 << 4 << caption << QVector<int>{40, 50, 60, 70} << QVector<int>{};
         QTest::newRow("no header") << QStringList{"", "", ""} << QVector<int>{40, 50, 60, 70} << 2 << 0 << caption
                                    << QVector<int>{40, 50, 60, 70} << QVector<int>{3};
-        QTest::newRow("hidden first column") << QStringList{"T"} << QVector<int>{1, 50, 60, 70} << 2 << 3
-                                             << QStringList{"b", "c", "d", ""} << QVector<int>{50, 60, 70, 64}
-                                             << QVector<int>{2};
-        QTest::newRow("5 px is hidden, 6 px is not") << QStringList{} << QVector<int>{6, 5, 60, 0} << 1 << 0
-                                                     << QStringList{"a", "c", "", ""} << QVector<int>{6, 60, 64, 64}
-                                                     << QVector<int>{1};
+        QTest::newRow("hidden first column")
+            << QStringList{"T"} << QVector<int>{1, 50, 60, 70} << 2 << 3 << QStringList{"b", "c", "d", ""}
+            << QVector<int>{50, 60, 70, 64} << QVector<int>{2};
+        QTest::newRow("5 px is hidden, 6 px is not")
+            << QStringList{} << QVector<int>{6, 5, 60, 0} << 1 << 0 << QStringList{"a", "c", "", ""}
+            << QVector<int>{6, 60, 64, 64} << QVector<int>{1};
         // Amount columns stay amounts when the hidden columns before them leave.
-        QTest::newRow("amounts follow their columns") << QStringList{} << QVector<int>{1, 50, 60, 70} << 0 << 0
-                                                      << QStringList{"b", "c", "d", ""} << QVector<int>{50, 60, 70, 64}
-                                                      << QVector<int>{0, 1, 2};
+        QTest::newRow("amounts follow their columns")
+            << QStringList{} << QVector<int>{1, 50, 60, 70} << 0 << 0 << QStringList{"b", "c", "d", ""}
+            << QVector<int>{50, 60, 70, 64} << QVector<int>{0, 1, 2};
     }
     void layout()
     {
@@ -158,9 +158,9 @@ private Q_SLOTS:
             QCOMPARE(c.numFormat, QStringLiteral("#,##0.00"));
             QVERIFY(c.bold);
         }
-        QCOMPARE(s.cell(0, 7).type, WorkbookCell::Text);   // "0012" in a text column stays text
+        QCOMPARE(s.cell(0, 7).type, WorkbookCell::Text); // "0012" in a text column stays text
         QCOMPARE(s.text(0, 7), QStringLiteral("0012"));
-        QCOMPARE(s.cell(3, 7).type, WorkbookCell::Text);   // not a number: kept as text
+        QCOMPARE(s.cell(3, 7).type, WorkbookCell::Text); // not a number: kept as text
         QVERIFY(s.cell(3, 5).isEmpty());
 
         // The styles part: the format "#,##0.00" and a cell format that applies it with a bold font.
@@ -190,15 +190,15 @@ private Q_SLOTS:
         const GridExportResult r = exportTable(g, path("doc.CSV"), o);
         QVERIFY2(r.ok, qPrintable(r.error));
         QCOMPARE(r.path, path("doc.CSV"));
-        const QByteArray expected = QByteArray("\xEF\xBB\xBF")
-                                    + QStringLiteral("\"公司\",\"\",\"\",\"\",\"\"\r\n"
-                                                     "\"\",\"\",\"\",\"\",\"\"\r\n"
-                                                     "\"\",\"\",\"\",\"\",\"\"\r\n"
-                                                     "\"帳號\",\"摘要\",\"借方\",\"貸方\",\"\"\r\n"
-                                                     "\"1101\",\"現金 \"\"零用\"\", 一月\",\"1,234.50\",\"\",\"\"\r\n"
-                                                     "\"2101\",\"<應付>\",\"\",\"-3\",\"\"\r\n"
-                                                     "\"0012\",\"說明\",\"(12.00)\",\"n/a\",\"\"\r\n")
-                                          .toUtf8();
+        const QByteArray expected = QByteArray("\xEF\xBB\xBF") +
+                                    QStringLiteral("\"公司\",\"\",\"\",\"\",\"\"\r\n"
+                                                   "\"\",\"\",\"\",\"\",\"\"\r\n"
+                                                   "\"\",\"\",\"\",\"\",\"\"\r\n"
+                                                   "\"帳號\",\"摘要\",\"借方\",\"貸方\",\"\"\r\n"
+                                                   "\"1101\",\"現金 \"\"零用\"\", 一月\",\"1,234.50\",\"\",\"\"\r\n"
+                                                   "\"2101\",\"<應付>\",\"\",\"-3\",\"\"\r\n"
+                                                   "\"0012\",\"說明\",\"(12.00)\",\"n/a\",\"\"\r\n")
+                                        .toUtf8();
         QCOMPARE(readFileBytes(r.path), expected);
     }
 
@@ -222,7 +222,8 @@ private Q_SLOTS:
     void docIsAnRtfTableWithUnicodeEscapes()
     {
         // Table column 3 and on: amounts; with the hidden column, exported column 2 and on.
-        const ReportTable g = fill({1, 80, 40, 40}, {{"id", "名稱", "額", "金額"}, {"1", "A{b}\\c", "", "5"}, {"2", "𠀀", "", ""}}, 2);
+        const ReportTable g =
+            fill({1, 80, 40, 40}, {{"id", "名稱", "額", "金額"}, {"1", "A{b}\\c", "", "5"}, {"2", "𠀀", "", ""}}, 2);
         const GridExportResult r = exportTable(g, path("doc.doc"));
         QVERIFY2(r.ok, qPrintable(r.error));
         const QByteArray rtf = readFileBytes(r.path);
@@ -234,15 +235,18 @@ private Q_SLOTS:
         QVERIFY(rtf.contains("\\u21517?\\u31281?\\cell"));
         QVERIFY(rtf.contains("\\u" + QByteArray::number(int(qint16(0x984D))) + "?"));
         QVERIFY(rtf.contains("A\\{b\\}\\\\c\\cell"));
-        QVERIFY(rtf.contains("\\u-10176?\\u-9216?"));   // a character outside the BMP as two halves
+        QVERIFY(rtf.contains("\\u-10176?\\u-9216?")); // a character outside the BMP as two halves
         QVERIFY(rtf.contains("\\cellx1200"));         // 80 px in twips
         QVERIFY(rtf.contains("\\qr 5\\cell"));
         QCOMPARE(rtf.count("\\row"), 3);
         int depth = 0;
         for (int i = 0; i < rtf.size(); ++i) {
-            if (rtf[i] == '\\') ++i;
-            else if (rtf[i] == '{') ++depth;
-            else if (rtf[i] == '}') --depth;
+            if (rtf[i] == '\\')
+                ++i;
+            else if (rtf[i] == '{')
+                ++depth;
+            else if (rtf[i] == '}')
+                --depth;
             QVERIFY(depth >= 0);
         }
         QCOMPARE(depth, 0);
@@ -251,15 +255,23 @@ private Q_SLOTS:
     void extensions_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("written");   // empty: refused
-        QTest::newRow("upper-case XLS") << "A.XLS" << "A.xlsx";
-        QTest::newRow("xlsx") << "B.xlsx" << "B.xlsx";
-        QTest::newRow("upper-case CSV") << "C.CSV" << "C.CSV";
-        QTest::newRow("mixed-case Htm") << "D.Htm" << "D.Htm";
-        QTest::newRow("rtf") << "E.rtf" << "E.rtf";
-        QTest::newRow("text file") << "F.txt" << "";
-        QTest::newRow("no extension") << "G" << "";
-        QTest::newRow("ends in xls without a dot") << "Hxls" << "";
+        QTest::addColumn<QString>("written"); // empty: refused
+        QTest::newRow("upper-case XLS") << "A.XLS"
+                                        << "A.xlsx";
+        QTest::newRow("xlsx") << "B.xlsx"
+                              << "B.xlsx";
+        QTest::newRow("upper-case CSV") << "C.CSV"
+                                        << "C.CSV";
+        QTest::newRow("mixed-case Htm") << "D.Htm"
+                                        << "D.Htm";
+        QTest::newRow("rtf") << "E.rtf"
+                             << "E.rtf";
+        QTest::newRow("text file") << "F.txt"
+                                   << "";
+        QTest::newRow("no extension") << "G"
+                                      << "";
+        QTest::newRow("ends in xls without a dot") << "Hxls"
+                                                   << "";
     }
     void extensions()
     {
@@ -321,13 +333,14 @@ private Q_SLOTS:
 
     void tableLoadsFromXlsxAndXls()
     {
-        const ReportTable out = fill({60, 60, 60}, {{"帳戶編號", "日期", "支出"}, {"1101", "2024/01/05", "1,500.00"}, {"", "", ""}});
+        const ReportTable out =
+            fill({60, 60, 60}, {{"帳戶編號", "日期", "支出"}, {"1101", "2024/01/05", "1,500.00"}, {"", "", ""}});
         const GridExportResult r = exportTable(out, path("cash.xlsx"), GridExportOptions{{}, -1, {}});
         QVERIFY2(r.ok, qPrintable(r.error));
         ReportTable in;
         QString error;
         QVERIFY2(loadTableFromWorkbook(r.path, in, &error), qPrintable(error));
-        QCOMPARE(in.rowCount(), 2);   // the used range: the empty last row is not part of it
+        QCOMPARE(in.rowCount(), 2); // the used range: the empty last row is not part of it
         QCOMPARE(in.colCount(), 3);
         QCOMPARE(in.cell(2, 1), QStringLiteral("1,500.00"));
         QCOMPARE(in.cell(0, 0), QStringLiteral("帳戶編號"));

@@ -16,7 +16,8 @@ ReportTable grid(QVector<int> widths, int rows, int lastTextCol = -1, int fixedR
     g.setLastTextCol(lastTextCol);
     for (int r = 0; r < rows; ++r) {
         QStringList row;
-        for (int c = 0; c < widths.size(); ++c) row << (r == 0 ? QString("欄%1").arg(c) : QString("%1.%2").arg(r).arg(c));
+        for (int c = 0; c < widths.size(); ++c)
+            row << (r == 0 ? QString("欄%1").arg(c) : QString("%1.%2").arg(r).arg(c));
         g.appendRow(row);
     }
     return g;
@@ -130,7 +131,7 @@ void GridReportTest::pagesRepeatFixedRows()
         QVERIFY(t.originMm.y() + t.heightMm() <= bottom + 1e-9);
         if (p > 0) {
             QCOMPARE(t.originMm.y(), 10.0);
-            QVERIFY(doc.page(p).itemsOf(PageItem::Text).isEmpty());   // the title block is on page 1 only
+            QVERIFY(doc.page(p).itemsOf(PageItem::Text).isEmpty()); // the title block is on page 1 only
         }
         for (int r = 1; r < t.rows.size(); ++r) seen << t.rows[r][0].text;
     }
@@ -145,7 +146,7 @@ void GridReportTest::widerThanPaperContinues()
     // rows of the columns before them, the fixed row heading each page.
     const PageDocument doc = GridReportLayout::build("公司", "", "", grid({300, 300, 600}, 120, 0));
     QCOMPARE(doc.setup().orientation, QPageLayout::Landscape);
-    QVector<int> firstCol;   // grid column index shown first on each page, by the caption text
+    QVector<int> firstCol; // grid column index shown first on each page, by the caption text
     for (int p = 0; p < doc.pageCount(); ++p) {
         const PageTable& t = firstTable(doc, p);
         QVERIFY(t.widthMm() <= 277.0 + 1e-9);
@@ -177,7 +178,7 @@ void GridReportTest::pdfOfGridReport()
     QVERIFY2(text.contains("興業有限公司"), qPrintable(text.left(400)));
     QVERIFY(text.contains("應收帳款"));
     QVERIFY(text.contains("12,345.67"));
-    QCOMPARE(text.count("欄1"), doc.pageCount());   // caption row on every page
+    QCOMPARE(text.count("欄1"), doc.pageCount()); // caption row on every page
     QCOMPARE(text.count('\f'), doc.pageCount());
 }
 
@@ -188,7 +189,8 @@ void GridReportTest::footerAndCallerOrientation()
     footer.text = "總 {NUMPAGES} 頁   第 {PAGE} 頁";
     footer.font = PageDocument::pixelFont("細明體", 13);
     // A narrow grid on a page the caller turned to landscape; the footer in the page footer band.
-    const PageDocument doc = GridReportLayout::build("興業有限公司", "試算表", "", grid({100, 100}, 70, 0), true, footer);
+    const PageDocument doc =
+        GridReportLayout::build("興業有限公司", "試算表", "", grid({100, 100}, 70, 0), true, footer);
     QCOMPARE(doc.setup().orientation, QPageLayout::Landscape);
     QVERIFY(doc.pageCount() >= 2);
     QCOMPARE(doc.footerRectMm().bottom(), 210.0 - 10.0);
@@ -210,11 +212,16 @@ void GridReportTest::titleBlockPositions_data()
     QTest::addColumn<QString>("subtitle2");
     QTest::addColumn<int>("texts");
     QTest::addColumn<double>("rule");
-    QTest::newRow("all three") << "應付帳" << "第三行" << 3 << 120.0;
-    QTest::newRow("subtitle only") << "應付帳" << "" << 2 << 100.0;
-    QTest::newRow("title only") << "" << "" << 1 << 80.0;
-    QTest::newRow("blank subtitle") << "   " << "" << 1 << 80.0;
-    QTest::newRow("subtitle2 only") << "" << "第三行" << 2 << 80.0;
+    QTest::newRow("all three") << "應付帳"
+                               << "第三行" << 3 << 120.0;
+    QTest::newRow("subtitle only") << "應付帳"
+                                   << "" << 2 << 100.0;
+    QTest::newRow("title only") << ""
+                                << "" << 1 << 80.0;
+    QTest::newRow("blank subtitle") << "   "
+                                    << "" << 1 << 80.0;
+    QTest::newRow("subtitle2 only") << ""
+                                    << "第三行" << 2 << 80.0;
 }
 
 void GridReportTest::titleBlockPositions()
@@ -226,7 +233,7 @@ void GridReportTest::titleBlockPositions()
     PageCanvas canvas;
     canvas.setUnit(PageUnit::Millimetres);
     GridPrinterTitles::draw(canvas, "新細明體", "示範公司", subtitle, subtitle2);
-    QCOMPARE(canvas.unit(), PageUnit::Millimetres);   // left as it was
+    QCOMPARE(canvas.unit(), PageUnit::Millimetres); // left as it was
     const Page& page = canvas.document().page(0);
     const QVector<const PageItem*> t = page.itemsOf(PageItem::Text);
     QCOMPARE(t.size(), texts);

@@ -29,7 +29,7 @@ namespace {
 void fillGrid(TStringGrid& g, int dataRows, QVector<int> widths = {1, 80, 120, 200, 100, 100})
 {
     g.horizontalHeader()->setMinimumSectionSize(0);
-    g.setFont(screenFont("新細明體", 16));   // as on every screen
+    g.setFont(screenFont("新細明體", 16)); // as on every screen
     g.setColCount(widths.size());
     g.setRowCount(dataRows + 1);
     g.setFixedRows(1);
@@ -45,7 +45,6 @@ void fillGrid(TStringGrid& g, int dataRows, QVector<int> widths = {1, 80, 120, 2
         g.setCell(4, r, "1,000.00");
     }
 }
-
 
 struct Fixture {
     QTemporaryDir dir;
@@ -86,19 +85,19 @@ void PreviewFormsTest::gridRoadPageAndPdf()
     TStringGrid screenGrid;
     fillGrid(screenGrid, 3);
     TPrintPreviewUForm preview;
-    QCOMPARE(preview.reportPrinter->currentText(), QString("Laser"));   // the default printer
+    QCOMPARE(preview.reportPrinter->currentText(), QString("Laser")); // the default printer
     preview.SetHeaders(companyNameText(), "總帳報表", "由 2024/01/01 至 2024/12/31");
     preview.CopyGrid(50, 150, screenGrid, 3);
-    QVERIFY(preview.hasTable() && !preview.attachedGrid);   // a copy, not the screen's grid
-    QCOMPARE(preview.table().colWidth(0), 0);         // the identity column leaves the print
+    QVERIFY(preview.hasTable() && !preview.attachedGrid); // a copy, not the screen's grid
+    QCOMPARE(preview.table().colWidth(0), 0);             // the identity column leaves the print
     QCOMPARE(preview.table().cell(3, 2), QString("第2行"));
-    QCOMPARE(screenGrid.colWidth(0), 1);              // and the screen's grid keeps it
+    QCOMPARE(screenGrid.colWidth(0), 1); // and the screen's grid keeps it
     preview.FormShow();
     QVERIFY(preview.exportButton->isVisibleTo(&preview));
     const PageDocument& doc = preview.document();
     QCOMPARE(doc.pageCount(), 1);
     QCOMPARE(preview.toPage->text(), QString("1"));
-    QCOMPARE(doc.setup().orientation, QPageLayout::Portrait);   // 601 px wide
+    QCOMPARE(doc.setup().orientation, QPageLayout::Portrait); // 601 px wide
     const PageTable& t = firstTable(doc);
     QCOMPARE(t.colWidthsMm.size(), 5);
     QCOMPARE(t.rows[0][0].text, QString("帳戶編號"));
@@ -106,7 +105,7 @@ void PreviewFormsTest::gridRoadPageAndPdf()
     QVERIFY(t.rows[1][3].align & Qt::AlignRight);
     QVERIFY(t.rows[1][2].align & Qt::AlignLeft);
 
-    f.files.answers << f.dir.filePath("report");   // ".pdf" is added
+    f.files.answers << f.dir.filePath("report"); // ".pdf" is added
     preview.pdfButtonClick();
     const QString pdf = f.dir.filePath("report.pdf");
     QVERIFY(QFile::exists(pdf));
@@ -116,7 +115,7 @@ void PreviewFormsTest::gridRoadPageAndPdf()
     QVERIFY(text.contains("總帳報表"));
     QVERIFY(text.contains("第3行"));
     QVERIFY(text.contains("1,000.00"));
-    QVERIFY(!text.contains("ID10"));   // the identity column's texts
+    QVERIFY(!text.contains("ID10")); // the identity column's texts
 
     // A caller may turn the page preview to landscape and show its footer: the built-in page
     // follows, and every page prints its count and number.
@@ -138,10 +137,10 @@ void PreviewFormsTest::attachGridRules()
     fillGrid(g, 2, {4, 300, 200, 200});
     TPrintPreviewUForm preview;
     preview.AttachGrid(0, 0, &g, -1);
-    QCOMPARE(preview.lastTextCol, 3);      // -1 gives no amount column
+    QCOMPARE(preview.lastTextCol, 3); // -1 gives no amount column
     QCOMPARE(g.colWidth(0), 0);
     preview.FormShow();
-    QCOMPARE(preview.document().setup().orientation, QPageLayout::Portrait);   // 700 once column 0 is gone
+    QCOMPARE(preview.document().setup().orientation, QPageLayout::Portrait); // 700 once column 0 is gone
     for (const PageTableCell& c : firstTable(preview.document()).rows[1]) QVERIFY(c.align & Qt::AlignLeft);
     g.setColWidth(1, 301);
     preview.FormShow();
@@ -180,7 +179,7 @@ void PreviewFormsTest::printRangeOnNamedPrinter()
     preview.printButtonClick();
     QCOMPARE(f.printers.jobs[1].firstPage, 2);
     QCOMPARE(f.printers.jobs[1].lastPage, pages);
-    QCOMPARE(preview.toPage->text(), QString::number(pages));   // prepared again after printing
+    QCOMPARE(preview.toPage->text(), QString::number(pages)); // prepared again after printing
 
     // A layout screen calls the print with itself as sender on a preview never shown: nothing
     // prepared, nothing printed; the preview then shows its pages modally.
@@ -194,7 +193,7 @@ void PreviewFormsTest::printRangeOnNamedPrinter()
         layout.close();
     });
     layout.printButtonClick(&designer);
-    QCOMPARE(f.printers.jobs.size(), 2);   // the two jobs above
+    QCOMPARE(f.printers.jobs.size(), 2); // the two jobs above
     QCOMPARE(shownPages, 1);
 }
 
@@ -243,11 +242,11 @@ void PreviewFormsTest::exportFromPreview()
     fillGrid(g, 10);
     TPrintPreviewUForm preview;
     preview.SetHeaders(companyNameText(), "", "三");
-    preview.CopyGrid(0, 0, &g, 3);   // screens hold their grid by pointer
+    preview.CopyGrid(0, 0, &g, 3); // screens hold their grid by pointer
     preview.FormShow(&preview);
     const QString csv = f.dir.filePath("list.csv");
     f.files.answers << csv;
-    f.dialogs.answer(true);   // open the file
+    f.dialogs.answer(true); // open the file
     preview.exportButtonClick();
     QVERIFY(QFile::exists(csv));
     QCOMPARE(f.dialogs.texts().last(), QString("10資料已成功輸出到, 開啟嗎?"));
@@ -264,7 +263,7 @@ void PreviewFormsTest::exportFromPreview()
     const QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
     QVERIFY(lines[0].contains("興業有限公司"));
     QVERIFY(lines[1].contains("三"));
-    QVERIFY(lines[4].contains("帳戶編號") && !lines[4].contains("oid"));   // grid from row 4, id column left out
+    QVERIFY(lines[4].contains("帳戶編號") && !lines[4].contains("oid")); // grid from row 4, id column left out
     // A name of no known kind: the reason is shown, no success question.
     f.files.answers << f.dir.filePath("list.txt");
     const int asked = f.dialogs.asked.size();
@@ -289,7 +288,7 @@ void PreviewFormsTest::drawnSectionsPrintOnePageEach()
         fillGrid(lines, 2);
         canvas.printTable(40, 200, fromGrid(lines), {});
         preview.AttachGrid(0, 0, &lines, 2);
-        preview.attachedGrid = nullptr;   // the grid dies with this loop pass
+        preview.attachedGrid = nullptr; // the grid dies with this loop pass
     }
     QVERIFY(preview.showsDrawnPages());
     preview.FormShow();
@@ -333,8 +332,8 @@ void PreviewFormsTest::gridPrinterPartyDocument()
     form.GmPreview1->setOrientation(sum > 700 ? QPageLayout::Landscape : QPageLayout::Portrait);
     form.SetTitles(companyNameText(), "應付帳", "");
     form.GmPreview1->setFont(g.font());
-    const QStringList lines = {"傳票編號: 12      日期: 2024/03/05", "供應商編號: S001   供應商名稱: 大同", "備註: 三月",
-                               "摘要: 貨款", "應付帳戶: 2101   總額: 4,000.00"};
+    const QStringList lines = {"傳票編號: 12      日期: 2024/03/05", "供應商編號: S001   供應商名稱: 大同",
+                               "備註: 三月", "摘要: 貨款", "應付帳戶: 2101   總額: 4,000.00"};
     const int ys[] = {150, 170, 190, 210, 250};
     for (int i = 0; i < 5; ++i) form.GmPreview1->textOut(60, ys[i], lines[i]);
     form.PrintGrid(60, 280, &g, 2);
@@ -356,13 +355,13 @@ void PreviewFormsTest::gridPrinterPartyDocument()
     QCOMPARE(t.colWidthsMm[0], 0.0);
     QVERIFY(t.rows[1][2].align & Qt::AlignLeft);
     QVERIFY(t.rows[1][3].align & Qt::AlignRight);
-    QCOMPARE(g.colWidth(0), 1);   // the screen's grid keeps its identity column
+    QCOMPARE(g.colWidth(0), 1); // the screen's grid keeps its identity column
     // On paper: a PDF of the page, and the printer.
     const QString pdf = f.dir.filePath("doc.pdf");
     QVERIFY(PageRenderer::writePdf(doc, pdf));
     const QString text = pdfText(pdf);
-    for (const QString& s : {companyNameText(), QString("應付帳"), QString("供應商名稱: 大同"), QString("第4行"),
-                             QString("1,000.00")})
+    for (const QString& s :
+         {companyNameText(), QString("應付帳"), QString("供應商名稱: 大同"), QString("第4行"), QString("1,000.00")})
         QVERIFY2(text.contains(s), qPrintable(s));
     form.printButtonClick();
     QCOMPARE(f.printers.jobs.size(), 1);
@@ -459,7 +458,7 @@ void PreviewFormsTest::gridPrinterPaper()
     form.pageSize->setCurrentText("Letter");
     QCOMPARE(form.pageHeight->text(), QString("279.4"));
     QCOMPARE(form.pageWidth->text(), QString("215.9"));
-    QCOMPARE(form.document().page(0).itemsOf(PageItem::Text)[0]->rectMm.width(), 215.9);   // laid out again
+    QCOMPARE(form.document().page(0).itemsOf(PageItem::Text)[0]->rectMm.width(), 215.9); // laid out again
     form.pageSize->setCurrentText("Legal");
     QCOMPARE(form.pageHeight->text(), QString("355.6"));
     // Custom: the typed size applies; a size that is no size gets a message and changes nothing.
@@ -508,7 +507,7 @@ void PreviewFormsTest::gridPrinterPaperIsStored()
         QCOMPARE(cur.get()->pageHeight, 279.4);
     }
     {
-        TPrintPreviewForm form;   // restored
+        TPrintPreviewForm form; // restored
         QCOMPARE(form.pageSize->currentText(), QString("Letter"));
         QCOMPARE(form.GmPreview1->setup().pageWidthMm(), 215.9);
         form.pageHeight->setText("200");
@@ -518,12 +517,12 @@ void PreviewFormsTest::gridPrinterPaperIsStored()
         form.close();
     }
     {
-        TPrintPreviewForm hidden;   // never shown: keeps nothing
+        TPrintPreviewForm hidden; // never shown: keeps nothing
         hidden.pageSize->setCurrentText("A3");
     }
     {
         dbCursor<PrintPreviewSetup> cur;
-        QCOMPARE(cur.select(), 1);   // still one row
+        QCOMPARE(cur.select(), 1); // still one row
         QCOMPARE(int(cur.first()->pageSize), 8);
         TPrintPreviewForm form;
         QCOMPARE(form.GmPreview1->setup().pageSizeMm(), QSizeF(100, 200));
@@ -572,7 +571,7 @@ void PreviewFormsTest::listPrintSetup()
     // Texts after the last text column end 5 px before the right edge; others start 1 px in.
     QCOMPARE(form.textPosition(3, QRect(100, 20, 100, 20), QSize(40, 12)), QPoint(155, 24));
     QCOMPARE(form.textPosition(2, QRect(100, 20, 100, 21), QSize(40, 12)), QPoint(101, 24));
-    form.grid->setColWidth(1, 150);   // dragged by the user
+    form.grid->setColWidth(1, 150); // dragged by the user
 
     TPrintPreviewUForm* seen = nullptr;
     QString h1, h2;

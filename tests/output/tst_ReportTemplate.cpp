@@ -45,7 +45,6 @@ ReportTable sampleGrid(int dataRows, QVector<int> widths = {0, 80, 160, 100, 100
     return t;
 }
 
-
 // A template with what the program does not print: a script, a bar code, a group band, unknown
 // attributes, the data page.
 const char* const kForeign = R"(<?xml version="1.0" encoding="utf-8"?>
@@ -154,7 +153,7 @@ void ReportTemplateTest::foreignContentSurvivesAnEdit()
     const QString moved = "TfrxReport/TfrxReportPage3/TfrxReportTitle0/TfrxMemoView0@Left";
     QCOMPARE(after.value(moved), QString("30"));
     before[moved] = "30";
-    QCOMPARE(after, before);   // every other element and attribute with its value
+    QCOMPARE(after, before); // every other element and attribute with its value
     QVERIFY(after.value("TfrxReport@ScriptText.Text").contains("Memo1.Visible := True;"));
 }
 
@@ -166,8 +165,10 @@ void ReportTemplateTest::badFilesAreRefusedAndLeftAlone_data()
     const QByteArray page = "<TfrxReportPage Name=\"Page1\" PaperWidth=\"210\" PaperHeight=\"297\">";
     QTest::newRow("not XML") << QByteArray("PK\x03\x04 a workbook, not a report") << "XML";
     QTest::newRow("cut short") << QByteArray(kForeign).left(900) << "不完整";
-    QTest::newRow("wrong nesting") << head + "<TfrxReport>" + page + "</TfrxReport></TfrxReportPage>" << "XML";
-    QTest::newRow("other XML") << head + "<workbook/>" << "不是報表格式檔";
+    QTest::newRow("wrong nesting") << head + "<TfrxReport>" + page + "</TfrxReport></TfrxReportPage>"
+                                   << "XML";
+    QTest::newRow("other XML") << head + "<workbook/>"
+                               << "不是報表格式檔";
     QTest::newRow("DOCTYPE") << head + "<!DOCTYPE r [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;\">"
                                        "<!ENTITY c \"&b;&b;&b;&b;&b;&b;\">]><TfrxReport><x>&c;</x></TfrxReport>"
                              << "DOCTYPE";
@@ -177,9 +178,10 @@ void ReportTemplateTest::badFilesAreRefusedAndLeftAlone_data()
     QTest::newRow("hex number") << head + "<TfrxReport>" + page +
                                        "<TfrxMemoView Name=\"M\" Left=\"0x10\"/></TfrxReportPage></TfrxReport>"
                                 << "不是有效的數值";
-    QTest::newRow("20 m memo") << head + "<TfrxReport>" + page +
-                                      "<TfrxMemoView Name=\"M\" Width=\"75590.55\" Height=\"20\"/></TfrxReportPage></TfrxReport>"
-                               << "超出 0 至 10 公尺";
+    QTest::newRow("20 m memo")
+        << head + "<TfrxReport>" + page +
+               "<TfrxMemoView Name=\"M\" Width=\"75590.55\" Height=\"20\"/></TfrxReportPage></TfrxReport>"
+        << "超出 0 至 10 公尺";
     QTest::newRow("negative height") << head + "<TfrxReport>" + page +
                                             "<TfrxMasterData Name=\"B\" Height=\"-5\"/></TfrxReportPage></TfrxReport>"
                                      << "超出 0 至 10 公尺";
@@ -201,7 +203,7 @@ void ReportTemplateTest::badFilesAreRefusedAndLeftAlone()
     QString why;
     QVERIFY(!TemplateFile::read(path, t, &why));
     QVERIFY2(why.contains(reason), qPrintable(why));
-    QVERIFY(!t.find("Cross1").isNull());   // the caller's template is as it was
+    QVERIFY(!t.find("Cross1").isNull()); // the caller's template is as it was
     QCOMPARE(readAll(path), bytes);
     QCOMPARE(QFileInfo(path).lastModified(), stamp);
 }
@@ -210,9 +212,10 @@ void ReportTemplateTest::big5FileIsRead()
 {
     QStringEncoder big5("Big5");
     QVERIFY(big5.isValid());
-    const QString text = QString::fromUtf8("<?xml version=\"1.0\" encoding=\"Big5\"?>\n<TfrxReport>"
-                                           "<TfrxReportPage Name=\"Page1\"><TfrxMemoView Name=\"Memo1\" Text=\"統一發票\"/>"
-                                           "</TfrxReportPage></TfrxReport>");
+    const QString text =
+        QString::fromUtf8("<?xml version=\"1.0\" encoding=\"Big5\"?>\n<TfrxReport>"
+                          "<TfrxReportPage Name=\"Page1\"><TfrxMemoView Name=\"Memo1\" Text=\"統一發票\"/>"
+                          "</TfrxReportPage></TfrxReport>");
     const QByteArray bytes = big5(text);
     ReportTemplate t;
     QString reason;
@@ -248,20 +251,20 @@ void ReportTemplateTest::expressions()
         const char* expected;
     } cases[] = {
         {"[header1]", 0, "興業有限公司"},
-        {"[ArrayDS.\"Column2\"]", 0, "第1行"},          // record 0 reads grid row 1
-        {"[Column0]", 2, "3"},                           // Column0 is served
+        {"[ArrayDS.\"Column2\"]", 0, "第1行"}, // record 0 reads grid row 1
+        {"[Column0]", 2, "3"},                 // Column0 is served
         {"[ArrayDS.\"remark\"] / [remark]", 0, "備註文字 / 備註文字"},
-        {"[nobody] [Column9] [Column01]", 0, "  "},      // no such field: empty
-        {"[ArrayDS.\"Column2\" + 1][Date]x", 0, "x"},   // outside the subset: empty
+        {"[nobody] [Column9] [Column01]", 0, "  "},   // no such field: empty
+        {"[ArrayDS.\"Column2\" + 1][Date]x", 0, "x"}, // outside the subset: empty
         {"no brackets", 0, "no brackets"},
     };
     for (const Case& c : cases)
         QCOMPARE(TemplateRenderer::expand(QString::fromUtf8(c.text), d, c.record), QString::fromUtf8(c.expected));
     TemplateData none;
     none.hasGrid = true;
-    QCOMPARE(none.recordCount(), 0);   // a grid without rows has no records
+    QCOMPARE(none.recordCount(), 0); // a grid without rows has no records
     none.grid = sampleGrid(4);
-    QCOMPARE(none.recordCount(), 4);   // 5 rows, 4 records
+    QCOMPARE(none.recordCount(), 4); // 5 rows, 4 records
     QCOMPARE(TemplateData().recordCount(), 1);
 }
 
@@ -291,17 +294,17 @@ void ReportTemplateTest::bandsRecordsAndPages()
 
     TemplateData d = foreignData();
     d.header2 = "收據";
-    d.grid = sampleGrid(60);   // 60 records of 22 units: more than one page
+    d.grid = sampleGrid(60); // 60 records of 22 units: more than one page
     const PageDocument doc = TemplateRenderer::render(t, d);
     QVERIFY(doc.pageCount() >= 2);
     const QStringList all = printedTexts(doc, "<page>");
-    QCOMPARE(all.count("興業有限公司 收據"), 1);             // the title once
-    QCOMPARE(all.count("頁首 收據"), doc.pageCount());      // header and footer on every page
+    QCOMPARE(all.count("興業有限公司 收據"), 1);       // the title once
+    QCOMPARE(all.count("頁首 收據"), doc.pageCount()); // header and footer on every page
     QCOMPARE(all.count("頁尾"), doc.pageCount());
-    QCOMPARE(all.count("每頁"), doc.pageCount());           // loose objects on every page
+    QCOMPARE(all.count("每頁"), doc.pageCount()); // loose objects on every page
     QCOMPARE(all.count("合計"), 1);
-    QVERIFY(!all.contains("group"));                        // other bands print nothing
-    QVERIFY(!all.contains("12345"));                        // nor do bar codes
+    QVERIFY(!all.contains("group")); // other bands print nothing
+    QVERIFY(!all.contains("12345")); // nor do bar codes
     for (int r = 1; r <= 60; ++r) QCOMPARE(all.count(QString::number(1100 + r)), 1);
     QVERIFY(all.indexOf("合計") > all.indexOf("1160"));
     // Records stay above the footer band on every page.
@@ -346,7 +349,7 @@ void ReportTemplateTest::crossViewFlowsAsTheBuiltInPage()
         QCOMPARE(b.colWidthsMm, a.colWidthsMm);
         QVERIFY(b.rows[0][0].bold && !b.rows[1][0].bold);
         QCOMPARE(b.rows[1][3].align & Qt::AlignRight, Qt::AlignRight);
-        if (rows > 100) QCOMPARE(firstTable(viaTemplate, 1).rows[0][0].text, QString("帳戶編號"));   // fixed row repeated
+        if (rows > 100) QCOMPARE(firstTable(viaTemplate, 1).rows[0][0].text, QString("帳戶編號")); // fixed row repeated
 
         const QString pdfA = dir.filePath("a.pdf"), pdfB = dir.filePath("b.pdf");
         QVERIFY(PageRenderer::writePdf(builtIn, pdfA));
@@ -363,7 +366,7 @@ void ReportTemplateTest::bandTallerThanThePageAndManyRecords()
     t.find("Cross1").remove();
     TemplateObject master = t.find("MasterData1");
     master.setText("DataSetName", "ArrayDS");
-    master.setGeometry(QRectF(0, 100, 718, 2000));   // about 529 mm
+    master.setGeometry(QRectF(0, 100, 718, 2000)); // about 529 mm
     TemplateObject top = master.addChild(TemplateKind::Memo);
     top.setGeometry(QRectF(0, 0, 200, 20));
     top.setMemoText("[Column1]");
@@ -374,7 +377,7 @@ void ReportTemplateTest::bandTallerThanThePageAndManyRecords()
     d.hasGrid = true;
     d.grid = sampleGrid(2);
     const PageDocument tall = TemplateRenderer::render(t, d);
-    QCOMPARE(tall.pageCount(), 2);   // each record once, on a page of its own, cut at the page's end
+    QCOMPARE(tall.pageCount(), 2); // each record once, on a page of its own, cut at the page's end
     QVERIFY(!printedTexts(tall).contains("off the page"));
     QVERIFY(printedTexts(tall).contains("1101") && printedTexts(tall).contains("1102"));
 
@@ -383,7 +386,8 @@ void ReportTemplateTest::bandTallerThanThePageAndManyRecords()
     d.grid = sampleGrid(100000);
     const PageDocument many = TemplateRenderer::render(t, d);
     const int perPage = int((297 - 20 - TemplateUnits::toMm(GridReportLayout::footerHeight) -
-                             TemplateUnits::toMm(GridReportLayout::titleBandHeight)) / TemplateUnits::toMm(22));
+                             TemplateUnits::toMm(GridReportLayout::titleBandHeight)) /
+                            TemplateUnits::toMm(22));
     QVERIFY(many.pageCount() > 100000 / (perPage + 5));
     const Page& last = many.page(many.pageCount() - 1);
     QCOMPARE(last.itemsOf(PageItem::Text).last()->text, QString::number(1100 + 100000));
@@ -403,9 +407,9 @@ void ReportTemplateTest::picturesAndFailedSaves()
     TemplateObject broken = page.addChild(TemplateKind::Picture);
     broken.setName("Picture2");
     broken.setGeometry(QRectF(100, 200, 40, 20));
-    broken.setText("Picture.PropData", "0954506E67496D616765DEADBEEF");   // a PNG class, no PNG
+    broken.setText("Picture.PropData", "0954506E67496D616765DEADBEEF"); // a PNG class, no PNG
     TemplateObject image = page.addChild(TemplateKind::Memo);
-    image.setName("Image");   // named like the screen's picture, but a memo
+    image.setName("Image"); // named like the screen's picture, but a memo
     image.setGeometry(QRectF(200, 200, 100, 20));
     image.setMemoText("memo");
 
@@ -422,9 +426,9 @@ void ReportTemplateTest::picturesAndFailedSaves()
     d.picture = [blue](const QString& name) { return name == "Image" || name == "Picture1" ? blue : QImage(); };
     const PageDocument doc = TemplateRenderer::render(back, d);
     const auto images = doc.page(0).itemsOf(PageItem::Image);
-    QCOMPARE(images.size(), 1);   // the undecodable one prints nothing
-    QCOMPARE(images[0]->image.pixelColor(1, 1), QColor(Qt::blue));   // the screen's picture by name
-    QVERIFY(printedTexts(doc, "<page>").contains("memo"));   // a memo named like the picture stays a memo
+    QCOMPARE(images.size(), 1);                                    // the undecodable one prints nothing
+    QCOMPARE(images[0]->image.pixelColor(1, 1), QColor(Qt::blue)); // the screen's picture by name
+    QVERIFY(printedTexts(doc, "<page>").contains("memo"));         // a memo named like the picture stays a memo
 
     // A save that cannot be made says why; into a folder that cannot take it, the old file stays.
     QString why;
@@ -435,8 +439,10 @@ void ReportTemplateTest::picturesAndFailedSaves()
     QString reason;
     const bool saved = TemplateFile::write(path, ReportTemplate::builtIn(), &reason);
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    if (!saved) QVERIFY(!reason.isEmpty());
-    else QSKIP("running as a user every folder is writable for");
+    if (!saved)
+        QVERIFY(!reason.isEmpty());
+    else
+        QSKIP("running as a user every folder is writable for");
     QCOMPARE(readAll(path), before);
 }
 

@@ -19,7 +19,7 @@ private Q_SLOTS:
     {
         const QString file = path("suppliers.xlsx");
         {
-            TTavExcel x(file);   // no such file yet: a new workbook
+            TTavExcel x(file); // no such file yet: a new workbook
             QVERIFY(x.connected && x.opened);
             QVERIFY(x.fileName.isEmpty());
             QVERIFY(x.openError().isEmpty());
@@ -33,11 +33,11 @@ private Q_SLOTS:
             x.SetCell(9, 2, QDate(2024, 3, 1));
             x.SetCell(10, 2, true);
             x.SetCell(11, 2, QStringLiteral("drop me"));
-            x.SetCell(11, 2, QString());   // an empty text empties the cell
+            x.SetCell(11, 2, QString()); // an empty text empties the cell
             x.SetCell(0, 2, QStringLiteral("no column 0"));
             QVERIFY2(x.SaveAs(file), qPrintable(x.lastError()));
             QCOMPARE(x.savedPath(), file);
-            QVERIFY(x.fileName.isEmpty());   // SaveAs does not rename the workbook
+            QVERIFY(x.fileName.isEmpty()); // SaveAs does not rename the workbook
             x.Disconnect();
             QVERIFY(!x.connected && !x.opened);
             x.Disconnect();
@@ -51,7 +51,7 @@ private Q_SLOTS:
         QCOMPARE(y.UsedCols(), 10);
         QCOMPARE(y.GetCell(1, 1), QVariant(QStringLiteral("編號")));
         QCOMPARE(y.GetCell(2, 2).toString(), QStringLiteral("大華貿易有限公司"));
-        QCOMPARE(y.GetCell(7, 2).typeId(), int(QMetaType::QString));   // texts stay texts
+        QCOMPARE(y.GetCell(7, 2).typeId(), int(QMetaType::QString)); // texts stay texts
         QCOMPARE(y.GetCellText(7, 2), QStringLiteral("23456789"));
         QCOMPARE(y.GetCell(8, 2).typeId(), int(QMetaType::Double));
         QCOMPARE(y.GetCell(8, 2).toDouble(), 1234.5);
@@ -142,14 +142,14 @@ private Q_SLOTS:
         w.setRow(s, 0, {QStringLiteral("編號"), QStringLiteral("名稱")});
         w.setRow(s, 1, {QStringLiteral("C001"), QStringLiteral("東方")});
         w.setNumber(s, 2, 0, 1002);
-        const QString file = path("customers.xlsx");   // a BIFF8 file under an .xlsx name
+        const QString file = path("customers.xlsx"); // a BIFF8 file under an .xlsx name
         QVERIFY(w.save(file));
         TTavExcel x(file);
         QVERIFY2(x.openError().isEmpty(), qPrintable(x.openError()));
         QCOMPARE(x.fileName, file);
         QCOMPARE(x.GetCellText(2, 2), QStringLiteral("東方"));
         QCOMPARE(x.GetCellText(1, 3), QStringLiteral("1002"));
-        QVERIFY(x.GetCellText(1, 4).trimmed().isEmpty());   // where an import stops
+        QVERIFY(x.GetCellText(1, 4).trimmed().isEmpty()); // where an import stops
     }
 
     void damagedFileIsReportedNotImported()

@@ -134,7 +134,6 @@ QByteArray templateSaying(const QString& text)
     return t.toXml();
 }
 
-
 void fillGrid(TStringGrid& g, int rows)
 {
     g.horizontalHeader()->setMinimumSectionSize(0);
@@ -173,7 +172,6 @@ TemplateObject objectAt(const ReportTemplate& t, TemplateKind kind, const QPoint
     return TemplateObject();
 }
 
-
 } // namespace
 
 class TemplateScreensTest : public QObject {
@@ -209,8 +207,8 @@ void TemplateScreensTest::dataContract()
     QCOMPARE(d.value("payee", 0), QString("大同公司"));
     QCOMPARE(d.value("amount", 0), QString("1,234.00"));
     QCOMPARE(d.value("payDate", 0), QString("2024/03/05"));
-    QCOMPARE(d.value("payeeLabel", 0), QString());   // a label is no field
-    QCOMPARE(d.value("okButton", 0), QString());     // nor is a button
+    QCOMPARE(d.value("payeeLabel", 0), QString()); // a label is no field
+    QCOMPARE(d.value("okButton", 0), QString());   // nor is a button
     QCOMPARE(d.value("nobody", 0), QString());
     QCOMPARE(ControlKinds::fieldNames(form),
              QStringList({"payee", "hiddenEdit", "emptyEdit", "amount", "payDate", "inner"}));
@@ -236,9 +234,9 @@ void TemplateScreensTest::printTypesChooseTheFile()
     preview.printType->setCurrentIndex(3);
     QCOMPARE(preview.templateFileName(), f.fr("TPayForm3.fr3"));
     QVERIFY(printedTexts(preview.document()).contains("第三式"));
-    preview.printType->setCurrentIndex(2);   // no such file: the last page stays
+    preview.printType->setCurrentIndex(2); // no such file: the last page stays
     QVERIFY(printedTexts(preview.document()).contains("第三式"));
-    QVERIFY(!printedTexts(preview.document()).contains("大同公司"));   // and nothing is generated
+    QVERIFY(!printedTexts(preview.document()).contains("大同公司")); // and nothing is generated
     QVERIFY(f.dialogs.asked.isEmpty());
 }
 
@@ -250,13 +248,13 @@ void TemplateScreensTest::generatedLayout()
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     TPrintPreviewUForm preview(&form);
     preview.callingForm = &form;
-    preview.reportName = "TPayForm";   // no template file: the page comes from the controls
+    preview.reportName = "TPayForm"; // no template file: the page comes from the controls
     preview.FormShow();
     const ReportTemplate& t = preview.report();
 
     const TemplateObject payee = t.find("payee");
     QCOMPARE(payee.kind(), TemplateKind::Memo);
-    QCOMPARE(payee.geometry(), QRectF(100, 70, 155, 24));   // W + 5, moved 50 down
+    QCOMPARE(payee.geometry(), QRectF(100, 70, 155, 24)); // W + 5, moved 50 down
     QCOMPARE(payee.memoText(), QString("大同公司"));
     QVERIFY(t.find("hiddenEdit").isNull());
     QVERIFY(t.find("emptyEdit").isNull());
@@ -300,13 +298,13 @@ void TemplateScreensTest::damagedTemplateFallsBack()
         preview.callingForm = &form;
         preview.reportName = "TPayForm";
         preview.FormShow();
-        preview.FormShow();   // shown again: the message once
+        preview.FormShow(); // shown again: the message once
         QCOMPARE(f.dialogs.asked.size(), 1);
         const QString message = f.dialogs.asked.first().text;
         QVERIFY2(message.startsWith("報表格式檔無法讀取") && message.contains("TPayForm.fr3") &&
                      message.contains("不完整"),
                  qPrintable(message));
-        QVERIFY(printedTexts(preview.document()).contains("大同公司"));   // the generated page instead
+        QVERIFY(printedTexts(preview.document()).contains("大同公司")); // the generated page instead
 
         // The designer does not open on it.
         QVERIFY(!opensDesigner([&] { preview.frAction->trigger(); }));
@@ -326,13 +324,15 @@ void TemplateScreensTest::designSavesTheBuiltInPageOnce()
     TPrintPreviewUForm preview(&form);
     QString path;
     bool cross = false;
-    watchModal<TReportDesignerForm>([&](TReportDesignerForm* d) {
-        path = d->path();
-        cross = !d->report().find("Cross1").isNull();
-        QVERIFY(!d->isModified());
-    }, kDesigner);
+    watchModal<TReportDesignerForm>(
+        [&](TReportDesignerForm* d) {
+            path = d->path();
+            cross = !d->report().find("Cross1").isNull();
+            QVERIFY(!d->isModified());
+        },
+        kDesigner);
     preview.DesignTemplate("TPayForm", &grid, &form);
-    QCOMPARE(path, f.fr("TPayForm.fr3"));   // fr created, the built-in page saved and opened
+    QCOMPARE(path, f.fr("TPayForm.fr3")); // fr created, the built-in page saved and opened
     QVERIFY(cross);
     QCOMPARE(readAll(path), ReportTemplate::builtIn().toXml());
     const QStringList fields = preview.designFields();
@@ -346,11 +346,12 @@ void TemplateScreensTest::designSavesTheBuiltInPageOnce()
         QVERIFY(file.setFileTime(QDateTime(QDate(2020, 1, 1), QTime(0, 0)), QFileDevice::FileModificationTime));
     }
     QString seen;
-    watchModal<TReportDesignerForm>([&](TReportDesignerForm* d) { seen = d->report().find("Memo3").memoText(); }, kDesigner);
+    watchModal<TReportDesignerForm>([&](TReportDesignerForm* d) { seen = d->report().find("Memo3").memoText(); },
+                                    kDesigner);
     preview.DesignTemplate("TPayForm", &grid, &form);
     QCOMPARE(seen, QString("改過的"));
     QCOMPARE(QFileInfo(path).lastModified(), QDateTime(QDate(2020, 1, 1), QTime(0, 0)));
-    QCOMPARE(preview.designFields(), fields);   // the fields are added once
+    QCOMPARE(preview.designFields(), fields); // the fields are added once
     QVERIFY(f.dialogs.asked.isEmpty());
 }
 
@@ -388,7 +389,7 @@ void TemplateScreensTest::designerEditsWithMouseAndKeys()
     QApplication::setActiveWindow(&designer);
     QVERIFY(QTest::qWaitForWindowActive(&designer));
     TemplateDesignCanvas* canvas = designer.canvas;
-    QCOMPARE(canvas->zoom(), 1.0);   // one report unit, one pixel
+    QCOMPARE(canvas->zoom(), 1.0); // one report unit, one pixel
     const QRectF before = designer.report().find("Memo2").geometry();
     auto centreOf = [&](const QString& name) {
         return canvas->toScreen(designer.boxOf(designer.report().find(name))).center().toPoint();
@@ -410,30 +411,32 @@ void TemplateScreensTest::designerEditsWithMouseAndKeys()
     QTest::keyClick(canvas, Qt::Key_Right, Qt::ShiftModifier);
     const QRectF resized = designer.report().find("Memo2").geometry();
     QCOMPARE(resized.size(), QSizeF(before.width() + 31, before.height() + 10));
-    QVERIFY(std::fabs(designer.heightEdit->value() - (before.height() + 10)) < 0.01);   // the side panel follows
+    QVERIFY(std::fabs(designer.heightEdit->value() - (before.height() + 10)) < 0.01); // the side panel follows
     QVERIFY(designer.boldBox->isChecked());
-    designer.boldBox->click();   // and sets: not bold, the geometry as it was
+    designer.boldBox->click(); // and sets: not bold, the geometry as it was
     QVERIFY(!designer.report().find("Memo2").font().bold());
     QCOMPARE(designer.report().find("Memo2").geometry(), resized);
 
     // Double-click: its text becomes [remark], typed and inserted from the field list.
-    watchModal<TemplateTextDialog>([](TemplateTextDialog* d) {
-        QCOMPARE(d->fieldList->item(0)->text(), QString("header1"));
-        QVERIFY(d->fieldList->findItems("remark", Qt::MatchExactly).size() == 1);
-        d->textEdit->selectAll();
-        QTest::keyClick(d->textEdit, Qt::Key_Delete);
-        d->fieldList->setCurrentItem(d->fieldList->findItems("remark", Qt::MatchExactly).first());
-        d->insertField(d->fieldList->currentItem()->text());
-        for (QPushButton* b : d->findChildren<QPushButton*>())
-            if (b->text().startsWith("確定")) b->click();
-    }, {.timeoutMs = 30000, .failOnTimeout = true});
+    watchModal<TemplateTextDialog>(
+        [](TemplateTextDialog* d) {
+            QCOMPARE(d->fieldList->item(0)->text(), QString("header1"));
+            QVERIFY(d->fieldList->findItems("remark", Qt::MatchExactly).size() == 1);
+            d->textEdit->selectAll();
+            QTest::keyClick(d->textEdit, Qt::Key_Delete);
+            d->fieldList->setCurrentItem(d->fieldList->findItems("remark", Qt::MatchExactly).first());
+            d->insertField(d->fieldList->currentItem()->text());
+            for (QPushButton* b : d->findChildren<QPushButton*>())
+                if (b->text().startsWith("確定")) b->click();
+        },
+        {.timeoutMs = 30000, .failOnTimeout = true});
     QTest::mouseDClick(canvas, Qt::LeftButton, Qt::NoModifier, centreOf("Memo2"));
     QCOMPARE(designer.report().find("Memo2").memoText(), QString("[remark]"));
 
     designer.footerBandAction->trigger();
     QCOMPARE(designer.report().find("PageFooter1").kind(), TemplateKind::PageFooter);
     QVERIFY(designer.isModified());
-    QApplication::setActiveWindow(&designer);   // back from the text dialog
+    QApplication::setActiveWindow(&designer); // back from the text dialog
     QVERIFY(QTest::qWaitForWindowActive(&designer));
     QTest::keyClick(canvas, Qt::Key_S, Qt::ControlModifier);
     QVERIFY(!designer.isModified());
@@ -479,7 +482,7 @@ void TemplateScreensTest::designerEditsWithMouseAndKeys()
 void TemplateScreensTest::designerFailedSaveKeepsChanges()
 {
     Fixture f;
-    const QString path = f.dir.filePath("gone/TPayForm.fr3");   // a folder that is not there
+    const QString path = f.dir.filePath("gone/TPayForm.fr3"); // a folder that is not there
     TReportDesignerForm designer(nullptr, path, ReportTemplate::builtIn(), {});
     designer.show();
     designer.memoAction->trigger();
@@ -487,7 +490,7 @@ void TemplateScreensTest::designerFailedSaveKeepsChanges()
     QVERIFY(!designer.save());
     QVERIFY(f.dialogs.asked.last().text.startsWith("報表格式無法儲存, 檔案維持原狀"));
     QVERIFY(designer.isModified());
-    f.dialogs.answer(true);   // save? yes, and it fails again: the designer stays open
+    f.dialogs.answer(true); // save? yes, and it fails again: the designer stays open
     designer.reject();
     QVERIFY(designer.isVisible());
     QVERIFY(designer.isModified());
@@ -517,7 +520,7 @@ void TemplateScreensTest::gridRoadDesignPrintsAsTheBuiltInPage()
     watchModal<TReportDesignerForm>([&](TReportDesignerForm* d) { designed = d->path(); }, kDesigner);
     QCOMPARE(preview.frAction->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F));
     preview.frAction->trigger();
-    QCOMPARE(designed, f.fr(".fr3"));   // the grid road's one template name
+    QCOMPARE(designed, f.fr(".fr3")); // the grid road's one template name
     QVERIFY(QFileInfo(designed).isFile());
     QVERIFY(preview.showsTemplate());
     const QString pdfB = f.dir.filePath("b.pdf");

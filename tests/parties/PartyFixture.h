@@ -38,7 +38,8 @@ struct PartyFixture : CompanyFixture {
     }
     static void setAmount(PartyKind kind, oid_t oid, double amount)
     {
-        dbStatement st(QStringLiteral("UPDATE %1 SET amount = ?1 WHERE oid = ?2").arg(QLatin1String(partyTables(kind).party)));
+        dbStatement st(
+            QStringLiteral("UPDATE %1 SET amount = ?1 WHERE oid = ?2").arg(QLatin1String(partyTables(kind).party)));
         st.bind(1, amount).bind(2, qint64(oid));
         st.execute();
     }
@@ -60,7 +61,8 @@ struct PartyFixture : CompanyFixture {
         }
     }
     // A payment (Pay / Receive); settled: it lowered the balance.
-    static void addSettlement(PartyKind kind, oid_t party, const tavixTDateTime& when, double amount, bool settled = true)
+    static void addSettlement(PartyKind kind, oid_t party, const tavixTDateTime& when, double amount,
+                              bool settled = true)
     {
         if (kind == PartyKind::Supplier) {
             Pay d;

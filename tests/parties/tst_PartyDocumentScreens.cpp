@@ -112,7 +112,7 @@ void typeCell(TStringGrid* grid, const QString& text)
     typeText(target, text);
     QTest::keyClick(cellEditor(grid) ? static_cast<QWidget*>(cellEditor(grid)) : grid, Qt::Key_Return);
 }
-}  // namespace
+} // namespace
 
 class tst_PartyDocumentScreens : public QObject {
     Q_OBJECT
@@ -125,10 +125,14 @@ private Q_SLOTS:
         QTest::addColumn<int>("key");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("code");
-        QTest::newRow("receivables Ctrl+B") << PartyDocumentKind::Receivable << int(Qt::Key_B) << "應收列表" << "4100";
-        QTest::newRow("receipts Ctrl+R") << PartyDocumentKind::Receipt << int(Qt::Key_R) << "收款列表" << "1210";
-        QTest::newRow("payables Ctrl+A") << PartyDocumentKind::Payable << int(Qt::Key_A) << "應付列表" << "6100";
-        QTest::newRow("payments Ctrl+P") << PartyDocumentKind::Payment << int(Qt::Key_P) << "付款列表" << "1210";
+        QTest::newRow("receivables Ctrl+B") << PartyDocumentKind::Receivable << int(Qt::Key_B) << "應收列表"
+                                            << "4100";
+        QTest::newRow("receipts Ctrl+R") << PartyDocumentKind::Receipt << int(Qt::Key_R) << "收款列表"
+                                         << "1210";
+        QTest::newRow("payables Ctrl+A") << PartyDocumentKind::Payable << int(Qt::Key_A) << "應付列表"
+                                         << "6100";
+        QTest::newRow("payments Ctrl+P") << PartyDocumentKind::Payment << int(Qt::Key_P) << "付款列表"
+                                         << "1210";
     }
     void enterAndDeleteByKeys()
     {
@@ -159,7 +163,7 @@ private Q_SLOTS:
         int forms = 0;
         std::function<void(TPartyDocumentForm*)> enter = [&](TPartyDocumentForm* form) {
             ++forms;
-            if (forms == 2) {   // the loop's next form
+            if (forms == 2) { // the loop's next form
                 nextNumber = form->id->text();
                 carried = form->transDate->date();
                 press(form, Qt::Key_Escape);
@@ -174,8 +178,8 @@ private Q_SLOTS:
             form->grid->setFocus();
             form->grid->setCurrentCell(1, 0);
             form->grid->edit(form->grid->currentIndex());
-            typeCell(form->grid, code);              // code -> description
-            typeCell(form->grid, QString());         // description -> amount (a settlement suggests 500.00)
+            typeCell(form->grid, code);      // code -> description
+            typeCell(form->grid, QString()); // description -> amount (a settlement suggests 500.00)
             QCOMPARE(form->grid->cell(3, 1), t.settlement ? QStringLiteral("500.00") : QString());
             QVERIFY(cellEditor(form->grid));
             typeCell(form->grid, QStringLiteral("100+50"));
@@ -313,13 +317,13 @@ private Q_SLOTS:
             preview->reject();
         });
         form.printActionExecute();
-        QVERIFY(!landscape);   // 80 + 200 + 290 + 90 = 660
+        QVERIFY(!landscape); // 80 + 200 + 290 + 90 = 660
         const QString all = texts.join(QLatin1Char('\n'));
         QVERIFY2(all.contains(QStringLiteral("傳票編號: 12")), qPrintable(all));
         QVERIFY(all.contains(QStringLiteral("供應商編號: P1   供應商名稱: 大興")));
         QVERIFY(all.contains(QStringLiteral("應付帳戶: 2230 應付款項   總額: 150.00")));
         QVERIFY(all.contains(QStringLiteral("租金")));
-        form.grid->setColWidth(2, 331);   // 701
+        form.grid->setColWidth(2, 331); // 701
         expectModal<TPrintPreviewForm>([&](TPrintPreviewForm* preview) {
             landscape = preview->GmPreview1->orientation() == QPageLayout::Landscape;
             preview->reject();
@@ -343,7 +347,7 @@ private Q_SLOTS:
         form.grid->setCell(0, 1, QStringLiteral("1210"));
         form.grid->setCell(1, 1, QStringLiteral("現金"));
         form.grid->setCell(3, 1, QStringLiteral("1,200.00"));
-        form.direct->click();   // direct mode: the asset account's line
+        form.direct->click(); // direct mode: the asset account's line
         QVERIFY(form.assetCat->count() > 0);
         const QString asset = form.assetCat->currentText();
         QString text;
@@ -352,10 +356,10 @@ private Q_SLOTS:
             preview->reject();
         });
         form.printActionExecute();
-        for (const QString& part : {QStringLiteral("測試公司"), QStringLiteral("收款"), QStringLiteral("31"),
-                                    QStringLiteral("C7"), QStringLiteral("永利"), QStringLiteral("六月收款"),
-                                    QStringLiteral("貨款"), QStringLiteral("收款帳戶"), asset.section(QLatin1Char(' '), 1),
-                                    QStringLiteral("1,200.00"), QStringLiteral("現金")})
+        for (const QString& part :
+             {QStringLiteral("測試公司"), QStringLiteral("收款"), QStringLiteral("31"), QStringLiteral("C7"),
+              QStringLiteral("永利"), QStringLiteral("六月收款"), QStringLiteral("貨款"), QStringLiteral("收款帳戶"),
+              asset.section(QLatin1Char(' '), 1), QStringLiteral("1,200.00"), QStringLiteral("現金")})
             QVERIFY2(text.contains(part), qPrintable(part + QStringLiteral(" not in:\n") + text));
         // The lines come in their order, above the grid.
         QVERIFY(text.indexOf(QStringLiteral("31")) < text.indexOf(QStringLiteral("永利")));
@@ -375,24 +379,26 @@ private Q_SLOTS:
         form.grid->setCell(0, 1, QStringLiteral("6100"));
         form.grid->setCell(2, 1, QStringLiteral("第一行"));
         form.grid->setCell(3, 1, QStringLiteral("100.00"));
-        form.grid->setCell(2, 2, QStringLiteral("無科目"));   // no code: not printed
+        form.grid->setCell(2, 2, QStringLiteral("無科目")); // no code: not printed
         form.grid->setCell(0, 3, QStringLiteral("5100"));
         form.grid->setCell(2, 3, QStringLiteral("第三行"));
         form.grid->setCell(3, 3, QStringLiteral("50.00"));
         const QString path = dataFolderPath(QStringLiteral("fr/TPayableForm.fr3"));
         QVERIFY(!TemplateScreens::templateExists(form));
 
-        expectModal<TReportDesignerForm>([&](TReportDesignerForm* d) {
-            QCOMPARE(d->path(), path);
-            d->memoAction->trigger();
-            watchModal<TemplateTextDialog>([](TemplateTextDialog* t) {
-                QTest::keyClicks(t->textEdit, QStringLiteral("[remark] [debit]"));
-                t->accept();
-            });
-            d->editMemoText(d->selection().first());
-            d->saveAction->trigger();
-            d->reject();
-        }, 30000);
+        expectModal<TReportDesignerForm>(
+            [&](TReportDesignerForm* d) {
+                QCOMPARE(d->path(), path);
+                d->memoAction->trigger();
+                watchModal<TemplateTextDialog>([](TemplateTextDialog* t) {
+                    QTest::keyClicks(t->textEdit, QStringLiteral("[remark] [debit]"));
+                    t->accept();
+                });
+                d->editMemoText(d->selection().first());
+                d->saveAction->trigger();
+                d->reject();
+            },
+            30000);
         form.frAction->trigger();
         QVERIFY(TemplateScreens::templateExists(form));
 
@@ -430,8 +436,8 @@ private Q_SLOTS:
         setCompanyNameText(QStringLiteral("測試公司"));
         const PartyDocumentTraits& t = PartyDocumentTraits::of(kind);
         PartyFixture::addParty(t.party, 0, QStringLiteral("P1"), QStringLiteral("大興"));
-        storeDocument(kind, QStringLiteral("P1"), 7, tavixTDateTime(2024, 6, 3, 9, 0, 0), code, QStringLiteral("1234.5"),
-                      QStringLiteral("六月貨款"));
+        storeDocument(kind, QStringLiteral("P1"), 7, tavixTDateTime(2024, 6, 3, 9, 0, 0), code,
+                      QStringLiteral("1234.5"), QStringLiteral("六月貨款"));
         db.commit();
         std::unique_ptr<TPartyDocumentListForm> list(kind == PartyDocumentKind::Payable
                                                          ? static_cast<TPartyDocumentListForm*>(new TPayableListForm)
@@ -452,8 +458,8 @@ private Q_SLOTS:
         });
         list->printActionExecute();
         QCOMPARE(wide, landscape);
-        for (const QString& part : {QStringLiteral("測試公司"), QString::fromUtf8(t.listCaption), QStringLiteral("大興"),
-                                    QStringLiteral("1,234.50")})
+        for (const QString& part : {QStringLiteral("測試公司"), QString::fromUtf8(t.listCaption),
+                                    QStringLiteral("大興"), QStringLiteral("1,234.50")})
             QVERIFY2(text.contains(part), qPrintable(part + QStringLiteral(" not in:\n") + text));
         QCOMPARE(text.contains(QStringLiteral("六月貨款")), receivables);
     }
@@ -493,10 +499,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("otherType");
         QTest::addColumn<QString>("question");
-        QTest::newRow("payments") << PartyDocumentKind::Payment << "1210" << "這不是付款帳, 不能在此刪除." << "刪除 '";
-        QTest::newRow("receipts") << PartyDocumentKind::Receipt << "1210" << "這不是收款帳, 不能在此刪除." << "刪除傳票編號 '";
-        QTest::newRow("payables") << PartyDocumentKind::Payable << "6100" << "" << "刪除傳票編號 '";
-        QTest::newRow("receivables") << PartyDocumentKind::Receivable << "4100" << "" << "刪除傳票編號 '";
+        QTest::newRow("payments") << PartyDocumentKind::Payment << "1210"
+                                  << "這不是付款帳, 不能在此刪除."
+                                  << "刪除 '";
+        QTest::newRow("receipts") << PartyDocumentKind::Receipt << "1210"
+                                  << "這不是收款帳, 不能在此刪除."
+                                  << "刪除傳票編號 '";
+        QTest::newRow("payables") << PartyDocumentKind::Payable << "6100"
+                                  << ""
+                                  << "刪除傳票編號 '";
+        QTest::newRow("receivables") << PartyDocumentKind::Receivable << "4100"
+                                     << ""
+                                     << "刪除傳票編號 '";
     }
     void deletionRefusals()
     {
@@ -509,7 +523,7 @@ private Q_SLOTS:
         const oid_t party = PartyFixture::addParty(t.party, 0, QStringLiteral("P1"), QStringLiteral("大興"));
         storeDocument(kind, QStringLiteral("P1"), 5, tavixTDateTime(2024, 6, 3, 9, 0, 0), code, QStringLiteral("80"));
         storeDocument(kind, QStringLiteral("P1"), 6, tavixTDateTime(2024, 6, 12, 9, 0, 0), code, QStringLiteral("20"));
-        storeClosing(tavixTDateTime(2024, 6, 3, 9, 0, 0));   // exactly document 5's stamp
+        storeClosing(tavixTDateTime(2024, 6, 3, 9, 0, 0)); // exactly document 5's stamp
         db.commit();
         const double balance = PartyFixture::party(t.party, party).amount;
         std::unique_ptr<TPartyDocumentListForm> list(new TPartyDocumentListForm(kind, nullptr));

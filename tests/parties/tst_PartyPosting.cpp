@@ -34,16 +34,15 @@ PartyRows rowsOf(const QList<std::pair<QString, QString>>& lines)
 QString snapshot()
 {
     QString out;
-    const char* queries[] = {
-        "SELECT oid, id, transDate, remark, type FROM GeneralLedger ORDER BY oid",
-        "SELECT oid, accCat, description, value, generalLedger FROM Voucher ORDER BY oid",
-        "SELECT oid, supplier, amount, gl, dueDate FROM Payable ORDER BY oid",
-        "SELECT oid, customer, amount, gl, dueDate FROM Receivable ORDER BY oid",
-        "SELECT oid, supplier, amount, gl, payable FROM Pay ORDER BY oid",
-        "SELECT oid, customer, amount, gl, receivable FROM Receive ORDER BY oid",
-        "SELECT oid, amount FROM Supplier ORDER BY oid",
-        "SELECT oid, amount FROM Customer ORDER BY oid",
-        "SELECT generalLedger FROM AccValue"};
+    const char* queries[] = {"SELECT oid, id, transDate, remark, type FROM GeneralLedger ORDER BY oid",
+                             "SELECT oid, accCat, description, value, generalLedger FROM Voucher ORDER BY oid",
+                             "SELECT oid, supplier, amount, gl, dueDate FROM Payable ORDER BY oid",
+                             "SELECT oid, customer, amount, gl, dueDate FROM Receivable ORDER BY oid",
+                             "SELECT oid, supplier, amount, gl, payable FROM Pay ORDER BY oid",
+                             "SELECT oid, customer, amount, gl, receivable FROM Receive ORDER BY oid",
+                             "SELECT oid, amount FROM Supplier ORDER BY oid",
+                             "SELECT oid, amount FROM Customer ORDER BY oid",
+                             "SELECT generalLedger FROM AccValue"};
     for (const char* q : queries) {
         dbStatement st(QString::fromLatin1(q));
         while (st.next()) {
@@ -56,7 +55,7 @@ QString snapshot()
 
 double balanceOf(PartyKind kind, oid_t oid) { return PartyFixture::party(kind, oid).amount; }
 
-}  // namespace
+} // namespace
 
 class tst_PartyPosting : public QObject {
     Q_OBJECT
@@ -65,7 +64,8 @@ class tst_PartyPosting : public QObject {
     oid_t supplierA = 0, supplierB = 0, customerC = 0;
     int nextNumber = 100;
 
-    PartyDocumentDraft draft(PartyDocumentKind kind, const QString& party, const QList<std::pair<QString, QString>>& lines)
+    PartyDocumentDraft draft(PartyDocumentKind kind, const QString& party,
+                             const QList<std::pair<QString, QString>>& lines)
     {
         PartyDocumentDraft d;
         d.kind = kind;
@@ -123,10 +123,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<PartyDocumentKind>("kind");
         QTest::addColumn<bool>("direct");
-        QTest::addColumn<QList<double>>("values");   // the stored lines, balancing line last
+        QTest::addColumn<QList<double>>("values"); // the stored lines, balancing line last
         QTest::addColumn<int>("lastCode");
-        QTest::addColumn<double>("balance");          // the party's balance from 150 (settlements) or 0
-        QTest::newRow("payable") << PartyDocumentKind::Payable << false << QList<double>{100, 50, -150} << 2230 << 150.0;
+        QTest::addColumn<double>("balance"); // the party's balance from 150 (settlements) or 0
+        QTest::newRow("payable") << PartyDocumentKind::Payable << false << QList<double>{100, 50, -150} << 2230
+                                 << 150.0;
         QTest::newRow("receivable") << PartyDocumentKind::Receivable << false << QList<double>{-100, -50, 150} << 1230
                                     << 150.0;
         QTest::newRow("payment") << PartyDocumentKind::Payment << false << QList<double>{-100, -50, 150} << 2230 << 0.0;
@@ -151,7 +152,8 @@ private Q_SLOTS:
             post(draft(customer ? PartyDocumentKind::Receivable : PartyDocumentKind::Payable, customer ? "C" : "A",
                        {{"4100", "150"}}));
         }
-        PartyDocumentDraft d = draft(kind, customer ? "C" : "A", {{customer ? "4100" : "6100", "100.00"}, {"6200", "50"}});
+        PartyDocumentDraft d =
+            draft(kind, customer ? "C" : "A", {{customer ? "4100" : "6100", "100.00"}, {"6200", "50"}});
         d.direct = direct;
         d.assetAccount = accountByCode(1221).getOid();
         const int number = nextNumber;
@@ -179,7 +181,7 @@ private Q_SLOTS:
         const auto B = [this] { return balanceOf(PartyKind::Supplier, supplierB); };
         const auto C = [this] { return balanceOf(PartyKind::Customer, customerC); };
 
-        QVERIFY(post(draft(K::Payable, "A", {{"6100", "100"}, {"6200", "50"}})).stored());   // 100
+        QVERIFY(post(draft(K::Payable, "A", {{"6100", "100"}, {"6200", "50"}})).stored()); // 100
         QCOMPARE(A(), 150.0);
         checkBooks();
         const oid_t payable = linkOf(K::Payable, 100);
@@ -197,7 +199,7 @@ private Q_SLOTS:
         QCOMPARE(B(), 120.0);
         checkBooks();
 
-        QVERIFY(post(draft(K::Payment, "B'X", {{"1210", "120"}})).stored());   
+        QVERIFY(post(draft(K::Payment, "B'X", {{"1210", "120"}})).stored());
         const int payment = nextNumber - 1;
         QCOMPARE(B(), 0.0);
         checkBooks();
@@ -260,26 +262,51 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         using L = Lines;
         const auto P = PartyDocumentKind::Payable;
-        QTest::newRow("unknown party") << P << "Z" << "100" << L{{"6100", "1"}} << "" << "找不到供應商編號.";
-        QTest::newRow("party as pattern") << P << "%" << "100" << L{{"6100", "1"}} << "" << "找不到供應商編號.";
-        QTest::newRow("number 12a") << P << "A" << "12a" << L{{"6100", "1"}} << "" << "傳票編號必須是數值.";
-        QTest::newRow("number 2147483647") << P << "A" << "2147483647" << L{{"6100", "1"}} << "" << "傳票編號必須是數值.";
-        QTest::newRow("number in use") << P << "A" << "7" << L{{"6100", "1"}} << "voucher7" << "傳票編號已存在.";
-        QTest::newRow("at the closing") << P << "A" << "100" << L{{"6100", "1"}} << "closing" << "傳票日期不能在年結之前.";
-        QTest::newRow("code abc in row 3") << P << "A" << "100" << L{{"6100", "1"}, {"", ""}, {"abc", "1"}} << ""
+        QTest::newRow("unknown party") << P << "Z"
+                                       << "100" << L{{"6100", "1"}} << ""
+                                       << "找不到供應商編號.";
+        QTest::newRow("party as pattern") << P << "%"
+                                          << "100" << L{{"6100", "1"}} << ""
+                                          << "找不到供應商編號.";
+        QTest::newRow("number 12a") << P << "A"
+                                    << "12a" << L{{"6100", "1"}} << ""
+                                    << "傳票編號必須是數值.";
+        QTest::newRow("number 2147483647") << P << "A"
+                                           << "2147483647" << L{{"6100", "1"}} << ""
+                                           << "傳票編號必須是數值.";
+        QTest::newRow("number in use") << P << "A"
+                                       << "7" << L{{"6100", "1"}} << "voucher7"
+                                       << "傳票編號已存在.";
+        QTest::newRow("at the closing") << P << "A"
+                                        << "100" << L{{"6100", "1"}} << "closing"
+                                        << "傳票日期不能在年結之前.";
+        QTest::newRow("code abc in row 3") << P << "A"
+                                           << "100" << L{{"6100", "1"}, {"", ""}, {"abc", "1"}} << ""
                                            << "第3行帳戶編號錯誤.";
-        QTest::newRow("parent account") << P << "A" << "100" << L{{"6400", "1"}} << "" << "找不到第1行帳戶編號6400.";
-        QTest::newRow("0012") << P << "A" << "100" << L{{"0012", "1"}} << "" << "找不到第1行帳戶編號12.";
-        QTest::newRow("empty amount") << P << "A" << "100" << L{{"6100", ""}} << "" << "第1行必須填寫借貸數值.";
-        QTest::newRow("12-3") << P << "A" << "100" << L{{"6100", "12-3"}} << "" << "";
-        QTest::newRow("party account a parent") << P << "A" << "100" << L{{"6100", "1"}} << "parentAccount"
+        QTest::newRow("parent account") << P << "A"
+                                        << "100" << L{{"6400", "1"}} << ""
+                                        << "找不到第1行帳戶編號6400.";
+        QTest::newRow("0012") << P << "A"
+                              << "100" << L{{"0012", "1"}} << ""
+                              << "找不到第1行帳戶編號12.";
+        QTest::newRow("empty amount") << P << "A"
+                                      << "100" << L{{"6100", ""}} << ""
+                                      << "第1行必須填寫借貸數值.";
+        QTest::newRow("12-3") << P << "A"
+                              << "100" << L{{"6100", "12-3"}} << ""
+                              << "";
+        QTest::newRow("party account a parent") << P << "A"
+                                                << "100" << L{{"6100", "1"}} << "parentAccount"
                                                 << "請選擇應付帳戶.";
-        QTest::newRow("direct without asset") << PartyDocumentKind::Payment << "A" << "100" << L{{"6100", "1"}}
-                                              << "direct" << "請選擇付款帳戶.";
-        QTest::newRow("change of a closed document") << P << "A" << "100" << L{{"6100", "1"}} << "closedChange"
+        QTest::newRow("direct without asset") << PartyDocumentKind::Payment << "A"
+                                              << "100" << L{{"6100", "1"}} << "direct"
+                                              << "請選擇付款帳戶.";
+        QTest::newRow("change of a closed document") << P << "A"
+                                                     << "100" << L{{"6100", "1"}} << "closedChange"
                                                      << "傳票日期不能在年結之前.";
-        QTest::newRow("change of another type") << P << "A" << "100" << L{{"6100", "1"}} << "otherType"
-                                                << PartyPosting::messageDefault(P, QStringLiteral("EDIT"));
+        QTest::newRow("change of another type")
+            << P << "A"
+            << "100" << L{{"6100", "1"}} << "otherType" << PartyPosting::messageDefault(P, QStringLiteral("EDIT"));
     }
     void refusals()
     {
@@ -291,7 +318,8 @@ private Q_SLOTS:
         QFETCH(QString, message);
         PartyDocumentDraft d = draft(kind, party, lines);
         d.idText = number;
-        if (setup == QLatin1String("voucher7")) storeVoucher(7, tavixTDateTime(2024, 1, 1, 0, 0, 0), {{1210, 1}, {3100, -1}});
+        if (setup == QLatin1String("voucher7"))
+            storeVoucher(7, tavixTDateTime(2024, 1, 1, 0, 0, 0), {{1210, 1}, {3100, -1}});
         if (setup == QLatin1String("closing")) storeClosing(d.when);
         if (setup == QLatin1String("parentAccount")) {
             dbStatement st(QStringLiteral("UPDATE Supplier SET account = ?1 WHERE oid = ?2"));
@@ -303,7 +331,8 @@ private Q_SLOTS:
             post(draft(kind, "A", {{"6100", "5"}}));
             d.edited = linkOf(kind, 100);
             d.when = tavixTDateTime(2024, 6, 20, 9, 0, 0);
-            if (setup == QLatin1String("closedChange")) storeClosing(tavixTDateTime(2024, 6, 12, 23, 59, 0));
+            if (setup == QLatin1String("closedChange"))
+                storeClosing(tavixTDateTime(2024, 6, 12, 23, 59, 0));
             else {
                 dbStatement st(QStringLiteral("UPDATE GeneralLedger SET type = 0"));
                 st.execute();
@@ -313,8 +342,10 @@ private Q_SLOTS:
         const QString before = snapshot();
         const PartyPostResult r = PartyPosting::save(d);
         QCOMPARE(int(r.outcome), int(PartyPostResult::Outcome::Refused));
-        if (message.isEmpty()) QVERIFY(!PartyPosting::message(kind, r.refusal).isEmpty());
-        else QCOMPARE(PartyPosting::message(kind, r.refusal), message);
+        if (message.isEmpty())
+            QVERIFY(!PartyPosting::message(kind, r.refusal).isEmpty());
+        else
+            QCOMPARE(PartyPosting::message(kind, r.refusal), message);
         QCOMPARE(snapshot(), before);
     }
 
@@ -361,7 +392,7 @@ private Q_SLOTS:
         dbStatement back(QStringLiteral("UPDATE GeneralLedger SET type = 3 WHERE id = 100"));
         back.execute();
         QCOMPARE(PartyPosting::deleteRefusal(K::Payable, payable), PartyPosting::DeleteRefusal::None);
-        storeClosing(tavixTDateTime(2024, 6, 10, 9, 0, 0));   // exactly the document's stamp: closed
+        storeClosing(tavixTDateTime(2024, 6, 10, 9, 0, 0)); // exactly the document's stamp: closed
         QCOMPARE(PartyPosting::remove(K::Payable, payable), PartyPosting::DeleteRefusal::Closed);
         QCOMPARE(balanceOf(PartyKind::Supplier, supplierA), 150.0);
     }
@@ -374,7 +405,7 @@ private Q_SLOTS:
         dbStatement line(QStringLiteral("UPDATE Voucher SET value = -140 WHERE value = -150"));
         line.execute();
         const QStringList problems = PartyBalanceCheck::problems();
-        QCOMPARE(problems.size(), 3);   // the balance, the voucher's balance, the balancing line
+        QCOMPARE(problems.size(), 3); // the balance, the voucher's balance, the balancing line
     }
 
     // The lists' search: filters bound, number beats party, the date filter always, order and count.
@@ -387,7 +418,7 @@ private Q_SLOTS:
             d.remark = i == 2 ? QStringLiteral("50%_off") : QStringLiteral("plain");
             QVERIFY(post(d).stored());
         }
-        QVERIFY(post(draft(K::Payment, "A", {{"1210", "5"}})).stored());   // another kind is not listed
+        QVERIFY(post(draft(K::Payment, "A", {{"1210", "5"}})).stored()); // another kind is not listed
         const auto numbers = [](const PartyDocumentFilter& filter) {
             QStringList out;
             for (const PartyDocumentRow& r : PartyDocumentSearch::rows(K::Payable, filter)) out << r.number;
@@ -404,9 +435,9 @@ private Q_SLOTS:
         f.partyId = QStringLiteral("B'X");
         QCOMPARE(numbers(f), QStringLiteral("101"));
         f.number = QStringLiteral("102");
-        QCOMPARE(numbers(f), QStringLiteral("102"));   // the number beats the party
+        QCOMPARE(numbers(f), QStringLiteral("102")); // the number beats the party
         f.from = tavixTDateTime(2024, 6, 13, 0, 0, 0);
-        QCOMPARE(numbers(f), QString());               // the date filter always applies
+        QCOMPARE(numbers(f), QString()); // the date filter always applies
         f = all;
         f.remark = QStringLiteral("%_");
         QCOMPARE(numbers(f), QStringLiteral("102"));
@@ -426,20 +457,30 @@ private Q_SLOTS:
         QTest::addColumn<int>("col");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("upper");
-        QTest::addColumn<QString>("code");      // cell 0 after the step
-        QTest::addColumn<QString>("amount");    // cell 3 after the step
+        QTest::addColumn<QString>("code");   // cell 0 after the step
+        QTest::addColumn<QString>("amount"); // cell 3 after the step
         QTest::addColumn<int>("toCol");
         QTest::addColumn<bool>("error");
-        QTest::newRow("sum 100+50+25") << 3 << "100+50+25" << false << "6100" << "175.00" << 0 << false;
-        QTest::newRow("sum 1,000+500") << 3 << "1,000+500" << false << "6100" << "1,500.00" << 0 << false;
-        QTest::newRow("sum 100+") << 3 << "100+" << false << "6100" << "100.00" << 0 << false;
-        QTest::newRow("12-3") << 3 << "12-3" << false << "6100" << "12-3" << 3 << true;
-        QTest::newRow("code found") << 0 << "6200" << false << "6200" << "" << 2 << false;
-        QTest::newRow("no such code takes the tab's row") << 0 << "6999" << false << "6100" << "" << 2 << false;
-        QTest::newRow("search key") << 0 << "RENT" << false << "6300" << "" << 2 << false;
-        QTest::newRow("lower-case key as typed") << 0 << "rent" << false << "6100" << "" << 2 << false;
-        QTest::newRow("lower-case key upper-cased") << 0 << "rent" << true << "6300" << "" << 2 << false;
-        QTest::newRow("parent code taken") << 0 << "6400" << false << "6400" << "" << 2 << false;
+        QTest::newRow("sum 100+50+25") << 3 << "100+50+25" << false << "6100"
+                                       << "175.00" << 0 << false;
+        QTest::newRow("sum 1,000+500") << 3 << "1,000+500" << false << "6100"
+                                       << "1,500.00" << 0 << false;
+        QTest::newRow("sum 100+") << 3 << "100+" << false << "6100"
+                                  << "100.00" << 0 << false;
+        QTest::newRow("12-3") << 3 << "12-3" << false << "6100"
+                              << "12-3" << 3 << true;
+        QTest::newRow("code found") << 0 << "6200" << false << "6200"
+                                    << "" << 2 << false;
+        QTest::newRow("no such code takes the tab's row") << 0 << "6999" << false << "6100"
+                                                          << "" << 2 << false;
+        QTest::newRow("search key") << 0 << "RENT" << false << "6300"
+                                    << "" << 2 << false;
+        QTest::newRow("lower-case key as typed") << 0 << "rent" << false << "6100"
+                                                 << "" << 2 << false;
+        QTest::newRow("lower-case key upper-cased") << 0 << "rent" << true << "6300"
+                                                    << "" << 2 << false;
+        QTest::newRow("parent code taken") << 0 << "6400" << false << "6400"
+                                           << "" << 2 << false;
     }
     void walk()
     {
@@ -453,7 +494,8 @@ private Q_SLOTS:
         setSearchKey(6300, QStringLiteral("RENTAL"));
         lumora::WalkState s;
         s.rows = PartyLineWalk::toWalkRows(rowsOf({{"6100", ""}}));
-        s.tabs.rows[5] = {{QStringLiteral("6100"), QStringLiteral("租金")}, {QStringLiteral("6200"), QStringLiteral("佣金")},
+        s.tabs.rows[5] = {{QStringLiteral("6100"), QStringLiteral("租金")},
+                          {QStringLiteral("6200"), QStringLiteral("佣金")},
                           {QStringLiteral("6300"), QStringLiteral("廣告")}};
         s.tabs.activePage = 5;
         s.tabs.selected[5] = 1;
@@ -499,7 +541,7 @@ private Q_SLOTS:
     void addedRows_data()
     {
         QTest::addColumn<QString>("answer");
-        QTest::addColumn<int>("rows");   // -1: the conversion error
+        QTest::addColumn<int>("rows"); // -1: the conversion error
         QTest::newRow("2") << "2" << 2;
         QTest::newRow("0") << "0" << 0;
         QTest::newRow("-2") << "-2" << 0;
@@ -510,8 +552,10 @@ private Q_SLOTS:
     {
         QFETCH(QString, answer);
         QFETCH(int, rows);
-        if (rows < 0) QVERIFY_THROWS_EXCEPTION(ConversionError, lumora::VoucherLineWalk::addedRowCount(answer));
-        else QCOMPARE(lumora::VoucherLineWalk::addedRowCount(answer), rows);
+        if (rows < 0)
+            QVERIFY_THROWS_EXCEPTION(ConversionError, lumora::VoucherLineWalk::addedRowCount(answer));
+        else
+            QCOMPARE(lumora::VoucherLineWalk::addedRowCount(answer), rows);
     }
 };
 

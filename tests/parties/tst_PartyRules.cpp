@@ -57,7 +57,7 @@ double perRecordBalance(PartyKind kind, oid_t party, const QDate& day)
     }
     return balance;
 }
-}  // namespace
+} // namespace
 
 class PartyRulesTest : public QObject {
     Q_OBJECT
@@ -92,7 +92,8 @@ void PartyRulesTest::categoryNames()
     // Bound, never pasted: a name with an apostrophe is found as a duplicate.
     QCOMPARE(c.add({QStringLiteral("O'Brien"), QString(), QStringLiteral("1")}), Outcome::DuplicateName);
     QCOMPARE(c.add({QStringLiteral("零售"), QString(), QStringLiteral("1")}), Outcome::DuplicateName);
-    QCOMPARE(c.change(shop, {QStringLiteral("O'Brien"), QStringLiteral("R"), QStringLiteral("1")}), Outcome::DuplicateName);
+    QCOMPARE(c.change(shop, {QStringLiteral("O'Brien"), QStringLiteral("R"), QStringLiteral("1")}),
+             Outcome::DuplicateName);
     // The other kind's categories are no duplicates.
     const PartyKind other = kind == PartyKind::Customer ? PartyKind::Supplier : PartyKind::Customer;
     QCOMPARE(PartyCategories(other).add({QStringLiteral("零售"), QString(), QStringLiteral("1")}), Outcome::Done);
@@ -106,7 +107,7 @@ void PartyRulesTest::categoryNames()
 void PartyRulesTest::counterTexts_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("value");   // -1: refused
+    QTest::addColumn<int>("value"); // -1: refused
     QTest::newRow("one") << "1" << 1;
     QTest::newRow("zero") << "0" << 0;
     QTest::newRow("top") << "2147483647" << kTop;
@@ -129,7 +130,8 @@ void PartyRulesTest::counterTexts()
     if (value < 0) {
         QCOMPARE(added, Outcome::BadCounter);
         QVERIFY(c.list().isEmpty());
-        const oid_t kept = PartyFixture::addCategory(PartyKind::Customer, QStringLiteral("零售"), QStringLiteral("R"), 5);
+        const oid_t kept =
+            PartyFixture::addCategory(PartyKind::Customer, QStringLiteral("零售"), QStringLiteral("R"), 5);
         QCOMPARE(c.change(kept, {QStringLiteral("零售"), QStringLiteral("R"), text}), Outcome::BadCounter);
         QCOMPARE(PartyFixture::counter(PartyKind::Customer, kept), 5);
     } else {
@@ -154,7 +156,7 @@ void PartyRulesTest::categoryDeletion()
     QCOMPARE(c.list().size(), 2);
     QCOMPARE(c.remove(spare), Outcome::Done);
     QCOMPARE(PartyRules(kind).remove(party), PartyRules::Outcome::Done);
-    QCOMPARE(c.remove(used), Outcome::Done);   // the last one
+    QCOMPARE(c.remove(used), Outcome::Done); // the last one
     QVERIFY(c.list().isEmpty());
     QCOMPARE(c.remove(used), Outcome::Missing);
 }
@@ -264,7 +266,7 @@ void PartyRulesTest::removingParties()
 void PartyRulesTest::balanceAsAtADay()
 {
     QFETCH(PartyKind, kind);
-    PartyFixture f;   // today is 2024-06-15
+    PartyFixture f; // today is 2024-06-15
     const PartyBalance balance(kind);
     const oid_t cat = PartyFixture::addCategory(kind, QStringLiteral("一般"));
     // 300 on file after an invoice of 100 and a payment of 50, both today.
@@ -335,12 +337,15 @@ void PartyRulesTest::listMatchesThePerRecordRule()
         const oid_t cat = PartyFixture::addCategory(kind, QStringLiteral("一般"));
         QVector<oid_t> parties;
         for (int i = 0; i < 6; ++i)
-            parties << PartyFixture::addParty(kind, cat, QString::number(i), QStringLiteral("P%1").arg(i), 1000 + i * 10.25);
+            parties << PartyFixture::addParty(kind, cat, QString::number(i), QStringLiteral("P%1").arg(i),
+                                              1000 + i * 10.25);
         for (int d = 0; d < 60; ++d) {
             const oid_t p = parties[(d * 5) % parties.size()];
             const tavixTDateTime when(2024, 5, 1 + d % 31, 8 + d % 15, 0, 0);
-            if (d % 3 == 0) PartyFixture::addInvoice(kind, p, when, 10.5 + d);
-            else PartyFixture::addSettlement(kind, p, when, 3.25 + d, d % 4 != 0);
+            if (d % 3 == 0)
+                PartyFixture::addInvoice(kind, p, when, 10.5 + d);
+            else
+                PartyFixture::addSettlement(kind, p, when, 3.25 + d, d % 4 != 0);
         }
         for (const QDate& day : {QDate(2024, 4, 30), QDate(2024, 5, 12), QDate(2024, 5, 31), QDate(2024, 6, 15)}) {
             PartyListFilter filter;
@@ -378,9 +383,21 @@ void PartyRulesTest::importChecks()
         int row, column, firstRow, parties;
     };
     const QList<Case> cases = {
-        {"a blank id ends the rows", {{"", ""}, {"N1", "新一"}, {"  ", "x"}, {"N2", ""}}, PartyImportProblem::None, 0, 0, 0, 1},
+        {"a blank id ends the rows",
+         {{"", ""}, {"N1", "新一"}, {"  ", "x"}, {"N2", ""}},
+         PartyImportProblem::None,
+         0,
+         0,
+         0,
+         1},
         {"an id on file", {{"", ""}, {"N1", "新一"}, {"OLD", "再"}}, PartyImportProblem::IdOnFile, 3, 1, 0, 0},
-        {"an id repeated in the sheet", {{"", ""}, {"N1", "新一"}, {"N2", "新二"}, {"N1", "再"}}, PartyImportProblem::IdRepeated, 4, 1, 2, 0},
+        {"an id repeated in the sheet",
+         {{"", ""}, {"N1", "新一"}, {"N2", "新二"}, {"N1", "再"}},
+         PartyImportProblem::IdRepeated,
+         4,
+         1,
+         2,
+         0},
         {"a name of blanks", {{"", ""}, {"N1", "新一"}, {"N2", "  "}}, PartyImportProblem::BlankName, 3, 2, 0, 0},
     };
     for (const Case& c : cases) {
@@ -418,7 +435,7 @@ void PartyRulesTest::importStoresAllOrNothing()
     QVERIFY(plan.ok());
     QCOMPARE(import.store(plan), 2);
     QCOMPARE(PartyFixture::partyCount(kind), 3);
-    QCOMPARE(PartyFixture::counter(kind, cat), 5);   // imports leave the counter
+    QCOMPARE(PartyFixture::counter(kind, cat), 5); // imports leave the counter
     QCOMPARE(PartyFixture::party(kind, partyOids(kind).last()).amount, 0.0);
     // An id that reached the file after the check undoes every row of the import.
     db.rollback();

@@ -33,8 +33,7 @@
 #include "shell/TMainForm.h"
 
 namespace {
-template <class T>
-void whenModal(std::function<void(T*)> fn, bool* seen = nullptr)
+template <class T> void whenModal(std::function<void(T*)> fn, bool* seen = nullptr)
 {
     watchModal<T>(fn, {.seen = seen});
 }
@@ -103,7 +102,7 @@ struct ScreenFixture : PartyFixture {
     }
     QString path(const QString& name) const { return dir.filePath(name); }
 };
-}  // namespace
+} // namespace
 
 class PartyScreensTest : public QObject {
     Q_OBJECT
@@ -188,7 +187,7 @@ void PartyScreensTest::addCategoryAndPartiesThroughTheEditor()
 
     whenModal<TCustomerForm>([&](TCustomerForm* editor) {
         editor->category->setFocus();
-        QTest::keyClick(editor->category, Qt::Key_Down);   // the only category
+        QTest::keyClick(editor->category, Qt::Key_Down); // the only category
         editor->category->activated(editor->category->currentIndex());
         proposed = editor->id->text();
         typeInto(editor->name, QStringLiteral("第二"));
@@ -203,14 +202,19 @@ void PartyScreensTest::addCategoryAndPartiesThroughTheEditor()
 
 void PartyScreensTest::editorRefusals_data()
 {
-    QTest::addColumn<int>("field");   // 0 category, 1 name, 2 id, 3 credit, 4 account
+    QTest::addColumn<int>("field"); // 0 category, 1 name, 2 id, 3 credit, 4 account
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("message");
-    QTest::newRow("no category") << 0 << "" << "類別錯誤";
-    QTest::newRow("name of blanks") << 1 << "   " << "名稱錯誤";
-    QTest::newRow("id of blanks") << 2 << "  " << "客戶編號錯誤";
-    QTest::newRow("credit no number") << 3 << "abc" << "金額必須是數值: abc";
-    QTest::newRow("no account") << 4 << "" << "請選擇應收帳戶.";
+    QTest::newRow("no category") << 0 << ""
+                                 << "類別錯誤";
+    QTest::newRow("name of blanks") << 1 << "   "
+                                    << "名稱錯誤";
+    QTest::newRow("id of blanks") << 2 << "  "
+                                  << "客戶編號錯誤";
+    QTest::newRow("credit no number") << 3 << "abc"
+                                      << "金額必須是數值: abc";
+    QTest::newRow("no account") << 4 << ""
+                                << "請選擇應收帳戶.";
 }
 
 // Each check in its order and words; the caller stores nothing and the editor keeps the input.
@@ -274,14 +278,14 @@ void PartyScreensTest::defaultAccount()
     ScreenFixture f;
     const PartyKind kind = PartyKind::Customer;
     {
-        TCustomerForm editor;   // no customer: the last account whose name has 應收
+        TCustomerForm editor; // no customer: the last account whose name has 應收
         QCOMPARE(editor.account->currentText(), QStringLiteral("1230 應收帳款"));
     }
     const oid_t cat = PartyFixture::addCategory(kind, QStringLiteral("一般"));
     PartyFixture::addParty(kind, cat, QStringLiteral("A"), QStringLiteral("甲"), 0, 1111);
     PartyFixture::addParty(kind, cat, QStringLiteral("B"), QStringLiteral("乙"), 0, 1230);
     {
-        TCustomerForm editor;   // the first customer's account
+        TCustomerForm editor; // the first customer's account
         QCOMPARE(editor.account->currentText(), QStringLiteral("1111 辦公室設備成本"));
     }
     // The first customer's account is no longer a leaf asset: the last item.
@@ -305,13 +309,12 @@ void PartyScreensTest::mailAndWebsiteButtons()
         QTest::mouseClick(editor->mailButton, Qt::LeftButton);
         editor->email->setText(QStringLiteral("a@b.hk"));
         QTest::mouseClick(editor->mailButton, Qt::LeftButton);
-        QTest::mouseClick(editor->websiteButton, Qt::LeftButton);   // "http://"
+        QTest::mouseClick(editor->websiteButton, Qt::LeftButton); // "http://"
         editor->website->setText(QStringLiteral(" "));
         QTest::mouseClick(editor->websiteButton, Qt::LeftButton);
     }
     // The customer's website button skips only the default "http://", the supplier's only a blank one.
-    QCOMPARE(f.desktop.opened,
-             (QList<QUrl>{QUrl("mailto:a@b.hk"), QUrl(" "), QUrl("mailto:a@b.hk"), QUrl("http://")}));
+    QCOMPARE(f.desktop.opened, (QList<QUrl>{QUrl("mailto:a@b.hk"), QUrl(" "), QUrl("mailto:a@b.hk"), QUrl("http://")}));
 }
 
 void PartyScreensTest::categoryButtons()
@@ -353,7 +356,8 @@ void PartyScreensTest::categoryButtons()
     QTest::mouseClick(editor.addCat, Qt::LeftButton);
     QCOMPARE(shown, 3);
     QCOMPARE(namesShown, (QStringList{"", "O'Neil", QStringLiteral("新類")}));
-    QCOMPARE(f.dialogs.texts(), (QStringList{QStringLiteral("這類別已存在."), QStringLiteral("必須輸入整數: 2147483648")}));
+    QCOMPARE(f.dialogs.texts(),
+             (QStringList{QStringLiteral("這類別已存在."), QStringLiteral("必須輸入整數: 2147483648")}));
     QCOMPARE(PartyCategories(kind).list().size(), 2);
     QVERIFY(!editor.categoriesChanged);
 
@@ -370,10 +374,10 @@ void PartyScreensTest::categoryButtons()
     f.dialogs.answer(false);
     QTest::mouseClick(editor.deleteCat, Qt::LeftButton);
     QCOMPARE(editor.category->currentIndex(), 0);
-    QCOMPARE(editor.id->text(), QStringLiteral("N4"));   // N3 is on file
+    QCOMPARE(editor.id->text(), QStringLiteral("N4")); // N3 is on file
     // Changing the counter through the dialog moves the proposal.
     whenModal<TCategoryForm>([&](TCategoryForm* dialog) {
-        QCOMPARE(dialog->count->text(), QStringLiteral("4"));   // N3's insert advanced it
+        QCOMPARE(dialog->count->text(), QStringLiteral("4")); // N3's insert advanced it
         typeInto(dialog->count, QStringLiteral("20"));
         QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton);
     });
@@ -393,8 +397,8 @@ void PartyScreensTest::listBalancesAndRefusals()
     ScreenFixture f;
     f.suppliers();
     PartyFixture::addParty(PartyKind::Supplier, f.misc, QStringLiteral("Z2"), QStringLiteral("只付款"));
-    PartyFixture::addSettlement(PartyKind::Supplier, partyOids(PartyKind::Supplier).last(), tavixTDateTime(2024, 6, 1, 9, 0, 0), 5,
-                                false);
+    PartyFixture::addSettlement(PartyKind::Supplier, partyOids(PartyKind::Supplier).last(),
+                                tavixTDateTime(2024, 6, 1, 9, 0, 0), 5, false);
     db.commit();
     TSupplierListForm list;
     list.show();
@@ -414,8 +418,10 @@ void PartyScreensTest::listBalancesAndRefusals()
     selectRow(list, 4);
     f.dialogs.answer(true);
     press(&list, Qt::Key_F4);
-    QCOMPARE(f.dialogs.texts(), (QStringList{QStringLiteral("刪除供應商 '大興' 嗎?"), QStringLiteral("這供應商還有應付記載, 不能刪除."),
-                                             QStringLiteral("刪除供應商 '只付款' 嗎?"), QStringLiteral("這供應商還有付款記載, 不能刪除.")}));
+    QCOMPARE(
+        f.dialogs.texts(),
+        (QStringList{QStringLiteral("刪除供應商 '大興' 嗎?"), QStringLiteral("這供應商還有應付記載, 不能刪除."),
+                     QStringLiteral("刪除供應商 '只付款' 嗎?"), QStringLiteral("這供應商還有付款記載, 不能刪除.")}));
     QCOMPARE(list.grid->rowCount(), 5);
 
     // Update without changing the id judges nothing; changing it to another's says 8 and shows the
@@ -438,8 +444,8 @@ void PartyScreensTest::listBalancesAndRefusals()
     press(&list, Qt::Key_F3);
     QCOMPARE(shown, 2);
     QCOMPARE(f.dialogs.texts(), QStringList{QStringLiteral("供應商編號已存在")});
-    QCOMPARE(column(*list.grid, 3), (QStringList{QStringLiteral("大興"), QStringLiteral("永利行"), QStringLiteral("雜貨"),
-                                                 QStringLiteral("只付款")}));
+    QCOMPARE(column(*list.grid, 3), (QStringList{QStringLiteral("大興"), QStringLiteral("永利行"),
+                                                 QStringLiteral("雜貨"), QStringLiteral("只付款")}));
     // F3 and F4 with no party row: message 9.
     list.id->setText(QStringLiteral("none"));
     QTest::mouseClick(list.searchButton, Qt::LeftButton);
@@ -461,10 +467,11 @@ void PartyScreensTest::pickerMode()
     oid_t chosen = 0;
     bool editorCame = false;
     whenModal<TSupplierListForm>([&](TSupplierListForm* l) {
-        watchModal<TSupplierForm>([&](TSupplierForm*) { editorCame = true; }, {.timeoutMs = 300, .closeOnTimeout = false});
+        watchModal<TSupplierForm>([&](TSupplierForm*) { editorCame = true; },
+                                  {.timeoutMs = 300, .closeOnTimeout = false});
         for (int key : {Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F5, Qt::Key_F11}) press(l, Qt::Key(key));
         QTest::qWait(400);
-        press(l, Qt::Key_F6);   // import still runs: "所有" refuses it
+        press(l, Qt::Key_F6); // import still runs: "所有" refuses it
         l->grid->setFocus();
         selectRow(*l, 2);
         QTest::keyClick(l->grid, Qt::Key_Return);
@@ -486,11 +493,11 @@ void PartyScreensTest::staleCategoryFilter()
     TSupplierListForm list;
     list.show();
     QVERIFY(QTest::qWaitForWindowExposed(&list));
-    list.category->setCurrentIndex(2);   // 雜項
+    list.category->setCurrentIndex(2); // 雜項
     list.category->activated(2);
     QCOMPARE(column(*list.grid, 2), QStringList{"Z1"});
     whenModal<TSupplierForm>([&](TSupplierForm* editor) {
-        editor->category->setCurrentIndex(0);   // 原料 is in use: delete the other way round
+        editor->category->setCurrentIndex(0); // 原料 is in use: delete the other way round
         whenModal<TCategoryForm>([&](TCategoryForm* dialog) {
             typeInto(dialog->name, QStringLiteral("新"));
             QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton);
@@ -586,7 +593,7 @@ void PartyScreensTest::printAndEnvelope()
     press(&editor, Qt::Key_F7);
     const QString throughTemplate = pdfText(templatePdf);
     QVERIFY2(throughTemplate.contains(QStringLiteral("模板信封公司")), qPrintable(throughTemplate));
-    QVERIFY(!throughTemplate.contains(QStringLiteral("九龍彌敦道一號")));   // the template's page, not the controls'
+    QVERIFY(!throughTemplate.contains(QStringLiteral("九龍彌敦道一號"))); // the template's page, not the controls'
     QCOMPARE(readFileBytes(templateFile), saved);
     editor.reject();
 }
@@ -596,12 +603,13 @@ void PartyScreensTest::exportWorkbook()
     ScreenFixture f;
     f.suppliers();
     TSupplierListForm list;
-    list.sortBy->setCurrentIndex(2);   // by name: 大興, 永利, 雜貨
+    list.sortBy->setCurrentIndex(2); // by name: 大興, 永利, 雜貨
     const QString target = f.path(QStringLiteral("suppliers.xlsx"));
     f.files.answers << target;
     f.dialogs.answer(true);
     press(&list, Qt::Key_F5);
-    QCOMPARE(f.dialogs.texts(), QStringList{QStringLiteral("3資料已成功輸出到") + target + QStringLiteral(", 開啟嗎?")});
+    QCOMPARE(f.dialogs.texts(),
+             QStringList{QStringLiteral("3資料已成功輸出到") + target + QStringLiteral(", 開啟嗎?")});
     QCOMPARE(f.desktop.openedFiles(), QStringList{target});
     Workbook book;
     QVERIFY(book.load(target));
@@ -625,7 +633,8 @@ void PartyScreensTest::exportWorkbook()
     f.dialogs.answer(true);
     withFileSizeLimit(512, [&] { press(&list, Qt::Key_F5); });
     QCOMPARE(f.dialogs.texts().size(), 2);
-    QVERIFY2(f.dialogs.texts().last().startsWith(QStringLiteral("輸出失敗, 原有檔案保持不變: ")), qPrintable(f.dialogs.texts().last()));
+    QVERIFY2(f.dialogs.texts().last().startsWith(QStringLiteral("輸出失敗, 原有檔案保持不變: ")),
+             qPrintable(f.dialogs.texts().last()));
     QCOMPARE(readFileBytes(target), before);
 
     // A name typed ".xls" is written ".xlsx", and the questions name that file.
@@ -657,7 +666,8 @@ void PartyScreensTest::importWorkbook()
     press(&list, Qt::Key_F6);
     list.category->setCurrentIndex(1);
     press(&list, Qt::Key_F6);
-    QCOMPARE(f.dialogs.texts(), (QStringList{QStringLiteral("請先選擇類別."), QStringLiteral("需要先建立最少一個客戶, 才可以使用這功能.")}));
+    QCOMPARE(f.dialogs.texts(), (QStringList{QStringLiteral("請先選擇類別."),
+                                             QStringLiteral("需要先建立最少一個客戶, 才可以使用這功能.")}));
     PartyFixture::addParty(kind, cat, QStringLiteral("C1"), QStringLiteral("舊客"));
     db.commit();
 
@@ -673,7 +683,8 @@ void PartyScreensTest::importWorkbook()
     f.dialogs.asked.clear();
     f.files.answers << f.path(QStringLiteral("in.xls"));
     press(&list, Qt::Key_F6);
-    QCOMPARE(f.dialogs.texts(), QStringList{QStringLiteral("2資料已成功由") + f.path(QStringLiteral("in.xls")) + QStringLiteral("輸入.")});
+    QCOMPARE(f.dialogs.texts(),
+             QStringList{QStringLiteral("2資料已成功由") + f.path(QStringLiteral("in.xls")) + QStringLiteral("輸入.")});
     QCOMPARE(column(*list.grid, 2), (QStringList{"C1", "1001", "X2"}));
 
     // A duplicate in the sheet or on file stops the import naming the row; nothing is stored.
@@ -698,7 +709,8 @@ void PartyScreensTest::importWorkbook()
     f.files.answers << f.path(QStringLiteral("bad.xlsx"));
     press(&list, Qt::Key_F6);
     QCOMPARE(f.dialogs.texts().size(), 1);
-    QVERIFY2(f.dialogs.texts().first().startsWith(QStringLiteral("無法讀取活頁簿 ")), qPrintable(f.dialogs.texts().first()));
+    QVERIFY2(f.dialogs.texts().first().startsWith(QStringLiteral("無法讀取活頁簿 ")),
+             qPrintable(f.dialogs.texts().first()));
     QVERIFY(!f.dialogs.texts().first().contains(QStringLiteral("資料已成功由")));
     QCOMPARE(PartyFixture::partyCount(kind), 3);
 }

@@ -43,7 +43,8 @@ ReportTable sampleGrid(int rows, QVector<int> widths = {1, 80, 120, 100, 100}, i
     g.setLastTextCol(lastTextCol);
     for (int r = 0; r < rows; ++r) {
         QStringList row;
-        for (int c = 0; c < widths.size(); ++c) row << (r == 0 ? QString("標題%1").arg(c) : QString("r%1c%2").arg(r).arg(c));
+        for (int c = 0; c < widths.size(); ++c)
+            row << (r == 0 ? QString("標題%1").arg(c) : QString("r%1c%2").arg(r).arg(c));
         g.appendRow(row);
     }
     return g;
@@ -122,7 +123,8 @@ void PagesTest::pdfPageRangeAndOrientation()
     QVERIFY(text.contains("頁2"));
     QVERIFY(!text.contains("頁1") && !text.contains("頁3"));
     // A4 lying on its side: 842 x 595 points.
-    QVERIFY2(pageSizeLine(path).startsWith("841.") || pageSizeLine(path).startsWith("842"), qPrintable(pageSizeLine(path)));
+    QVERIFY2(pageSizeLine(path).startsWith("841.") || pageSizeLine(path).startsWith("842"),
+             qPrintable(pageSizeLine(path)));
     QVERIFY(!PageRenderer::writePdf(doc, path, nullptr, 4, 4));
     QVERIFY(!PageRenderer::writePdf(PageDocument(), dir.filePath("empty.pdf")));
     QVERIFY(!QFile::exists(dir.filePath("empty.pdf")));
@@ -151,7 +153,7 @@ void PagesTest::pdfFailureKeepsOldFile()
 
 void PagesTest::picturesEmptySkippedLargeFitted()
 {
-    PageDocument doc;   // A4 portrait
+    PageDocument doc; // A4 portrait
     QVERIFY(!doc.addImage({10, 10, 50, 50}, QImage()));
     QCOMPARE(doc.pageCount(), 0);
     QImage big(4000, 2000, QImage::Format_RGB32);
@@ -191,12 +193,12 @@ void PagesTest::printTableAlignmentAndHiddenColumn()
         const QVector<const PageTable*> t = tablesOf(canvas.document(), 0);
         QCOMPARE(t.size(), 1);
         QCOMPARE(t[0]->originMm, QPointF(PageUnits::pxToMm(60), PageUnits::pxToMm(280)));
-        QCOMPARE(t[0]->colWidthsMm[0], 0.0);                       // 1 px identity column: not printed
+        QCOMPARE(t[0]->colWidthsMm[0], 0.0); // 1 px identity column: not printed
         QCOMPARE(t[0]->colWidthsMm[1], PageUnits::pxToMm(80));
         QVERIFY(t[0]->rows[1][0].text.isEmpty());
         QCOMPARE(t[0]->rows[1][1].text, QString("r1c1"));
         QVERIFY(!t[0]->framed);
-        QVERIFY(!t[0]->rows[0][1].bold);                           // the table's own font for every row
+        QVERIFY(!t[0]->rows[0][1].bold); // the table's own font for every row
         QCOMPARE(t[0]->font.family(), QString("AR PL UMing TW"));
         for (int c = 0; c < 5; ++c) QCOMPARE(t[0]->rows[2][c].align, k.aligns[c]);
     }
@@ -218,7 +220,7 @@ void PagesTest::printTableAlignmentAndHiddenColumn()
 
 void PagesTest::printTableBreaksPagesRepeatingFixedRows()
 {
-    PageCanvas canvas;   // A4 portrait, 297 mm
+    PageCanvas canvas; // A4 portrait, 297 mm
     canvas.setUnit(PageUnit::Pixels);
     const ReportTable g = sampleGrid(101);
     const double end = canvas.printTable(60, 280, g, {});
@@ -230,8 +232,8 @@ void PagesTest::printTableBreaksPagesRepeatingFixedRows()
         QCOMPARE(t.size(), 1);
         // Rows stop 5 mm above the bottom edge.
         QVERIFY(t[0]->originMm.y() + t[0]->heightMm() <= 297.0 - 5.0 + 1e-9);
-        QCOMPARE(t[0]->rows[0][1].text, QString("標題1"));          // caption row heads every page
-        if (p > 0) QCOMPARE(t[0]->originMm.y(), 15.0);              // continued 15 mm below the top
+        QCOMPARE(t[0]->rows[0][1].text, QString("標題1")); // caption row heads every page
+        if (p > 0) QCOMPARE(t[0]->originMm.y(), 15.0);     // continued 15 mm below the top
         dataRows += t[0]->rows.size() - 1;
         // A page ends only when the next row would not fit.
         if (p + 1 < doc.pageCount())
@@ -248,12 +250,12 @@ void PagesTest::printTableBreaksPagesRepeatingFixedRows()
     PageCanvas c2;
     c2.printTable(0, 0, tall, {});
     QCOMPARE(c2.pageCount(), 3);
-    QCOMPARE(tablesOf(c2.document(), 2)[0]->rows.size(), 2);   // caption row and row 2
+    QCOMPARE(tablesOf(c2.document(), 2)[0]->rows.size(), 2); // caption row and row 2
 }
 
 void PagesTest::printTableFooterAndColumnsPastTheMargin()
 {
-    PageCanvas canvas;   // A4 portrait, margins 10 mm
+    PageCanvas canvas; // A4 portrait, margins 10 mm
     canvas.setUnit(PageUnit::Pixels);
     PageFooter footer;
     footer.text = "第 {PAGE} 頁 / {NUMPAGES}";
@@ -303,7 +305,7 @@ void PagesTest::canvasLaysOutAgainOnNewPaper()
     QCOMPARE(canvas.document().page(0).itemsOf(PageItem::Text)[0]->rectMm.width(), 210.0);
     canvas.setOrientation(QPageLayout::Landscape);
     QCOMPARE(canvas.document().page(0).itemsOf(PageItem::Text)[0]->rectMm.width(), 297.0);
-    QVERIFY(canvas.pageCount() > portraitPages);   // shorter pages
+    QVERIFY(canvas.pageCount() > portraitPages); // shorter pages
     QCOMPARE(canvas.unit(), PageUnit::Pixels);
     // Custom paper.
     PageSetup s = canvas.setup();
@@ -317,7 +319,7 @@ void PagesTest::canvasUnitsAndSections()
 {
     PageCanvas canvas;
     QVERIFY(canvas.isEmpty());
-    canvas.newSection();                 // nothing yet: stays on the first page
+    canvas.newSection(); // nothing yet: stays on the first page
     canvas.textOut(10, 20, "一");
     QCOMPARE(canvas.pageCount(), 1);
     canvas.newSection();
@@ -331,7 +333,7 @@ void PagesTest::canvasUnitsAndSections()
     QFont f = PageDocument::pixelFont("細明體", 16);
     canvas.setFont(f);
     const double w1 = canvas.textWidth("傳票");
-    QVERIFY(w1 > 20 && w1 < 40);   // two 16 px glyphs
+    QVERIFY(w1 > 20 && w1 < 40); // two 16 px glyphs
     f.setPointSizeF(f.pointSizeF() * 2);
     canvas.setFont(f);
     QVERIFY(qAbs(canvas.textWidth("傳票") - 2 * w1) < 1.0);
@@ -410,8 +412,8 @@ void PagesTest::paperSizes()
 void PagesTest::tableOfStringGrid()
 {
     TStringGrid grid;
-    grid.horizontalHeader()->setMinimumSectionSize(1);   // identity columns are a few pixels wide
-    grid.setFont(QFont("新細明體", 12));                  // 12 pt: 16 px
+    grid.horizontalHeader()->setMinimumSectionSize(1); // identity columns are a few pixels wide
+    grid.setFont(QFont("新細明體", 12));               // 12 pt: 16 px
     grid.setColCount(4);
     grid.setRowCount(3);
     grid.setFixedRows(1);
@@ -429,7 +431,7 @@ void PagesTest::tableOfStringGrid()
     QCOMPARE(s.colCount(), 4);
     QCOMPARE(s.rowCount(), 3);
     QCOMPARE(s.fixedRows(), 1);
-    QCOMPARE(s.colWidths(), QVector<int>({4, 90, 110, 0}));   // a hidden column is 0 wide
+    QCOMPARE(s.colWidths(), QVector<int>({4, 90, 110, 0})); // a hidden column is 0 wide
     QCOMPARE(s.totalWidth(), 204);
     QCOMPARE(s.cell(1, 0), QString("名稱"));
     QCOMPARE(s.cell(2, 2), QString("12.00"));
@@ -466,7 +468,7 @@ void PagesTest::tableCellsColumnsAndAlignment()
     t.setCell(2, 1, "x");
     t.setColCount(1);
     QCOMPARE(t.row(1), QStringList({"c"}));
-    t.setCell(3, 0, "outside");   // nothing happens
+    t.setCell(3, 0, "outside"); // nothing happens
     QCOMPARE(t.colCount(), 1);
     // Alignment: the cell's own, the column's own, right for amounts (captions too), else left.
     ReportTable a({40, 40, 40});
@@ -477,7 +479,7 @@ void PagesTest::tableCellsColumnsAndAlignment()
     QCOMPARE(a.alignment(0, 1), Qt::AlignLeft);
     QCOMPARE(a.alignment(1, 1), Qt::AlignRight);
     QCOMPARE(a.alignment(1, 0), Qt::AlignRight);
-    a.setColAlignment(1, Qt::AlignHCenter | Qt::AlignTop);   // only the horizontal part is kept
+    a.setColAlignment(1, Qt::AlignHCenter | Qt::AlignTop); // only the horizontal part is kept
     QCOMPARE(a.alignment(1, 1), Qt::AlignHCenter);
     a.setCellAlignment(1, 1, Qt::AlignLeft);
     QCOMPARE(a.alignment(1, 1), Qt::AlignLeft);

@@ -17,7 +17,8 @@ ReportTable listTable(int rows)
     t.appendRow({"日期", "編號", "備註", "金額", "ID"});
     t.setFixedRows(1);
     for (int i = 1; i <= rows; ++i)
-        t.appendRow({"2024/03/01", QString::number(i), QString("備註 %1").arg(i), QString("%1.00").arg(i), QString::number(100 + i)});
+        t.appendRow({"2024/03/01", QString::number(i), QString("備註 %1").arg(i), QString("%1.00").arg(i),
+                     QString::number(100 + i)});
     return t;
 }
 // Rows "<row>:<col>" formatted on reading, counting the cells it formatted.
@@ -32,7 +33,7 @@ struct CountingRows : ReportRowSource {
         return QString("%1:%2").arg(row).arg(col);
     }
 };
-}  // namespace
+} // namespace
 
 class ReportGridTest : public QObject {
     Q_OBJECT
@@ -54,9 +55,11 @@ void ReportGridTest::modelPresentsBodyRowsUnderCaptions()
     QCOMPARE(model.headerData(2, Qt::Horizontal).toString(), QString("備註"));
     QCOMPARE(model.data(model.index(0, 1)).toString(), QString("1"));
     QCOMPARE(model.data(model.index(2, 2)).toString(), QString("備註 3"));
-    QCOMPARE(model.data(model.index(0, 3), Qt::TextAlignmentRole).value<Qt::Alignment>(), Qt::AlignRight | Qt::AlignVCenter);
-    QCOMPARE(model.data(model.index(0, 2), Qt::TextAlignmentRole).value<Qt::Alignment>(), Qt::AlignLeft | Qt::AlignVCenter);
-    QVERIFY(model.data(model.index(2, 0), Qt::FontRole).value<QFont>().bold());   // table row 3
+    QCOMPARE(model.data(model.index(0, 3), Qt::TextAlignmentRole).value<Qt::Alignment>(),
+             Qt::AlignRight | Qt::AlignVCenter);
+    QCOMPARE(model.data(model.index(0, 2), Qt::TextAlignmentRole).value<Qt::Alignment>(),
+             Qt::AlignLeft | Qt::AlignVCenter);
+    QVERIFY(model.data(model.index(2, 0), Qt::FontRole).value<QFont>().bold()); // table row 3
     QVERIFY(!model.data(model.index(1, 0), Qt::FontRole).isValid());
     // Two caption rows head the column together.
     ReportTable two({50});
@@ -75,7 +78,7 @@ void ReportGridTest::modelPresentsBodyRowsUnderCaptions()
     QCOMPARE(changed.size(), 1);
     QCOMPARE(changed[0][0].toModelIndex().row(), 1);
     QCOMPARE(model.table().cell(2, 2), QString("改"));
-    model.setRowCells(0, {"x"});   // the caption row is not a listed row
+    model.setRowCells(0, {"x"}); // the caption row is not a listed row
     QCOMPARE(model.table().cell(0, 0), QString("日期"));
     QCOMPARE(changed.size(), 1);
 }
@@ -90,7 +93,7 @@ void ReportGridTest::viewAccessorsCountTableRows()
     QCOMPARE(grid.colCount(), 5);
     QCOMPARE(grid.fixedRows(), 1);
     QCOMPARE(grid.cell(1, 1), QString("1"));
-    QCOMPARE(grid.colWidth(2), 200);   // the table's widths on first showing
+    QCOMPARE(grid.colWidth(2), 200); // the table's widths on first showing
     QCOMPARE(grid.row(), -1);
     // The user's widths and hidden columns stay when the next table comes.
     grid.setColWidth(2, 333);
@@ -117,7 +120,7 @@ void ReportGridTest::viewAccessorsCountTableRows()
     QVERIFY(QTest::qWaitForWindowExposed(&grid));
     QSignalSpy clicked(&grid, &TReportGrid::cellDoubleClicked);
     const QPoint at = grid.visualRect(grid.tableModel()->index(3, 2)).center();
-    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, at);   // a double click follows a press
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, at); // a double click follows a press
     QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, at);
     QCOMPARE(clicked.size(), 1);
     QCOMPARE(clicked[0][0].toInt(), 4);
@@ -176,7 +179,7 @@ void ReportGridTest::sourceRowsFormattedWhenRead()
     QCOMPARE(small.cell(1, 2), QString("1:1"));
     QVERIFY(!(changed == small));
     changed.setCell(1, 2, QString("1:1"));
-    QVERIFY(changed == small);   // the same cells, held or read
+    QVERIFY(changed == small); // the same cells, held or read
     // Shrinking to the rows held drops the source's rows without formatting them.
     auto unread = std::make_shared<CountingRows>(5);
     ReportTable cut({60});

@@ -18,7 +18,8 @@ private Q_SLOTS:
     void unknownDevice();
 };
 
-void tst_Scanner::listsTheTestDevice() {
+void tst_Scanner::listsTheTestDevice()
+{
     SaneTestConfig sane(SaneTestConfig::colour());
     SaneScanner scanner;
     bool loaded = false;
@@ -30,7 +31,8 @@ void tst_Scanner::listsTheTestDevice() {
     QVERIFY(!found[0].model.isEmpty());
 }
 
-void tst_Scanner::noBackendFindsNoScanner() {
+void tst_Scanner::noBackendFindsNoScanner()
+{
     SaneTestConfig sane({}, false);
     SaneScanner scanner;
     bool loaded = false;
@@ -39,7 +41,8 @@ void tst_Scanner::noBackendFindsNoScanner() {
     QCOMPARE(scanner.scan(QStringLiteral("test:0"), {}).status, ScanOutcome::NoDevice);
 }
 
-void tst_Scanner::missingLibrary() {
+void tst_Scanner::missingLibrary()
+{
     SaneTestConfig sane(SaneTestConfig::colour());
     SaneScanner scanner(QStringLiteral("libsane-not-there.so.9"));
     bool loaded = true;
@@ -48,26 +51,29 @@ void tst_Scanner::missingLibrary() {
     QCOMPARE(scanner.scan(QStringLiteral("test:0"), {}).status, ScanOutcome::NoLibrary);
 }
 
-void tst_Scanner::scansEveryLayout_data() {
+void tst_Scanner::scansEveryLayout_data()
+{
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<bool>("gray");
-    QTest::addColumn<QRgb>("topLeft");   // the pattern's first pixel
+    QTest::addColumn<QRgb>("topLeft"); // the pattern's first pixel
     const QStringList black{QStringLiteral("test-picture \"Solid black\"")};
     const QStringList white{QStringLiteral("test-picture \"Solid white\"")};
     for (const char* depth : {"1", "8", "16"}) {
         const QString d = QStringLiteral("depth ") + QLatin1String(depth);
-        QTest::addRow("gray %s black", depth) << (QStringList{QStringLiteral("mode Gray"), d} << black) << true << qRgb(0, 0, 0);
-        QTest::addRow("gray %s white", depth) << (QStringList{QStringLiteral("mode Gray"), d} << white) << true
-                                              << qRgb(255, 255, 255);
-        QTest::addRow("colour %s white", depth) << (QStringList{QStringLiteral("mode Color"), d} << white) << false
-                                                << qRgb(255, 255, 255);
+        QTest::addRow("gray %s black", depth)
+            << (QStringList{QStringLiteral("mode Gray"), d} << black) << true << qRgb(0, 0, 0);
+        QTest::addRow("gray %s white", depth)
+            << (QStringList{QStringLiteral("mode Gray"), d} << white) << true << qRgb(255, 255, 255);
+        QTest::addRow("colour %s white", depth)
+            << (QStringList{QStringLiteral("mode Color"), d} << white) << false << qRgb(255, 255, 255);
     }
     QTest::addRow("colour three frames")
         << (QStringList{QStringLiteral("mode Color"), QStringLiteral("three-pass true")} << white) << false
         << qRgb(255, 255, 255);
 }
 
-void tst_Scanner::scansEveryLayout() {
+void tst_Scanner::scansEveryLayout()
+{
     QFETCH(QStringList, options);
     QFETCH(bool, gray);
     QFETCH(QRgb, topLeft);
@@ -87,7 +93,8 @@ void tst_Scanner::scansEveryLayout() {
     QCOMPARE(seen.last(), 100);
 }
 
-void tst_Scanner::failingScanGivesSanesText() {
+void tst_Scanner::failingScanGivesSanesText()
+{
     SaneTestConfig sane(SaneTestConfig::jammed());
     const ScanOutcome out = SaneScanner().scan(QStringLiteral("test:0"), {});
     QCOMPARE(out.status, ScanOutcome::Failed);
@@ -95,7 +102,8 @@ void tst_Scanner::failingScanGivesSanesText() {
     QVERIFY2(out.error.contains(QStringLiteral("jam"), Qt::CaseInsensitive), qPrintable(out.error));
 }
 
-void tst_Scanner::cancelStopsTheScan() {
+void tst_Scanner::cancelStopsTheScan()
+{
     SaneTestConfig sane(SaneTestConfig::colour());
     int calls = 0;
     const ScanOutcome out = SaneScanner().scan(QStringLiteral("test:0"), [&calls](int) { return ++calls < 2; });
@@ -106,7 +114,8 @@ void tst_Scanner::cancelStopsTheScan() {
     QVERIFY(SaneScanner().scan(QStringLiteral("test:0"), {}).ok());
 }
 
-void tst_Scanner::unknownDevice() {
+void tst_Scanner::unknownDevice()
+{
     SaneTestConfig sane(SaneTestConfig::colour());
     const ScanOutcome out = SaneScanner().scan(QStringLiteral("test:7"), {});
     QCOMPARE(out.status, ScanOutcome::NoDevice);

@@ -14,7 +14,7 @@ private Q_SLOTS:
         g.setRowCount(4);
         g.setCell(2, 1, "x");
         QCOMPARE(g.cell(2, 1), QString("x"));
-        QCOMPARE(g.item(1, 2)->text(), QString("x"));   // QTableWidget counts (row, column)
+        QCOMPARE(g.item(1, 2)->text(), QString("x")); // QTableWidget counts (row, column)
         QVERIFY(g.cell(1, 2).isEmpty());
         // Out of range writes are ignored, reads give an empty text.
         g.setCell(3, 0, "no");
@@ -38,7 +38,7 @@ private Q_SLOTS:
         g.setFixedRows(0);
         QVERIFY(!g.item(0, 0)->font().bold());
         QVERIFY(g.item(0, 0)->flags() & Qt::ItemIsEditable);
-        QCOMPARE(g.cell(0, 0), QString("帳戶編號"));   // restyling keeps the texts
+        QCOMPARE(g.cell(0, 0), QString("帳戶編號")); // restyling keeps the texts
     }
 
     void rowsInsertedLaterTakeTheColumnAlignment()
@@ -53,7 +53,7 @@ private Q_SLOTS:
         QVERIFY(Qt::Alignment(g.item(1, 1)->textAlignment()) & Qt::AlignRight);
         QVERIFY(Qt::Alignment(g.item(2, 1)->textAlignment()) & Qt::AlignRight);
         g.setCell(1, 0, "借項");
-        QVERIFY(!(Qt::Alignment(g.item(0, 1)->textAlignment()) & Qt::AlignRight));   // caption row stays left
+        QVERIFY(!(Qt::Alignment(g.item(0, 1)->textAlignment()) & Qt::AlignRight)); // caption row stays left
     }
 
     void copyKeepsSizesWidthsAndTexts()
@@ -62,7 +62,7 @@ private Q_SLOTS:
         a.setColCount(3);
         a.setRowCount(3);
         a.setFixedRows(1);
-        a.setColWidth(0, 2);   // a hidden identity column
+        a.setColWidth(0, 2); // a hidden identity column
         a.setColWidth(2, 120);
         a.setCell(0, 1, "17");
         a.setCell(2, 2, "末");
@@ -92,7 +92,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&g));
         auto* caption = g.findChild<QTableView*>();
         QVERIFY(caption);
-        QVERIFY(!caption->isVisible());   // at the top the grid's own row 0 shows
+        QVERIFY(!caption->isVisible()); // at the top the grid's own row 0 shows
 
         g.setCurrent(0, 60);
         g.scrollTo(g.model()->index(60, 0));
@@ -108,7 +108,8 @@ private Q_SLOTS:
         for (int r = 59; r >= 1; --r) {
             g.setCurrent(0, r);
             g.scrollTo(g.model()->index(r, 0));
-            QVERIFY2(g.visualRect(g.model()->index(r, 0)).top() >= g.rowHeight(0) || g.verticalScrollBar()->value() == 0,
+            QVERIFY2(g.visualRect(g.model()->index(r, 0)).top() >= g.rowHeight(0) ||
+                         g.verticalScrollBar()->value() == 0,
                      qPrintable(QString::number(r)));
         }
         g.verticalScrollBar()->setValue(0);

@@ -11,8 +11,6 @@
 
 #include <xlsxwriter.h>
 
-
-
 class WorkbookTest : public QObject {
     Q_OBJECT
 private:
@@ -24,7 +22,7 @@ private:
         WorkbookSheet& s = book.sheets[0];
         s.setCell(0, 0, WorkbookCell::fromText(QStringLiteral("編號")));
         s.setCell(1, 0, WorkbookCell::fromText(QStringLiteral("名稱 \"A\" & <B>")));
-        s.setCell(0, 1, WorkbookCell::fromText(QStringLiteral("0012")));   // a text that looks like a number
+        s.setCell(0, 1, WorkbookCell::fromText(QStringLiteral("0012"))); // a text that looks like a number
         s.setCell(1, 1, WorkbookCell::fromNumber(1234567.891));
         WorkbookCell amount = WorkbookCell::fromNumber(-42.5, QStringLiteral("#,##0.00"));
         amount.bold = true;
@@ -158,17 +156,27 @@ private Q_SLOTS:
         const ZipMembers parts{
             {QStringLiteral("_rels/.rels"),
              "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-             "<Relationship Id=\"rId1\" Type=\"" + rel + "officeDocument\" Target=\"xl/book.xml\"/></Relationships>"},
-            {QStringLiteral("xl/book.xml"),
-             "<x:workbook " + ns + "><x:workbookPr date1904=\"" + (date1904 ? "1" : "0") + "\"/><x:sheets>"
-             "<x:sheet name=\"傳票\" sheetId=\"2\" r:id=\"rId7\"/><x:sheet name=\"其他\" sheetId=\"1\" r:id=\"rId3\"/>"
-             "</x:sheets></x:workbook>"},
+             "<Relationship Id=\"rId1\" Type=\"" +
+                 rel + "officeDocument\" Target=\"xl/book.xml\"/></Relationships>"},
+            {QStringLiteral("xl/book.xml"), "<x:workbook " + ns + "><x:workbookPr date1904=\"" +
+                                                (date1904 ? "1" : "0") +
+                                                "\"/><x:sheets>"
+                                                "<x:sheet name=\"傳票\" sheetId=\"2\" r:id=\"rId7\"/><x:sheet "
+                                                "name=\"其他\" sheetId=\"1\" r:id=\"rId3\"/>"
+                                                "</x:sheets></x:workbook>"},
             {QStringLiteral("xl/_rels/book.xml.rels"),
              "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-             "<Relationship Id=\"rId3\" Type=\"" + rel + "worksheet\" Target=\"sheets/a.xml\"/>"
-             "<Relationship Id=\"rId7\" Type=\"" + rel + "worksheet\" Target=\"/xl/sheets/b.xml\"/>"
-             "<Relationship Id=\"rId8\" Type=\"" + rel + "sharedStrings\" Target=\"texts.xml\"/>"
-             "<Relationship Id=\"rId9\" Type=\"" + rel + "styles\" Target=\"looks.xml\"/></Relationships>"},
+             "<Relationship Id=\"rId3\" Type=\"" +
+                 rel +
+                 "worksheet\" Target=\"sheets/a.xml\"/>"
+                 "<Relationship Id=\"rId7\" Type=\"" +
+                 rel +
+                 "worksheet\" Target=\"/xl/sheets/b.xml\"/>"
+                 "<Relationship Id=\"rId8\" Type=\"" +
+                 rel +
+                 "sharedStrings\" Target=\"texts.xml\"/>"
+                 "<Relationship Id=\"rId9\" Type=\"" +
+                 rel + "styles\" Target=\"looks.xml\"/></Relationships>"},
             {QStringLiteral("xl/texts.xml"),
              "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><si><t>純文字</t></si>"
              "<si><r><rPr><b/></rPr><t>粗</t></r><r><t xml:space=\"preserve\"> 體</t></r>"
@@ -178,26 +186,36 @@ private Q_SLOTS:
              "<numFmts><numFmt numFmtId=\"164\" formatCode=\"yyyy&quot;年&quot;m&quot;月&quot;d&quot;日&quot;\"/>"
              "<numFmt numFmtId=\"165\" formatCode=\"0.00&quot; days&quot;\"/></numFmts>"
              "<fonts><font><sz val=\"11\"/></font><font><b/><sz val=\"11\"/></font></fonts>"
-             "<cellStyleXfs><xf numFmtId=\"14\" fontId=\"1\"/></cellStyleXfs>"   // not a cell format
+             "<cellStyleXfs><xf numFmtId=\"14\" fontId=\"1\"/></cellStyleXfs>" // not a cell format
              "<cellXfs><xf numFmtId=\"0\" fontId=\"0\"/><xf numFmtId=\"14\" fontId=\"0\"/>"
              "<xf numFmtId=\"164\" fontId=\"0\"/><xf numFmtId=\"165\" fontId=\"0\"/><xf numFmtId=\"31\" fontId=\"0\"/>"
              "<xf numFmtId=\"4\" fontId=\"1\"/><xf numFmtId=\"22\" fontId=\"0\"/></cellXfs></styleSheet>"},
             {QStringLiteral("xl/sheets/a.xml"),
-             "<x:worksheet " + ns + "><x:sheetData><x:row r=\"1\"><x:c r=\"A1\" t=\"inlineStr\"><x:is><x:t>第二張</x:t></x:is>"
-             "</x:c></x:row></x:sheetData></x:worksheet>"},
+             "<x:worksheet " + ns +
+                 "><x:sheetData><x:row r=\"1\"><x:c r=\"A1\" t=\"inlineStr\"><x:is><x:t>第二張</x:t></x:is>"
+                 "</x:c></x:row></x:sheetData></x:worksheet>"},
             {QStringLiteral("xl/sheets/b.xml"),
-             "<x:worksheet " + ns + "><x:sheetData>"
-             "<x:row r=\"1\"><x:c t=\"s\"><x:v>0</x:v></x:c><x:c t=\"s\"><x:v>1</x:v></x:c>"
-             "<x:c t=\"inlineStr\"><x:is><x:r><x:t>行</x:t></x:r><x:r><x:t>內</x:t></x:r></x:is></x:c>"
-             "<x:c t=\"str\"><x:f>\"公\"&amp;\"式\"</x:f><x:v>公式</x:v></x:c></x:row>"
-             "<x:row r=\"3\"><x:c r=\"A3\" s=\"1\" t=\"n\"><x:v>" + S + "</x:v></x:c><x:c r=\"B3\" s=\"2\"><x:v>" + S + "</x:v></x:c>"
-             "<x:c r=\"C3\" s=\"4\"><x:v>" + S + "</x:v></x:c><x:c r=\"D3\" s=\"3\"><x:v>1.5</x:v></x:c>"
-             "<x:c r=\"E3\" s=\"5\" t=\"n\"><x:v>1234.5</x:v></x:c><x:c r=\"F3\" s=\"6\"><x:v>" + S + ".5</x:v></x:c></x:row>"
-             "<x:row><x:c><x:v>7</x:v></x:c><x:c/><x:c t=\"inlineStr\"><x:is><x:t>末</x:t></x:is></x:c></x:row>"
-             "<x:row r=\"2\"><x:c r=\"B2\" t=\"b\"><x:v>1</x:v></x:c><x:c r=\"C2\" t=\"e\"><x:f>1/0</x:f><x:v>#DIV/0!</x:v></x:c>"
-             "<x:c r=\"D2\" t=\"d\"><x:v>2026-11-02T00:00:00</x:v></x:c><x:c r=\"A2\" t=\"n\"><x:v>1234.5</x:v></x:c>"
-             "<x:c r=\"E2\"><x:v>-0.25</x:v></x:c></x:row>"
-             "</x:sheetData></x:worksheet>"},
+             "<x:worksheet " + ns +
+                 "><x:sheetData>"
+                 "<x:row r=\"1\"><x:c t=\"s\"><x:v>0</x:v></x:c><x:c t=\"s\"><x:v>1</x:v></x:c>"
+                 "<x:c t=\"inlineStr\"><x:is><x:r><x:t>行</x:t></x:r><x:r><x:t>內</x:t></x:r></x:is></x:c>"
+                 "<x:c t=\"str\"><x:f>\"公\"&amp;\"式\"</x:f><x:v>公式</x:v></x:c></x:row>"
+                 "<x:row r=\"3\"><x:c r=\"A3\" s=\"1\" t=\"n\"><x:v>" +
+                 S + "</x:v></x:c><x:c r=\"B3\" s=\"2\"><x:v>" + S +
+                 "</x:v></x:c>"
+                 "<x:c r=\"C3\" s=\"4\"><x:v>" +
+                 S +
+                 "</x:v></x:c><x:c r=\"D3\" s=\"3\"><x:v>1.5</x:v></x:c>"
+                 "<x:c r=\"E3\" s=\"5\" t=\"n\"><x:v>1234.5</x:v></x:c><x:c r=\"F3\" s=\"6\"><x:v>" +
+                 S +
+                 ".5</x:v></x:c></x:row>"
+                 "<x:row><x:c><x:v>7</x:v></x:c><x:c/><x:c t=\"inlineStr\"><x:is><x:t>末</x:t></x:is></x:c></x:row>"
+                 "<x:row r=\"2\"><x:c r=\"B2\" t=\"b\"><x:v>1</x:v></x:c><x:c r=\"C2\" "
+                 "t=\"e\"><x:f>1/0</x:f><x:v>#DIV/0!</x:v></x:c>"
+                 "<x:c r=\"D2\" t=\"d\"><x:v>2026-11-02T00:00:00</x:v></x:c><x:c r=\"A2\" "
+                 "t=\"n\"><x:v>1234.5</x:v></x:c>"
+                 "<x:c r=\"E2\"><x:v>-0.25</x:v></x:c></x:row>"
+                 "</x:sheetData></x:worksheet>"},
         };
         const QString path = dir.filePath(QStringLiteral("by-hand.xlsx"));
         QVERIFY(writeFileBytes(path, storedZip(parts)));
@@ -213,15 +231,24 @@ private Q_SLOTS:
             const char* text;
         };
         const Expected expected[] = {
-            {0, 0, WorkbookCell::Text, "純文字"},   {1, 0, WorkbookCell::Text, "粗 體"},
-            {2, 0, WorkbookCell::Text, "行內"},     {3, 0, WorkbookCell::Text, "公式"},
-            {0, 1, WorkbookCell::Number, "1234.5"}, {1, 1, WorkbookCell::Boolean, "TRUE"},
-            {2, 1, WorkbookCell::Error, ""},        {3, 1, WorkbookCell::Date, "2026/11/02"},
-            {4, 1, WorkbookCell::Number, "-0.25"},  {0, 2, WorkbookCell::Date, "2026/11/02"},
-            {1, 2, WorkbookCell::Date, "2026/11/02"}, {2, 2, WorkbookCell::Date, "2026/11/02"},
-            {3, 2, WorkbookCell::Number, "1.5"},    {4, 2, WorkbookCell::Number, "1234.5"},
-            {5, 2, WorkbookCell::Date, "2026/11/02 12:00"}, {0, 3, WorkbookCell::Number, "7"},
-            {1, 3, WorkbookCell::Empty, ""},        {2, 3, WorkbookCell::Text, "末"},
+            {0, 0, WorkbookCell::Text, "純文字"},
+            {1, 0, WorkbookCell::Text, "粗 體"},
+            {2, 0, WorkbookCell::Text, "行內"},
+            {3, 0, WorkbookCell::Text, "公式"},
+            {0, 1, WorkbookCell::Number, "1234.5"},
+            {1, 1, WorkbookCell::Boolean, "TRUE"},
+            {2, 1, WorkbookCell::Error, ""},
+            {3, 1, WorkbookCell::Date, "2026/11/02"},
+            {4, 1, WorkbookCell::Number, "-0.25"},
+            {0, 2, WorkbookCell::Date, "2026/11/02"},
+            {1, 2, WorkbookCell::Date, "2026/11/02"},
+            {2, 2, WorkbookCell::Date, "2026/11/02"},
+            {3, 2, WorkbookCell::Number, "1.5"},
+            {4, 2, WorkbookCell::Number, "1234.5"},
+            {5, 2, WorkbookCell::Date, "2026/11/02 12:00"},
+            {0, 3, WorkbookCell::Number, "7"},
+            {1, 3, WorkbookCell::Empty, ""},
+            {2, 3, WorkbookCell::Text, "末"},
         };
         const WorkbookSheet& s = book.sheets[0];
         for (const Expected& e : expected) {
@@ -244,7 +271,7 @@ private Q_SLOTS:
         BiffWriter w;
         const int sh = w.addSheet(QStringLiteral("傳票"));
         w.setRow(sh, 0, {QStringLiteral("日期"), QStringLiteral("備註")});
-        w.setRow(sh, 1, {QStringLiteral("x"), QString(), QStringLiteral("y")});   // an empty text cell
+        w.setRow(sh, 1, {QStringLiteral("x"), QString(), QStringLiteral("y")}); // an empty text cell
         w.setNumber(sh, 1, 4, 1500.25);
         w.setText(sh, 2, 2, QStringLiteral("1101"));
         const QString xlsAsXlsx = dir.filePath(QStringLiteral("really-xls.xlsx"));
@@ -318,7 +345,8 @@ private Q_SLOTS:
         const QString inFolder = QDir(folder).filePath(QStringLiteral("keep.xlsx"));
         QVERIFY(writeFileBytes(inFolder, old));
         Workbook big = sample();
-        for (int r = 0; r < 400; ++r) big.sheets[0].setCell(0, 10 + r, WorkbookCell::fromText(QString::number(r * 7919)));
+        for (int r = 0; r < 400; ++r)
+            big.sheets[0].setCell(0, 10 + r, WorkbookCell::fromText(QString::number(r * 7919)));
         bool saved = true;
         QString error;
         withFileSizeLimit(1024, [&] { saved = big.save(inFolder, &error); });

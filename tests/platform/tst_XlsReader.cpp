@@ -19,8 +19,7 @@ private:
         int b = w.addSheet(QStringLiteral("Second"));
         w.setText(b, 4, 1, QStringLiteral("last"));
         const QString path = dir.filePath(QStringLiteral("fixture.xls"));
-        if (!w.save(path))
-            qFatal("cannot write fixture");
+        if (!w.save(path)) qFatal("cannot write fixture");
         return path;
     }
 
@@ -60,7 +59,7 @@ private Q_SLOTS:
         QTest::newRow("truncated") << good.left(700);
         QByteArray badBof = good;
         for (int i = 1024; i < 1040; ++i)
-            badBof[i] = char(0x7F);   // the workbook stream no longer starts with a BOF record
+            badBof[i] = char(0x7F); // the workbook stream no longer starts with a BOF record
         QTest::newRow("damaged workbook stream") << badBof;
         QByteArray badSignature = good;
         badSignature[3] = 'X';

@@ -32,37 +32,42 @@ using P = LedgerBalances::Period;
 
 namespace {
 
-void voucher(int id, const tavixTDateTime& when, int debit, int credit, double amount) {
+void voucher(int id, const tavixTDateTime& when, int debit, int credit, double amount)
+{
     storeVoucher(id, when, QStringLiteral("v%1").arg(id),
                  {{debit, amount, QStringLiteral("d%1").arg(id)}, {credit, -amount, QStringLiteral("c%1").arg(id)}});
 }
 
-QString points(const std::vector<ChartPoint>& p) {
+QString points(const std::vector<ChartPoint>& p)
+{
     QStringList out;
     for (const ChartPoint& c : p) out << QStringLiteral("%1:%2/%3").arg(c.key).arg(c.periodTotal).arg(c.runningTotal);
     return out.join(QLatin1Char(' '));
 }
 
-QString dates(const std::pair<tavixTDateTime, tavixTDateTime>& r) {
+QString dates(const std::pair<tavixTDateTime, tavixTDateTime>& r)
+{
     return r.first.asDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm")) + QStringLiteral("..") +
            r.second.asDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
 }
 
-}  // namespace
+} // namespace
 
 class AnalysisTest : public QObject {
     Q_OBJECT
     CompanyFixture f{{.now = QDateTime(QDate(2023, 6, 15), QTime(9, 0)), .scriptedDialogs = true}};
 
 private slots:
-    void init() {
+    void init()
+    {
         QVERIFY(f.open());
         f.dialogs.asked.clear();
     }
     void cleanup() { f.close(); }
 
-    void analyses() {
-        voucher(1, tavixTDateTime(2024, 1, 5, 10, 0, 0), 1210, 4100, 100);   // income credited 100
+    void analyses()
+    {
+        voucher(1, tavixTDateTime(2024, 1, 5, 10, 0, 0), 1210, 4100, 100); // income credited 100
         voucher(2, tavixTDateTime(2024, 2, 5, 10, 0, 0), 4100, 1210, 30);
         voucher(3, tavixTDateTime(2024, 2, 6, 10, 0, 0), 5100, 1210, 20);
         voucher(4, tavixTDateTime(2023, 2, 7, 10, 0, 0), 6100, 2230, 15);
@@ -70,42 +75,51 @@ private slots:
         ChartAnalysis::Request r{ChartAnalysis::Account, 1210, 1, from, to, P::Day};
         QCOMPARE(points(ChartAnalysis::run(r)), QStringLiteral("5:100/100 5:-30/70 6:-20/50"));
         r.period = P::Month;
-        QCOMPARE(points(ChartAnalysis::run(r)), QStringLiteral("1:100/100 2:-50/50"));   // a debit 100, credits 30 and 20
+        QCOMPARE(points(ChartAnalysis::run(r)), QStringLiteral("1:100/100 2:-50/50")); // a debit 100, credits 30 and 20
         r = {ChartAnalysis::Account, 4100, 4, from, to, P::Month};
-        QCOMPARE(points(ChartAnalysis::run(r)), QStringLiteral("1:100/100 2:-30/70"));   // income shown positive
+        QCOMPARE(points(ChartAnalysis::run(r)), QStringLiteral("1:100/100 2:-30/70")); // income shown positive
         r = {ChartAnalysis::Type, 0, 6, from, to, P::Month};
-        QCOMPARE(points(ChartAnalysis::run(r)), QStringLiteral("2:15/15"));              // February 2023
+        QCOMPARE(points(ChartAnalysis::run(r)), QStringLiteral("2:15/15")); // February 2023
         r = {ChartAnalysis::GrossProfit, 0, 0, from, to, P::Year};
         QCOMPARE(points(ChartAnalysis::run(r)), QStringLiteral("2024:50/50"));
         r = {ChartAnalysis::BalanceSheet, 0, 0, from, to, P::Year};
         QCOMPARE(points(ChartAnalysis::run(r)), QStringLiteral("2023:-15/-15 2024:50/35"));
         r = {ChartAnalysis::ProfitLoss, 0, 0, from, to, P::Month};
-        QCOMPARE(points(ChartAnalysis::run(r)), QStringLiteral("2:-15/-15 1:100/85 2:-50/35"));   // Feb 2023 and Feb 2024 apart
-        QCOMPARE(ChartAnalysis::heading(ChartAnalysis::Account, P::Month, QStringLiteral("現金")), QStringLiteral("現金每月分析圖表"));
+        QCOMPARE(points(ChartAnalysis::run(r)),
+                 QStringLiteral("2:-15/-15 1:100/85 2:-50/35")); // Feb 2023 and Feb 2024 apart
+        QCOMPARE(ChartAnalysis::heading(ChartAnalysis::Account, P::Month, QStringLiteral("現金")),
+                 QStringLiteral("現金每月分析圖表"));
         QCOMPARE(ChartAnalysis::heading(ChartAnalysis::GrossProfit, P::Day, {}), QStringLiteral("毛利每日分析圖表"));
-        QCOMPARE(ChartAnalysis::heading(ChartAnalysis::BalanceSheet, P::Year, {}), QStringLiteral("每年資產負債分析圖表"));
+        QCOMPARE(ChartAnalysis::heading(ChartAnalysis::BalanceSheet, P::Year, {}),
+                 QStringLiteral("每年資產負債分析圖表"));
         QCOMPARE(ChartAnalysis::heading(ChartAnalysis::ProfitLoss, P::Month, {}), QStringLiteral("每月損益分析圖表"));
     }
 
-    void periodButtons() {
-        QCOMPARE(dates(ChartAnalysis::monthRange(QDate(2023, 6, 15))), QStringLiteral("2022-05-01 00:00..2023-06-15 23:59:59.999"));
-        QCOMPARE(dates(ChartAnalysis::dayRange(QDate(2023, 6, 15))), QStringLiteral("2023-05-16 00:00..2023-06-15 23:59:59.999"));
-        QCOMPARE(dates(ChartAnalysis::dayRange(QDate(2023, 5, 31))), QStringLiteral("2023-05-01 00:00..2023-05-31 23:59:59.999"));
-        QCOMPARE(dates(ChartAnalysis::dayRange(QDate(2024, 3, 30))), QStringLiteral("2024-03-01 00:00..2024-03-30 23:59:59.999"));
+    void periodButtons()
+    {
+        QCOMPARE(dates(ChartAnalysis::monthRange(QDate(2023, 6, 15))),
+                 QStringLiteral("2022-05-01 00:00..2023-06-15 23:59:59.999"));
+        QCOMPARE(dates(ChartAnalysis::dayRange(QDate(2023, 6, 15))),
+                 QStringLiteral("2023-05-16 00:00..2023-06-15 23:59:59.999"));
+        QCOMPARE(dates(ChartAnalysis::dayRange(QDate(2023, 5, 31))),
+                 QStringLiteral("2023-05-01 00:00..2023-05-31 23:59:59.999"));
+        QCOMPARE(dates(ChartAnalysis::dayRange(QDate(2024, 3, 30))),
+                 QStringLiteral("2024-03-01 00:00..2024-03-30 23:59:59.999"));
         QVERIFY(!ChartAnalysis::yearRange());
         voucher(1, tavixTDateTime(2021, 3, 4, 10, 0, 0), 1210, 4100, 1);
         voucher(2, tavixTDateTime(2022, 8, 9, 11, 0, 0), 1210, 4100, 1);
         QCOMPARE(dates(*ChartAnalysis::yearRange()), QStringLiteral("2021-03-04 10:00..2022-08-09 11:00:00.000"));
     }
 
-    void screen() {
+    void screen()
+    {
         voucher(1, tavixTDateTime(2023, 1, 5, 10, 0, 0), 1210, 4100, 100);
         voucher(2, tavixTDateTime(2023, 3, 5, 10, 0, 0), 1210, 4100, 40);
         db.commit();
         TAnalyseForm form;
         form.FillAccountTabs();
         form.resize(1000, 700);
-        QCOMPARE(form.fromDate->dateTime().date(), QDate(2023, 1, 5));   // the year button's range
+        QCOMPARE(form.fromDate->dateTime().date(), QDate(2023, 1, 5)); // the year button's range
         // A tab without accounts does nothing.
         form.accPageControl->setCurrentIndex(7);
         form.queryButtonClick();
@@ -152,7 +166,8 @@ private slots:
         form.printActionExecute();
         QCOMPARE(pages, 1);
         QVERIFY(landscape);
-        for (const QString& header : {companyNameText(), QStringLiteral("圖表分析"), QStringLiteral("毛利每年分析圖表")})
+        for (const QString& header :
+             {companyNameText(), QStringLiteral("圖表分析"), QStringLiteral("毛利每年分析圖表")})
             QVERIFY2(text.contains(header), qPrintable(text));
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("mine"));
         // No data: message "4", print and copy off.

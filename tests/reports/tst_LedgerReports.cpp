@@ -33,14 +33,16 @@ namespace {
 
 const QList<int> codes{1210, 1221, 2230, 3210, 4100, 5100, 6100, 7100, 8100};
 
-void voucher(int id, const tavixTDateTime& when, int debit, int credit, double amount, const QString& remark = QString()) {
+void voucher(int id, const tavixTDateTime& when, int debit, int credit, double amount,
+             const QString& remark = QString())
+{
     storeVoucher(id, when, remark.isEmpty() ? QStringLiteral("v%1").arg(id) : remark,
                  {{debit, amount, QStringLiteral("d%1").arg(id)}, {credit, -amount, QStringLiteral("c%1").arg(id)}});
 }
 
 double number(const QString& text) { return text.isEmpty() ? 0.0 : amountTextToNumber(text); }
 
-}  // namespace
+} // namespace
 
 class LedgerReportsTest : public QObject {
     Q_OBJECT
@@ -50,17 +52,19 @@ private slots:
     void init() { QVERIFY(f.open()); }
     void cleanup() { f.close(); }
 
-    void reportsAgree() {
+    void reportsAgree()
+    {
         int id = 1;
         for (int m = 1; m <= 12; ++m)
             for (int k = 0; k + 1 < codes.size(); ++k)
                 voucher(id++, tavixTDateTime(2023, m, 1 + k, 10, 0, 0), codes[k], codes[k + 1], 100.0 * m + k + 0.25);
         const tavixTDateTime closing = YearEndRules::closingStamp(QDate(2023, 6, 30));
-        voucher(id++, closing, 4100, 1210, 33);                                      // at the closing's stamp
-        voucher(id++, tavixTDateTime(closing.asDateTime().addMSecs(1)), 1210, 4100, 44);   // 00:00:00.000 after it
+        voucher(id++, closing, 4100, 1210, 33);                                          // at the closing's stamp
+        voucher(id++, tavixTDateTime(closing.asDateTime().addMSecs(1)), 1210, 4100, 44); // 00:00:00.000 after it
         QVERIFY(YearEndRules::close(QDate(2023, 6, 30), accountByCode(3210)).refusal.isEmpty());
         db.commit();
-        for (const tavixTDateTime& at : {tavixTDateTime(2023, 3, 31, 23, 59, 0), closing, tavixTDateTime(2023, 12, 31, 23, 59, 0)}) {
+        for (const tavixTDateTime& at :
+             {tavixTDateTime(2023, 3, 31, 23, 59, 0), closing, tavixTDateTime(2023, 12, 31, 23, 59, 0)}) {
             TTrialBalanceForm trial;
             trial.FillAccountTabs();
             trial.toDate->setDateTime(at.asDateTime());
@@ -87,12 +91,15 @@ private slots:
                 QCOMPARE(enquiryShown, LedgerBalances::shown(trialValue, type));
                 // The ledger report's final row of the account's block.
                 int h = 1;
-                while (h < ledger.rowCount() && !(ledger.cell(0, h) == QStringLiteral("帳戶:") && ledger.cell(1, h) == QString::number(code))) ++h;
+                while (h < ledger.rowCount() &&
+                       !(ledger.cell(0, h) == QStringLiteral("帳戶:") && ledger.cell(1, h) == QString::number(code)))
+                    ++h;
                 int fin = h + 3;
                 while (ledger.cell(2, fin) != QStringLiteral("最後結餘:")) ++fin;
                 QCOMPARE(number(ledger.cell(5, fin)), LedgerBalances::shown(trialValue, type));
                 if (type <= 3) {
-                    const auto r = std::find(sheet.leafCodes.begin(), sheet.leafCodes.end(), code) - sheet.leafCodes.begin();
+                    const auto r =
+                        std::find(sheet.leafCodes.begin(), sheet.leafCodes.end(), code) - sheet.leafCodes.begin();
                     QVERIFY(size_t(r) < sheet.leafCodes.size());
                     const double amount = number(sheet.table.cell(1, int(r))) + number(sheet.table.cell(2, int(r)));
                     QCOMPARE(amount, type == 1 ? trialValue : -trialValue);
@@ -108,19 +115,25 @@ private slots:
         }
     }
 
-    void enquiryFilters() {
+    void enquiryFilters()
+    {
         voucher(1, tavixTDateTime(2024, 1, 5, 9, 0, 0), 1210, 4100, 1234.5, QStringLiteral("100% sure_x"));
         voucher(2, tavixTDateTime(2024, 1, 6, 9, 0, 0), 4100, 1210, 1234.5, QStringLiteral("100 percent"));
         voucher(3, tavixTDateTime(2024, 1, 4, 9, 0, 0), 1210, 4100, 0, QStringLiteral("zero"));
         EnquiryRequest q{1210, tavixTDateTime(2024, 1, 1, 0, 0, 0), tavixTDateTime(2024, 1, 31, 23, 59, 0)};
-        struct Case { QString remark, description, amount; int sort; int rows; QString firstNumber; };
+        struct Case {
+            QString remark, description, amount;
+            int sort;
+            int rows;
+            QString firstNumber;
+        };
         const QList<Case> cases = {
             {{}, {}, {}, 0, 3, QStringLiteral("3")},
-            {QStringLiteral("0% s"), {}, {}, 0, 1, QStringLiteral("1")},        // % taken literally
-            {QStringLiteral("_"), {}, {}, 0, 1, QStringLiteral("1")},           // _ taken literally
+            {QStringLiteral("0% s"), {}, {}, 0, 1, QStringLiteral("1")}, // % taken literally
+            {QStringLiteral("_"), {}, {}, 0, 1, QStringLiteral("1")},    // _ taken literally
             {{}, QStringLiteral("c2"), {}, 0, 1, QStringLiteral("2")},
-            {{}, {}, QStringLiteral("1,234.50"), 0, 2, QStringLiteral("1")},   // a debit and a credit
-            {{}, {}, {}, 1, 3, QStringLiteral("1")},                            // by number
+            {{}, {}, QStringLiteral("1,234.50"), 0, 2, QStringLiteral("1")}, // a debit and a credit
+            {{}, {}, {}, 1, 3, QStringLiteral("1")},                         // by number
         };
         for (const Case& c : cases) {
             q.remark = c.remark;
@@ -136,14 +149,15 @@ private slots:
         q.amount.clear();
         q.sortBy = 0;
         const EnquiryResult all = AccountEnquiry::run(q);
-        QCOMPARE(all.table.cell(5, 1), QStringLiteral("0"));   // a zero line as credit "0"
+        QCOMPARE(all.table.cell(5, 1), QStringLiteral("0")); // a zero line as credit "0"
         QCOMPARE(all.table.cell(4, 1), QString());
         q.amount = QStringLiteral("12x");
         QCOMPARE(AccountEnquiry::run(q).refusal, QStringLiteral("AMOUNT"));
         QCOMPARE(AccountEnquiry::refusalText(AccountEnquiry::run(q), 1210), QStringLiteral("金額錯誤."));
         q.amount.clear();
         q.code = 9999;
-        QCOMPARE(AccountEnquiry::refusalText(AccountEnquiry::run(q), 9999), QStringLiteral("找不到會計帳戶編號 '9999'."));
+        QCOMPARE(AccountEnquiry::refusalText(AccountEnquiry::run(q), 9999),
+                 QStringLiteral("找不到會計帳戶編號 '9999'."));
         // From after to: nothing listed, the opening is the final balance.
         q.code = 1210;
         q.from = tavixTDateTime(2024, 2, 1, 0, 0, 0);
@@ -153,8 +167,9 @@ private slots:
         QCOMPARE(none.opening, 0.0);
     }
 
-    void placementAndComparisons() {
-        QCOMPARE(TrialBalance::placement(0.00005, 2), qMakePair(QStringLiteral("0"), QString()));   // by its sign
+    void placementAndComparisons()
+    {
+        QCOMPARE(TrialBalance::placement(0.00005, 2), qMakePair(QStringLiteral("0"), QString())); // by its sign
         QCOMPARE(TrialBalance::placement(0, 2), qMakePair(QString(), QStringLiteral("0")));
         QCOMPARE(TrialBalance::placement(0, 1), qMakePair(QStringLiteral("0"), QString()));
         QCOMPARE(TrialBalance::placement(-12.5, 1), qMakePair(QString(), QStringLiteral("12.50")));
@@ -164,23 +179,30 @@ private slots:
             return out;
         };
         QCOMPARE(days(PeriodEnds::ends(PeriodEnds::Month, QDate(2024, 2, 29), 4)),
-                 QStringList({"2023-11-30 23:59:59.999", "2023-12-31 23:59:59.999", "2024-01-31 23:59:59.999", "2024-02-29 23:59:59.999"}));
+                 QStringList({"2023-11-30 23:59:59.999", "2023-12-31 23:59:59.999", "2024-01-31 23:59:59.999",
+                              "2024-02-29 23:59:59.999"}));
         QCOMPARE(days(PeriodEnds::ends(PeriodEnds::Year, QDate(2024, 2, 29), 2)),
                  QStringList({"2023-02-28 23:59:59.999", "2024-02-29 23:59:59.999"}));
-        QCOMPARE(days(PeriodEnds::ends(PeriodEnds::Year, QDate(2024, 3, 31), 2)).first(), QStringLiteral("2023-03-31 23:59:59.999"));
-        QCOMPARE(SheetComparison::change(QStringLiteral("0.00"), QStringLiteral("5.00"), QStringLiteral("NA")), QStringLiteral("NA"));
-        QCOMPARE(SheetComparison::change(QStringLiteral("0"), QStringLiteral("5.00"), QStringLiteral("NA")), QStringLiteral("NA"));
-        QCOMPARE(SheetComparison::change(QStringLiteral("200.00"), QStringLiteral("250.00"), QStringLiteral("NA")), QStringLiteral("25.00"));
+        QCOMPARE(days(PeriodEnds::ends(PeriodEnds::Year, QDate(2024, 3, 31), 2)).first(),
+                 QStringLiteral("2023-03-31 23:59:59.999"));
+        QCOMPARE(SheetComparison::change(QStringLiteral("0.00"), QStringLiteral("5.00"), QStringLiteral("NA")),
+                 QStringLiteral("NA"));
+        QCOMPARE(SheetComparison::change(QStringLiteral("0"), QStringLiteral("5.00"), QStringLiteral("NA")),
+                 QStringLiteral("NA"));
+        QCOMPARE(SheetComparison::change(QStringLiteral("200.00"), QStringLiteral("250.00"), QStringLiteral("NA")),
+                 QStringLiteral("25.00"));
         // A voucher typed at "23:59" on the last day of a month lies inside that month's column.
         voucher(1, tavixTDateTime(2024, 1, 31, 23, 59, 0), 1210, 3210, 80);
-        const Sheet months = SheetComparison::build(PeriodEnds::Month, PeriodEnds::ends(PeriodEnds::Month, QDate(2024, 2, 29), 2));
+        const Sheet months =
+            SheetComparison::build(PeriodEnds::Month, PeriodEnds::ends(PeriodEnds::Month, QDate(2024, 2, 29), 2));
         QCOMPARE(months.table.cell(0, 0), QStringLiteral("每月"));
         const auto r = std::find(months.leafCodes.begin(), months.leafCodes.end(), 1210) - months.leafCodes.begin();
         QCOMPARE(months.table.cell(1, int(r)), QStringLiteral("80.00"));
         QCOMPARE(months.table.cell(3, int(r)), QStringLiteral("0"));
     }
 
-    void moves() {
+    void moves()
+    {
         voucher(15, tavixTDateTime(2024, 5, 3, 9, 0, 0), 1210, 4100, 15, QStringLiteral("fifteen"));
         voucher(16, tavixTDateTime(2024, 5, 4, 9, 0, 0), 1210, 4100, 16, QStringLiteral("sixteen"));
         voucher(2, tavixTDateTime(2023, 1, 4, 9, 0, 0), 1210, 4100, 2, QStringLiteral("closed"));
@@ -195,11 +217,11 @@ private slots:
         QCOMPARE(EnquiryVoucherActions::exchange(r.vouchers[0], r.vouchers[1]), QString());
         r = AccountEnquiry::run(q);
         QCOMPARE(r.table.cell(1, 2), QStringLiteral("16"));
-        QCOMPARE(r.table.cell(2, 2), QStringLiteral("fifteen"));   // the moved voucher, one row lower
+        QCOMPARE(r.table.cell(2, 2), QStringLiteral("fifteen")); // the moved voucher, one row lower
         QCOMPARE(r.table.cell(0, 2), QStringLiteral("2024/05/04"));
         QFile moved(f.dataFolder() + QStringLiteral("/images/16.jpg"));
         QVERIFY(moved.open(QIODevice::ReadOnly));
-        QCOMPARE(moved.readAll(), QByteArray("fifteen"));          // its picture went with it
+        QCOMPARE(moved.readAll(), QByteArray("fifteen")); // its picture went with it
         QVERIFY(!QFile::exists(f.dataFolder() + QStringLiteral("/images/15.jpg")));
         // Across the closing: refused.
         QVERIFY(YearEndRules::close(QDate(2023, 12, 31), accountByCode(3210)).refusal.isEmpty());

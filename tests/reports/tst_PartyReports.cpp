@@ -31,7 +31,8 @@ namespace {
 int nextNumber = 100;
 
 // Posts a document through the party postings; settlements against the balance unless `directAsset`.
-void post(K kind, const QString& party, const tavixTDateTime& when, double amount, int directAsset = 0) {
+void post(K kind, const QString& party, const tavixTDateTime& when, double amount, int directAsset = 0)
+{
     const PartyDocumentTraits& t = PartyDocumentTraits::of(kind);
     PartyDocumentDraft d;
     d.kind = kind;
@@ -56,19 +57,21 @@ void post(K kind, const QString& party, const tavixTDateTime& when, double amoun
 
 tavixTDateTime at(int y, int m, int d, int h = 10) { return tavixTDateTime(y, m, d, h, 0, 0); }
 
-QStringList row(const ReportTable& t, int r) {
+QStringList row(const ReportTable& t, int r)
+{
     QStringList out;
     for (int c = 0; c < t.colCount(); ++c) out << t.cell(c, r);
     return out;
 }
 
-int rowOfId(const AgingTable& a, const QString& id) {
+int rowOfId(const AgingTable& a, const QString& id)
+{
     for (int r = 1; r < a.table.rowCount(); ++r)
         if (a.table.cell(0, r) == id) return r;
     return -1;
 }
 
-}  // namespace
+} // namespace
 
 class PartyReportsTest : public QObject {
     Q_OBJECT
@@ -76,7 +79,8 @@ class PartyReportsTest : public QObject {
     oid_t sc = 0, cc = 0;
 
 private slots:
-    void init() {
+    void init()
+    {
         f = std::make_unique<PartyFixture>();
         sc = PartyFixture::addCategory(PartyKind::Supplier, QStringLiteral("S"));
         cc = PartyFixture::addCategory(PartyKind::Customer, QStringLiteral("C"));
@@ -85,7 +89,8 @@ private slots:
     }
     void cleanup() { f.reset(); }
 
-    void agingBuckets() {
+    void agingBuckets()
+    {
         const tavixTDateTime from = at(2024, 3, 1), to = PartyBalance::endOfDay(QDate(2024, 6, 30));
         // Due at F, a day earlier, exactly 30 days earlier, and long before.
         PartyFixture::addParty(PartyKind::Supplier, sc, QStringLiteral("A"), QStringLiteral("甲"));
@@ -118,10 +123,12 @@ private slots:
         db.commit();
 
         const AgingTable a = AgingReport::build(PartyKind::Supplier, from, to);
-        QCOMPARE(row(a.table, 0),
-                 QStringList({"供應商編號", "供應商名稱", "己支付", "應付金額", "未過期", "1-30 日", "31-60 日", "61-90 日", "90 日後"}));
-        QCOMPARE(row(a.table, rowOfId(a, "A")).mid(1), QStringList({"甲", "0", "150.00", "10.00", "60.00", "0", "0", "80.00"}));
-        QCOMPARE(row(a.table, rowOfId(a, "B")).mid(2), QStringList({"350.00", "1,000.00", "0", "600.00", "400.00", "0", "0"}));
+        QCOMPARE(row(a.table, 0), QStringList({"供應商編號", "供應商名稱", "己支付", "應付金額", "未過期", "1-30 日",
+                                               "31-60 日", "61-90 日", "90 日後"}));
+        QCOMPARE(row(a.table, rowOfId(a, "A")).mid(1),
+                 QStringList({"甲", "0", "150.00", "10.00", "60.00", "0", "0", "80.00"}));
+        QCOMPARE(row(a.table, rowOfId(a, "B")).mid(2),
+                 QStringList({"350.00", "1,000.00", "0", "600.00", "400.00", "0", "0"}));
         QCOMPARE(row(a.table, rowOfId(a, "C")).mid(2), QStringList({"0", "30.00", "30.00", "0", "0", "0", "0"}));
         QCOMPARE(row(a.table, rowOfId(a, "D")).mid(2), QStringList({"50.00", "-20.00", "-20.00", "0", "0", "0", "0"}));
         QCOMPARE(rowOfId(a, "E"), -1);
@@ -130,14 +137,15 @@ private slots:
         QCOMPARE(a.parties.size(), size_t(a.table.rowCount()));
     }
 
-    void supplierStatement() {
+    void supplierStatement()
+    {
         const oid_t s = PartyFixture::addParty(PartyKind::Supplier, sc, QStringLiteral("S"), QStringLiteral("甲"));
         const tavixTDateTime from = at(2024, 3, 1, 0), to = PartyBalance::endOfDay(QDate(2024, 3, 31));
         post(K::Payable, QStringLiteral("S"), at(2024, 2, 1), 100);
         post(K::Payable, QStringLiteral("S"), at(2024, 3, 10), 200);
         post(K::Payment, QStringLiteral("S"), at(2024, 3, 15), 50);
-        post(K::Payment, QStringLiteral("S"), at(2024, 3, 16), 70, 1221);   // direct: ignored
-        post(K::Payable, QStringLiteral("S"), to, 300);                     // exactly at T
+        post(K::Payment, QStringLiteral("S"), at(2024, 3, 16), 70, 1221); // direct: ignored
+        post(K::Payable, QStringLiteral("S"), to, 300);                   // exactly at T
         post(K::Payable, QStringLiteral("S"), at(2024, 4, 5), 40);
         const double atT = PartyBalance(PartyKind::Supplier).atStamp(s, to);
         QCOMPARE(atT, 550.0);
@@ -174,14 +182,15 @@ private slots:
         QCOMPARE(none.cell(3, none.rowCount() - 1), QStringLiteral("550.00"));
     }
 
-    void customerScreens() {
+    void customerScreens()
+    {
         PartyFixture::addParty(PartyKind::Customer, cc, QStringLiteral("Q'1"), QStringLiteral("丙"));
         PartyFixture::addParty(PartyKind::Customer, cc, QStringLiteral("Q"), QStringLiteral("丁"), 9);
         // The same day: a receivable at 15:00 numbered before a receipt at 09:00.
         post(K::Receivable, QStringLiteral("Q'1"), at(2024, 3, 20, 15), 100);
         post(K::Receipt, QStringLiteral("Q'1"), at(2024, 3, 20, 9), 30);
         {
-            TCheckLedgerForm enquiry;   // makes the enquiry's width rows (type 2)
+            TCheckLedgerForm enquiry; // makes the enquiry's width rows (type 2)
             enquiry.reject();
         }
         db.commit();
@@ -209,13 +218,13 @@ private slots:
             });
             s->printActionExecute();
             s->grid->setColWidth(2, 123);
-            s->queryButtonClick();   // leaving the detail stores its widths
+            s->queryButtonClick(); // leaving the detail stores its widths
             seen << QString::number(s->grid->colCount());
             s->reject();
         });
         aging.detailButtonClick();
-        QCOMPARE(seen, QStringList({"客戶應付報表", "Q'1", "丙", "70.00", "r101", "8", "30.00", "-30.00", "100.00", "70.00",
-                                     "由2024/03/01至2024/03/31 客戶編號: Q'1 客戶名稱: 丙", "5"}));
+        QCOMPARE(seen, QStringList({"客戶應付報表", "Q'1", "丙", "70.00", "r101", "8", "30.00", "-30.00", "100.00",
+                                    "70.00", "由2024/03/01至2024/03/31 客戶編號: Q'1 客戶名稱: 丙", "5"}));
         TCheckLedgerForm enquiry;
         QCOMPARE(enquiry.grid->colWidth(2), 123);
         aging.reject();

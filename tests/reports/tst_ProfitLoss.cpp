@@ -25,13 +25,15 @@ using namespace lumora;
 
 namespace {
 
-void voucher(int id, const tavixTDateTime& when, int debit, int credit, double amount) {
+void voucher(int id, const tavixTDateTime& when, int debit, int credit, double amount)
+{
     storeVoucher(id, when, QStringLiteral("v%1").arg(id),
                  {{debit, amount, QStringLiteral("d%1").arg(id)}, {credit, -amount, QStringLiteral("c%1").arg(id)}});
 }
 
 // The table's column 0 and amount per row ("label|amount"), for whole-table comparisons.
-QStringList rows(const ReportTable& t) {
+QStringList rows(const ReportTable& t)
+{
     QStringList out;
     for (int r = 0; r < t.rowCount(); ++r) {
         QString amount;
@@ -41,7 +43,8 @@ QStringList rows(const ReportTable& t) {
     return out;
 }
 
-QString amountOf(const Sheet& s, const QString& label) {
+QString amountOf(const Sheet& s, const QString& label)
+{
     for (int r = 0; r < s.table.rowCount(); ++r)
         if (s.table.cell(0, r).trimmed() == label)
             for (int c = 1; c < s.table.colCount(); ++c)
@@ -49,7 +52,8 @@ QString amountOf(const Sheet& s, const QString& label) {
     return QStringLiteral("<none>");
 }
 
-int rowOf(const Sheet& s, int code) {
+int rowOf(const Sheet& s, int code)
+{
     const auto it = std::find(s.leafCodes.begin(), s.leafCodes.end(), code);
     return it == s.leafCodes.end() ? -1 : int(it - s.leafCodes.begin());
 }
@@ -57,7 +61,7 @@ int rowOf(const Sheet& s, int code) {
 const tavixTDateTime jan1(2024, 1, 1, 0, 0, 0);
 const tavixTDateTime dec31 = PeriodEnds::endOf(QDate(2024, 12, 31));
 
-}  // namespace
+} // namespace
 
 class ProfitLossTest : public QObject {
     Q_OBJECT
@@ -72,26 +76,27 @@ private slots:
     }
     void cleanup() { f.close(); }
 
-    void emptyPeriod() {
+    void emptyPeriod()
+    {
         const Sheet s = ProfitLossStatement::build(jan1, dec31, ProfitLossStatement::Statement);
         QCOMPARE(s.missingCode, 0);
         // First-level groups keep their line, total "0" and blank row; leaves and other sections go.
         const QStringList expected = {
-            "收入|", "收入總額|0", "|", "成本|", "成本總額|0", "|", "毛利|0", "|",
-            "支出|", "6400 聘用支出|", "聘用支出總額:|0", "|", "6600 雜費|", "雜費總額:|0", "|", "支出總額|0", "|",
-            "淨損益|0"};
+            "收入|",          "收入總額|0",      "|", "成本|",      "成本總額|0",  "|", "毛利|0",     "|", "支出|",
+            "6400 聘用支出|", "聘用支出總額:|0", "|", "6600 雜費|", "雜費總額:|0", "|", "支出總額|0", "|", "淨損益|0"};
         QCOMPARE(rows(s.table), expected);
     }
 
-    void statementRows() {
+    void statementRows()
+    {
         db.exec("UPDATE AccCat SET type = 5 WHERE accCode = 4200");
-        voucher(1, jan1, 1210, 4100, 1000);                       // at F
-        voucher(2, dec31, 4100, 1210, 1500);                      // at T: income with a net debit
-        voucher(3, tavixTDateTime(2024, 3, 1, 10, 0, 0), 4200, 1210, 70);   // type 5 under 4000: not negated
-        voucher(4, tavixTDateTime(2024, 3, 2, 10, 0, 0), 5100, 1210, 0.00004);   // zero within the tolerance
+        voucher(1, jan1, 1210, 4100, 1000);                                    // at F
+        voucher(2, dec31, 4100, 1210, 1500);                                   // at T: income with a net debit
+        voucher(3, tavixTDateTime(2024, 3, 1, 10, 0, 0), 4200, 1210, 70);      // type 5 under 4000: not negated
+        voucher(4, tavixTDateTime(2024, 3, 2, 10, 0, 0), 5100, 1210, 0.00004); // zero within the tolerance
         voucher(5, tavixTDateTime(2024, 3, 3, 10, 0, 0), 1210, 7100, 30);
         voucher(6, tavixTDateTime(2024, 3, 4, 10, 0, 0), 6410, 1210, 200);
-        voucher(7, tavixTDateTime(2023, 12, 31, 23, 59, 0), 1210, 4100, 999);   // before F
+        voucher(7, tavixTDateTime(2023, 12, 31, 23, 59, 0), 1210, 4100, 999); // before F
         // A closing inside the period changes nothing; a line at 00:00 after it counts.
         const tavixTDateTime closing = YearEndRules::closingStamp(QDate(2024, 6, 30));
         QVERIFY(YearEndRules::close(QDate(2024, 6, 30), accountByCode(3100)).refusal.isEmpty());
@@ -104,15 +109,15 @@ private slots:
         QCOMPARE(s.table.cell(2, rowOf(s, 4200)), QStringLiteral("70.00"));
         QCOMPARE(amountOf(s, QStringLiteral("收入總額")), QStringLiteral("-430.00"));
         QCOMPARE(rowOf(s, 5100), -1);
-        QCOMPARE(s.table.cell(1, rowOf(s, 6410)), QStringLiteral("200.00"));   // second level: column 1
+        QCOMPARE(s.table.cell(1, rowOf(s, 6410)), QStringLiteral("200.00")); // second level: column 1
         QCOMPARE(amountOf(s, QStringLiteral("聘用支出總額:")), QStringLiteral("200.00"));
         QCOMPARE(amountOf(s, QStringLiteral("6100 租金")), QStringLiteral("5.00"));
         QCOMPARE(amountOf(s, QStringLiteral("毛利")), QStringLiteral("-430.00"));
         QCOMPARE(amountOf(s, QStringLiteral("營業利益 (損失)")), QStringLiteral("-635.00"));
         // Other income alone: its block with the total, a blank row, then the net result.
         const QStringList tail = rows(s.table).mid(s.table.rowCount() - 7);
-        QCOMPARE(tail, QStringList({"營業利益 (損失)|-635.00", "|", "其他收入|", "7100 利息收入|30.00", "其他收入總額|30.00", "|",
-                                    "淨損益|-605.00"}));
+        QCOMPARE(tail, QStringList({"營業利益 (損失)|-635.00", "|", "其他收入|", "7100 利息收入|30.00",
+                                    "其他收入總額|30.00", "|", "淨損益|-605.00"}));
         QCOMPARE(amountOf(s, QStringLiteral("其他支出")), QStringLiteral("<none>"));
 
         // Column mode keeps every leaf (the tolerance zero as "0") and both other sections.
@@ -123,7 +128,8 @@ private slots:
         // F after T: every amount 0.
         const Sheet none = ProfitLossStatement::build(dec31, jan1, ProfitLossStatement::Columns);
         for (int r = 0; r < none.table.rowCount(); ++r)
-            for (int col = 1; col < 4; ++col) QVERIFY(none.table.cell(col, r).isEmpty() || none.table.cell(col, r) == QStringLiteral("0"));
+            for (int col = 1; col < 4; ++col)
+                QVERIFY(none.table.cell(col, r).isEmpty() || none.table.cell(col, r) == QStringLiteral("0"));
 
         // Agreement: a leaf's amount is the enquiry's totals netted by the sign rule.
         for (int code : {4100, 4200, 6410, 7100}) {
@@ -134,23 +140,28 @@ private slots:
             QCOMPARE(amountTextToNumber(amountOf(s, s.table.cell(0, rowOf(s, code)).trimmed())), shown);
         }
         // The net result from the day after the latest closing to T is the balance sheet's "損益" at T.
-        const Sheet after = ProfitLossStatement::build(tavixTDateTime(QDate(2024, 7, 1)), dec31, ProfitLossStatement::Statement);
+        const Sheet after =
+            ProfitLossStatement::build(tavixTDateTime(QDate(2024, 7, 1)), dec31, ProfitLossStatement::Statement);
         const Sheet sheet = BalanceSheet::build(dec31);
-        QCOMPARE(amountTextToNumber(amountOf(after, QStringLiteral("淨損益"))), amountTextToNumber(amountOf(sheet, QStringLiteral("損益"))));
+        QCOMPARE(amountTextToNumber(amountOf(after, QStringLiteral("淨損益"))),
+                 amountTextToNumber(amountOf(sheet, QStringLiteral("損益"))));
     }
 
-    void missingSection() {
+    void missingSection()
+    {
         db.exec("DELETE FROM AccCat_childs WHERE child IN (SELECT oid FROM AccCat WHERE accCode = 8000)");
         db.exec("DELETE FROM AccCat WHERE accCode = 8000");
         QCOMPARE(ProfitLossStatement::build(jan1, dec31, ProfitLossStatement::Statement).missingCode, 8000);
         TProfitLostForm form;
         form.queryButtonClick();
-        QCOMPARE(f.dialogs.texts(ScriptedDialogs::Kind::Info), QStringList{QStringLiteral("找不到會計帳戶編號 '8000'.")});
+        QCOMPARE(f.dialogs.texts(ScriptedDialogs::Kind::Info),
+                 QStringList{QStringLiteral("找不到會計帳戶編號 '8000'.")});
         QCOMPARE(form.grid->rowCount(), 0);
         QVERIFY(!form.printAction->isEnabled());
     }
 
-    void periods() {
+    void periods()
+    {
         auto spans = [](PeriodEnds::Kind kind, const QDate& last, int n) {
             QStringList out;
             for (const Period& p : ProfitLossPeriods::periods(kind, last, n))
@@ -159,17 +170,25 @@ private slots:
             return out;
         };
         QCOMPARE(spans(PeriodEnds::Year, QDate(2023, 12, 31), 3),
-                 QStringList({"2021-01-01 00:00:00.000..2021-12-31 23:59:59.999", "2022-01-01 00:00:00.000..2022-12-31 23:59:59.999",
+                 QStringList({"2021-01-01 00:00:00.000..2021-12-31 23:59:59.999",
+                              "2022-01-01 00:00:00.000..2022-12-31 23:59:59.999",
                               "2023-01-01 00:00:00.000..2023-12-31 23:59:59.999"}));
         QCOMPARE(spans(PeriodEnds::Year, QDate(2023, 6, 30), 2),
-                 QStringList({"2021-07-01 00:00:00.000..2022-06-30 23:59:59.999", "2022-07-01 00:00:00.000..2023-06-30 23:59:59.999"}));
+                 QStringList({"2021-07-01 00:00:00.000..2022-06-30 23:59:59.999",
+                              "2022-07-01 00:00:00.000..2023-06-30 23:59:59.999"}));
         QCOMPARE(spans(PeriodEnds::Year, QDate(2023, 6, 15), 2),
-                 QStringList({"2021-06-01 00:00:00.000..2022-05-31 23:59:59.999", "2022-06-01 00:00:00.000..2023-06-15 23:59:59.999"}));
+                 QStringList({"2021-06-01 00:00:00.000..2022-05-31 23:59:59.999",
+                              "2022-06-01 00:00:00.000..2023-06-15 23:59:59.999"}));
         QCOMPARE(spans(PeriodEnds::Month, QDate(2024, 3, 31), 2),
-                 QStringList({"2024-02-01 00:00:00.000..2024-02-29 23:59:59.999", "2024-03-01 00:00:00.000..2024-03-31 23:59:59.999"}));
+                 QStringList({"2024-02-01 00:00:00.000..2024-02-29 23:59:59.999",
+                              "2024-03-01 00:00:00.000..2024-03-31 23:59:59.999"}));
         QCOMPARE(spans(PeriodEnds::Day, QDate(2024, 3, 1), 2),
-                 QStringList({"2024-02-29 00:00:00.000..2024-02-29 23:59:59.999", "2024-03-01 00:00:00.000..2024-03-01 23:59:59.999"}));
-        const struct { PeriodEnds::Kind kind; QDate today, proposal; } proposals[] = {
+                 QStringList({"2024-02-29 00:00:00.000..2024-02-29 23:59:59.999",
+                              "2024-03-01 00:00:00.000..2024-03-01 23:59:59.999"}));
+        const struct {
+            PeriodEnds::Kind kind;
+            QDate today, proposal;
+        } proposals[] = {
             {PeriodEnds::Year, QDate(2024, 2, 10), QDate(2024, 3, 31)},
             {PeriodEnds::Year, QDate(2024, 5, 10), QDate(2024, 12, 31)},
             {PeriodEnds::Month, QDate(2024, 12, 10), QDate(2024, 12, 31)},
@@ -178,7 +197,8 @@ private slots:
         for (const auto& p : proposals) QCOMPARE(ProfitLossPeriods::proposal(p.kind, p.today), p.proposal);
     }
 
-    void comparisonScreen() {
+    void comparisonScreen()
+    {
         // The last second of an older period's last day lies in that period's column.
         voucher(1, tavixTDateTime(QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59, 500))), 1210, 4100, 100);
         voucher(2, tavixTDateTime(2024, 3, 5, 10, 0, 0), 1210, 4100, 150);
@@ -190,7 +210,7 @@ private slots:
         f.dialogs.answer(true, QStringLiteral("2024/3/31"));
         form.BuildComparison(PeriodEnds::Month);
         QCOMPARE(f.dialogs.asked[0].text, QStringLiteral("請輸入月數: "));
-        QCOMPARE(f.dialogs.asked[1].value, QStringLiteral("2024/05/31"));   // the last day of this month
+        QCOMPARE(f.dialogs.asked[1].value, QStringLiteral("2024/05/31")); // the last day of this month
         const ReportTable t = form.grid->table();
         QCOMPARE(t.cell(0, 0), QStringLiteral("每月"));
         QCOMPARE(t.cell(3, 0), QStringLiteral("差額"));
@@ -204,7 +224,7 @@ private slots:
         while (!t.cell(0, rent).contains(QStringLiteral("6100"))) ++rent;
         QCOMPARE(QStringList({t.cell(1, rent), t.cell(2, rent), t.cell(3, rent), t.cell(4, rent)}),
                  QStringList({"0", "40.00", "40.00", "NA"}));
-        QCOMPARE(QStringList({t.cell(3, 1), t.cell(4, 1)}), QStringList({QString(), QString()}));   // a title row
+        QCOMPARE(QStringList({t.cell(3, 1), t.cell(4, 1)}), QStringList({QString(), QString()})); // a title row
         QCOMPARE(form.windowTitle(), QStringLiteral("損益月表"));
         QCOMPARE(form.dateLine, QStringLiteral("由 2024/02/01 至 2024/03/31"));
         QCOMPARE(form.fromDate->dateTime(), from);
@@ -224,7 +244,8 @@ private slots:
         QCOMPARE(form.grid->colCount(), 4);
         const QStringList before = rows(form.grid->table());
         f.dialogs.asked.clear();
-        for (const auto& answers : QList<QStringList>{{"x"}, {"1001"}, {"2", "2023/2/30"}, {"!cancel"}, {"2", "!cancel"}}) {
+        for (const auto& answers :
+             QList<QStringList>{{"x"}, {"1001"}, {"2", "2023/2/30"}, {"!cancel"}, {"2", "!cancel"}}) {
             for (const QString& a : answers) f.dialogs.answer(a != QStringLiteral("!cancel"), a);
             form.BuildComparison(PeriodEnds::Day);
             QCOMPARE(rows(form.grid->table()), before);
@@ -232,7 +253,8 @@ private slots:
         QCOMPARE(f.dialogs.texts(ScriptedDialogs::Kind::Info), QStringList({"數目錯誤.", "數目錯誤.", "日期錯誤."}));
     }
 
-    void drillDownAndWidths() {
+    void drillDownAndWidths()
+    {
         voucher(1, tavixTDateTime(2024, 3, 5, 10, 0, 0), 1210, 4100, 150);
         db.commit();
         {
@@ -245,7 +267,8 @@ private slots:
             form.grid->selectRow(row);
             QString shown;
             expectModal<TCheckLedgerForm>([&](TCheckLedgerForm* e) {
-                shown = e->totalBalance->text() + QLatin1Char('/') + e->fromDate->dateTime().toString(QStringLiteral("yyyy-MM-dd"));
+                shown = e->totalBalance->text() + QLatin1Char('/') +
+                        e->fromDate->dateTime().toString(QStringLiteral("yyyy-MM-dd"));
                 e->reject();
             });
             form.gridDblClick();
@@ -261,7 +284,8 @@ private slots:
             form.grid->setColWidth(0, 222);
             form.reject();
         }
-        QCOMPARE(reportFrame::loadWidths(ProfitLossStatement::widthType, ProfitLossStatement::defaultWidths()).first(), 222);
+        QCOMPARE(reportFrame::loadWidths(ProfitLossStatement::widthType, ProfitLossStatement::defaultWidths()).first(),
+                 222);
     }
 };
 

@@ -32,12 +32,15 @@ using namespace lumora;
 
 namespace {
 
-void voucher(int id, const tavixTDateTime& when, int debit, int credit, double amount, const QString& remark) {
-    storeVoucher(id, when, remark, {{debit, amount, QStringLiteral("d%1").arg(id)}, {credit, -amount, QStringLiteral("c%1").arg(id)}});
+void voucher(int id, const tavixTDateTime& when, int debit, int credit, double amount, const QString& remark)
+{
+    storeVoucher(id, when, remark,
+                 {{debit, amount, QStringLiteral("d%1").arg(id)}, {credit, -amount, QStringLiteral("c%1").arg(id)}});
 }
 
 // Vouchers on both sides of a closing at 2023-12-31; the cash account 1210 has lines in 2024.
-void smallLedger() {
+void smallLedger()
+{
     voucher(1, tavixTDateTime(2023, 3, 1, 9, 0, 0), 1210, 3210, 5000, QStringLiteral("股本"));
     voucher(2, tavixTDateTime(2023, 7, 1, 9, 0, 0), 1210, 4100, 1200.5, QStringLiteral("銷貨"));
     QVERIFY(YearEndRules::close(QDate(2023, 12, 31), accountByCode(3210)).refusal.isEmpty());
@@ -55,23 +58,28 @@ struct Printed {
 };
 
 // Runs the screen's print action and takes what the preview got.
-Printed print(QAction* printAction) {
+Printed print(QAction* printAction)
+{
     Printed p;
-    watchModal<TPrintPreviewUForm>([&](TPrintPreviewUForm* preview) {
-        p.headers = {preview->header1, preview->header2, preview->header3};
-        p.table = preview->table();
-        p.pages = preview->document();
-    }, {.seen = &p.came});
+    watchModal<TPrintPreviewUForm>(
+        [&](TPrintPreviewUForm* preview) {
+            p.headers = {preview->header1, preview->header2, preview->header3};
+            p.table = preview->table();
+            p.pages = preview->document();
+        },
+        {.seen = &p.came});
     printAction->trigger();
     return p;
 }
 
-void keys(QWidget* w, Qt::Key key, int times = 1) {
+void keys(QWidget* w, Qt::Key key, int times = 1)
+{
     for (int i = 0; i < times; ++i) QTest::keyClick(w, key);
 }
 
 // The enquiry of 1210 over 2024, by number.
-void openEnquiry(TCheckLedgerForm& e) {
+void openEnquiry(TCheckLedgerForm& e)
+{
     e.selectedAccCode = 1210;
     e.fromDate->setDateTime(QDateTime(QDate(2024, 1, 1), QTime(0, 0)));
     e.toDate->setDateTime(QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59, 999)));
@@ -80,7 +88,7 @@ void openEnquiry(TCheckLedgerForm& e) {
     e.grid->setFocus();
 }
 
-}  // namespace
+} // namespace
 
 class ReportScreensTest : public QObject {
     Q_OBJECT
@@ -91,7 +99,8 @@ class ReportScreensTest : public QObject {
     std::unique_ptr<ScopedService<DesktopService>> useDesktop;
 
 private slots:
-    void init() {
+    void init()
+    {
         QVERIFY(f.open());
         f.dialogs.asked.clear();
         f.dialogs.answers.clear();
@@ -102,21 +111,28 @@ private slots:
         setCompanyNameText(QStringLiteral("示範公司"));
         smallLedger();
     }
-    void cleanup() {
+    void cleanup()
+    {
         useDesktop.reset();
         useFiles.reset();
         f.close();
     }
 
-    void printsMatchGolden_data() {
+    void printsMatchGolden_data()
+    {
         QTest::addColumn<QString>("screen");
-        QTest::addColumn<QString>("figure");   // a figure the print must show
-        QTest::newRow("enquiry") << "enquiry" << "6,465.25";               // the final balance of 1210
-        QTest::newRow("ledger-report") << "ledger-report" << "6,465.25";
-        QTest::newRow("trial-balance") << "trial-balance" << "6,545.50";   // both totals
-        QTest::newRow("balance-sheet") << "balance-sheet" << "6,420.25";   // equity with the profit since the closing
+        QTest::addColumn<QString>("figure"); // a figure the print must show
+        QTest::newRow("enquiry") << "enquiry"
+                                 << "6,465.25"; // the final balance of 1210
+        QTest::newRow("ledger-report") << "ledger-report"
+                                       << "6,465.25";
+        QTest::newRow("trial-balance") << "trial-balance"
+                                       << "6,545.50"; // both totals
+        QTest::newRow("balance-sheet") << "balance-sheet"
+                                       << "6,420.25"; // equity with the profit since the closing
     }
-    void printsMatchGolden() {
+    void printsMatchGolden()
+    {
         QFETCH(QString, screen);
         QFETCH(QString, figure);
         Printed p;
@@ -147,12 +163,13 @@ private slots:
         QCOMPARE_GOLDEN(QStringLiteral("reports/golden/%1.txt").arg(screen), text);
     }
 
-    void exportReadsBack() {
+    void exportReadsBack()
+    {
         TCheckLedgerForm e;
         openEnquiry(e);
         const QString path = f.dir.filePath(QStringLiteral("enquiry.xlsx"));
         files.answers << path;
-        f.dialogs.answer(true);   // open it
+        f.dialogs.answer(true); // open it
         e.exportAction->trigger();
         QCOMPARE(desktop.openedFiles(), QStringList{path});
         QCOMPARE(f.dialogs.texts().last(), QStringLiteral("3資料已成功輸出到") + path + QStringLiteral(", 開啟嗎?"));
@@ -172,7 +189,10 @@ private slots:
         QCOMPARE(s.cell(4, 1).number, 300.0);
         QCOMPARE(s.rowCount(), 4);
         // The file exists: declining to replace it leaves it as it is.
-        const QByteArray before = [&] { QFile in(path); return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray(); }();
+        const QByteArray before = [&] {
+            QFile in(path);
+            return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+        }();
         files.answers << path;
         f.dialogs.answer(false);
         e.remark->setText(QStringLiteral("fifteen"));
@@ -186,11 +206,12 @@ private slots:
 
     // Enter opens the row's voucher; a change saved there runs the query again with the selection on
     // the changed voucher, wherever it now lies.
-    void openChangeRefresh() {
+    void openChangeRefresh()
+    {
         TCheckLedgerForm e;
         openEnquiry(e);
-        keys(e.grid, Qt::Key_Down);   // the first row
-        keys(e.grid, Qt::Key_Down);   // voucher 16
+        keys(e.grid, Qt::Key_Down); // the first row
+        keys(e.grid, Qt::Key_Down); // voucher 16
         QCOMPARE(e.grid->selectedRow(), 2);
         DialogDriver driver;
         bool saving = false;
@@ -210,7 +231,7 @@ private slots:
         QVERIFY(saving);
         QCOMPARE(e.grid->rowCount(), 4);
         QCOMPARE(e.grid->cell(1, 3), QStringLiteral("99"));
-        QCOMPARE(e.grid->selectedRow(), 3);   // sorted by number, the changed voucher is last
+        QCOMPARE(e.grid->selectedRow(), 3); // sorted by number, the changed voucher is last
         QCOMPARE(e.grid->cell(2, e.grid->selectedRow()), QStringLiteral("sixteen"));
 
         // A voucher at or before the latest closing opens for viewing only.
@@ -229,10 +250,11 @@ private slots:
     }
 
     // "加入傳票" by the keyboard: the new voucher takes the selected row's date and time.
-    void addDatedLikeTheRow() {
+    void addDatedLikeTheRow()
+    {
         TCheckLedgerForm e;
         openEnquiry(e);
-        keys(e.grid, Qt::Key_Down, 3);   // voucher 17, 2024/03/05 11:00
+        keys(e.grid, Qt::Key_Down, 3); // voucher 17, 2024/03/05 11:00
         QDateTime when;
         QString time;
         expectModal<TGeneralLedgerForm>([&](TGeneralLedgerForm* form) {
@@ -250,7 +272,8 @@ private slots:
 
     // "刪除": the question names the voucher; No keeps it, Yes deletes it and its picture; a closed
     // voucher is refused with the screen's message.
-    void deleteWithItsQuestion() {
+    void deleteWithItsQuestion()
+    {
         QDir().mkpath(f.dataFolder() + QStringLiteral("/images"));
         QFile picture(f.dataFolder() + QStringLiteral("/images/16.jpg"));
         QVERIFY(picture.open(QIODevice::WriteOnly));
@@ -281,21 +304,32 @@ private slots:
         QVERIFY(storedVoucher(1).found);
     }
 
-    void comparisonQuestions_data() {
-        QTest::addColumn<QStringList>("answers");   // "" cancels, else the typed text
-        QTest::addColumn<QString>("message");       // the message shown, if any
-        QTest::addColumn<QString>("shows");         // "comparison" (as it was), "sheet" or "months"
-        QTest::newRow("cancel count") << QStringList{""} << "" << "comparison";
-        QTest::newRow("count not a number") << QStringList{"x"} << "數目錯誤." << "comparison";
-        QTest::newRow("count above 1000") << QStringList{"1001"} << "數目錯誤." << "comparison";
-        QTest::newRow("count 1") << QStringList{"1"} << "" << "sheet";
-        QTest::newRow("count 0") << QStringList{"0"} << "" << "sheet";
-        QTest::newRow("count -1") << QStringList{"-1"} << "" << "sheet";
-        QTest::newRow("cancel date") << QStringList{"3", ""} << "" << "comparison";
-        QTest::newRow("bad date") << QStringList{"3", "2024/13/40"} << "日期錯誤." << "comparison";
-        QTest::newRow("three months") << QStringList{"3", "2024/03/31"} << "" << "months";
+    void comparisonQuestions_data()
+    {
+        QTest::addColumn<QStringList>("answers"); // "" cancels, else the typed text
+        QTest::addColumn<QString>("message");     // the message shown, if any
+        QTest::addColumn<QString>("shows");       // "comparison" (as it was), "sheet" or "months"
+        QTest::newRow("cancel count") << QStringList{""} << ""
+                                      << "comparison";
+        QTest::newRow("count not a number") << QStringList{"x"} << "數目錯誤."
+                                            << "comparison";
+        QTest::newRow("count above 1000") << QStringList{"1001"} << "數目錯誤."
+                                          << "comparison";
+        QTest::newRow("count 1") << QStringList{"1"} << ""
+                                 << "sheet";
+        QTest::newRow("count 0") << QStringList{"0"} << ""
+                                 << "sheet";
+        QTest::newRow("count -1") << QStringList{"-1"} << ""
+                                  << "sheet";
+        QTest::newRow("cancel date") << QStringList{"3", ""} << ""
+                                     << "comparison";
+        QTest::newRow("bad date") << QStringList{"3", "2024/13/40"} << "日期錯誤."
+                                  << "comparison";
+        QTest::newRow("three months") << QStringList{"3", "2024/03/31"} << ""
+                                      << "months";
     }
-    void comparisonQuestions() {
+    void comparisonQuestions()
+    {
         QFETCH(QStringList, answers);
         QFETCH(QString, message);
         QFETCH(QString, shows);
@@ -325,12 +359,14 @@ private slots:
     }
 
     // A width the user dragged is there again when the screen opens next.
-    void widthsKeptAtClose_data() {
+    void widthsKeptAtClose_data()
+    {
         QTest::addColumn<QString>("screen");
         QTest::newRow("enquiry") << "enquiry";
         QTest::newRow("balance-sheet") << "balance-sheet";
     }
-    void widthsKeptAtClose() {
+    void widthsKeptAtClose()
+    {
         QFETCH(QString, screen);
         const bool enquiry = screen == QLatin1String("enquiry");
         auto open = [&]() -> std::unique_ptr<TSForm> {

@@ -22,7 +22,8 @@ using namespace lumora;
 namespace {
 
 // A closing stored as it is given: its day, profitLost and (code, value) pairs.
-void storeClosingAsGiven(const QDate& day, double profitLost, const QList<QPair<int, double>>& values) {
+void storeClosingAsGiven(const QDate& day, double profitLost, const QList<QPair<int, double>>& values)
+{
     YearEnd y;
     y.transDate = YearEndRules::closingStamp(day);
     y.profitLost = profitLost;
@@ -36,13 +37,14 @@ void storeClosingAsGiven(const QDate& day, double profitLost, const QList<QPair<
     }
 }
 
-int rowOf(const ReportTable& t, int code) {
+int rowOf(const ReportTable& t, int code)
+{
     for (int r = 2; r < t.rowCount(); ++r)
         if (t.cell(1, r).startsWith(QString::number(code) + QLatin1Char(' '))) return r;
     return -1;
 }
 
-}  // namespace
+} // namespace
 
 class YearEndHistoryTest : public QObject {
     Q_OBJECT
@@ -55,7 +57,8 @@ private Q_SLOTS:
     void withoutClosings();
 };
 
-void YearEndHistoryTest::lastFiveOldestFirst_data() {
+void YearEndHistoryTest::lastFiveOldestFirst_data()
+{
     QTest::addColumn<int>("closings");
     QTest::addColumn<QStringList>("shown");
     QTest::newRow("one") << 1 << QStringList{"2017/03/31"};
@@ -63,7 +66,8 @@ void YearEndHistoryTest::lastFiveOldestFirst_data() {
     QTest::newRow("seven") << 7 << QStringList{"2019/03/31", "2020/03/31", "2021/03/31", "2022/03/31", "2023/03/31"};
 }
 
-void YearEndHistoryTest::lastFiveOldestFirst() {
+void YearEndHistoryTest::lastFiveOldestFirst()
+{
     QFETCH(int, closings);
     QFETCH(QStringList, shown);
     CompanyFixture f;
@@ -86,21 +90,24 @@ void YearEndHistoryTest::lastFiveOldestFirst() {
     QCOMPARE(t.cell(0, rowOf(t, 1210)), QString::number(accountByCode(1210).getOid()));
 }
 
-void YearEndHistoryTest::signsAndMissingValues() {
+void YearEndHistoryTest::signsAndMissingValues()
+{
     CompanyFixture f;
-    storeClosingAsGiven(QDate(2023, 3, 31), -1200, {{2230, -500}, {6100, 300}, {4100, -800}, {3100, -1200}, {1210, 1200}});
+    storeClosingAsGiven(QDate(2023, 3, 31), -1200,
+                        {{2230, -500}, {6100, 300}, {4100, -800}, {3100, -1200}, {1210, 1200}});
     const ReportTable t = YearEndHistory::build();
     QCOMPARE(t.cell(2, 1), QStringLiteral("1,200.00"));
-    QCOMPARE(t.cell(2, rowOf(t, 2230)), QStringLiteral("500.00"));   // liability: negated
-    QCOMPARE(t.cell(2, rowOf(t, 6100)), QStringLiteral("300.00"));   // expense: as stored
-    QCOMPARE(t.cell(2, rowOf(t, 4100)), QStringLiteral("800.00"));   // income: negated
+    QCOMPARE(t.cell(2, rowOf(t, 2230)), QStringLiteral("500.00")); // liability: negated
+    QCOMPARE(t.cell(2, rowOf(t, 6100)), QStringLiteral("300.00")); // expense: as stored
+    QCOMPARE(t.cell(2, rowOf(t, 4100)), QStringLiteral("800.00")); // income: negated
     QCOMPARE(t.cell(2, rowOf(t, 3100)), QStringLiteral("1,200.00"));
     QCOMPARE(t.cell(2, rowOf(t, 1210)), QStringLiteral("1,200.00"));
-    QCOMPARE(t.cell(2, rowOf(t, 7100)), QStringLiteral("0"));        // no value stored
+    QCOMPARE(t.cell(2, rowOf(t, 7100)), QStringLiteral("0")); // no value stored
     QVERIFY(t.isAmount(2));
 }
 
-void YearEndHistoryTest::accountThatBecameAGroup() {
+void YearEndHistoryTest::accountThatBecameAGroup()
+{
     CompanyFixture f;
     storeClosingAsGiven(QDate(2023, 3, 31), 0, {{1210, 700}, {2210, -700}});
     QVERIFY(ChartRules::addAccount(1210, 1, 1215, QStringLiteral("零用現金"), QString()).isNull());
@@ -111,7 +118,8 @@ void YearEndHistoryTest::accountThatBecameAGroup() {
     for (int r = 2; r < t.rowCount(); ++r) QVERIFY(t.cell(2, r) != QStringLiteral("700.00") || r == rowOf(t, 2210));
 }
 
-void YearEndHistoryTest::printed() {
+void YearEndHistoryTest::printed()
+{
     CompanyFixture f;
     setCompanyNameText(QStringLiteral("示範公司"));
     storeClosingAsGiven(QDate(2022, 3, 31), -900.5, {{1210, 900.5}, {3100, -900.5}});
@@ -124,11 +132,13 @@ void YearEndHistoryTest::printed() {
     PageDocument pages;
     ReportTable table;
     bool came = false;
-    watchModal<TPrintPreviewUForm>([&](TPrintPreviewUForm* p) {
-        headers = QStringList{p->header1, p->header2, p->header3};
-        table = p->table();
-        pages = p->document();
-    }, {.seen = &came});
+    watchModal<TPrintPreviewUForm>(
+        [&](TPrintPreviewUForm* p) {
+            headers = QStringList{p->header1, p->header2, p->header3};
+            table = p->table();
+            pages = p->document();
+        },
+        {.seen = &came});
     form.printButton->click();
     QVERIFY(came);
     QCOMPARE(headers, (QStringList{"示範公司", "結帳報表", ""}));
@@ -140,7 +150,8 @@ void YearEndHistoryTest::printed() {
     QCOMPARE_GOLDEN("reports/golden/year-end-history.txt", golden::pdfTextOf(pages));
 }
 
-void YearEndHistoryTest::withoutClosings() {
+void YearEndHistoryTest::withoutClosings()
+{
     CompanyFixture f;
     TYearEndReportForm form;
     QCOMPARE(form.grid->rowCount(), 1);

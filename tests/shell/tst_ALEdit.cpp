@@ -36,8 +36,7 @@ struct Screen {
         form.resize(200, 140);
         form.show();
         QApplication::setActiveWindow(&form);
-        if (!QTest::qWaitForWindowActive(&form))
-            qFatal("window not active");
+        if (!QTest::qWaitForWindowActive(&form)) qFatal("window not active");
     }
 };
 
@@ -109,9 +108,9 @@ private Q_SLOTS:
         s.c->setOnKeyPress([&](TALEdit*, QChar& key) {
             seen << key;
             if (key == QLatin1Char('x'))
-                key = QChar();   // swallowed
+                key = QChar(); // swallowed
             else if (key == QLatin1Char('a'))
-                key = QLatin1Char('b');   // replaced
+                key = QLatin1Char('b'); // replaced
         });
         s.c->setFocus();
         QTest::keyClicks(s.c, QStringLiteral("xa1"));
@@ -156,7 +155,7 @@ private Q_SLOTS:
         QDropEvent drop(at, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(s.a, &drop);
         QCOMPARE(s.a->text(), QStringLiteral("123456"));
-        QCOMPARE(changed.count(), 5);   // the insert and the drop are edits of the text
+        QCOMPARE(changed.count(), 5); // the insert and the drop are edits of the text
         s.a->setText(QStringLiteral("1234"));
 
         // A clipboard without text is left alone and pastes nothing.

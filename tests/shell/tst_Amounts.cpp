@@ -9,7 +9,7 @@
 namespace {
 const double kNan = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
-}
+} // namespace
 
 class AmountsTest : public QObject {
     Q_OBJECT
@@ -20,8 +20,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("function");
         QTest::addColumn<double>("x");
-        QTest::addColumn<int>("arg");        // d, or for formatAmount the twoDecimals flag
-        QTest::addColumn<int>("places");     // decimalPlaces while formatting
+        QTest::addColumn<int>("arg");    // d, or for formatAmount the twoDecimals flag
+        QTest::addColumn<int>("places"); // decimalPlaces while formatting
         QTest::addColumn<QString>("expected");
         auto row = [](const char* name, const char* f, double x, int arg, int places, const char* expected) {
             QTest::newRow(name) << QString::fromLatin1(f) << x << arg << places << QString::fromLatin1(expected);
@@ -177,33 +177,28 @@ private Q_SLOTS:
         std::mt19937 random(20240301);
         const auto digitsText = [&random](int n) {
             QString t;
-            for (int i = 0; i < n; ++i)
-                t += QChar(u'0' + char16_t(random() % 10));
+            for (int i = 0; i < n; ++i) t += QChar(u'0' + char16_t(random() % 10));
             return t;
         };
         for (int k = 0; k < 20000; ++k) {
             QString text = digitsText(1 + int(random() % 17));
-            if (random() % 2)
-                text += QLatin1Char('.') + digitsText(int(random() % 8));
-            if (random() % 3 == 0)
-                text.insert(int(random() % text.size()), QLatin1Char(','));
+            if (random() % 2) text += QLatin1Char('.') + digitsText(int(random() % 8));
+            if (random() % 3 == 0) text.insert(int(random() % text.size()), QLatin1Char(','));
             const char* signs[] = {"", "-", "+", " -", ""};
             text = QLatin1String(signs[random() % 5]) + text + QString(int(random() % 2), QLatin1Char(' '));
             bool ok = false;
             const double expected = QString(text).remove(QLatin1Char(',')).trimmed().toDouble(&ok);
             const std::optional<double> got = tryAmountTextToNumber(text);
             QVERIFY2(got.has_value() == ok, qPrintable(text));
-            if (!ok)
-                continue;
-            QVERIFY2(std::memcmp(&*got, &expected, sizeof(double)) == 0, qPrintable(text));   // -0 too
+            if (!ok) continue;
+            QVERIFY2(std::memcmp(&*got, &expected, sizeof(double)) == 0, qPrintable(text)); // -0 too
             if (!text.contains(QLatin1Char(','))) {
                 const std::optional<double> plain = tryTextToFloat(text);
                 QVERIFY2(plain && std::memcmp(&*plain, &expected, sizeof(double)) == 0, qPrintable(text));
                 const qlonglong whole = text.trimmed().toLongLong(&ok);
                 const std::optional<int> integer = tryTextToInt(text);
                 QVERIFY2(integer.has_value() == (ok && whole >= INT_MIN && whole <= INT_MAX), qPrintable(text));
-                if (integer)
-                    QCOMPARE(qlonglong(*integer), whole);
+                if (integer) QCOMPARE(qlonglong(*integer), whole);
             }
         }
         QVERIFY(std::signbit(*tryAmountTextToNumber(QStringLiteral("-0.00"))));
@@ -231,9 +226,9 @@ private Q_SLOTS:
     // Rounding to the ledger's decimals: binary noise never decides, halves go away from zero.
     void ledgerUnits_data()
     {
-        QTest::addColumn<int>("places");     // decimalPlaces (the argument is -1)
+        QTest::addColumn<int>("places"); // decimalPlaces (the argument is -1)
         QTest::addColumn<double>("x");
-        QTest::addColumn<qint64>("units");   // -1000000007: none
+        QTest::addColumn<qint64>("units"); // -1000000007: none
         QTest::addColumn<double>("rounded");
         const qint64 none = -1000000007;
         QTest::newRow("0.1+0.2 at 2") << 2 << 0.1 + 0.2 << qint64(30) << 0.3;
@@ -276,7 +271,7 @@ private Q_SLOTS:
         if (std::isnan(rounded))
             QVERIFY(std::isnan(r));
         else
-            QVERIFY2(r == rounded, qPrintable(QString::number(r, 'g', 17)));   // exactly that double
+            QVERIFY2(r == rounded, qPrintable(QString::number(r, 'g', 17))); // exactly that double
     }
 
     void equality_data()

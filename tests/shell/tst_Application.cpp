@@ -20,8 +20,7 @@ public:
     std::function<void()> fail;
     bool event(QEvent* e) override
     {
-        if (e->type() == QEvent::User)
-            fail();
+        if (e->type() == QEvent::User) fail();
         if (e->type() == QEvent::Type(QEvent::User + 2)) {
             ++handled;
             return true;
@@ -51,20 +50,27 @@ private Q_SLOTS:
                                  << QStringLiteral("必須輸入整數: 0x1F");
         QTest::newRow("number") << F([] { textToFloat(QStringLiteral("1..2")); })
                                 << QStringLiteral("必須輸入數值: 1..2");
-        QTest::newRow("disk full") << F([] { throw dbException(dbFileError, QStringLiteral("COMMIT: database or disk is full"), kFull); })
-                                   << QStringLiteral("帳簿無法寫入: 磁碟已滿\nCOMMIT: database or disk is full");
-        QTest::newRow("i/o") << F([] { throw dbException(dbFileError, QStringLiteral("insert: disk I/O error"), kIoErr | (3 << 8)); })
-                             << QStringLiteral("帳簿無法寫入: 磁碟讀寫錯誤\ninsert: disk I/O error");
-        QTest::newRow("cannot open") << F([] { throw dbException(dbFileError, QStringLiteral("insert: unable to open database file"), kCantOpen); })
-                                     << QStringLiteral("帳簿無法寫入: 無法在資料夾建立暫存檔\ninsert: unable to open database file");
-        QTest::newRow("read-only") << F([] { throw dbException(dbFileError, QStringLiteral("insert: attempt to write a readonly database"), kReadOnly); })
-                                   << QStringLiteral("帳簿無法寫入: 帳簿以唯讀方式開啟\ninsert: attempt to write a readonly database");
-        QTest::newRow("busy") << F([] { throw dbException(dbLockedByOtherProcess, QStringLiteral("insert: database is locked"), kBusy); })
-                              << QStringLiteral("帳簿正被其他程式使用, 請稍後再試.\ninsert: database is locked");
-        QTest::newRow("corrupt") << F([] { throw dbException(dbFileError, QStringLiteral("select: database disk image is malformed"), kCorrupt); })
-                                 << QStringLiteral("帳簿檔案已損壞, 請用備份還原.\nselect: database disk image is malformed");
-        QTest::newRow("gone") << F([] { throw dbException(dbDeletedObject, QStringLiteral("Access to deleted object")); })
-                              << QStringLiteral("資料已被刪除或更改, 請重新開啟畫面.\nAccess to deleted object");
+        QTest::newRow("disk full") << F([] {
+            throw dbException(dbFileError, QStringLiteral("COMMIT: database or disk is full"), kFull);
+        }) << QStringLiteral("帳簿無法寫入: 磁碟已滿\nCOMMIT: database or disk is full");
+        QTest::newRow("i/o") << F([] {
+            throw dbException(dbFileError, QStringLiteral("insert: disk I/O error"), kIoErr | (3 << 8));
+        }) << QStringLiteral("帳簿無法寫入: 磁碟讀寫錯誤\ninsert: disk I/O error");
+        QTest::newRow("cannot open") << F([] {
+            throw dbException(dbFileError, QStringLiteral("insert: unable to open database file"), kCantOpen);
+        }) << QStringLiteral("帳簿無法寫入: 無法在資料夾建立暫存檔\ninsert: unable to open database file");
+        QTest::newRow("read-only") << F([] {
+            throw dbException(dbFileError, QStringLiteral("insert: attempt to write a readonly database"), kReadOnly);
+        }) << QStringLiteral("帳簿無法寫入: 帳簿以唯讀方式開啟\ninsert: attempt to write a readonly database");
+        QTest::newRow("busy") << F([] {
+            throw dbException(dbLockedByOtherProcess, QStringLiteral("insert: database is locked"), kBusy);
+        }) << QStringLiteral("帳簿正被其他程式使用, 請稍後再試.\ninsert: database is locked");
+        QTest::newRow("corrupt") << F([] {
+            throw dbException(dbFileError, QStringLiteral("select: database disk image is malformed"), kCorrupt);
+        }) << QStringLiteral("帳簿檔案已損壞, 請用備份還原.\nselect: database disk image is malformed");
+        QTest::newRow("gone") << F([] {
+            throw dbException(dbDeletedObject, QStringLiteral("Access to deleted object"));
+        }) << QStringLiteral("資料已被刪除或更改, 請重新開啟畫面.\nAccess to deleted object");
         QTest::newRow("store, bare") << F([] { throw dbException(dbAssertionFailed); })
                                      << QStringLiteral("操作失敗, 所有更改已取消.");
         QTest::newRow("other") << F([] { throw std::runtime_error("timer"); })
@@ -117,7 +123,8 @@ private Q_SLOTS:
         };
         QCOMPARE(failureMessage(ConversionError(QStringLiteral("inf"), ConversionError::Amount), own),
                  QStringLiteral("借貸金額錯誤: inf"));
-        QCOMPARE(failureMessage(ConversionError(QStringLiteral("inf"), ConversionError::Amount), own, QStringLiteral("操作失敗.")),
+        QCOMPARE(failureMessage(ConversionError(QStringLiteral("inf"), ConversionError::Amount), own,
+                                QStringLiteral("操作失敗.")),
                  QStringLiteral("操作失敗.\n借貸金額錯誤: inf"));
         QCOMPARE(failureMessage(std::runtime_error("orcus: bad zip"), own, QStringLiteral("操作失敗.")),
                  QStringLiteral("操作失敗.\norcus: bad zip"));

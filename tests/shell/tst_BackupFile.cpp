@@ -35,7 +35,9 @@ QByteArray ledgerText(qsizetype n)
 {
     QByteArray b;
     QRandomGenerator g(11);
-    while (b.size() < n) b += "voucher " + QByteArray::number(g.bounded(100000)) + " amount " + QByteArray::number(g.bounded(1000000)) + "\n";
+    while (b.size() < n)
+        b += "voucher " + QByteArray::number(g.bounded(100000)) + " amount " + QByteArray::number(g.bounded(1000000)) +
+             "\n";
     b.truncate(n);
     return b;
 }
@@ -67,7 +69,10 @@ bool pythonWrite(const QStringList& args)
     return ok;
 }
 
-QString sha256(const QByteArray& b) { return QString::fromLatin1(QCryptographicHash::hash(b, QCryptographicHash::Sha256).toHex()); }
+QString sha256(const QByteArray& b)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(b, QCryptographicHash::Sha256).toHex());
+}
 
 // A hand-made archive: header, then whatever the case puts after it.
 QByteArray header(int files = 1) { return le(12) + "Backup Tavix" + le(100) + le(files); }
@@ -76,7 +81,8 @@ QByteArray packed(const QByteArray& data)
 {
     QByteArray out(int(compressBound(uLong(data.size()))), 0);
     uLongf n = uLongf(out.size());
-    compress2(reinterpret_cast<Bytef*>(out.data()), &n, reinterpret_cast<const Bytef*>(data.constData()), uLong(data.size()), 1);
+    compress2(reinterpret_cast<Bytef*>(out.data()), &n, reinterpret_cast<const Bytef*>(data.constData()),
+              uLong(data.size()), 1);
     out.truncate(int(n));
     return out;
 }
@@ -110,13 +116,13 @@ private Q_SLOTS:
     void pieces_data()
     {
         QTest::addColumn<QByteArray>("data");
-        QTest::addColumn<QList<int>>("sizes");     // inflated size of each piece
-        QTest::addColumn<QList<bool>>("raw");      // stored as it is
+        QTest::addColumn<QList<int>>("sizes"); // inflated size of each piece
+        QTest::addColumn<QList<bool>>("raw");  // stored as it is
         QTest::newRow("empty") << QByteArray() << QList<int>{} << QList<bool>{};
         QTest::newRow("20000") << ledgerText(20000) << QList<int>{16384, 3616} << QList<bool>{false, false};
         QTest::newRow("32768") << ledgerText(32768) << QList<int>{16384, 16384} << QList<bool>{false, false};
-        QTest::newRow("incompressible with a short tail") << randomBytes(16384 + 100) << QList<int>{16384, 100}
-                                                          << QList<bool>{true, false};
+        QTest::newRow("incompressible with a short tail")
+            << randomBytes(16384 + 100) << QList<int>{16384, 100} << QList<bool>{true, false};
     }
     void pieces()
     {
@@ -214,8 +220,10 @@ private Q_SLOTS:
         QDir().mkpath(path(QStringLiteral("vol")));
         QVERIFY(b.Backup({source}, archive));
         QCOMPARE(asked, (QList<int>{2, 3}));
-        QCOMPARE(b.volumes(), (QStringList{archive, path(QStringLiteral("vol/x.002")), path(QStringLiteral("vol/x.003"))}));
-        QCOMPARE(filesIn(path(QStringLiteral("vol"))), (QStringList{QStringLiteral("x.002"), QStringLiteral("x.003"), QStringLiteral("x.tbf")}));
+        QCOMPARE(b.volumes(),
+                 (QStringList{archive, path(QStringLiteral("vol/x.002")), path(QStringLiteral("vol/x.003"))}));
+        QCOMPARE(filesIn(path(QStringLiteral("vol"))),
+                 (QStringList{QStringLiteral("x.002"), QStringLiteral("x.003"), QStringLiteral("x.tbf")}));
         for (const QString& v : b.volumes().mid(0, 2)) {
             const QByteArray bytes = readFileBytes(v);
             QVERIFY(bytes.size() <= 40000);
@@ -273,8 +281,10 @@ private Q_SLOTS:
         int reported = 0;
         b.OnError = [&](TBackupFile*, qint32 code, const QString&) { reported = code; };
         bool ok = true;
-        if (diskLimit > 0) withFileSizeLimit(quint64(diskLimit), [&] { ok = b.Backup({source}, archive); });
-        else ok = b.Backup({source}, archive);
+        if (diskLimit > 0)
+            withFileSizeLimit(quint64(diskLimit), [&] { ok = b.Backup({source}, archive); });
+        else
+            ok = b.Backup({source}, archive);
         QVERIFY(!ok);
         QCOMPARE(asked, asks);
         QCOMPARE(b.errorCode(), error);
@@ -292,19 +302,23 @@ private Q_SLOTS:
         QDir().mkpath(root + QStringLiteral("/b/c"));
         QDir().mkpath(root + QStringLiteral("/a"));
         QDir().mkpath(root + QStringLiteral("/s data"));
-        for (const QString& f : {QStringLiteral("z.tav"), QStringLiteral("a/y.tav"), QStringLiteral("b/x.tav"), QStringLiteral("b/c/w.tav"),
-                                 QStringLiteral("b/note.txt"), QStringLiteral("s data/v.tav")})
+        for (const QString& f :
+             {QStringLiteral("z.tav"), QStringLiteral("a/y.tav"), QStringLiteral("b/x.tav"),
+              QStringLiteral("b/c/w.tav"), QStringLiteral("b/note.txt"), QStringLiteral("s data/v.tav")})
             writeFileBytes(root + QLatin1Char('/') + f, "x");
         const QString archive = root + QStringLiteral("/z.tav");
         TBackupFile b;
-        QVERIFY(b.Backup({root + QStringLiteral("/*.tav /s"), root + QStringLiteral("/b/x.tav"), root + QStringLiteral("/s data/v.tav")},
+        QVERIFY(b.Backup({root + QStringLiteral("/*.tav /s"), root + QStringLiteral("/b/x.tav"),
+                          root + QStringLiteral("/s data/v.tav")},
                          archive));
-        QCOMPARE(b.workingList(), (QStringList{root + QStringLiteral("/a/y.tav"), root + QStringLiteral("/b/c/w.tav"),
-                                               root + QStringLiteral("/b/x.tav"), root + QStringLiteral("/s data/v.tav")}));
+        QCOMPARE(b.workingList(),
+                 (QStringList{root + QStringLiteral("/a/y.tav"), root + QStringLiteral("/b/c/w.tav"),
+                              root + QStringLiteral("/b/x.tav"), root + QStringLiteral("/s data/v.tav")}));
         QCOMPARE(b.storedCount(), 4);
         TBackupFile plain;
-        QVERIFY(plain.Backup({root + QStringLiteral("/s data/v.tav"), QStringLiteral("  ") + root + QStringLiteral("/s data/v.tav ")},
-                             path(QStringLiteral("plain.tbf"))));
+        QVERIFY(plain.Backup(
+            {root + QStringLiteral("/s data/v.tav"), QStringLiteral("  ") + root + QStringLiteral("/s data/v.tav ")},
+            path(QStringLiteral("plain.tbf"))));
         QCOMPARE(plain.workingList(), QStringList{root + QStringLiteral("/s data/v.tav")});
     }
 
@@ -318,10 +332,15 @@ private Q_SLOTS:
         const QByteArray p = packed(QByteArray("hello"));
         QTest::newRow("length -2^31") << header() + entry("a.tav") + run + le(INT_MIN) + le(0) + le(0) << false;
         QTest::newRow("length 2^31-1") << header() + entry("a.tav") + run + le(INT_MAX) + "abc" << false;
-        QTest::newRow("raw length 16385") << header() + entry("a.tav") + run + le(-16385) + QByteArray(16385, 'a') + le(0) + le(0) << false;
-        QTest::newRow("inflating to 16385") << header() + entry("a.tav") + run + le(qint32(ok16385.size())) + ok16385 + le(0) + le(0) << false;
-        QTest::newRow("cut zlib stream") << header() + entry("a.tav") + run + le(qint32(p.size() - 1)) + p.left(p.size() - 1) + le(0) + le(0) << false;
-        QTest::newRow("bytes after the stream") << header() + entry("a.tav") + run + le(qint32(p.size() + 1)) + p + "x" + le(0) + le(0) << false;
+        QTest::newRow("raw length 16385")
+            << header() + entry("a.tav") + run + le(-16385) + QByteArray(16385, 'a') + le(0) + le(0) << false;
+        QTest::newRow("inflating to 16385")
+            << header() + entry("a.tav") + run + le(qint32(ok16385.size())) + ok16385 + le(0) + le(0) << false;
+        QTest::newRow("cut zlib stream") << header() + entry("a.tav") + run + le(qint32(p.size() - 1)) +
+                                                p.left(p.size() - 1) + le(0) + le(0)
+                                         << false;
+        QTest::newRow("bytes after the stream")
+            << header() + entry("a.tav") + run + le(qint32(p.size() + 1)) + p + "x" + le(0) + le(0) << false;
         QTest::newRow("no marker") << header() + entry("a.tav") + "EC3" + QByteArray(1, 0) + le(0) + le(0) << false;
         QTest::newRow("name ..") << header() + entry("..") + run + le(0) + le(0) << false;
         QTest::newRow("name .") << header() + entry(".") + run + le(0) + le(0) << false;
@@ -332,9 +351,12 @@ private Q_SLOTS:
         QTest::newRow("name of 4097 bytes") << header() + entry(QByteArray(4097, 'a')) + run + le(0) + le(0) << false;
         QTest::newRow("negative name length") << header() + le(-4) + le(0) << false;
         QTest::newRow("title of -1") << le(-1) + le(0) + le(0) + le(0) << false;
-        QTest::newRow("split with letters") << header() + entry("a.tav") + run + le(-5) + "hello" + le(0) + le(12) + "NEXT:DISK0a2" << false;
-        QTest::newRow("split to volume 3") << header() + entry("a.tav") + run + le(0) + le(12) + "NEXT:DISK003" << false;
-        QTest::newRow("split of 13 bytes") << header() + entry("a.tav") + run + le(0) + le(13) + "NEXT:DISK0023" << false;
+        QTest::newRow("split with letters")
+            << header() + entry("a.tav") + run + le(-5) + "hello" + le(0) + le(12) + "NEXT:DISK0a2" << false;
+        QTest::newRow("split to volume 3")
+            << header() + entry("a.tav") + run + le(0) + le(12) + "NEXT:DISK003" << false;
+        QTest::newRow("split of 13 bytes")
+            << header() + entry("a.tav") + run + le(0) + le(13) + "NEXT:DISK0023" << false;
         QTest::newRow("no end field") << header() + entry("a.tav") + run + le(-5) + "hello" + le(0) << false;
         QTest::newRow("empty") << QByteArray() << false;
     }
@@ -378,7 +400,9 @@ private Q_SLOTS:
             const QStringList files = restoreInto(r, archive, QStringLiteral("dmgout"), &ok);
             if (!ok) {
                 ++failures;
-                QVERIFY2(files.isEmpty(), qPrintable(QStringLiteral("%1 %2: %3 (%4)").arg(what).arg(at).arg(files.join(','), r.errorDetail())));
+                QVERIFY2(files.isEmpty(),
+                         qPrintable(
+                             QStringLiteral("%1 %2: %3 (%4)").arg(what).arg(at).arg(files.join(','), r.errorDetail())));
                 return;
             }
             QVERIFY2(!mustFail, qPrintable(QStringLiteral("%1 %2 restored").arg(what).arg(at)));

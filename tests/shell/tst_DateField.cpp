@@ -58,7 +58,7 @@ struct Window {
 void DateFieldTest::typing_data()
 {
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<QDate>("stored");   // invalid: refused
+    QTest::addColumn<QDate>("stored"); // invalid: refused
     QTest::addColumn<QString>("shown");
     const QDate none;
     QTest::newRow("as shown") << "2026/11/02" << QDate(2026, 11, 2) << "2026/11/02";
@@ -87,7 +87,7 @@ void DateFieldTest::typing()
     Window w;
     w.date->setDate(QDate(2025, 5, 5));
     w.typeAndLeave(typed);
-    QCOMPARE(w.date->text(), shown);   // never another date in its place
+    QCOMPARE(w.date->text(), shown); // never another date in its place
     QCOMPARE(w.date->date(), stored);
     if (stored.isValid()) {
         QCOMPARE(dialogs.asked.size(), 0);
@@ -136,14 +136,14 @@ void DateFieldTest::arrowKeysStepThePartUnderTheCursor()
     w.date->setCursorPosition(10);
     QTest::keyClick(w.date, Qt::Key_Up);
     QCOMPARE(w.date->date(), QDate(2024, 2, 1));
-    w.date->setCursorPosition(6);                       // in the month
+    w.date->setCursorPosition(6); // in the month
     QTest::keyClick(w.date, Qt::Key_Down);
     QCOMPARE(w.date->date(), QDate(2024, 1, 1));
     w.date->setDate(QDate(2024, 1, 31));
     w.date->setCursorPosition(6);
-    QTest::keyClick(w.date, Qt::Key_Up);                // 31 January + one month: the month's last day
+    QTest::keyClick(w.date, Qt::Key_Up); // 31 January + one month: the month's last day
     QCOMPARE(w.date->date(), QDate(2024, 2, 29));
-    w.date->setCursorPosition(2);                       // in the year
+    w.date->setCursorPosition(2); // in the year
     QTest::keyClick(w.date, Qt::Key_Up);
     QCOMPARE(w.date->text(), QStringLiteral("2025/02/28"));
     QCOMPARE(changed.size(), 6);
@@ -165,7 +165,7 @@ void DateFieldTest::calendarAndKeptTime()
     QCOMPARE(cal->selectedDate(), QDate(2026, 12, 12));
     QWidget* days = cal->findChild<QWidget*>(QStringLiteral("qt_calendar_calendarview"));
     QVERIFY(days);
-    QTest::keyClick(days, Qt::Key_Left);                // one day back, Enter takes it
+    QTest::keyClick(days, Qt::Key_Left); // one day back, Enter takes it
     QTest::keyClick(days, Qt::Key_Return);
     QVERIFY(!cal->isVisible());
     QCOMPARE(w.date->text(), QStringLiteral("2026/12/11"));

@@ -88,15 +88,14 @@ private Q_SLOTS:
             auto* yes = dlg->findChild<QPushButton*>(QStringLiteral("YesButton"));
             QVERIFY(!yes->isHidden());
             QCOMPARE(yes->text(), QStringLiteral("是, 確定 F4"));
-            QCOMPARE(dlg->findChild<QPushButton*>(QStringLiteral("NoButton"))->text(), QStringLiteral("不是, 取消 Esc"));
+            QCOMPARE(dlg->findChild<QPushButton*>(QStringLiteral("NoButton"))->text(),
+                     QStringLiteral("不是, 取消 Esc"));
             DialogDriver::key(dlg, Qt::Key_Escape);
         });
         QVERIFY(!showWarning(QStringLiteral("資料已被修改"), nullptr, true));
 
         DialogDriver click;
-        click.next([&](QDialog* dlg) {
-            dlg->findChild<QPushButton*>(QStringLiteral("YesButton"))->click();
-        });
+        click.next([&](QDialog* dlg) { dlg->findChild<QPushButton*>(QStringLiteral("YesButton"))->click(); });
         QVERIFY(showWarning(QStringLiteral("?"), nullptr, true));
     }
 
@@ -146,15 +145,33 @@ private Q_SLOTS:
         QTest::addColumn<bool>("ok");
         QTest::addColumn<QString>("shownAtStart");
         QTest::addColumn<QString>("result");
-        QTest::newRow("proposal accepted") << true << "2" << "" << int(Qt::Key_Return) << true << "2" << "2";
-        QTest::newRow("proposal replaced") << true << "2" << "15" << int(Qt::Key_F4) << true << "2" << "15";
-        QTest::newRow("upper case") << true << "UpperCase" << "ab1c" << int(Qt::Key_Return) << true << "" << "AB1C";
-        QTest::newRow("upper case cancelled") << true << "UpperCase" << "ab" << int(Qt::Key_Escape) << false << "" << "UpperCase";
-        QTest::newRow("password") << true << "Password" << "s3cret" << int(Qt::Key_Return) << true << "" << "s3cret";
-        QTest::newRow("password cancelled clears") << true << "Password" << "x" << int(Qt::Key_Escape) << false << "" << "";
-        QTest::newRow("narrow upper case") << false << "UpperCase" << "abc" << int(Qt::Key_Return) << true << "" << "ABC";
-        QTest::newRow("narrow has no password mode") << false << "Password" << "" << int(Qt::Key_Return) << true << "Password" << "Password";
-        QTest::newRow("cancel keeps value") << false << "原值" << "x" << int(Qt::Key_Escape) << false << "原值" << "原值";
+        QTest::newRow("proposal accepted") << true << "2"
+                                           << "" << int(Qt::Key_Return) << true << "2"
+                                           << "2";
+        QTest::newRow("proposal replaced") << true << "2"
+                                           << "15" << int(Qt::Key_F4) << true << "2"
+                                           << "15";
+        QTest::newRow("upper case") << true << "UpperCase"
+                                    << "ab1c" << int(Qt::Key_Return) << true << ""
+                                    << "AB1C";
+        QTest::newRow("upper case cancelled") << true << "UpperCase"
+                                              << "ab" << int(Qt::Key_Escape) << false << ""
+                                              << "UpperCase";
+        QTest::newRow("password") << true << "Password"
+                                  << "s3cret" << int(Qt::Key_Return) << true << ""
+                                  << "s3cret";
+        QTest::newRow("password cancelled clears") << true << "Password"
+                                                   << "x" << int(Qt::Key_Escape) << false << ""
+                                                   << "";
+        QTest::newRow("narrow upper case") << false << "UpperCase"
+                                           << "abc" << int(Qt::Key_Return) << true << ""
+                                           << "ABC";
+        QTest::newRow("narrow has no password mode") << false << "Password"
+                                                     << "" << int(Qt::Key_Return) << true << "Password"
+                                                     << "Password";
+        QTest::newRow("cancel keeps value") << false << "原值"
+                                            << "x" << int(Qt::Key_Escape) << false << "原值"
+                                            << "原值";
     }
 
     void inputModes()
@@ -181,7 +198,8 @@ private Q_SLOTS:
             }
             DialogDriver::key(dlg, key);
         });
-        const bool got = wide ? inputWideText(QStringLiteral("輸入加入多少行數: "), value) : inputText(QStringLiteral("?"), value);
+        const bool got =
+            wide ? inputWideText(QStringLiteral("輸入加入多少行數: "), value) : inputText(QStringLiteral("?"), value);
         QVERIFY(!d.stillOpen);
         QCOMPARE(shown, shownAtStart);
         QCOMPARE(masked, wide && start == QLatin1String("Password"));
@@ -213,9 +231,9 @@ private Q_SLOTS:
         QVERIFY(inputWideText(QStringLiteral("代碼"), v, &owner));
         QCOMPARE(v, QStringLiteral("ABC"));
         QString blank = QStringLiteral("x");
-        QVERIFY(!inputText(QStringLiteral("名稱"), blank, &owner));   // blank refused, as the dialog would
+        QVERIFY(!inputText(QStringLiteral("名稱"), blank, &owner)); // blank refused, as the dialog would
         QCOMPARE(blank, QStringLiteral("x"));
-        QVERIFY(!showWarning(QStringLiteral("沒有答案"), &owner));   // queue empty: No
+        QVERIFY(!showWarning(QStringLiteral("沒有答案"), &owner)); // queue empty: No
         QCOMPARE(dialogs.unanswered, 1);
         QCOMPARE(dialogs.texts(), QStringList({"完成", "確定?", "代碼", "名稱", "沒有答案"}));
         QCOMPARE(dialogs.asked[2].value, QStringLiteral("UpperCase"));

@@ -21,8 +21,7 @@
 class TDeleteTestForm : public TSForm {
     Q_OBJECT
 public:
-    explicit TDeleteTestForm(QWidget* owner = nullptr)
-        : TSForm(owner)
+    explicit TDeleteTestForm(QWidget* owner = nullptr) : TSForm(owner)
     {
         setObjectName(QStringLiteral("DeleteTestForm"));
         setWindowTitle(QStringLiteral("刪除測試"));
@@ -41,8 +40,7 @@ public:
 private:
     void deleteActionExecute()
     {
-        if (!askYesNo(MessageText(QStringLiteral("1"), QStringLiteral("確定刪除這筆資料?")), this))
-            return;
+        if (!askYesNo(MessageText(QStringLiteral("1"), QStringLiteral("確定刪除這筆資料?")), this)) return;
         ++deleted;
         showInfo(MessageText(QStringLiteral("2"), QStringLiteral("資料已刪除.")), this);
     }
@@ -52,8 +50,7 @@ private:
 class TTestLayoutForm : public TLForm {
     Q_OBJECT
 public:
-    explicit TTestLayoutForm(QWidget* owner = nullptr)
-        : TLForm(owner)
+    explicit TTestLayoutForm(QWidget* owner = nullptr) : TLForm(owner)
     {
         setObjectName(QStringLiteral("TestLayoutForm"));
         setWindowTitle(QStringLiteral("Layout"));
@@ -82,8 +79,7 @@ void showActive(QWidget* w)
 QByteArray fileHash(const QString& path)
 {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
+    if (!f.open(QIODevice::ReadOnly)) return {};
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
 }
 
@@ -131,7 +127,8 @@ private Q_SLOTS:
         }));
         QCOMPARE(rows(), 1);
         QCOMPARE(dialogs.texts().size(), 1);
-        QVERIFY2(dialogs.texts().first().startsWith(QStringLiteral("金額必須是數值: inf")), qPrintable(dialogs.texts().first()));
+        QVERIFY2(dialogs.texts().first().startsWith(QStringLiteral("金額必須是數值: inf")),
+                 qPrintable(dialogs.texts().first()));
         data.close();
         QVERIFY(!form.guard([] { throw std::runtime_error("closed"); }));
         QCOMPARE(dialogs.texts().size(), 2);
@@ -161,7 +158,7 @@ private Q_SLOTS:
         QCOMPARE(form.MessageText(QStringLiteral("1"), QStringLiteral("另一個")), QStringLiteral("另一個"));
         QCOMPARE(form.registeredMessages().size(), 2);
         QCOMPARE(form.registeredMessages().first().second, QStringLiteral("確定刪除這筆資料?"));
-        QCOMPARE(form.translationTable().size(), 1);   // the header only: no language
+        QCOMPARE(form.translationTable().size(), 1); // the header only: no language
         QCOMPARE(form.translationPath(), QString());
     }
 
@@ -203,7 +200,7 @@ private Q_SLOTS:
         QCOMPARE(clicks, 0);
         QVERIFY(form.isVisible());
         save->setFocus();
-        QTest::keyClick(save, Qt::Key_Return);   // a focused button still answers Enter
+        QTest::keyClick(save, Qt::Key_Return); // a focused button still answers Enter
         QCOMPARE(clicks, 1);
     }
 

@@ -78,26 +78,21 @@ QString rectText(const QRect& r)
     return QStringLiteral("%1x%2 at (%3,%4)").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y());
 }
 
-QRect globalRect(const QWidget* w)
-{
-    return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
-}
+QRect globalRect(const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); }
 
 QString buttonName(const QAbstractButton* b)
 {
     const QString text = b->text().remove(QLatin1Char('&'));
-    return QStringLiteral("%1 \"%2\"").arg(b->objectName().isEmpty() ? QLatin1String(b->metaObject()->className())
-                                                                     : b->objectName(),
-                                          text);
+    return QStringLiteral("%1 \"%2\"")
+        .arg(b->objectName().isEmpty() ? QLatin1String(b->metaObject()->className()) : b->objectName(), text);
 }
 
 // What of the shown window does not fit the screen: its frame, the least size its layout allows,
 // and each visible button that lies past the screen, past its window or a panel holding it (and is
-// cut off there), is squeezed below its least size, or is narrower than its caption. A toolbar whose buttons do not all fit hides
-// some behind its overflow button: those count as buttons out of sight.
+// cut off there), is squeezed below its least size, or is narrower than its caption. A toolbar whose buttons do not all
+// fit hides some behind its overflow button: those count as buttons out of sight.
 QStringList misfits(QWidget* window, const QString& screenName)
 {
-
     QStringList out;
     auto fail = [&](const QString& what) { out << screenName + QStringLiteral(": ") + what; };
 
@@ -115,16 +110,18 @@ QStringList misfits(QWidget* window, const QString& screenName)
     for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
         if (!b->isVisibleTo(window) || b->window() != window) continue;
         const QRect r = globalRect(b);
-        if (!kScreen.contains(r)) fail(QStringLiteral("button %1 %2 lies past the screen").arg(buttonName(b), rectText(r)));
+        if (!kScreen.contains(r))
+            fail(QStringLiteral("button %1 %2 lies past the screen").arg(buttonName(b), rectText(r)));
         else if (!client.contains(r))
-            fail(QStringLiteral("button %1 %2 lies past its window %3").arg(buttonName(b), rectText(r), rectText(client)));
+            fail(QStringLiteral("button %1 %2 lies past its window %3")
+                     .arg(buttonName(b), rectText(r), rectText(client)));
         else {
             for (QWidget* p = b->parentWidget(); p && p != window; p = p->parentWidget()) {
                 if (!globalRect(p).contains(r)) {
                     fail(QStringLiteral("button %1 %2 is cut off by %3 %4")
-                             .arg(buttonName(b), rectText(r), p->objectName().isEmpty()
-                                                                  ? QLatin1String(p->metaObject()->className())
-                                                                  : p->objectName(),
+                             .arg(buttonName(b), rectText(r),
+                                  p->objectName().isEmpty() ? QLatin1String(p->metaObject()->className())
+                                                            : p->objectName(),
                                   rectText(globalRect(p))));
                     break;
                 }
@@ -143,7 +140,10 @@ QStringList misfits(QWidget* window, const QString& screenName)
             const QString caption = b->text().remove(QLatin1Char('&'));
             const int needed = b->fontMetrics().horizontalAdvance(caption);
             if (!caption.isEmpty() && needed > b->width())
-                fail(QStringLiteral("button %1 is %2 px wide, its caption needs %3").arg(buttonName(b)).arg(b->width()).arg(needed));
+                fail(QStringLiteral("button %1 is %2 px wide, its caption needs %3")
+                         .arg(buttonName(b))
+                         .arg(b->width())
+                         .arg(needed));
         }
     }
     for (QToolBar* bar : window->findChildren<QToolBar*>()) {
@@ -324,8 +324,9 @@ private Q_SLOTS:
             {QStringLiteral("TImageForm"), [](QWidget* owner) { return new TImageForm(owner); }},
             {QStringLiteral("TScannerChoiceForm"),
              [](QWidget* owner) {
-                 return new TScannerChoiceForm({{QStringLiteral("test:0"), QStringLiteral("Noname"), QStringLiteral("frontend-tester")}},
-                                               QString(), owner);
+                 return new TScannerChoiceForm(
+                     {{QStringLiteral("test:0"), QStringLiteral("Noname"), QStringLiteral("frontend-tester")}},
+                     QString(), owner);
              }},
             {QStringLiteral("TCustomerForm"), [](QWidget* owner) { return new TCustomerForm(owner); }},
             {QStringLiteral("TSupplierForm"), [](QWidget* owner) { return new TSupplierForm(owner); }},

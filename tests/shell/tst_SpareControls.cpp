@@ -37,10 +37,10 @@ private Q_SLOTS:
         e.selectAll();
         QTest::keyClicks(&e, QStringLiteral("10"));
         QCOMPARE(e.text(), QStringLiteral("10"));
-        QTest::keyClick(&e, Qt::Key_0);   // "100" is above FF: refused
+        QTest::keyClick(&e, Qt::Key_0); // "100" is above FF: refused
         QCOMPARE(e.text(), QStringLiteral("10"));
         QCOMPARE(e.value(), 16);
-        QTest::keyClick(&e, Qt::Key_G);   // not a hex digit
+        QTest::keyClick(&e, Qt::Key_G); // not a hex digit
         QCOMPARE(e.text(), QStringLiteral("10"));
         e.setValue(-5);
         QCOMPARE(e.value(), 0);
@@ -76,7 +76,7 @@ private Q_SLOTS:
         l.show();
         QTest::mouseClick(&l, Qt::LeftButton);
         QCOMPARE(desktop.opened, QList<QUrl>({QUrl(QStringLiteral("mailto:help@example.com"))}));
-        l.grab();   // paints every style without failing
+        l.grab(); // paints every style without failing
     }
 };
 

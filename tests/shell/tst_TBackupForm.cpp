@@ -39,7 +39,7 @@ void setRecord(const std::function<void(BackupRecord&)>& change)
 {
     dbCursor<BackupRecord> c(dbCursorForUpdate);
     if (c.select() <= 0) {
-        TBackupForm form;   // inserts the row
+        TBackupForm form; // inserts the row
         c.select();
     }
     change(*c.get());
@@ -82,7 +82,8 @@ class tst_TBackupForm : public QObject {
 private Q_SLOTS:
     void init()
     {
-        f = std::make_unique<CompanyFixture>(CompanyFixture::Options{.now = QDateTime(QDate(2024, 3, 10), QTime(9, 0)), .scriptedDialogs = true});
+        f = std::make_unique<CompanyFixture>(
+            CompanyFixture::Options{.now = QDateTime(QDate(2024, 3, 10), QTime(9, 0)), .scriptedDialogs = true});
         QDir(places.path()).removeRecursively();
         QDir().mkpath(places.path());
     }
@@ -132,11 +133,12 @@ private Q_SLOTS:
             b.totalBackup = int1(keep);
         });
         TBackupForm().CheckDailyBackup();
-        TBackupForm().CheckDailyBackup();   // the same day again: nothing
+        TBackupForm().CheckDailyBackup(); // the same day again: nothing
         QCOMPARE(archivesIn(f->dataFolder()), archive.isEmpty() ? QStringList() : QStringList{archive});
         const BackupRecord r = storedRecord();
         QCOMPARE(int(r.lastBackup), next);
-        QCOMPARE(r.lastBackupDate.asDateTime(), QDateTime(archive.isEmpty() ? stored : QDate(2024, 3, 10), QTime(23, 58)));
+        QCOMPARE(r.lastBackupDate.asDateTime(),
+                 QDateTime(archive.isEmpty() ? stored : QDate(2024, 3, 10), QTime(23, 58)));
         if (!archive.isEmpty()) QCOMPARE(vouchersIn(f->dataFolder() + QLatin1Char('/') + archive), 0);
         QVERIFY(f->dialogs.asked.isEmpty());
     }
@@ -162,7 +164,8 @@ private Q_SLOTS:
         db.commit();
         TBackupForm().CheckDailyBackup();
         TBackupForm().BackupOnExit();
-        for (const QString& folder : {one, two}) QCOMPARE(archivesIn(folder), (QStringList{QStringLiteral("Shop4.tbf"), QStringLiteral("Shop5T.tbf")}));
+        for (const QString& folder : {one, two})
+            QCOMPARE(archivesIn(folder), (QStringList{QStringLiteral("Shop4.tbf"), QStringLiteral("Shop5T.tbf")}));
         QCOMPARE(archivesIn(f->dataFolder()), QStringList());
         QCOMPARE(vouchersIn(two + QStringLiteral("/Shop5T.tbf")), 1);
         QCOMPARE(int(storedRecord().lastBackup), 6);
@@ -197,7 +200,8 @@ private Q_SLOTS:
             form.BackupFile1.OnProgress = [&](TBackupFile* s, const QString& n, TPercentage p, bool& c) {
                 for (const QString& folder : everywhere ? QStringList{one, f->dataFolder()} : QStringList{one})
                     for (const QString& file : filesIn(folder))
-                        if (file.startsWith(QLatin1String(".Shop1.tbf."))) QFile::remove(folder + QLatin1Char('/') + file);
+                        if (file.startsWith(QLatin1String(".Shop1.tbf.")))
+                            QFile::remove(folder + QLatin1Char('/') + file);
                 shown(s, n, p, c);
             };
             f->dialogs.asked.clear();
@@ -205,7 +209,8 @@ private Q_SLOTS:
             QCOMPARE(readFileBytes(one + QStringLiteral("/Shop1.tbf")), old);
             QCOMPARE(filesIn(one), QStringList{QStringLiteral("Shop1.tbf")});
             QVERIFY(!f->dialogs.asked.isEmpty());
-            QVERIFY2(f->dialogs.asked[0].text.startsWith(one + QStringLiteral("/Shop1.tbf 備份失敗.")), qPrintable(f->dialogs.asked[0].text));
+            QVERIFY2(f->dialogs.asked[0].text.startsWith(one + QStringLiteral("/Shop1.tbf 備份失敗.")),
+                     qPrintable(f->dialogs.asked[0].text));
             if (!everywhere) {
                 QCOMPARE(f->dialogs.asked.size(), 1);
                 QCOMPARE(archivesIn(f->dataFolder()), QStringList{QStringLiteral("Shop1.tbf")});
@@ -231,12 +236,16 @@ private Q_SLOTS:
         QTest::addColumn<BackupSettings>("s");
         QTest::addColumn<QString>("key");
         const QString here = QDir::tempPath();
-        QTest::newRow("location one missing") << BackupSettings{true, "/nowhere", true, "/nowhere2", 300, "300", true, false} << "FOLDER";
-        QTest::newRow("location two missing") << BackupSettings{true, here, true, "/nowhere2", 300, "300", true, false} << "FOLDER";
-        QTest::newRow("the same folder") << BackupSettings{true, here, true, here + "/", 300, "300", true, false} << "PATH2";
+        QTest::newRow("location one missing")
+            << BackupSettings{true, "/nowhere", true, "/nowhere2", 300, "300", true, false} << "FOLDER";
+        QTest::newRow("location two missing")
+            << BackupSettings{true, here, true, "/nowhere2", 300, "300", true, false} << "FOLDER";
+        QTest::newRow("the same folder") << BackupSettings{true, here, true, here + "/", 300, "300", true, false}
+                                         << "PATH2";
         QTest::newRow("keep 128") << BackupSettings{false, "", false, "", 128, "300", true, false} << "KEEP128";
         QTest::newRow("hour 128") << BackupSettings{false, "", false, "", 7, "128", true, false} << "HOUR128";
-        QTest::newRow("every hour without exit") << BackupSettings{false, "", false, "", 7, "0", true, false} << "EVERY_HOUR";
+        QTest::newRow("every hour without exit")
+            << BackupSettings{false, "", false, "", 7, "0", true, false} << "EVERY_HOUR";
         QTest::newRow("hour 0") << BackupSettings{false, "", false, "", 7, "0", true, true} << "HOUR_RANGE";
         QTest::newRow("fine") << BackupSettings{true, here, false, "/nowhere", 127, "24", true, true} << "";
     }
@@ -286,7 +295,7 @@ private Q_SLOTS:
         writeFileBytes(target + QStringLiteral(".tbf"), "old");
         TBackupForm form;
         chooser.answers << target;
-        f->dialogs.answer(false);   // do not replace
+        f->dialogs.answer(false); // do not replace
         form.backupClick();
         QCOMPARE(readFileBytes(target + QStringLiteral(".tbf")), QByteArray("old"));
         chooser.answers << target + QStringLiteral(".tbf");
@@ -316,12 +325,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("what");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("not SQLite") << "text" << "不是資料庫";
-        QTest::newRow("SQLite without our tables") << "foreign" << "不是本系統的資料庫";
-        QTest::newRow("a newer data version") << "newer" << "比本系統新";
-        QTest::newRow("two files") << "two" << "多於一個檔案";
-        QTest::newRow("a cut archive") << "cut" << "無法讀取備份檔";
-        QTest::newRow("cancelled") << "cancel" << "已取消";
+        QTest::newRow("not SQLite") << "text"
+                                    << "不是資料庫";
+        QTest::newRow("SQLite without our tables") << "foreign"
+                                                   << "不是本系統的資料庫";
+        QTest::newRow("a newer data version") << "newer"
+                                              << "比本系統新";
+        QTest::newRow("two files") << "two"
+                                   << "多於一個檔案";
+        QTest::newRow("a cut archive") << "cut"
+                                       << "無法讀取備份檔";
+        QTest::newRow("cancelled") << "cancel"
+                                   << "已取消";
     }
     void refusedRestores()
     {
@@ -337,8 +352,11 @@ private Q_SLOTS:
             if (what == QLatin1String("foreign")) {
                 // An SQLite file of another program.
                 QProcess p;
-                p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"),
-                    QStringLiteral("import sqlite3,sys; c=sqlite3.connect(sys.argv[1]); c.execute('create table t(a)'); c.commit()"), content});
+                p.start(QStringLiteral("/usr/bin/python3"),
+                        {QStringLiteral("-c"),
+                         QStringLiteral("import sqlite3,sys; c=sqlite3.connect(sys.argv[1]); c.execute('create table "
+                                        "t(a)'); c.commit()"),
+                         content});
                 QVERIFY(p.waitForFinished() && p.exitCode() == 0);
             } else {
                 // Our own books, as the program writes them (through a company database of its own).
@@ -346,8 +364,12 @@ private Q_SLOTS:
                 QVERIFY(db.snapshotTo(content));
                 if (what == QLatin1String("newer")) {
                     QProcess p;
-                    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"),
-                        QStringLiteral("import sqlite3,sys; c=sqlite3.connect(sys.argv[1]); c.execute('delete from Config'); c.execute('insert into Config(version) values(24)'); c.commit()"), content});
+                    p.start(
+                        QStringLiteral("/usr/bin/python3"),
+                        {QStringLiteral("-c"),
+                         QStringLiteral("import sqlite3,sys; c=sqlite3.connect(sys.argv[1]); c.execute('delete from "
+                                        "Config'); c.execute('insert into Config(version) values(24)'); c.commit()"),
+                         content});
                     QVERIFY(p.waitForFinished() && p.exitCode() == 0);
                 }
             }
@@ -369,7 +391,7 @@ private Q_SLOTS:
         RecordingProgramEnd ends;
         ScopedService<ProgramEnd> useEnd(&ends);
         chooser.answers << archive;
-        f->dialogs.answer(true);   // replace
+        f->dialogs.answer(true); // replace
         TBackupForm form;
         form.show();
         if (what == QLatin1String("cancel"))
@@ -377,11 +399,13 @@ private Q_SLOTS:
         form.restoreClick();
         QCOMPARE(ends.codes, QList<int>());
         const QString shown = f->dialogs.asked.last().text;
-        QVERIFY2(shown.startsWith(QStringLiteral("修復失敗. 請重新執行程式.\n")) && shown.contains(reason), qPrintable(shown));
+        QVERIFY2(shown.startsWith(QStringLiteral("修復失敗. 請重新執行程式.\n")) && shown.contains(reason),
+                 qPrintable(shown));
         QVERIFY(db.isOpen());
         QCOMPARE(readFileBytes(f->path()), before);
-        QCOMPARE(storedRecord().totalBackup, int1(3));   // the books still answer
-        for (const QString& name : filesIn(f->dataFolder())) QVERIFY2(name.startsWith(QLatin1String("Shop.tav")), qPrintable(name));
+        QCOMPARE(storedRecord().totalBackup, int1(3)); // the books still answer
+        for (const QString& name : filesIn(f->dataFolder()))
+            QVERIFY2(name.startsWith(QLatin1String("Shop.tav")), qPrintable(name));
     }
 
     // An archive of another database name is restored beside the books, which stay as they are.
@@ -462,7 +486,7 @@ static int restoreChild(const QString& spec)
         }
     } dialogs;
     ScopedService<DialogService> useDialogs(&dialogs);
-    dialogs.answer(true);   // replace the books
+    dialogs.answer(true); // replace the books
     ScriptedFileChooser chooser;
     chooser.answers << parts[1];
     ScopedService<FileChooser> use(&chooser);

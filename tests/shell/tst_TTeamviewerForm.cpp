@@ -43,7 +43,8 @@ public:
         m_process.kill();
         m_process.waitForFinished();
     }
-    QString url(const QString& user = QStringLiteral("support"), const QString& password = QStringLiteral("secret")) const
+    QString url(const QString& user = QStringLiteral("support"),
+                const QString& password = QStringLiteral("secret")) const
     {
         return QStringLiteral("ftp://%1:%2@127.0.0.1:%3/public_html/tv.exe").arg(user, password).arg(port);
     }

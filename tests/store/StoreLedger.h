@@ -9,7 +9,8 @@
 #include "store/Store.h"
 
 // The registered table of that name, or null.
-inline dbTableDescriptor* registeredTable(const QString& name) {
+inline dbTableDescriptor* registeredTable(const QString& name)
+{
     for (dbTableDescriptor* d : dbRegisteredTables())
         if (d->name == name) return d;
     return nullptr;
@@ -30,7 +31,8 @@ struct Ledger {
     dbReference<Receivable> receivable;
     dbReference<YearEnd> closing;
 
-    dbReference<AccCat> account(int code, const QString& name, const QString& key, std::vector<int> children = {}) {
+    dbReference<AccCat> account(int code, const QString& name, const QString& key, std::vector<int> children = {})
+    {
         AccCat a;
         a.type = int1(code / 1000);
         a.accCode = code;
@@ -39,13 +41,15 @@ struct Ledger {
         for (int c : children) a.childs.append(acc.at(c));
         return acc[code] = insert(a);
     }
-    dbReference<GeneralLedger> voucher(int id, const tavixTDateTime& when, const QString& remark, std::vector<std::pair<int, double>> lines,
-                                       int type = 0) {
+    dbReference<GeneralLedger> voucher(int id, const tavixTDateTime& when, const QString& remark,
+                                       std::vector<std::pair<int, double>> lines, int type = 0)
+    {
         QList<std::tuple<int, double, QString>> described;
         for (auto [code, value] : lines) described.append({code, value, QStringLiteral("line %1").arg(code)});
         return gl[id] = storeVoucher(id, when, remark, described, type);
     }
-    void build() {
+    void build()
+    {
         account(1110, QStringLiteral("現金"), QStringLiteral("CASH"));
         account(1120, QStringLiteral("銀行"), QStringLiteral("BANK"));
         account(1100, QStringLiteral("流動資產"), QStringLiteral("CA"), {1110, 1120});
@@ -56,7 +60,8 @@ struct Ledger {
         account(4000, QStringLiteral("收入"), QString(), {4100});
         account(6100, QStringLiteral("費用"), QStringLiteral("EXP"));
         account(6000, QStringLiteral("支出"), QString(), {6100});
-        voucher(1, tavixTDateTime(2023, 6, 1, 10, 0, 0), QStringLiteral("開帳 50% off"), {{1110, 100}, {4100, -100}}, 3);
+        voucher(1, tavixTDateTime(2023, 6, 1, 10, 0, 0), QStringLiteral("開帳 50% off"), {{1110, 100}, {4100, -100}},
+                3);
         voucher(2, tavixTDateTime(2023, 6, 12, 23, 59, 0), QStringLiteral("O'Brien_x"), {{1120, 50}, {2100, -50}}, 4);
         voucher(3, tavixTDateTime(2023, 6, 13, 0, 0, 0), QStringLiteral("abc"), {{6100, 30}, {1110, -30}}, 1);
 
@@ -81,7 +86,7 @@ struct Ledger {
         s.name = QStringLiteral("Acme");
         s.account = acc.at(2100);
         acme = insert(s);
-        s.id = QStringLiteral("C001");   // ids are unique per table only
+        s.id = QStringLiteral("C001"); // ids are unique per table only
         s.name = QStringLiteral("Other");
         other = insert(s);
         Pay p;

@@ -25,7 +25,8 @@ struct Parents {
     std::map<QString, std::vector<oid_t>> children; // table name -> two element records
 };
 
-void fill(const dbTableDescriptor& t, void* rec, int seed, const Parents& p) {
+void fill(const dbTableDescriptor& t, void* rec, int seed, const Parents& p)
+{
     for (const auto& f : t.fields) {
         void* a = f.address(rec);
         switch (f.kind) {
@@ -39,7 +40,8 @@ void fill(const dbTableDescriptor& t, void* rec, int seed, const Parents& p) {
         case dbFieldKind::String: *static_cast<QString*>(a) = QStringLiteral("名稱 '%_ %1 ").arg(seed) + f.name; break;
         case dbFieldKind::Date: *static_cast<tavixTDateTime*>(a) = tavixTDateTime(2023, 6, seed, 23, 59, 0); break;
         case dbFieldKind::Reference:
-            *static_cast<dbAnyReference*>(a) = dbAnyReference(f.inverse.isEmpty() ? 1000 + seed : p.owner.at(f.refTable().name));
+            *static_cast<dbAnyReference*>(a) =
+                dbAnyReference(f.inverse.isEmpty() ? 1000 + seed : p.owner.at(f.refTable().name));
             break;
         case dbFieldKind::RefArray: {
             auto kids = p.children.at(f.refTable().name);
@@ -58,7 +60,8 @@ void fill(const dbTableDescriptor& t, void* rec, int seed, const Parents& p) {
 }
 
 // The differences between two records, field by field ("" when equal).
-QString differences(const dbTableDescriptor& t, void* x, void* y) {
+QString differences(const dbTableDescriptor& t, void* x, void* y)
+{
     QStringList out;
     for (const auto& f : t.fields) {
         const void* a = f.address(x);
@@ -73,10 +76,16 @@ QString differences(const dbTableDescriptor& t, void* x, void* y) {
         case dbFieldKind::Real4: same = *static_cast<const real4*>(a) == *static_cast<const real4*>(b); break;
         case dbFieldKind::Real8: same = *static_cast<const real8*>(a) == *static_cast<const real8*>(b); break;
         case dbFieldKind::String: same = *static_cast<const QString*>(a) == *static_cast<const QString*>(b); break;
-        case dbFieldKind::Date: same = static_cast<const tavixTDateTime*>(a)->stamp == static_cast<const tavixTDateTime*>(b)->stamp; break;
-        case dbFieldKind::Reference: same = *static_cast<const dbAnyReference*>(a) == *static_cast<const dbAnyReference*>(b); break;
+        case dbFieldKind::Date:
+            same = static_cast<const tavixTDateTime*>(a)->stamp == static_cast<const tavixTDateTime*>(b)->stamp;
+            break;
+        case dbFieldKind::Reference:
+            same = *static_cast<const dbAnyReference*>(a) == *static_cast<const dbAnyReference*>(b);
+            break;
         case dbFieldKind::RefArray: same = f.readRefs(x) == f.readRefs(y); break;
-        case dbFieldKind::ByteArray: same = *static_cast<const dbArray<int1>*>(a) == *static_cast<const dbArray<int1>*>(b); break;
+        case dbFieldKind::ByteArray:
+            same = *static_cast<const dbArray<int1>*>(a) == *static_cast<const dbArray<int1>*>(b);
+            break;
         case dbFieldKind::OwnerArray: break;
         }
         if (!same) out << f.name;
@@ -85,15 +94,19 @@ QString differences(const dbTableDescriptor& t, void* x, void* y) {
 }
 
 // "<first field>=" with the record's value of that field as a parameter.
-dbQuery byFirstField(const dbTableDescriptor& t, void* rec) {
+dbQuery byFirstField(const dbTableDescriptor& t, void* rec)
+{
     const dbFieldDescriptor& f = t.fields.front();
     const void* a = f.address(rec);
     dbQuery q;
     switch (f.kind) {
     case dbFieldKind::String: q.append(f.name + QStringLiteral("=")).bindString(*static_cast<const QString*>(a)); break;
-    case dbFieldKind::Date: q.append(f.name + QStringLiteral(".stamp=")).bindRealValue(static_cast<const tavixTDateTime*>(a)->stamp); break;
+    case dbFieldKind::Date:
+        q.append(f.name + QStringLiteral(".stamp=")).bindRealValue(static_cast<const tavixTDateTime*>(a)->stamp);
+        break;
     case dbFieldKind::Reference:
-        q.append(f.name + QStringLiteral("=")).bindReferenceValue(static_cast<const dbAnyReference*>(a)->getOid(), f.refTable);
+        q.append(f.name + QStringLiteral("="))
+            .bindReferenceValue(static_cast<const dbAnyReference*>(a)->getOid(), f.refTable);
         break;
     case dbFieldKind::Real8: q.append(f.name + QStringLiteral("=")).bindRealValue(*static_cast<const real8*>(a)); break;
     case dbFieldKind::Int1: q.append(f.name + QStringLiteral("=")).bindIntValue(*static_cast<const int1*>(a)); break;
@@ -108,16 +121,19 @@ struct LateTable {
     int4 n = 0;
     dbArray<int1> bytes;
     real4 ratio = 0;
-    static dbTableDescriptor& dbDescriptor() {
+    static dbTableDescriptor& dbDescriptor()
+    {
         static dbTableDescriptor d = dbTableDescriptor::make<LateTable>(
-            "LateTable", {dbField("n", &LateTable::n), dbDescribeField("bytes", &LateTable::bytes), dbField("ratio", &LateTable::ratio)});
+            "LateTable", {dbField("n", &LateTable::n), dbDescribeField("bytes", &LateTable::bytes),
+                          dbField("ratio", &LateTable::ratio)});
         return d;
     }
 };
 
 // --------------------------------------------------------------------------- child-process roles
 
-int childMain(const QString& role, const QString& path) {
+int childMain(const QString& role, const QString& path)
+{
     if (role == QLatin1String("--hold-open")) {
         // Reports how many users it sees, then exits.
         const bool ok = db.open(QStringLiteral("Shop"), path);
@@ -191,49 +207,57 @@ int childMain(const QString& role, const QString& path) {
     return 2;
 }
 
-QByteArray fileHeader(const QString& path) {
+QByteArray fileHeader(const QString& path)
+{
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.read(100) : QByteArray();
 }
 
 // Runs a child role over the file; true when the child ended killed.
-bool childKilled(const char* role, const QString& path) {
+bool childKilled(const char* role, const QString& path)
+{
     QProcess child;
     child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(role), path});
     return child.waitForFinished(30000) && child.exitStatus() == QProcess::CrashExit;
 }
 
-QString pragmaText(const char* pragma) {
+QString pragmaText(const char* pragma)
+{
     dbStatement st(QString::fromLatin1(pragma));
     return st.next() ? st.text(0) : QString();
 }
-}  // namespace
+} // namespace
 
 class TestStoreDatabase : public QObject {
     Q_OBJECT
     std::unique_ptr<CompanyFixture> fx;
 
 private slots:
-    void init() {
+    void init()
+    {
         tavixDatabase::setFolderProbe({});
         dbDatabase::resetQueryFailures();
-        fx = std::make_unique<CompanyFixture>(CompanyFixture::Options{.contents = CompanyFixture::Empty, .opened = false});
+        fx = std::make_unique<CompanyFixture>(
+            CompanyFixture::Options{.contents = CompanyFixture::Empty, .opened = false});
         QVERIFY(fx->reopen());
     }
-    void cleanup() {
+    void cleanup()
+    {
         db.close();
         db.setConfirmDeleteColumns(false);
         fx.reset();
     }
 
     // Every record type: insert, select, update, commit, rollback, remove.
-    void everyRecordType_data() {
+    void everyRecordType_data()
+    {
         QTest::addColumn<QString>("table");
         registerStoreTables();
         for (dbTableDescriptor* t : dbRegisteredTables()) QTest::newRow(t->name.toUtf8().constData()) << t->name;
         QVERIFY(dbRegisteredTables().size() >= 21);
     }
-    void everyRecordType() {
+    void everyRecordType()
+    {
         QFETCH(QString, table);
         dbTableDescriptor* t = registeredTable(table);
         QVERIFY(t);
@@ -242,7 +266,9 @@ private slots:
             if (f.kind == dbFieldKind::Reference && !f.inverse.isEmpty())
                 p.owner[f.refTable().name] = db.insertRecord(f.refTable(), f.refTable().newRecord().get());
             if (f.kind == dbFieldKind::RefArray)
-                for (int i = 0; i < 2; ++i) p.children[f.refTable().name].push_back(db.insertRecord(f.refTable(), f.refTable().newRecord().get()));
+                for (int i = 0; i < 2; ++i)
+                    p.children[f.refTable().name].push_back(
+                        db.insertRecord(f.refTable(), f.refTable().newRecord().get()));
         }
         db.commit();
 
@@ -281,16 +307,20 @@ private slots:
 
     // Every table of the store with its fields (names, types, declared order) as query texts name them;
     // a new file holds them all, with indexes on the dated, referring and identifying columns.
-    void schemaOfANewFile_data() {
+    void schemaOfANewFile_data()
+    {
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("fields");
-        const QString party = QStringLiteral("id:s name:s address1:s address2:s address3:s person:s telephone:s fax:s email:s website:s remark:s "
-                                             "removed:b category:>%1 account:>AccCat amount:r8 ");
+        const QString party = QStringLiteral(
+            "id:s name:s address1:s address2:s address3:s person:s telephone:s fax:s email:s website:s remark:s "
+            "removed:b category:>%1 account:>AccCat amount:r8 ");
         const std::pair<const char*, QString> tables[] = {
-            {"Config", "companyName:s version:i2 lastBackupDate:d everytime:b everyday:b lastBackup:i1 totalBackup:i1 password:s"},
+            {"Config", "companyName:s version:i2 lastBackupDate:d everytime:b everyday:b lastBackup:i1 totalBackup:i1 "
+                       "password:s"},
             {"ColumnWidth", "type:i1 col:i1 width:i2"},
             {"AccCat", "type:i1 accCode:i4 chinese:s childs:[AccCat] searchKey:s"},
-            {"AccValue", "generalLedger:i4 yearEnd:d beginDate:d signature:b closeCat:>AccCat purchaseTax:>AccCat saleTax:>AccCat dec_len:i1 "
+            {"AccValue", "generalLedger:i4 yearEnd:d beginDate:d signature:b closeCat:>AccCat purchaseTax:>AccCat "
+                         "saleTax:>AccCat dec_len:i1 "
                          "orderMethod:i1 listCount:i4 pageHeight:i2 day:i4 showTime:b"},
             {"GeneralLedger", "id:i4 remark:s vouchers:[Voucher.generalLedger] type:i1 transDate:d"},
             {"Voucher", "accCat:>AccCat description:s value:r8 generalLedger:>GeneralLedger.vouchers"},
@@ -299,7 +329,8 @@ private slots:
             {"GLDescription", "position:i4 description:s"},
             {"YearEnd", "profitLost:r8 yearEndValues:[YearEndValue.yearEnd] transDate:d"},
             {"YearEndValue", "accCat:>AccCat value:r8 yearEnd:>YearEnd.yearEndValues"},
-            {"BackupRecord", "lastBackupDate:d everytime:b everyday:b lastBackup:i1 totalBackup:i1 path:s path2:s backupPath:b backupPath2:b "
+            {"BackupRecord", "lastBackupDate:d everytime:b everyday:b lastBackup:i1 totalBackup:i1 path:s path2:s "
+                             "backupPath:b backupPath2:b "
                              "everyhour:b hour:i1 isEveryTime:b"},
             {"PrintPreviewSetup", "pageSize:i1 pageHeight:r8 pageWidth:r8"},
             {"CustomerCategory", "name:s initString:s count:i4"},
@@ -313,7 +344,8 @@ private slots:
         };
         for (const auto& [name, fields] : tables) QTest::newRow(name) << QString::fromLatin1(name) << fields;
     }
-    void schemaOfANewFile() {
+    void schemaOfANewFile()
+    {
         QFETCH(QString, table);
         QFETCH(QString, fields);
         dbTableDescriptor* t = registeredTable(table);
@@ -329,8 +361,13 @@ private slots:
             case dbFieldKind::Real8: k = QStringLiteral("r8"); break;
             case dbFieldKind::String: k = QStringLiteral("s"); break;
             case dbFieldKind::Date: k = QStringLiteral("d"); break;
-            case dbFieldKind::Reference: k = QLatin1Char('>') + f.refTable().name + (f.inverse.isEmpty() ? QString() : QLatin1Char('.') + f.inverse); break;
-            case dbFieldKind::OwnerArray: k = QLatin1Char('[') + f.refTable().name + QLatin1Char('.') + f.inverse + QLatin1Char(']'); break;
+            case dbFieldKind::Reference:
+                k = QLatin1Char('>') + f.refTable().name +
+                    (f.inverse.isEmpty() ? QString() : QLatin1Char('.') + f.inverse);
+                break;
+            case dbFieldKind::OwnerArray:
+                k = QLatin1Char('[') + f.refTable().name + QLatin1Char('.') + f.inverse + QLatin1Char(']');
+                break;
             case dbFieldKind::RefArray: k = QLatin1Char('[') + f.refTable().name + QLatin1Char(']'); break;
             default: k = QStringLiteral("?"); break;
             }
@@ -346,17 +383,20 @@ private slots:
         QCOMPARE(columns, stored);
 
         QStringList indexed;
-        dbStatement idx(QStringLiteral("SELECT ii.name FROM pragma_index_list(?1) il, pragma_index_info(il.name) ii WHERE ii.seqno = 0"));
+        dbStatement idx(QStringLiteral(
+            "SELECT ii.name FROM pragma_index_list(?1) il, pragma_index_info(il.name) ii WHERE ii.seqno = 0"));
         idx.bind(1, table);
         while (idx.next()) indexed << idx.text(0);
         for (const auto& f : t->fields) {
             const bool wanted = f.kind == dbFieldKind::Date || f.kind == dbFieldKind::Reference ||
-                                (f.name == QLatin1String("id") && (table == QLatin1String("Customer") || table == QLatin1String("Supplier")));
+                                (f.name == QLatin1String("id") &&
+                                 (table == QLatin1String("Customer") || table == QLatin1String("Supplier")));
             if (wanted) QVERIFY2(indexed.contains(f.name), qPrintable(f.name));
         }
     }
 
-    void defaultsOfNewRecords() {
+    void defaultsOfNewRecords()
+    {
         Voucher v;
         QVERIFY(v.accCat.isNull() && v.generalLedger.isNull());
         AccValue a;
@@ -381,14 +421,15 @@ private slots:
         QCOMPARE(c.at(r2)->remark, g.remark);
     }
 
-    void ownerArraysCascadeAndKeepOrder() {
+    void ownerArraysCascadeAndKeepOrder()
+    {
         Ledger l;
         l.build();
         dbCursor<GeneralLedger> g(dbCursorForUpdate);
         QCOMPARE(g.select("id=1"), 1);
         QCOMPARE(int(g->vouchers.length()), 2);
         dbCursor<Voucher> v;
-        QCOMPARE(v.at(g->vouchers[0])->value, 100.0);   // oid order: as inserted
+        QCOMPARE(v.at(g->vouchers[0])->value, 100.0); // oid order: as inserted
         QCOMPARE(v.at(g->vouchers[1])->value, -100.0);
         QVERIFY_THROWS_EXCEPTION(dbException, g->vouchers[2]);
         const auto first = g->vouchers[0];
@@ -435,10 +476,11 @@ private slots:
         QCOMPARE(dbCursor<Voucher>().select("generalLedger.id=2"), 0);
     }
 
-    void nullReferenceOnAPathSkipsOnlyItsRow() {
+    void nullReferenceOnAPathSkipsOnlyItsRow()
+    {
         Ledger l;
         l.build();
-        Pay direct;   // no voucher linked
+        Pay direct; // no voucher linked
         direct.amount = 7;
         insert(direct);
         dbCursor<Pay> c;
@@ -448,7 +490,8 @@ private slots:
         QCOMPARE(dbDatabase::queryFailures(), 0);
     }
 
-    void childsKeepTheirOrder() {
+    void childsKeepTheirOrder()
+    {
         Ledger l;
         l.build();
         dbCursor<AccCat> c(dbCursorForUpdate);
@@ -475,7 +518,8 @@ private slots:
 
     // An update writes the columns and lists that changed, and no index of an unchanged column: the
     // pages a commit adds to the log show it.
-    void updateWritesOnlyWhatChanged() {
+    void updateWritesOnlyWhatChanged()
+    {
         Ledger l;
         l.build();
         AccValue settings;
@@ -484,7 +528,7 @@ private slots:
         insert(settings);
         db.commit();
         const auto pagesOfCommit = [](const std::function<void()>& change) {
-            db.commit();   // ends the read, so the log can be emptied
+            db.commit(); // ends the read, so the log can be emptied
             dbStatement(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")).execute();
             change();
             db.commit();
@@ -495,12 +539,12 @@ private slots:
         QCOMPARE(c.select(), 1);
         QCOMPARE(pagesOfCommit([&] { c.update(); }), 0);
         QCOMPARE(pagesOfCommit([&] {
-                     c->generalLedger = 42;   // the next number: the record's page only
+                     c->generalLedger = 42; // the next number: the record's page only
                      c.update();
                  }),
                  1);
         QCOMPARE(pagesOfCommit([&] {
-                     c->closeCat = l.acc.at(1110);   // and the page of its index
+                     c->closeCat = l.acc.at(1110); // and the page of its index
                      c.update();
                  }),
                  2);
@@ -512,7 +556,7 @@ private slots:
         dbCursor<AccCat> a(dbCursorForUpdate);
         QCOMPARE(a.select("accCode=1100"), 1);
         a->chinese = QStringLiteral("流動");
-        QCOMPARE(pagesOfCommit([&] { a.update(); }), 1);   // the list of children stays
+        QCOMPARE(pagesOfCommit([&] { a.update(); }), 1); // the list of children stays
         std::swap(a->childs[0], a->childs[1]);
         a.update();
         db.commit();
@@ -533,9 +577,10 @@ private slots:
         }
     }
 
-    void tableRegisteredWhileOpenSurvivesRollback() {
+    void tableRegisteredWhileOpenSurvivesRollback()
+    {
         GLDescription d;
-        insert(d);   // an uncommitted change
+        insert(d); // an uncommitted change
         dbRegisterTable<LateTable>();
         db.rollback();
         LateTable t;
@@ -554,7 +599,8 @@ private slots:
         QCOMPARE(dbCursor<GLDescription>().select(), 0);
     }
 
-    void oidsAreNeverReused() {
+    void oidsAreNeverReused()
+    {
         GLDescription d;
         const auto a = insert(d);
         dbCursor<GLDescription> c(dbCursorForUpdate);
@@ -565,7 +611,8 @@ private slots:
         QVERIFY(b.getOid() > a.getOid());
     }
 
-    void cursorEdges() {
+    void cursorEdges()
+    {
         tavixCursor<AccCat> t;
         QCOMPARE(t.select("accCode=1"), 0);
         QVERIFY(t.atPosition(0) == nullptr);
@@ -602,9 +649,9 @@ private slots:
         QCOMPARE(t.next()->accCode, 12501);
         QCOMPARE(t.getPosition(), 2501u);
         QVERIFY(t.atPosition(3000) == nullptr);
-        QCOMPARE(t.getPosition(), 2501u);   // unchanged
+        QCOMPARE(t.getPosition(), 2501u); // unchanged
         QVERIFY(t.find(outsideRef) == nullptr);
-        QCOMPARE(t.getPosition(), 2999u);   // left on the last row
+        QCOMPARE(t.getPosition(), 2999u); // left on the last row
         QVERIFY(t.next() == nullptr);
         QCOMPARE(t.getPosition(), 2999u);
         const auto ref = t.atPosition(17) ? t.currentId() : dbReference<AccCat>();
@@ -641,15 +688,16 @@ private slots:
             QFAIL("no exception");
         } catch (const dbException& e) {
             QCOMPARE(e.getErrCode(), 8);
-            QCOMPARE(QString::fromUtf8(e.getMsg()), QStringLiteral("Attempt to set NULL reference as cursor current value"));
+            QCOMPARE(QString::fromUtf8(e.getMsg()),
+                     QStringLiteral("Attempt to set NULL reference as cursor current value"));
         }
 
         dbCursor<AccCat> u(dbCursorForUpdate);
         QCOMPARE(u.select("accCode<10003 and type=1"), 3);
-        u.remove();   // the next becomes current
+        u.remove(); // the next becomes current
         QCOMPARE(u->accCode, 10001);
         u.last();
-        u.remove();   // at the end: the previous
+        u.remove(); // at the end: the previous
         QCOMPARE(u->accCode, 10001);
         u.remove();
         QVERIFY(u.get() == nullptr);
@@ -671,7 +719,8 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(dbException, c.fetch());
     }
 
-    void rollbackAcrossTables() {
+    void rollbackAcrossTables()
+    {
         Ledger l;
         l.build();
         AccCat a;
@@ -691,7 +740,8 @@ private slots:
         QCOMPARE(dbCursor<Voucher>().select(), 6);
     }
 
-    void savepointsUndoOnlyThemselves() {
+    void savepointsUndoOnlyThemselves()
+    {
         GLDescription d;
         d.position = 1;
         insert(d);
@@ -699,7 +749,7 @@ private slots:
             dbSavepoint sp;
             d.position = 2;
             insert(d);
-        }   // refused half-way: undone
+        } // refused half-way: undone
         {
             dbSavepoint sp;
             d.position = 3;
@@ -731,7 +781,8 @@ private slots:
         QCOMPARE(c.select("position=6"), 1);
     }
 
-    void snapshotHoldsTheCommittedState() {
+    void snapshotHoldsTheCommittedState()
+    {
         QVERIFY(db.createdNew());
         Ledger l;
         l.build();
@@ -740,7 +791,7 @@ private slots:
         a.accCode = 5555;
         insert(a);
         QString why;
-        QVERIFY(!db.snapshotTo(copy, &why));   // not with uncommitted changes
+        QVERIFY(!db.snapshotTo(copy, &why)); // not with uncommitted changes
         QCOMPARE(why, QStringLiteral("uncommitted changes"));
         db.rollback();
         QVERIFY(db.snapshotTo(copy));
@@ -751,17 +802,18 @@ private slots:
         QCOMPARE(dbCursor<AccCat>().select("accCode=5555"), 0);
     }
 
-    void reopenShowsTheLastCommit() {
+    void reopenShowsTheLastCommit()
+    {
         // Every commit is synced to a write-ahead log before it returns; the log's index is kept in
         // memory under the exclusive lock, so there is no -shm file.
-        QCOMPARE(pragmaText("PRAGMA synchronous"), QStringLiteral("2"));   // FULL
+        QCOMPARE(pragmaText("PRAGMA synchronous"), QStringLiteral("2")); // FULL
         QCOMPARE(pragmaText("PRAGMA journal_mode"), QStringLiteral("wal"));
         QCOMPARE(pragmaText("PRAGMA locking_mode"), QStringLiteral("exclusive"));
         Ledger l;
         l.build();
         AccCat a;
         a.accCode = 5555;
-        insert(a);   // never committed
+        insert(a); // never committed
         QVERIFY(QFileInfo(fx->path() + QStringLiteral("-wal")).size() > 0);
         QVERIFY(!QFile::exists(fx->path() + QStringLiteral("-shm")));
         db.close();
@@ -783,7 +835,8 @@ private slots:
 
     // A transaction far larger than the page cache: pages go to the log before the commit, are read back
     // from it and written again; the log is moved into the file on close.
-    void largeTransactionThroughTheLog() {
+    void largeTransactionThroughTheLog()
+    {
         dbStatement(QStringLiteral("PRAGMA cache_size=20")).execute();
         GeneralLedger g;
         g.id = 1;
@@ -817,14 +870,15 @@ private slots:
         check();
     }
 
-    void olderRollbackJournalFileIsConverted() {
+    void olderRollbackJournalFileIsConverted()
+    {
         Ledger l;
         l.build();
         db.close();
         // An older version crashed mid-transaction and left a hot rollback journal.
         QVERIFY(childKilled("--crash-in-rollback-journal", fx->path()));
         QVERIFY(QFile::exists(fx->path() + QStringLiteral("-journal")));
-        QCOMPARE(int(fileHeader(fx->path()).at(18)), 1);   // rollback journal format
+        QCOMPARE(int(fileHeader(fx->path()).at(18)), 1); // rollback journal format
         QVERIFY(fx->reopen());
         QCOMPARE(pragmaText("PRAGMA journal_mode"), QStringLiteral("wal"));
         QVERIFY(!QFile::exists(fx->path() + QStringLiteral("-journal")));
@@ -836,7 +890,7 @@ private slots:
         insert(g);
         db.commit();
         db.close();
-        QCOMPARE(int(fileHeader(fx->path()).at(18)), 2);   // write-ahead log format
+        QCOMPARE(int(fileHeader(fx->path()).at(18)), 2); // write-ahead log format
         QVERIFY(!QFile::exists(fx->path() + QStringLiteral("-wal")));
         QVERIFY(fx->reopen());
         QCOMPARE(dbCursor<GeneralLedger>().select(), 4);
@@ -844,11 +898,13 @@ private slots:
 
     // The lines' account lookups are served by the index that starts with the account; an older file's
     // index of the account alone is dropped, so a saved line writes one index page less.
-    void accountIndexOfAnOlderFileIsDropped() {
+    void accountIndexOfAnOlderFileIsDropped()
+    {
         const auto accountIndexes = [] {
             QStringList names;
-            dbStatement idx(QStringLiteral("SELECT il.name FROM pragma_index_list('Voucher') il, pragma_index_info(il.name) ii "
-                                           "WHERE ii.seqno = 0 AND ii.name = 'accCat' ORDER BY il.name"));
+            dbStatement idx(
+                QStringLiteral("SELECT il.name FROM pragma_index_list('Voucher') il, pragma_index_info(il.name) ii "
+                               "WHERE ii.seqno = 0 AND ii.name = 'accCat' ORDER BY il.name"));
             while (idx.next()) names << idx.text(0);
             return names;
         };
@@ -860,7 +916,8 @@ private slots:
         QCOMPARE(accountIndexes(), QStringList({"idx_Voucher_accCat_generalLedger_value"}));
     }
 
-    void killedMidTransactionKeepsTheLastCommit() {
+    void killedMidTransactionKeepsTheLastCommit()
+    {
         db.close();
         QVERIFY(childKilled("--crash-mid-transaction", fx->path()));
         // The uncommitted pages did reach the log.
@@ -875,7 +932,8 @@ private slots:
         QCOMPARE(pragmaText("PRAGMA integrity_check"), QStringLiteral("ok"));
     }
 
-    void killedRightAfterACommitKeepsIt() {
+    void killedRightAfterACommitKeepsIt()
+    {
         db.close();
         QVERIFY(childKilled("--kill-after-commit", fx->path()));
         // Read-only, the commit still in the log cannot be brought back: the books are not opened
@@ -897,7 +955,8 @@ private slots:
 
     // Kills at random moments while a child commits numbered vouchers: every number the child reported
     // after its commit returned is there after reopening, and the numbers have no gaps.
-    void killsAtRandomMomentsLoseNoCommit() {
+    void killsAtRandomMomentsLoseNoCommit()
+    {
         db.close();
         int reported = 0;
         QStringList delays;
@@ -905,7 +964,7 @@ private slots:
             QProcess child;
             child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--commit-numbered"), fx->path()});
             QVERIFY(child.waitForStarted());
-            QVERIFY(child.waitForReadyRead(30000));   // committing
+            QVERIFY(child.waitForReadyRead(30000)); // committing
             const int delay = int(QRandomGenerator::global()->bounded(1, 300));
             delays << QString::number(delay);
             QTest::qWait(delay);
@@ -920,8 +979,9 @@ private slots:
             QVERIFY2(pragmaText("PRAGMA integrity_check") == QLatin1String("ok"), qPrintable(where));
             dbCursor<GeneralLedger> g;
             const int stored = g.select("order by id desc");
-            QVERIFY2(stored >= reported, qPrintable(where + QStringLiteral(": %1 stored, %2 reported").arg(stored).arg(reported)));
-            QCOMPARE(g->id, stored);   // 1..stored, no gaps
+            QVERIFY2(stored >= reported,
+                     qPrintable(where + QStringLiteral(": %1 stored, %2 reported").arg(stored).arg(reported)));
+            QCOMPARE(g->id, stored); // 1..stored, no gaps
             dbCursor<Voucher> v;
             QCOMPARE(v.select(), stored);
             db.close();
@@ -929,12 +989,13 @@ private slots:
         QVERIFY(reported > 0);
     }
 
-    void secondUserIsRefused() {
+    void secondUserIsRefused()
+    {
         QCOMPARE(db.userCount(), 1);
         QProcess child;
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold-open"), fx->path()});
         QVERIFY(child.waitForFinished(30000));
-        QCOMPARE(child.exitCode(), 12);   // opened, saw two users
+        QCOMPARE(child.exitCode(), 12); // opened, saw two users
         // A second database object in this process is refused the same way.
         tavixDatabase other;
         QVERIFY(other.open(QStringLiteral("Shop"), fx->path()));
@@ -950,7 +1011,8 @@ private slots:
 
     // A file its owner marked read-only (root included) opens read-only: it reads, every write raises
     // a read-only file error and changes nothing; a second reader may read it too.
-    void readOnlyFileOpensReadOnly() {
+    void readOnlyFileOpensReadOnly()
+    {
         GeneralLedger g;
         g.id = 7;
         insert(g);
@@ -988,7 +1050,8 @@ private slots:
         QCOMPARE(again->remark, QString());
     }
 
-    void notADatabaseIsLeftUntouched() {
+    void notADatabaseIsLeftUntouched()
+    {
         db.close();
         const QString path = fx->dir.filePath(QStringLiteral("notes.tav"));
         QByteArray content = "These are not the pages of a database.\n";
@@ -1011,7 +1074,8 @@ private slots:
         QVERIFY(!QFile::exists(path + QStringLiteral("-journal")));
     }
 
-    void openTouchesTheFileAndNamesIt() {
+    void openTouchesTheFileAndNamesIt()
+    {
         db.close();
         const QDateTime old(QDate(2001, 2, 3), QTime(4, 5, 6));
         {
@@ -1032,7 +1096,8 @@ private slots:
         QCOMPARE(db.getName(), QStringLiteral("公司甲"));
     }
 
-    void networkAndReadOnlyFoldersAreRefused() {
+    void networkAndReadOnlyFoldersAreRefused()
+    {
         db.close();
         QCOMPARE(tavixDatabase::probeFolder(fx->dir.path()), tavixFolderKind::Local);
         QCOMPARE(tavixDatabase::probeFolder(fx->dir.filePath(QStringLiteral("missing"))), tavixFolderKind::Missing);
@@ -1045,7 +1110,7 @@ private slots:
         const QString fresh = fx->dir.filePath(QStringLiteral("new.tav"));
         QVERIFY(!db.open(QStringLiteral("new"), fresh));
         answer = tavixFolderKind::ReadOnlyMedia;
-        QVERIFY(!db.open(QStringLiteral("new"), fresh));   // every open tests the folder again
+        QVERIFY(!db.open(QStringLiteral("new"), fresh)); // every open tests the folder again
         QVERIFY(!QFile::exists(fresh));
         answer = tavixFolderKind::Local;
         QVERIFY(db.open(QStringLiteral("new"), fresh));
@@ -1054,12 +1119,13 @@ private slots:
         QVERIFY(!db.open(QStringLiteral("x"), fx->dir.filePath(QStringLiteral("no/such/folder/x.tav"))));
     }
 
-    void longPathsAndNames() {
+    void longPathsAndNames()
+    {
         db.close();
         QString folder = fx->dir.path();
         for (int i = 0; i < 5; ++i) folder += QLatin1Char('/') + QString(60, QChar(0x516C + i));
         QVERIFY(QDir().mkpath(folder));
-        const QString name = QString(80, QChar(0x5E97));   // 240 bytes, near the longest file name
+        const QString name = QString(80, QChar(0x5E97)); // 240 bytes, near the longest file name
         const QString file = folder + QLatin1Char('/') + name + QStringLiteral(".tav");
         QVERIFY(QFile::encodeName(file).size() > 1000);
         // The program runs in its company folder; a data file below it opens whatever the full path's length.
@@ -1084,13 +1150,15 @@ private slots:
         QVERIFY(QFile::exists(file));
     }
 
-    void droppedColumnsNeedConfirmation() {
+    void droppedColumnsNeedConfirmation()
+    {
         db.close();
         const QString path = fx->dir.filePath(QStringLiteral("old.tav"));
         sqlite3* h = nullptr;
         QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &h), SQLITE_OK);
         QCOMPARE(sqlite3_exec(h,
-                              "CREATE TABLE \"GLDescription\" (oid INTEGER PRIMARY KEY AUTOINCREMENT, \"position\" INTEGER NOT NULL DEFAULT 0, "
+                              "CREATE TABLE \"GLDescription\" (oid INTEGER PRIMARY KEY AUTOINCREMENT, \"position\" "
+                              "INTEGER NOT NULL DEFAULT 0, "
                               "\"oldField\" TEXT); CREATE INDEX ix_old ON \"GLDescription\"(\"oldField\"); "
                               "INSERT INTO \"GLDescription\" (\"position\", \"oldField\") VALUES (4, 'x');",
                               nullptr, nullptr, nullptr),
@@ -1108,10 +1176,11 @@ private slots:
         QVERIFY(db.open(QStringLiteral("old"), path));
         dbCursor<GLDescription> c;
         QCOMPARE(c.select("position=4"), 1);
-        QCOMPARE(c->description, QString());   // the new column, added with its default
+        QCOMPARE(c->description, QString()); // the new column, added with its default
     }
 
-    void fileErrorsRaise() {
+    void fileErrorsRaise()
+    {
         for (int i = 0; i < 20000; ++i) {
             Voucher v;
             v.value = i;
@@ -1135,25 +1204,27 @@ private slots:
 
     // A prepared statement is kept for the next use of its text, reset and without its old values; one
     // still in use is never handed out twice; closing ends them all, even one still held.
-    void statementsAreKeptPerText() {
+    void statementsAreKeptPerText()
+    {
         const QString text = QStringLiteral("SELECT ?1");
         const auto value = [](sqlite3_stmt* st) {
             if (sqlite3_step(st) != SQLITE_ROW) return QStringLiteral("no row");
-            return sqlite3_column_type(st, 0) == SQLITE_NULL ? QStringLiteral("null") : QString::number(sqlite3_column_int64(st, 0));
+            return sqlite3_column_type(st, 0) == SQLITE_NULL ? QStringLiteral("null")
+                                                             : QString::number(sqlite3_column_int64(st, 0));
         };
         sqlite3_stmt* first = db.acquireStatement(text);
         sqlite3_bind_int64(first, 1, 5);
         QCOMPARE(value(first), QStringLiteral("5"));
-        sqlite3_stmt* second = db.acquireStatement(text);   // the first is still in use
+        sqlite3_stmt* second = db.acquireStatement(text); // the first is still in use
         QVERIFY(second != first);
         QCOMPARE(value(second), QStringLiteral("null"));
         db.releaseStatement(first);
         sqlite3_stmt* again = db.acquireStatement(text);
         QCOMPARE(again, first);
-        QCOMPARE(value(again), QStringLiteral("null"));   // run again from the start, the 5 cleared
+        QCOMPARE(value(again), QStringLiteral("null")); // run again from the start, the 5 cleared
         db.releaseStatement(again);
         db.close();
-        db.releaseStatement(second);   // held across the close: nothing left to do
+        db.releaseStatement(second); // held across the close: nothing left to do
         QVERIFY(fx->reopen());
         dbStatement fresh(text);
         fresh.bind(1, 7);
@@ -1161,12 +1232,14 @@ private slots:
         QCOMPARE(fresh.integer(0), 7);
     }
 
-    void aggregatesThroughStatements() {
+    void aggregatesThroughStatements()
+    {
         Ledger l;
         l.build();
         tavixTDateTime from(2023, 6, 1, 0, 0, 0), till(2023, 6, 30, 23, 59, 0);
-        dbStatement sum(QStringLiteral("SELECT total(v.value) FROM Voucher v JOIN GeneralLedger g ON g.oid = v.generalLedger "
-                                       "WHERE v.accCat = ?1 AND g.transDate BETWEEN ?2 AND ?3"));
+        dbStatement sum(
+            QStringLiteral("SELECT total(v.value) FROM Voucher v JOIN GeneralLedger g ON g.oid = v.generalLedger "
+                           "WHERE v.accCat = ?1 AND g.transDate BETWEEN ?2 AND ?3"));
         sum.bind(1, l.acc.at(1110)).bind(2, from).bind(3, till);
         QVERIFY(sum.next());
         double viaCursor = 0;
@@ -1184,14 +1257,16 @@ private slots:
         QCOMPARE(find.integer(0), 1);
         QVERIFY_THROWS_EXCEPTION(dbException, dbStatement(QStringLiteral("SELECT nosuch FROM Voucher")));
         // The per-account read uses an index, not a scan of the lines.
-        dbStatement plan(QStringLiteral("EXPLAIN QUERY PLAN SELECT total(v.value) FROM Voucher v JOIN GeneralLedger g ON g.oid = v.generalLedger "
-                                        "WHERE v.accCat = ?1 AND g.transDate BETWEEN ?2 AND ?3"));
+        dbStatement plan(QStringLiteral(
+            "EXPLAIN QUERY PLAN SELECT total(v.value) FROM Voucher v JOIN GeneralLedger g ON g.oid = v.generalLedger "
+            "WHERE v.accCat = ?1 AND g.transDate BETWEEN ?2 AND ?3"));
         QString steps;
         while (plan.next()) steps += plan.text(3) + QLatin1Char('\n');
         QVERIFY2(!steps.contains(QLatin1String("SCAN v")), qPrintable(steps));
     }
 
-    void closedDatabaseRaises() {
+    void closedDatabaseRaises()
+    {
         db.close();
         QVERIFY(!db.isOpen());
         QCOMPARE(db.userCount(), 0);
@@ -1204,9 +1279,11 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     QCoreApplication app(argc, argv);
-    if (argc == 3 && QByteArray(argv[1]).startsWith("--")) return childMain(QString::fromUtf8(argv[1]), QString::fromUtf8(argv[2]));
+    if (argc == 3 && QByteArray(argv[1]).startsWith("--"))
+        return childMain(QString::fromUtf8(argv[1]), QString::fromUtf8(argv[2]));
     TestStoreDatabase t;
     return QTest::qExec(&t, argc, argv);
 }

@@ -5,15 +5,18 @@
 
 namespace {
 qint64 msOf(const tavixTDateTime& d) { return tavixTDateTime::toMilliseconds(d.stamp); }
-qint64 msAt(int y, int mo, int d, int h, int mi, int s, int ms) {
-    return (QDate(y, mo, d).toJulianDay() - QDate(1899, 12, 30).toJulianDay()) * 86400000LL + ((h * 60LL + mi) * 60 + s) * 1000 + ms;
+qint64 msAt(int y, int mo, int d, int h, int mi, int s, int ms)
+{
+    return (QDate(y, mo, d).toJulianDay() - QDate(1899, 12, 30).toJulianDay()) * 86400000LL +
+           ((h * 60LL + mi) * 60 + s) * 1000 + ms;
 }
-}  // namespace
+} // namespace
 
 class TestStoreDate : public QObject {
     Q_OBJECT
 private slots:
-    void sixPartConstructor_data() {
+    void sixPartConstructor_data()
+    {
         QTest::addColumn<int>("hour");
         QTest::addColumn<int>("minute");
         QTest::addColumn<int>("second");
@@ -23,7 +26,8 @@ private slots:
         QTest::newRow("23:58:59 keeps its second") << 23 << 58 << 59 << msAt(2023, 6, 12, 23, 58, 59, 0);
         QTest::newRow("midnight") << 0 << 0 << 0 << msAt(2023, 6, 12, 0, 0, 0, 0);
     }
-    void sixPartConstructor() {
+    void sixPartConstructor()
+    {
         QFETCH(int, hour);
         QFETCH(int, minute);
         QFETCH(int, second);
@@ -31,7 +35,8 @@ private slots:
         QCOMPARE(msOf(tavixTDateTime(2023, 6, 12, hour, minute, second)), expected);
     }
 
-    void invalidPartsRaise_data() {
+    void invalidPartsRaise_data()
+    {
         QTest::addColumn<QList<int>>("parts");
         QTest::newRow("month 13") << QList<int>{2023, 13, 1, 0, 0, 0};
         QTest::newRow("31 June") << QList<int>{2023, 6, 31, 0, 0, 0};
@@ -40,15 +45,18 @@ private slots:
         QTest::newRow("minute 60") << QList<int>{2023, 6, 1, 10, 60, 0};
         QTest::newRow("second 60") << QList<int>{2023, 6, 1, 10, 0, 60};
     }
-    void invalidPartsRaise() {
+    void invalidPartsRaise()
+    {
         QFETCH(QList<int>, parts);
-        QVERIFY_THROWS_EXCEPTION(tavixDateError, tavixTDateTime(parts[0], parts[1], parts[2], parts[3], parts[4], parts[5]));
+        QVERIFY_THROWS_EXCEPTION(tavixDateError,
+                                 tavixTDateTime(parts[0], parts[1], parts[2], parts[3], parts[4], parts[5]));
     }
 
-    void setTime_data() {
+    void setTime_data()
+    {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("ok");
-        QTest::addColumn<qint64>("expected");   // time of day in ms when ok
+        QTest::addColumn<qint64>("expected"); // time of day in ms when ok
         QTest::newRow("23:59") << "23:59" << true << qint64(86399999);
         QTest::newRow("00:00") << "00:00" << true << qint64(0);
         QTest::newRow("12:3") << "12:3" << true << qint64((12 * 60 + 3) * 60000);
@@ -56,22 +64,26 @@ private slots:
         for (const char* bad : {"9:30", "12", "24:00", "12:60", "ab:cd", "", " 9:30", "+1:00", "0x:10", "12:"})
             QTest::newRow(bad[0] ? bad : "empty") << QString::fromLatin1(bad) << false << qint64(0);
     }
-    void setTime() {
+    void setTime()
+    {
         QFETCH(QString, text);
         QFETCH(bool, ok);
         QFETCH(qint64, expected);
         tavixTDateTime d(2023, 6, 12, 8, 15, 30);
         const double before = d.stamp;
         QCOMPARE(d.setTime(text), ok);
-        if (ok) QCOMPARE(msOf(d), msAt(2023, 6, 12, 0, 0, 0, 0) + expected);
-        else QCOMPARE(d.stamp, before);
+        if (ok)
+            QCOMPARE(msOf(d), msAt(2023, 6, 12, 0, 0, 0, 0) + expected);
+        else
+            QCOMPARE(d.stamp, before);
     }
 
-    void textFormsAndParts() {
+    void textFormsAndParts()
+    {
         QCOMPARE(tavixTDateTime(2023, 6, 12, 0, 0, 0).asYearMonthDayText(), QStringLiteral("2023/06/12"));
         QCOMPARE(tavixTDateTime(2023, 6, 12, 9, 5, 30).asHourMinuteText(), QStringLiteral("09:05"));
         QCOMPARE(tavixTDateTime(2023, 6, 12, 23, 59, 0).asHourMinuteText(), QStringLiteral("23:59"));
-        QCOMPARE(tavixTDateTime(2023, 6, 11, 0, 0, 0).dayOfWeek(), 1);   // a Sunday
+        QCOMPARE(tavixTDateTime(2023, 6, 11, 0, 0, 0).dayOfWeek(), 1); // a Sunday
         QCOMPARE(tavixTDateTime(2023, 6, 17, 0, 0, 0).dayOfWeek(), 7);
         QCOMPARE(tavixTDateTime(2023, 1, 1, 0, 0, 0).dayOfYear(), 1);
         QCOMPARE(tavixTDateTime(2023, 1, 1, 18, 0, 0).dayOfYear(), 2);
@@ -92,7 +104,8 @@ private slots:
         QCOMPARE(tavixTDateTime(QDateTime(QDate(2023, 6, 12), QTime(23, 59, 59, 999))).stamp, end.stamp);
     }
 
-    void clock() {
+    void clock()
+    {
         const tavixTDateTime today = tavixTDateTime::currentDate();
         QCOMPARE(msOf(today) % 86400000, 0);
         QCOMPARE(today.asDate(), QDate::currentDate());
@@ -100,7 +113,8 @@ private slots:
         QVERIFY(qAbs(diff) < 2000);
     }
 
-    void secondsCountingDate() {
+    void secondsCountingDate()
+    {
         QVERIFY(!dbDateTime().isValid());
         const dbDateTime now = dbDateTime::current();
         QVERIFY(qAbs(qint64(now.getStamp()) - QDateTime::currentSecsSinceEpoch()) < 2);
@@ -108,7 +122,8 @@ private slots:
         QCOMPARE(tavixTDateTime(2023, 6, 2, 23, 59, 0).asShortDateText(), QStringLiteral("2023/06/02"));
     }
 
-    void subtractSeconds() {
+    void subtractSeconds()
+    {
         tavixTDateTime d(2023, 6, 12, 23, 59, 0);
         d.subtractSeconds(1);
         QCOMPARE(msOf(d), msAt(2023, 6, 12, 23, 59, 58, 999));
@@ -124,7 +139,8 @@ private slots:
         QCOMPARE(next.stamp, tavixTDateTime(2023, 4, 1, 0, 0, 0).stamp);
     }
 
-    void narrowBuffer() {
+    void narrowBuffer()
+    {
         tavixBuffer b;
         const char* e1 = b.add("");
         const char* e2 = b.add(static_cast<const char*>(nullptr));
@@ -135,15 +151,15 @@ private slots:
 
         const QByteArray t510(510, 'a'), t511(511, 'b');
         const char* a = b.add(t510.constData());
-        QCOMPARE(a, b.first->data);   // fits the first block: 0 + 510 + 1 < 512
+        QCOMPARE(a, b.first->data); // fits the first block: 0 + 510 + 1 < 512
         const char* c = b.add(t511.constData());
         QVERIFY(b.current != b.first);
         QCOMPARE(b.current->size, 511 + 1026);
         QCOMPARE(c, b.current->data);
-        QCOMPARE(QByteArray(a), t510);   // earlier copies survive later adds
+        QCOMPARE(QByteArray(a), t510); // earlier copies survive later adds
         QCOMPARE(QByteArray(c), t511);
 
-        const QByteArray huge(100000, 'z');   // longer than any block
+        const QByteArray huge(100000, 'z'); // longer than any block
         QCOMPARE(QByteArray(b.add(huge.constData())), huge);
         QCOMPARE(QByteArray(b.add(QStringLiteral("名稱"))), QStringLiteral("名稱").toUtf8());
 
@@ -151,7 +167,8 @@ private slots:
         QCOMPARE(b.add("x"), b.first->data);
     }
 
-    void wideBuffer() {
+    void wideBuffer()
+    {
         tavixWBuffer w;
         QVERIFY(w.add(QString()) == nullptr);
         QVERIFY(w.add(static_cast<const char16_t*>(nullptr)) == nullptr);

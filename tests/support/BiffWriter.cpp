@@ -8,8 +8,18 @@
 
 namespace {
 
-void put16(QByteArray& b, quint16 v) { char d[2]; qToLittleEndian(v, d); b.append(d, 2); }
-void put32(QByteArray& b, quint32 v) { char d[4]; qToLittleEndian(v, d); b.append(d, 4); }
+void put16(QByteArray& b, quint16 v)
+{
+    char d[2];
+    qToLittleEndian(v, d);
+    b.append(d, 2);
+}
+void put32(QByteArray& b, quint32 v)
+{
+    char d[4];
+    qToLittleEndian(v, d);
+    b.append(d, 4);
+}
 void putDouble(QByteArray& b, double v)
 {
     quint64 bits;
@@ -20,14 +30,12 @@ void putDouble(QByteArray& b, double v)
 }
 void putUtf16(QByteArray& b, const QString& s)
 {
-    for (QChar c : s)
-        put16(b, c.unicode());
+    for (QChar c : s) put16(b, c.unicode());
 }
 
 void record(QByteArray& out, quint16 type, const QByteArray& data)
 {
-    if (data.size() > 8224)
-        throw std::runtime_error("BiffWriter: record too large for a fixture");
+    if (data.size() > 8224) throw std::runtime_error("BiffWriter: record too large for a fixture");
     put16(out, type);
     put16(out, quint16(data.size()));
     out.append(data);
@@ -36,8 +44,8 @@ void record(QByteArray& out, quint16 type, const QByteArray& data)
 QByteArray bof(quint16 kind)
 {
     QByteArray d;
-    put16(d, 0x0600);   // BIFF8
-    put16(d, kind);     // 0x0005 workbook globals, 0x0010 worksheet
+    put16(d, 0x0600); // BIFF8
+    put16(d, kind);   // 0x0005 workbook globals, 0x0010 worksheet
     put16(d, 0x0DBB);
     put16(d, 0x07CC);
     put32(d, 0);
@@ -55,12 +63,11 @@ QByteArray dirEntry(const QString& name, quint8 type, quint32 child, quint32 sta
     QByteArray e(128, '\0');
     QByteArray n;
     putUtf16(n, name);
-    if (!name.isEmpty())
-        put16(n, 0);
+    if (!name.isEmpty()) put16(n, 0);
     std::memcpy(e.data(), n.constData(), size_t(n.size()));
     qToLittleEndian(quint16(n.size()), e.data() + 64);
     e[66] = char(type);
-    e[67] = char(1);   // black
+    e[67] = char(1); // black
     qToLittleEndian(NoStream, e.data() + 68);
     qToLittleEndian(NoStream, e.data() + 72);
     qToLittleEndian(child, e.data() + 76);
@@ -89,8 +96,7 @@ void BiffWriter::setNumber(int sheet, int row, int column, double value)
 
 void BiffWriter::setRow(int sheet, int row, const QStringList& texts)
 {
-    for (int c = 0; c < texts.size(); ++c)
-        setText(sheet, row, c, texts[c]);
+    for (int c = 0; c < texts.size(); ++c) setText(sheet, row, c, texts[c]);
 }
 
 QByteArray BiffWriter::workbookStream() const
@@ -102,17 +108,19 @@ QByteArray BiffWriter::workbookStream() const
         for (const QVariant& v : s.cells)
             if (v.typeId() == QMetaType::QString && !v.toString().isEmpty()) {
                 ++total;
-                if (!strings.contains(v.toString()))
-                    strings << v.toString();
+                if (!strings.contains(v.toString())) strings << v.toString();
             }
 
     QByteArray globals;
     record(globals, 0x0809, bof(0x0005));
-    { QByteArray d; put16(d, 0x04B0); record(globals, 0x0042, d); }   // CODEPAGE: UTF-16
+    {
+        QByteArray d;
+        put16(d, 0x04B0);
+        record(globals, 0x0042, d);
+    } // CODEPAGE: UTF-16
     // BOUNDSHEET records need the sheets' offsets: their size is known in advance.
     int boundsheetBytes = 0;
-    for (const Sheet& s : m_sheets)
-        boundsheetBytes += 4 + 8 + 2 * int(s.name.size());
+    for (const Sheet& s : m_sheets) boundsheetBytes += 4 + 8 + 2 * int(s.name.size());
     QByteArray sst;
     put32(sst, quint32(total));
     put32(sst, quint32(strings.size()));
@@ -132,8 +140,15 @@ QByteArray BiffWriter::workbookStream() const
             rows = qMax(rows, it.key().first + 1);
             cols = qMax(cols, it.key().second + 1);
         }
-        { QByteArray d; put32(d, 0); put32(d, quint32(rows)); put16(d, 0); put16(d, quint16(cols)); put16(d, 0);
-          record(w, 0x0200, d); }
+        {
+            QByteArray d;
+            put32(d, 0);
+            put32(d, quint32(rows));
+            put16(d, 0);
+            put16(d, quint16(cols));
+            put16(d, 0);
+            record(w, 0x0200, d);
+        }
         for (auto it = s.cells.cbegin(); it != s.cells.cend(); ++it) {
             QByteArray d;
             put16(d, quint16(it.key().first));
@@ -141,13 +156,13 @@ QByteArray BiffWriter::workbookStream() const
             put16(d, 0);
             if (it.value().typeId() == QMetaType::QString && it.value().toString().isEmpty()) {
                 // Excel keeps an empty cell as BLANK; a zero-length shared string is not read back.
-                record(w, 0x0201, d);   // BLANK
+                record(w, 0x0201, d); // BLANK
             } else if (it.value().typeId() == QMetaType::QString) {
                 put32(d, quint32(strings.indexOf(it.value().toString())));
-                record(w, 0x00FD, d);   // LABELSST
+                record(w, 0x00FD, d); // LABELSST
             } else {
                 putDouble(d, it.value().toDouble());
-                record(w, 0x0203, d);   // NUMBER
+                record(w, 0x0203, d); // NUMBER
             }
         }
         record(w, 0x000A, QByteArray());
@@ -171,8 +186,7 @@ QByteArray BiffWriter::workbookStream() const
     Q_ASSERT(globals.size() == globalsEnd);
 
     QByteArray stream = globals;
-    for (const QByteArray& w : sheetStreams)
-        stream.append(w);
+    for (const QByteArray& w : sheetStreams) stream.append(w);
     return stream;
 }
 
@@ -180,24 +194,20 @@ QByteArray BiffWriter::fileBytes() const
 {
     QByteArray stream = workbookStream();
     // Streams below 4096 bytes belong in the mini stream; padding keeps this writer simple.
-    if (stream.size() < 4096)
-        stream.append(QByteArray(4096 - stream.size(), '\0'));
+    if (stream.size() < 4096) stream.append(QByteArray(4096 - stream.size(), '\0'));
     const quint32 streamSize = quint32(stream.size());
     stream.append(QByteArray((512 - stream.size() % 512) % 512, '\0'));
     const quint32 streamSectors = quint32(stream.size() / 512);
 
     // Sectors: FAT sectors first, then the stream, then one directory sector.
     quint32 fatSectors = 1;
-    while (fatSectors * 128 < fatSectors + streamSectors + 1)
-        ++fatSectors;
-    if (fatSectors > 109)
-        throw std::runtime_error("BiffWriter: workbook too large for a fixture");
+    while (fatSectors * 128 < fatSectors + streamSectors + 1) ++fatSectors;
+    if (fatSectors > 109) throw std::runtime_error("BiffWriter: workbook too large for a fixture");
     const quint32 firstStream = fatSectors;
     const quint32 dirSector = fatSectors + streamSectors;
 
     QVector<quint32> fat(int(fatSectors * 128), FreeSect);
-    for (quint32 i = 0; i < fatSectors; ++i)
-        fat[int(i)] = FatSect;
+    for (quint32 i = 0; i < fatSectors; ++i) fat[int(i)] = FatSect;
     for (quint32 i = 0; i < streamSectors; ++i)
         fat[int(firstStream + i)] = i + 1 < streamSectors ? firstStream + i + 1 : EndOfChain;
     fat[int(dirSector)] = EndOfChain;
@@ -219,8 +229,7 @@ QByteArray BiffWriter::fileBytes() const
         qToLittleEndian(i < int(fatSectors) ? quint32(i) : FreeSect, header.data() + 76 + 4 * i);
 
     QByteArray out = header;
-    for (quint32 v : fat)
-        put32(out, v);
+    for (quint32 v : fat) put32(out, v);
     out.append(stream);
     out.append(dirEntry(QStringLiteral("Root Entry"), 5, 1, EndOfChain, 0));
     out.append(dirEntry(QStringLiteral("Workbook"), 2, NoStream, firstStream, streamSize));
@@ -232,8 +241,7 @@ QByteArray BiffWriter::fileBytes() const
 bool BiffWriter::save(const QString& path) const
 {
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
     const QByteArray bytes = fileBytes();
     return f.write(bytes) == bytes.size();
 }

@@ -28,7 +28,7 @@ public:
 private:
     struct Sheet {
         QString name;
-        QMap<QPair<int, int>, QVariant> cells;   // (row, column) -> QString or double
+        QMap<QPair<int, int>, QVariant> cells; // (row, column) -> QString or double
     };
     QVector<Sheet> m_sheets;
 };

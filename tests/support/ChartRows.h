@@ -18,7 +18,11 @@ inline QStringList storedAccounts(bool withSearchKey = false)
             AccCat child;
             if (db.fetchRecord(AccCat::dbDescriptor(), ref.getOid(), &child)) kids << QString::number(child.accCode);
         }
-        QString row = QStringLiteral("%1:%2:%3:%4").arg(c->accCode).arg(c->chinese).arg(int(c->type)).arg(kids.join(QLatin1Char(',')));
+        QString row = QStringLiteral("%1:%2:%3:%4")
+                          .arg(c->accCode)
+                          .arg(c->chinese)
+                          .arg(int(c->type))
+                          .arg(kids.join(QLatin1Char(',')));
         if (withSearchKey) row += QLatin1Char(':') + c->searchKey;
         rows << row;
     } while (c.next());

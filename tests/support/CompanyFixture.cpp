@@ -27,7 +27,7 @@ CompanyFixture::CompanyFixture(const Options& options) : m_name(options.name)
 CompanyFixture::~CompanyFixture()
 {
     close();
-    setDataFolder(QString());   // back to the current directory's db/
+    setDataFolder(QString()); // back to the current directory's db/
 }
 
 QString CompanyFixture::folder() const { return dir.path(); }

@@ -27,9 +27,9 @@ public:
     enum Contents { BuiltinChart, Empty };
     struct Options {
         Contents contents = BuiltinChart;
-        bool opened = true;             // open the database at once
-        QDateTime now;                  // a fixed clock at this time when valid
-        bool scriptedDialogs = false;   // answer dialogs through `dialogs`
+        bool opened = true;           // open the database at once
+        QDateTime now;                // a fixed clock at this time when valid
+        bool scriptedDialogs = false; // answer dialogs through `dialogs`
         QString name = QStringLiteral("Shop");
     };
 
@@ -39,13 +39,13 @@ public:
     CompanyFixture(const CompanyFixture&) = delete;
     CompanyFixture& operator=(const CompanyFixture&) = delete;
 
-    QTemporaryDir dir;                  // the company folder (the working directory of the program)
-    ScriptedDialogs dialogs;            // installed when Options::scriptedDialogs
-    FixedClock clock{QDateTime(QDate(2024, 1, 1), QTime(9, 0))};   // installed when Options::now is valid
+    QTemporaryDir dir;       // the company folder (the working directory of the program)
+    ScriptedDialogs dialogs; // installed when Options::scriptedDialogs
+    FixedClock clock{QDateTime(QDate(2024, 1, 1), QTime(9, 0))}; // installed when Options::now is valid
 
-    QString folder() const;             // the company folder
-    QString dataFolder() const;         // <folder>/db
-    QString path() const;               // <folder>/db/<name>.tav
+    QString folder() const;     // the company folder
+    QString dataFolder() const; // <folder>/db
+    QString path() const;       // <folder>/db/<name>.tav
 
     // A new database at path() (a file left there is removed) with the contents, committed.
     bool open(Contents contents = BuiltinChart);

@@ -41,10 +41,7 @@ inline QByteArray pdfTextOf(const PageDocument& doc)
     return pdfText(path).toUtf8();
 }
 
-inline bool updating()
-{
-    return qEnvironmentVariableIntValue("LUMORA_UPDATE_GOLDEN") == 1;
-}
+inline bool updating() { return qEnvironmentVariableIntValue("LUMORA_UPDATE_GOLDEN") == 1; }
 
 // Empty when the produced bytes equal the kept file (or, while updating, once they were written
 // over it); otherwise what differs.
@@ -74,10 +71,10 @@ inline QString compare(const QString& file, const QByteArray& produced)
     return file + QStringLiteral(" differs");
 }
 
-}  // namespace golden
+} // namespace golden
 
-#define QCOMPARE_GOLDEN(file, produced)                                  \
-    do {                                                                 \
-        const QString goldenWhy = golden::compare((file), (produced));   \
-        QVERIFY2(goldenWhy.isEmpty(), qPrintable(goldenWhy));            \
+#define QCOMPARE_GOLDEN(file, produced)                                                                                \
+    do {                                                                                                               \
+        const QString goldenWhy = golden::compare((file), (produced));                                                 \
+        QVERIFY2(goldenWhy.isEmpty(), qPrintable(goldenWhy));                                                          \
     } while (false)

@@ -25,28 +25,28 @@ inline QByteArray storedZip(const ZipMembers& members)
         const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size())));
         const quint32 offset = quint32(out.size());
         auto common = [&](QByteArray& b) {
-            le16(b, 20);        // version needed
-            le16(b, 0x0800);    // names in UTF-8
-            le16(b, 0);         // stored
-            le16(b, 0);         // time
-            le16(b, 0x21);      // date 1980-01-01
+            le16(b, 20);     // version needed
+            le16(b, 0x0800); // names in UTF-8
+            le16(b, 0);      // stored
+            le16(b, 0);      // time
+            le16(b, 0x21);   // date 1980-01-01
             le32(b, crc);
             le32(b, quint32(data.size()));
             le32(b, quint32(data.size()));
             le16(b, quint32(n.size()));
-            le16(b, 0);         // extra
+            le16(b, 0); // extra
         };
         le32(out, 0x04034b50);
         common(out);
         out += n;
         out += data;
         le32(directory, 0x02014b50);
-        le16(directory, 20);    // made by
+        le16(directory, 20); // made by
         common(directory);
-        le16(directory, 0);     // comment
-        le16(directory, 0);     // disk
-        le16(directory, 0);     // internal attributes
-        le32(directory, 0);     // external attributes
+        le16(directory, 0); // comment
+        le16(directory, 0); // disk
+        le16(directory, 0); // internal attributes
+        le32(directory, 0); // external attributes
         le32(directory, offset);
         directory += n;
     }
@@ -73,12 +73,16 @@ inline ZipMembers minimalXlsxParts(const QByteArray& sheetData)
          "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
          "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
          "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-         "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
-         "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
+         "<Override PartName=\"/xl/workbook.xml\" "
+         "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+         "<Override PartName=\"/xl/worksheets/sheet1.xml\" "
+         "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
          "</Types>"},
         {QStringLiteral("_rels/.rels"),
          "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-         "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" Target=\"xl/workbook.xml\"/>"
+         "<Relationship Id=\"rId1\" "
+         "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+         "Target=\"xl/workbook.xml\"/>"
          "</Relationships>"},
         {QStringLiteral("xl/workbook.xml"),
          "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
@@ -86,10 +90,12 @@ inline ZipMembers minimalXlsxParts(const QByteArray& sheetData)
          "<sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
         {QStringLiteral("xl/_rels/workbook.xml.rels"),
          "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-         "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+         "<Relationship Id=\"rId1\" "
+         "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+         "Target=\"worksheets/sheet1.xml\"/>"
          "</Relationships>"},
         {QStringLiteral("xl/worksheets/sheet1.xml"),
-         "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>" + sheetData
-             + "</sheetData></worksheet>"},
+         "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>" + sheetData +
+             "</sheetData></worksheet>"},
     };
 }

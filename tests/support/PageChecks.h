@@ -31,7 +31,7 @@ struct PdfWord {
     int page = 0;
 };
 struct PdfWords {
-    QList<QSizeF> pages;   // each page's width and height in points
+    QList<QSizeF> pages; // each page's width and height in points
     QList<PdfWord> words;
     // The first word with that text (an empty box when there is none).
     PdfWord find(const QString& text) const

@@ -111,7 +111,7 @@ template <class Change> void changeSettings(Change change)
     change(*c.get());
     c.update();
 }
-}  // namespace
+} // namespace
 
 AccValue ledgerSettings()
 {

@@ -23,13 +23,13 @@ dbReference<GeneralLedger> storeVoucher(int id, const tavixTDateTime& when, cons
 dbReference<GeneralLedger> storeVoucher(int id, const tavixTDateTime& when, std::vector<std::pair<int, double>> lines);
 // A closing at that stamp with its carried values (code, value).
 dbReference<YearEnd> storeClosing(const tavixTDateTime& when, std::vector<std::pair<int, double>> values = {});
-void storeCustomerOn(int code);   // customer C001 小店 on that account
-void storeSupplierOn(int code);   // supplier S001 Acme on that account
-void storeSampleOn(int code, const QString& name);   // a sample with one line of 10 on that account
+void storeCustomerOn(int code);                    // customer C001 小店 on that account
+void storeSupplierOn(int code);                    // supplier S001 Acme on that account
+void storeSampleOn(int code, const QString& name); // a sample with one line of 10 on that account
 
 // The ledger settings row (one is added when there is none).
 AccValue ledgerSettings();
-void setClosingAccount(int code);   // 0: none
+void setClosingAccount(int code); // 0: none
 void setDayLimit(int days);
 void setSearchKey(int code, const QString& key);
 

@@ -11,7 +11,8 @@
 class SaneTestConfig {
 public:
     // withTest false: an empty dll.conf (no backend, so no scanner).
-    explicit SaneTestConfig(const QStringList& options = {}, bool withTest = true) {
+    explicit SaneTestConfig(const QStringList& options = {}, bool withTest = true)
+    {
         write(QStringLiteral("dll.conf"), withTest ? QStringList{QStringLiteral("test")} : QStringList{});
         QStringList conf{QStringLiteral("number_of_devices 1"), QStringLiteral("resolution 50.0")};
         conf << options;
@@ -20,18 +21,26 @@ public:
         m_had = qEnvironmentVariableIsSet("SANE_CONFIG_DIR");
         qputenv("SANE_CONFIG_DIR", m_dir.path().toLocal8Bit());
     }
-    ~SaneTestConfig() {
-        if (m_had) qputenv("SANE_CONFIG_DIR", m_old);
-        else qunsetenv("SANE_CONFIG_DIR");
+    ~SaneTestConfig()
+    {
+        if (m_had)
+            qputenv("SANE_CONFIG_DIR", m_old);
+        else
+            qunsetenv("SANE_CONFIG_DIR");
     }
-    static QStringList colour() { return {QStringLiteral("mode Color"), QStringLiteral("test-picture \"Color pattern\"")}; }
-    static QStringList jammed() {
+    static QStringList colour()
+    {
+        return {QStringLiteral("mode Color"), QStringLiteral("test-picture \"Color pattern\"")};
+    }
+    static QStringList jammed()
+    {
         return colour() << QStringLiteral("enable-test-options true")
                         << QStringLiteral("read-status-code \"SANE_STATUS_JAMMED\"");
     }
 
 private:
-    void write(const QString& name, const QStringList& lines) {
+    void write(const QString& name, const QStringList& lines)
+    {
         QFile f(m_dir.filePath(name));
         if (f.open(QIODevice::WriteOnly)) f.write(lines.join(QLatin1Char('\n')).toUtf8() + '\n');
     }

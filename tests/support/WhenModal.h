@@ -14,11 +14,11 @@
 struct ModalWatch {
     int intervalMs = 5;
     int timeoutMs = 5000;
-    bool closeLeftOpen = true;    // the answer left the form open: close it
-    bool failLeftOpen = false;    // ... and fail the test
-    bool closeOnTimeout = true;   // the form never came: close whatever modal form is open
-    bool failOnTimeout = false;   // ... and fail the test
-    bool* seen = nullptr;         // set once the form came
+    bool closeLeftOpen = true;  // the answer left the form open: close it
+    bool failLeftOpen = false;  // ... and fail the test
+    bool closeOnTimeout = true; // the form never came: close whatever modal form is open
+    bool failOnTimeout = false; // ... and fail the test
+    bool* seen = nullptr;       // set once the form came
 };
 
 template <class T> void watchModal(std::function<void(T*)> fn, ModalWatch how = {})

@@ -3,10 +3,10 @@
 #include "shell/ScreenFactory.h"
 
 namespace {
-const lumora::ScreenRegistration accCatScreen(lumora::screens::AccCat, [](QWidget *owner) {
-  TAccCatForm form(owner);
-  form.LoadChart();
-  form.exec();
-  db.commit();
+const lumora::ScreenRegistration accCatScreen(lumora::screens::AccCat, [](QWidget* owner) {
+    TAccCatForm form(owner);
+    form.LoadChart();
+    form.exec();
+    db.commit();
 });
 } // namespace

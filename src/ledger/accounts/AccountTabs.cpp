@@ -6,7 +6,8 @@
 #include "platform/StringGrid.h"
 
 namespace {
-const char* const kGridNames[8] = {"asset", "liability", "stock", "income", "cost", "expense", "otherIncome", "otherExpense"};
+const char* const kGridNames[8] = {"asset", "liability", "stock",       "income",
+                                   "cost",  "expense",   "otherIncome", "otherExpense"};
 const char* const kCategories[8] = {"資產", "負債", "股本", "收入", "成本", "支出", "其他收入", "其他支出"};
 } // namespace
 
@@ -31,21 +32,16 @@ AccountTabs::AccountTabs(QWidget* parent) : QTabWidget(parent)
     setTabSize(30);
 }
 
-TStringGrid* AccountTabs::AccountGrid(int index) const
-{
-    return index >= 0 && index < 8 ? m_grids[index] : nullptr;
-}
+TStringGrid* AccountTabs::AccountGrid(int index) const { return index >= 0 && index < 8 ? m_grids[index] : nullptr; }
 
 void AccountTabs::setColumns(const QStringList& captions, const QList<int>& widths)
 {
     for (TStringGrid* grid : m_grids) {
         grid->setColCount(int(captions.size()));
-        if (grid->rowCount() < 1)
-            grid->setRowCount(1);
+        if (grid->rowCount() < 1) grid->setRowCount(1);
         for (int c = 0; c < captions.size(); ++c) {
             grid->setCell(c, 0, captions.at(c));
-            if (c < widths.size())
-                grid->setColWidth(c, widths.at(c));
+            if (c < widths.size()) grid->setColWidth(c, widths.at(c));
         }
     }
 }
@@ -53,8 +49,7 @@ void AccountTabs::setColumns(const QStringList& captions, const QList<int>& widt
 void AccountTabs::setTabSize(int height, int width)
 {
     QString style = QStringLiteral("QTabBar::tab { height: %1px; }").arg(height);
-    if (width > 0)
-        style = QStringLiteral("QTabBar::tab { height: %1px; width: %2px; }").arg(height).arg(width);
+    if (width > 0) style = QStringLiteral("QTabBar::tab { height: %1px; width: %2px; }").arg(height).arg(width);
     tabBar()->setStyleSheet(style);
 }
 
@@ -76,13 +71,11 @@ int AccountTabs::FillAccountTabs(int activeAfter, const std::function<void(int, 
                 grid->setRowCount(row + 1);
                 grid->setCell(0, row, QString::number(accounts->accCode));
                 grid->setCell(1, row, accounts->chinese);
-                if (each)
-                    each(i, *accounts);
+                if (each) each(i, *accounts);
                 ++added;
             } while (accounts.next());
         }
-        if (added > 0)
-            grid->setFixedRows(1);
+        if (added > 0) grid->setFixedRows(1);
         total += added;
     }
     setCurrentIndex(activeAfter);
@@ -100,23 +93,18 @@ int AccountTabs::refill(int activeAfter, const std::function<void(int, const Acc
 
 int AccountTabs::rowCode(const TStringGrid* grid, int row)
 {
-    if (!grid || row < 0 || row >= grid->rowCount() || row < grid->fixedRows())
-        return 0;
+    if (!grid || row < 0 || row >= grid->rowCount() || row < grid->fixedRows()) return 0;
     bool ok = false;
     const int code = grid->cell(0, row).trimmed().toInt(&ok);
     return ok ? code : 0;
 }
 
-int AccountTabs::selectedCode(const TStringGrid* grid)
-{
-    return grid ? rowCode(grid, grid->row()) : 0;
-}
+int AccountTabs::selectedCode(const TStringGrid* grid) { return grid ? rowCode(grid, grid->row()) : 0; }
 
 int AccountTabs::indexOfGrid(const TStringGrid* grid) const
 {
     for (int i = 0; i < 8; ++i)
-        if (m_grids[i] == grid)
-            return i;
+        if (m_grids[i] == grid) return i;
     return -1;
 }
 
@@ -139,7 +127,8 @@ bool AccountTabs::selectAccount(int code)
 
 QString AccountTabs::tabCaption(int index)
 {
-    return index >= 0 && index < 8 ? QStringLiteral("&%1").arg(index + 1) + QString::fromUtf8(kCategories[index]) : QString();
+    return index >= 0 && index < 8 ? QStringLiteral("&%1").arg(index + 1) + QString::fromUtf8(kCategories[index])
+                                   : QString();
 }
 
 QString AccountTabs::categoryName(int index)

@@ -57,9 +57,9 @@ public:
     // Makes the account's tab active and its row current; false when no tab lists it.
     bool selectAccount(int code);
 
-    static QString tabCaption(int index);      // "&1資產" ... "&8其他支出"
-    static QString categoryName(int index);    // "資產" ... "其他支出"; empty outside 0 to 7
-    static QString gridName(int index);        // "asset" ... "otherExpense"
+    static QString tabCaption(int index);   // "&1資產" ... "&8其他支出"
+    static QString categoryName(int index); // "資產" ... "其他支出"; empty outside 0 to 7
+    static QString gridName(int index);     // "asset" ... "otherExpense"
     // Adds category tab `index` to `tabs`: a page "TabSheet<index+1>" captioned tabCaption(index),
     // filled edge to edge by the widget `make` builds on it. Returns that widget.
     static QWidget* addCategoryPage(QTabWidget* tabs, int index, const std::function<QWidget*(QWidget* page)>& make);

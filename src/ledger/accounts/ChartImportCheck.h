@@ -13,13 +13,13 @@ namespace lumora {
 
 class ChartImportCheck {
 public:
-  // The message of a refusal, or a null message when the import went through.
-  static ChartMessage message(const ChartOfAccounts::ImportResult &result);
+    // The message of a refusal, or a null message when the import went through.
+    static ChartMessage message(const ChartOfAccounts::ImportResult& result);
 
-  // Replaces the chart through ChartOfAccounts (not committed). A refusal changes neither the
-  // database nor the chart's trees.
-  static ChartMessage importBytes(ChartOfAccounts &chart, const QByteArray &bytes);
-  static ChartMessage importText(ChartOfAccounts &chart, const QString &text);
+    // Replaces the chart through ChartOfAccounts (not committed). A refusal changes neither the
+    // database nor the chart's trees.
+    static ChartMessage importBytes(ChartOfAccounts& chart, const QByteArray& bytes);
+    static ChartMessage importText(ChartOfAccounts& chart, const QString& text);
 };
 
 } // namespace lumora

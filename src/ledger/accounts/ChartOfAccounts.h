@@ -16,76 +16,76 @@ namespace lumora {
 
 class ChartOfAccounts {
 public:
-  // The trees hold the built-in chart, the load tree one node "1000 資產".
-  ChartOfAccounts();
+    // The trees hold the built-in chart, the load tree one node "1000 資產".
+    ChartOfAccounts();
 
-  ChartTrees trees;   // tab 1 to 8
-  ChartForest loadTree;
+    ChartTrees trees; // tab 1 to 8
+    ChartForest loadTree;
 
-  // Rebuilds tree n from AccCat for every category whose top account
-  // (n * 1000) is stored; the other trees keep their nodes.
-  void LoadChart();
+    // Rebuilds tree n from AccCat for every category whose top account
+    // (n * 1000) is stored; the other trees keep their nodes.
+    void LoadChart();
 
-  enum class ImportStatus {
-    Imported,        // the chart was replaced (not committed)
-    VouchersExist,   // a voucher line exists
-    BadLevel,        // a line more than one level deeper than the one before it
-    BadLine,         // a line that names no account ("code name")
-    Empty,           // no line names an account
-    BadTop,          // a top account other than 1000, 2000, ... 8000
-    BadDigit,        // a code whose first digit is not its top account's
-    Duplicate,       // a code named twice
-    CustomerAccount, // a customer's account is set
-    SupplierAccount, // a supplier's account is set
-    SampleExists,    // a voucher sample has lines
-    ClosingExists,   // a closing value exists or the closing account is set
-  };
-  struct ImportResult {
-    ImportStatus status = ImportStatus::Imported;
-    int line = 0;     // faults of the text: the line, 1-based
-    QString text;     // BadLine: the line's text
-    int code = 0;     // BadTop / BadDigit / Duplicate: the code
-    int digit = 0;    // BadDigit: the top account's first digit
-    bool ok() const { return status == ImportStatus::Imported; }
-  };
+    enum class ImportStatus {
+        Imported,        // the chart was replaced (not committed)
+        VouchersExist,   // a voucher line exists
+        BadLevel,        // a line more than one level deeper than the one before it
+        BadLine,         // a line that names no account ("code name")
+        Empty,           // no line names an account
+        BadTop,          // a top account other than 1000, 2000, ... 8000
+        BadDigit,        // a code whose first digit is not its top account's
+        Duplicate,       // a code named twice
+        CustomerAccount, // a customer's account is set
+        SupplierAccount, // a supplier's account is set
+        SampleExists,    // a voucher sample has lines
+        ClosingExists,   // a closing value exists or the closing account is set
+    };
+    struct ImportResult {
+        ImportStatus status = ImportStatus::Imported;
+        int line = 0;  // faults of the text: the line, 1-based
+        QString text;  // BadLine: the line's text
+        int code = 0;  // BadTop / BadDigit / Duplicate: the code
+        int digit = 0; // BadDigit: the top account's first digit
+        bool ok() const { return status == ImportStatus::Imported; }
+    };
 
-  // The first fault of a chart text in line order (Imported when there is none): the levels, then
-  // for every line that it names an account, that a top account is 1000 ... 8000, that a code
-  // starts with its top account's digit and that no code comes twice.
-  static ImportResult checkText(const QString &text);
-  static ImportResult checkForest(const ChartForest &forest);
-  // Why the stored chart may not be replaced: voucher lines, customer or supplier accounts, voucher
-  // samples, closing values or a closing account; Imported when nothing refers to an account.
-  static ImportResult checkDatabase();
+    // The first fault of a chart text in line order (Imported when there is none): the levels, then
+    // for every line that it names an account, that a top account is 1000 ... 8000, that a code
+    // starts with its top account's digit and that no code comes twice.
+    static ImportResult checkText(const QString& text);
+    static ImportResult checkForest(const ChartForest& forest);
+    // Why the stored chart may not be replaced: voucher lines, customer or supplier accounts, voucher
+    // samples, closing values or a closing account; Imported when nothing refers to an account.
+    static ImportResult checkDatabase();
 
-  // Replaces the whole chart from a chart text (a file's bytes, decoded by
-  // ChartText::decode) or from the built-in chart. The whole text and then
-  // the database are checked before anything is written; a refusal changes
-  // neither the database nor the trees.
-  ImportResult importBytes(const QByteArray &bytes);
-  ImportResult importBuiltin();
-  ImportResult importText(const QString &text);
+    // Replaces the whole chart from a chart text (a file's bytes, decoded by
+    // ChartText::decode) or from the built-in chart. The whole text and then
+    // the database are checked before anything is written; a refusal changes
+    // neither the database nor the trees.
+    ImportResult importBytes(const QByteArray& bytes);
+    ImportResult importBuiltin();
+    ImportResult importText(const QString& text);
 
-  // The chart file of the eight trees as they stand.
-  QByteArray exportBytes() const { return ChartText::write(trees); }
+    // The chart file of the eight trees as they stand.
+    QByteArray exportBytes() const { return ChartText::write(trees); }
 
-  // Inserts the node's account and its whole subtree (children first) and
-  // returns the account's reference.
-  dbReference<AccCat> InsertSubtree(const ChartNode &node);
+    // Inserts the node's account and its whole subtree (children first) and
+    // returns the account's reference.
+    dbReference<AccCat> InsertSubtree(const ChartNode& node);
 
-  // For every top account 1000 ... 8000 that AccCat lacks, inserts the first
-  // node of the matching tree with its subtree (a tree without nodes is
-  // skipped).
-  void InsertMissingTopAccounts();
+    // For every top account 1000 ... 8000 that AccCat lacks, inserts the first
+    // node of the matching tree with its subtree (a tree without nodes is
+    // skipped).
+    void InsertMissingTopAccounts();
 
-  static bool hasVouchers();
-  static int accountCount();
+    static bool hasVouchers();
+    static int accountCount();
 
-  // The tree under a stored account: its node, then its children in order.
-  static ChartNode nodeFromRecord(const AccCat &record);
+    // The tree under a stored account: its node, then its children in order.
+    static ChartNode nodeFromRecord(const AccCat& record);
 
 private:
-  ImportResult importForest(ChartForest forest);
+    ImportResult importForest(ChartForest forest);
 };
 
 } // namespace lumora

@@ -25,97 +25,96 @@ namespace lumora {
 // A message of the chart screen: the text registered under `key`, then `value`, then `tail`.
 // A null message (no key) means "no refusal".
 struct ChartMessage {
-  QString key;
-  QString value;
-  QString tail;
+    QString key;
+    QString value;
+    QString tail;
 
-  bool isNull() const { return key.isEmpty(); }
-  explicit operator bool() const { return !key.isEmpty(); }
-  // The text with the default of the key; `lookup` (key, default) -> text lets a screen put its
-  // message table in between.
-  QString text(const std::function<QString(const QString &, const QString &)> &lookup = {}) const;
+    bool isNull() const { return key.isEmpty(); }
+    explicit operator bool() const { return !key.isEmpty(); }
+    // The text with the default of the key; `lookup` (key, default) -> text lets a screen put its
+    // message table in between.
+    QString text(const std::function<QString(const QString&, const QString&)>& lookup = {}) const;
 };
 
 class ChartRules {
 public:
-  // (key, default text) of every message of the chart screen, in registration order: "1" to "31",
-  // then the keys of the checks this program adds (words).
-  static const QList<QPair<QString, QString>> &messages();
-  static QString defaultText(const QString &key);
+    // (key, default text) of every message of the chart screen, in registration order: "1" to "31",
+    // then the keys of the checks this program adds (words).
+    static const QList<QPair<QString, QString>>& messages();
+    static QString defaultText(const QString& key);
 
-  // ---- the stored chart ---------------------------------------------------------------------
-  // The first account with this code; false when there is none.
-  static bool find(int code, AccCat *record = nullptr, dbReference<AccCat> *ref = nullptr);
-  // The parent of the account with this code (the account whose childs holds it); false for a top
-  // account or a missing one.
-  static bool findParent(int code, AccCat *parent = nullptr, dbReference<AccCat> *ref = nullptr);
-  static bool isTop(int code) { return find(code) && !findParent(code); }
-  // code + " " + name, as a tree node shows an account.
-  static QString nodeText(int code, const QString &name);
-  // The codes of the account's children in display order.
-  static std::vector<int> childCodes(int code);
+    // ---- the stored chart ---------------------------------------------------------------------
+    // The first account with this code; false when there is none.
+    static bool find(int code, AccCat* record = nullptr, dbReference<AccCat>* ref = nullptr);
+    // The parent of the account with this code (the account whose childs holds it); false for a top
+    // account or a missing one.
+    static bool findParent(int code, AccCat* parent = nullptr, dbReference<AccCat>* ref = nullptr);
+    static bool isTop(int code) { return find(code) && !findParent(code); }
+    // code + " " + name, as a tree node shows an account.
+    static QString nodeText(int code, const QString& name);
+    // The codes of the account's children in display order.
+    static std::vector<int> childCodes(int code);
 
-  // ---- adding -------------------------------------------------------------------------------
-  // Why no child may be added under the account: voucher lines (2), a supplier (3) or a customer
-  // (4) use it, it receives the closing result, or it has a non-zero value at the latest closing.
-  static ChartMessage checkAddUnder(int parentCode);
-  // The proposed code of a new child: the last child's code (or the parent's) plus the step, 100
-  // under a multiple of 1000, 10 under a multiple of 100, else 1.
-  static int proposeCode(int parentCode);
-  // Adds the account under the parent, before the first child whose code is greater; refuses a
-  // code that exists (5) and a missing parent (6). *index: its place among the children.
-  static ChartMessage addAccount(int parentCode, int type, int code, const QString &name,
-                                 const QString &searchKey, int *index = nullptr);
+    // ---- adding -------------------------------------------------------------------------------
+    // Why no child may be added under the account: voucher lines (2), a supplier (3) or a customer
+    // (4) use it, it receives the closing result, or it has a non-zero value at the latest closing.
+    static ChartMessage checkAddUnder(int parentCode);
+    // The proposed code of a new child: the last child's code (or the parent's) plus the step, 100
+    // under a multiple of 1000, 10 under a multiple of 100, else 1.
+    static int proposeCode(int parentCode);
+    // Adds the account under the parent, before the first child whose code is greater; refuses a
+    // code that exists (5) and a missing parent (6). *index: its place among the children.
+    static ChartMessage addAccount(int parentCode, int type, int code, const QString& name, const QString& searchKey,
+                                   int* index = nullptr);
 
-  // ---- changing -----------------------------------------------------------------------------
-  // Refuses a top account (18) and a missing account (5).
-  static ChartMessage checkChange(int code);
-  // Writes code, name and search key; a new code that another account has is refused (19). The
-  // account moves among its siblings to before the first one whose code is greater.
-  static ChartMessage changeAccount(int oldCode, int newCode, const QString &name,
-                                    const QString &searchKey);
+    // ---- changing -----------------------------------------------------------------------------
+    // Refuses a top account (18) and a missing account (5).
+    static ChartMessage checkChange(int code);
+    // Writes code, name and search key; a new code that another account has is refused (19). The
+    // account moves among its siblings to before the first one whose code is greater.
+    static ChartMessage changeAccount(int oldCode, int newCode, const QString& name, const QString& searchKey);
 
-  // ---- deleting -----------------------------------------------------------------------------
-  // Deletes a leaf account that nothing uses. `confirm` (the node text) is asked after the check
-  // for children (8) and before the others; false stops with no message. Refusals in order: 5 (no
-  // such account), 8, 10 (top account), 11 (a top account's only child), 12 (voucher line), 13
-  // (voucher sample), 14 (closing value), 15 (supplier), 16 (customer).
-  // *deleted tells whether the account was removed.
-  static ChartMessage deleteAccount(int code, const std::function<bool(const QString &)> &confirm,
-                                    bool *deleted = nullptr);
+    // ---- deleting -----------------------------------------------------------------------------
+    // Deletes a leaf account that nothing uses. `confirm` (the node text) is asked after the check
+    // for children (8) and before the others; false stops with no message. Refusals in order: 5 (no
+    // such account), 8, 10 (top account), 11 (a top account's only child), 12 (voucher line), 13
+    // (voucher sample), 14 (closing value), 15 (supplier), 16 (customer).
+    // *deleted tells whether the account was removed.
+    static ChartMessage deleteAccount(int code, const std::function<bool(const QString&)>& confirm,
+                                      bool* deleted = nullptr);
 
-  // ---- dragging -----------------------------------------------------------------------------
-  static bool canDrag(int code);                      // not a top account
-  // The drop target must exist, not be a top account, not be the dragged account nor lie in its
-  // subtree, and be of the same category.
-  static bool canDrop(int dragCode, int targetCode);
-  // Moves the dragged account (with its subtree) to just before the target among the target's
-  // siblings. False (nothing written) when canDrop refuses.
-  static bool drop(int dragCode, int targetCode);
+    // ---- dragging -----------------------------------------------------------------------------
+    static bool canDrag(int code); // not a top account
+    // The drop target must exist, not be a top account, not be the dragged account nor lie in its
+    // subtree, and be of the same category.
+    static bool canDrop(int dragCode, int targetCode);
+    // Moves the dragged account (with its subtree) to just before the target among the target's
+    // siblings. False (nothing written) when canDrop refuses.
+    static bool drop(int dragCode, int targetCode);
 
-  // ---- moving voucher lines -----------------------------------------------------------------
-  struct TransferPlan {
-    int code = 0;
-    QString fromText;                          // the account's node text
-    std::vector<dbReference<AccCat>> targets;  // every other leaf account, in code order
-    QStringList targetTexts;                   // their node texts, same order
-    bool hasClosing = false;
-    tavixTDateTime closingDate;                // the latest closing's stamp
-    std::vector<oid_t> lines;                  // voucher lines dated strictly after it
-  };
-  // Refusals: 18 (top account), 20 (has children), 5 (missing), 21 (no other leaf), 22 (no line
-  // to move).
-  static ChartMessage planTransfer(int code, TransferPlan *plan);
-  // Gives the plan's lines to target `targetIndex`; the number of lines moved.
-  static int transfer(const TransferPlan &plan, int targetIndex);
+    // ---- moving voucher lines -----------------------------------------------------------------
+    struct TransferPlan {
+        int code = 0;
+        QString fromText;                         // the account's node text
+        std::vector<dbReference<AccCat>> targets; // every other leaf account, in code order
+        QStringList targetTexts;                  // their node texts, same order
+        bool hasClosing = false;
+        tavixTDateTime closingDate; // the latest closing's stamp
+        std::vector<oid_t> lines;   // voucher lines dated strictly after it
+    };
+    // Refusals: 18 (top account), 20 (has children), 5 (missing), 21 (no other leaf), 22 (no line
+    // to move).
+    static ChartMessage planTransfer(int code, TransferPlan* plan);
+    // Gives the plan's lines to target `targetIndex`; the number of lines moved.
+    static int transfer(const TransferPlan& plan, int targetIndex);
 
-  // ---- printing -----------------------------------------------------------------------------
-  // One row per node of the eight trees in pre-order: 12 blanks per level below the top account,
-  // "--- ", the node text. A tree without nodes adds nothing.
-  static QStringList printRows(const ChartTrees &trees);
-  // The chart's print: one column 680 pixels wide in "Courier New" 13 px, the caption row, then
-  // the rows above.
-  static ReportTable printTable(const ChartTrees &trees, const QString &caption);
+    // ---- printing -----------------------------------------------------------------------------
+    // One row per node of the eight trees in pre-order: 12 blanks per level below the top account,
+    // "--- ", the node text. A tree without nodes adds nothing.
+    static QStringList printRows(const ChartTrees& trees);
+    // The chart's print: one column 680 pixels wide in "Courier New" 13 px, the caption row, then
+    // the rows above.
+    static ReportTable printTable(const ChartTrees& trees, const QString& caption);
 };
 
 } // namespace lumora

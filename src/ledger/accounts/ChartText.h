@@ -13,15 +13,15 @@ namespace lumora {
 // One node of an account tree: the account code as its tag and the text shown,
 // "code name".
 struct ChartNode {
-  int code = 0;
-  QString text;
-  std::vector<ChartNode> children;
-  int line = 0; // the 1-based line it was read from (0 when not read)
+    int code = 0;
+    QString text;
+    std::vector<ChartNode> children;
+    int line = 0; // the 1-based line it was read from (0 when not read)
 
-  // The text after the first blank (the account name); empty without a blank.
-  QString name() const;
-  int count() const; // this node and all below it
-  int leafCount() const;
+    // The text after the first blank (the account name); empty without a blank.
+    QString name() const;
+    int count() const; // this node and all below it
+    int leafCount() const;
 };
 
 using ChartForest = std::vector<ChartNode>;
@@ -30,54 +30,54 @@ using ChartTrees = std::array<ChartForest, 8>;
 
 // One line of a chart text after the tree is built: the account it names.
 struct ChartAccountLine {
-  int code = 0;
-  int type = 0; // the first digit of the code as written
-  QString name;
+    int code = 0;
+    int type = 0; // the first digit of the code as written
+    QString name;
 };
 
 class ChartText {
 public:
-  // Decodes a chart file: UTF-16 LE or BE or UTF-8 by their byte-order mark
-  // (skipped); without a mark, text that is valid UTF-8 is read as UTF-8 and
-  // anything else as Big5.
-  static QString decode(const QByteArray &bytes);
+    // Decodes a chart file: UTF-16 LE or BE or UTF-8 by their byte-order mark
+    // (skipped); without a mark, text that is valid UTF-8 is read as UTF-8 and
+    // anything else as Big5.
+    static QString decode(const QByteArray& bytes);
 
-  // Cuts at CR LF, CR, LF or U+2028; a break at the very end adds no line.
-  static QStringList splitLines(const QString &text);
+    // Cuts at CR LF, CR, LF or U+2028; a break at the very end adds no line.
+    static QStringList splitLines(const QString& text);
 
-  struct LoadResult {
-    bool ok = true;
-    int errorLine = 0; // 1-based line that failed
-    ChartForest roots;  // node texts as read, codes 0
-  };
-  // Builds the tree of a text: a line one level deeper than the one before is
-  // its child, at the same level its sibling, shallower the sibling of the
-  // ancestor at that level; more than one level deeper fails. Lines holding
-  // nothing but blanks and byte-order marks (left by empty export blocks) are
-  // skipped.
-  static LoadResult load(const QString &text);
+    struct LoadResult {
+        bool ok = true;
+        int errorLine = 0; // 1-based line that failed
+        ChartForest roots; // node texts as read, codes 0
+    };
+    // Builds the tree of a text: a line one level deeper than the one before is
+    // its child, at the same level its sibling, shallower the sibling of the
+    // ancestor at that level; more than one level deeper fails. Lines holding
+    // nothing but blanks and byte-order marks (left by empty export blocks) are
+    // skipped.
+    static LoadResult load(const QString& text);
 
-  // The account named by a node text: leading non-digits of the code are
-  // dropped, the code must be digits only and fit an int, and a blank must
-  // follow it. False for a text that names no account.
-  static bool parseAccount(const QString &nodeText, ChartAccountLine *out);
-  // The other way: code + " " + name, as a tree node shows an account.
-  static QString nodeText(int code, const QString &name);
+    // The account named by a node text: leading non-digits of the code are
+    // dropped, the code must be digits only and fit an int, and a blank must
+    // follow it. False for a text that names no account.
+    static bool parseAccount(const QString& nodeText, ChartAccountLine* out);
+    // The other way: code + " " + name, as a tree node shows an account.
+    static QString nodeText(int code, const QString& name);
 
-  // The export: eight UTF-16 LE blocks, each with its own mark, lines ended
-  // by CR LF.
-  static QByteArray write(const ChartTrees &trees);
+    // The export: eight UTF-16 LE blocks, each with its own mark, lines ended
+    // by CR LF.
+    static QByteArray write(const ChartTrees& trees);
 
-  // Plain UTF-8 text of a forest (tabs, LF), as the built-in chart is kept.
-  static QString toText(const ChartForest &roots);
+    // Plain UTF-8 text of a forest (tabs, LF), as the built-in chart is kept.
+    static QString toText(const ChartForest& roots);
 };
 
 // The built-in chart of accounts: 52 accounts in eight trees.
 class BuiltinChart {
 public:
-  static QString text();       // the chart text, tab-indented
-  static ChartForest forest(); // tagged with the account codes
-  static ChartTrees trees();   // the forest split by category (root n*1000)
+    static QString text();       // the chart text, tab-indented
+    static ChartForest forest(); // tagged with the account codes
+    static ChartTrees trees();   // the forest split by category (root n*1000)
 };
 
 } // namespace lumora

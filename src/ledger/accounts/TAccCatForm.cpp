@@ -63,8 +63,7 @@ TAccTree::TAccTree(TAccCatForm* form, QWidget* parent) : QTreeWidget(parent), m_
 void TAccTree::startDrag(Qt::DropActions)
 {
     m_form->assetStartDrag();
-    if (!m_form->dragNode)
-        return;
+    if (!m_form->dragNode) return;
     // Copy: the screen moves the account itself and rebuilds the tree; the view must not remove
     // the dragged row on its own.
     QTreeWidget::startDrag(Qt::CopyAction);
@@ -101,8 +100,7 @@ void TAccTree::dropEvent(QDropEvent* e)
     const int code = TAccCatForm::nodeCode(target);
     TAccCatForm* form = m_form;
     QTimer::singleShot(0, form, [form, code] {
-        if (QTreeWidget* tree = form->ActiveTree())
-            form->assetDragDrop(TAccCatForm::findNode(tree, code));
+        if (QTreeWidget* tree = form->ActiveTree()) form->assetDragDrop(TAccCatForm::findNode(tree, code));
     });
 }
 
@@ -116,8 +114,7 @@ TAccCatForm::TAccCatForm(QWidget* owner) : TSForm(owner)
     setWindowTitle(QStringLiteral("科目表設定"));
     setFont(screenFont(QStringLiteral("細明體"), 16));
     setPreferredSize(QSize(1024, 636));
-    for (const auto& m : ChartRules::messages())
-        MessageText(m.first, m.second);
+    for (const auto& m : ChartRules::messages()) MessageText(m.first, m.second);
 
     auto* layout = new QVBoxLayout(this);
     accPageControl = new QTabWidget(this);
@@ -156,8 +153,7 @@ TAccCatForm::TAccCatForm(QWidget* owner) : TSForm(owner)
     auto button = [&](const char* name, const char* text, const char* hint) {
         auto* b = new QPushButton(QString::fromUtf8(text), buttonRow);
         b->setObjectName(QString::fromLatin1(name));
-        if (hint)
-            b->setToolTip(QString::fromUtf8(hint));
+        if (hint) b->setToolTip(QString::fromUtf8(hint));
         buttons->addWidget(b);
         return b;
     };
@@ -188,18 +184,15 @@ TAccCatForm::TAccCatForm(QWidget* owner) : TSForm(owner)
     settingsLayout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(settingsPanel);
 
-
     accPageControl->setCurrentIndex(0);
     showTrees();
 
     if (const SettingsMaker& maker = settingsMakerSlot()) {
         settings = maker(this, settingsPanel);
-        if (settings)
-            settingsLayout->addWidget(settings);
+        if (settings) settingsLayout->addWidget(settings);
     }
     // Ends the reading the construction did.
-    if (db.isOpen())
-        db.commit();
+    if (db.isOpen()) db.commit();
 }
 
 QString TAccCatForm::message(const char* key)
@@ -215,8 +208,7 @@ void TAccCatForm::showMessage(const ChartMessage& m)
 
 bool TAccCatForm::refused(const ChartMessage& m)
 {
-    if (m)
-        showMessage(m);
+    if (m) showMessage(m);
     return bool(m);
 }
 
@@ -228,14 +220,12 @@ QTreeWidgetItem* TAccCatForm::selectedNode() const
 
 void TAccCatForm::guarded(const std::function<void()>& handler)
 {
-    if (guard(handler))
-        return;
+    if (guard(handler)) return;
     // The trees show the books as they are after the roll-back.
     try {
         chart.LoadChart();
         showTrees();
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 QTreeWidget* TAccCatForm::tree(int index) const { return index >= 0 && index < 8 ? m_trees[index] : nullptr; }
@@ -248,11 +238,9 @@ int TAccCatForm::nodeCode(const QTreeWidgetItem* node) { return node ? node->dat
 
 QTreeWidgetItem* TAccCatForm::findNode(QTreeWidget* tree, int code)
 {
-    if (!tree)
-        return nullptr;
+    if (!tree) return nullptr;
     for (QTreeWidgetItemIterator it(tree); *it; ++it)
-        if (nodeCode(*it) == code)
-            return *it;
+        if (nodeCode(*it) == code) return *it;
     return nullptr;
 }
 
@@ -276,8 +264,7 @@ void TAccCatForm::showTrees()
             AddChildNodes(root, item);
         }
         t->expandAll();
-        if (t->topLevelItemCount() > 0)
-            t->scrollToItem(t->topLevelItem(0));
+        if (t->topLevelItemCount() > 0) t->scrollToItem(t->topLevelItem(0));
     }
 }
 
@@ -286,8 +273,7 @@ void TAccCatForm::LoadChart()
     guarded([this] {
         chart.LoadChart();
         showTrees();
-        if (settings)
-            settings->LoadSettings();
+        if (settings) settings->LoadSettings();
     });
 }
 
@@ -314,8 +300,7 @@ void TAccCatForm::addAccClick()
             return;
         }
         const int parentCode = nodeCode(node);
-        if (refused(ChartRules::checkAddUnder(parentCode)))
-            return;
+        if (refused(ChartRules::checkAddUnder(parentCode))) return;
         dialog.parentAcc->setText(node->text(0));
         dialog.accCode->setText(QString::number(ChartRules::proposeCode(parentCode)));
         if (dialog.exec() != QDialog::Accepted) {
@@ -346,8 +331,7 @@ void TAccCatForm::updateAccClick()
             return;
         }
         const int code = nodeCode(node);
-        if (refused(ChartRules::checkChange(code)))
-            return;
+        if (refused(ChartRules::checkChange(code))) return;
         AccCat record;
         ChartRules::find(code, &record);
         dialog.parentAcc->setText(node->parent()->text(0));
@@ -359,8 +343,7 @@ void TAccCatForm::updateAccClick()
             return;
         }
         const int newCode = dialog.code();
-        if (refused(ChartRules::changeAccount(code, newCode, dialog.accName->text(), dialog.searchKey->text())))
-            return;
+        if (refused(ChartRules::changeAccount(code, newCode, dialog.accName->text(), dialog.searchKey->text()))) return;
         reloadAndSelect(newCode);
         db.commit();
     });
@@ -385,8 +368,7 @@ void TAccCatForm::deleteAccClick()
         const ChartMessage refusal = ChartRules::deleteAccount(
             code, [this, text](const QString&) { return askYesNo(message("9") + text + QStringLiteral("' ?"), this); },
             &deleted);
-        if (refused(refusal) || !deleted)
-            return;
+        if (refused(refusal) || !deleted) return;
         reloadAndSelect(parentCode);
         db.commit();
     });
@@ -396,19 +378,15 @@ void TAccCatForm::assetStartDrag()
 {
     QTreeWidget* t = ActiveTree();
     dragNode = t ? t->currentItem() : nullptr;
-    if (dragNode && !dragNode->parent())
-        dragNode = nullptr;
+    if (dragNode && !dragNode->parent()) dragNode = nullptr;
 }
 
 bool TAccCatForm::assetDragOver(QTreeWidgetItem* target) const
 {
-    if (!dragNode || !target || !target->parent() || target == dragNode)
-        return false;
-    if (target->treeWidget() != ActiveTree())
-        return false;
+    if (!dragNode || !target || !target->parent() || target == dragNode) return false;
+    if (target->treeWidget() != ActiveTree()) return false;
     for (const QTreeWidgetItem* up = target; up; up = up->parent())
-        if (up == dragNode)
-            return false;
+        if (up == dragNode) return false;
     return true;
 }
 
@@ -422,8 +400,7 @@ void TAccCatForm::assetDragDrop(QTreeWidgetItem* target)
         const int code = nodeCode(dragNode);
         const bool moved = ChartRules::drop(code, nodeCode(target));
         dragNode = nullptr;
-        if (!moved)
-            return;
+        if (!moved) return;
         reloadAndSelect(code);
         db.commit();
     });
@@ -446,36 +423,29 @@ void TAccCatForm::transferButtonClick()
             return;
         }
         ChartRules::TransferPlan plan;
-        if (refused(ChartRules::planTransfer(nodeCode(node), &plan)))
-            return;
+        if (refused(ChartRules::planTransfer(nodeCode(node), &plan))) return;
         TAccMoveForm dialog(this);
         dialog.fromAcc->setText(node->text(0));
         dialog.toAcc->addItems(plan.targetTexts);
         dialog.toAcc->setCurrentIndex(0);
         dialog.yearEndPanel->setVisible(plan.hasClosing);
-        if (plan.hasClosing)
-            dialog.yearEndDate->setDateTime(plan.closingDate.asDateTime());
+        if (plan.hasClosing) dialog.yearEndDate->setDateTime(plan.closingDate.asDateTime());
         dialog.amount->setText(QString::number(plan.lines.size()));
-        if (dialog.exec() != QDialog::Accepted)
-            return;
+        if (dialog.exec() != QDialog::Accepted) return;
         ChartRules::transfer(plan, dialog.toAcc->currentIndex());
         db.commit();
         showInfo(message("23") + dialog.amount->text() + QStringLiteral("個傳票."), this);
     });
 }
 
-ReportTable TAccCatForm::printTable()
-{
-    return ChartRules::printTable(chart.trees, message("29"));
-}
+ReportTable TAccCatForm::printTable() { return ChartRules::printTable(chart.trees, message("29")); }
 
 void TAccCatForm::printActionExecute()
 {
     guarded([this] {
         QString company = companyNameText();
         dbCursor<Config> config;
-        if (config.select() > 0)
-            company = config->companyName;
+        if (config.select() > 0) company = config->companyName;
         TPrintPreviewUForm preview(this);
         preview.SetHeaders(company, windowTitle(), QString());
         preview.SetTable(printTable());
@@ -489,26 +459,22 @@ void TAccCatForm::done(int r)
 {
     bool close = true;
     guarded([this, &close] {
-        if (settings)
-            close = settings->FormClose();
+        if (settings) close = settings->FormClose();
     });
-    if (close)
-        TSForm::done(r);
+    if (close) TSForm::done(r);
 }
 
 void TAccCatForm::exportButtonClick()
 {
     guarded([this] {
         QString path = FileChooser::current().saveFileName(this, QString(), QString(), kTextFilter);
-        if (path.isEmpty())
-            return;
-        if (QFileInfo(path).suffix().isEmpty())
-            path += QStringLiteral(".txt");
-        for (int i = 0; i < 8; ++i)
-            accPageControl->setCurrentIndex(i);
+        if (path.isEmpty()) return;
+        if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".txt");
+        for (int i = 0; i < 8; ++i) accPageControl->setCurrentIndex(i);
         QString error;
         if (!writeFileAtomically(path, chart.exportBytes(), &error))
-            showMessage(ChartMessage{QStringLiteral("FILE_WRITE"), path, error.isEmpty() ? QString() : QLatin1Char('\n') + error});
+            showMessage(ChartMessage{QStringLiteral("FILE_WRITE"), path,
+                                     error.isEmpty() ? QString() : QLatin1Char('\n') + error});
     });
 }
 
@@ -518,8 +484,7 @@ void TAccCatForm::importButtonClick()
         QString text;
         if (isVisible()) {
             const QString path = FileChooser::current().openFileName(this, QString(), QString(), kTextFilter);
-            if (path.isEmpty())
-                return;
+            if (path.isEmpty()) return;
             QFile file(path);
             if (!file.open(QIODevice::ReadOnly)) {
                 showMessage(ChartMessage{QStringLiteral("FILE_READ"), path, {}});
@@ -536,8 +501,7 @@ void TAccCatForm::importButtonClick()
             } restore;
             return lumora::ChartImportCheck::importText(chart, text);
         }();
-        if (refused(refusal))
-            return;
+        if (refused(refusal)) return;
         LoadChart();
         accPageControl->setCurrentIndex(0);
     });

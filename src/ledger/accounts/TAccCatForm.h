@@ -70,7 +70,7 @@ public:
     void LoadChart();
     QTreeWidget* ActiveTree() const;
     QString ActiveCategoryName() const;
-    QTreeWidget* tree(int index) const;   // 0 to 7, none otherwise
+    QTreeWidget* tree(int index) const; // 0 to 7, none otherwise
     // Under the node: one child node per account of the chart node, in order.
     void AddChildNodes(const lumora::ChartNode& record, QTreeWidgetItem* node);
     static int nodeCode(const QTreeWidgetItem* node);
@@ -101,7 +101,7 @@ public:
     // Every close road comes here: the settings panel may keep the screen open.
     void done(int r) override;
 
-    lumora::ChartOfAccounts chart;   // the trees the screen shows and the load tree
+    lumora::ChartOfAccounts chart; // the trees the screen shows and the load tree
     QTreeWidgetItem* dragNode = nullptr;
     dbReference<AccCat> purchaseTax;
     dbReference<AccCat> saleTax;
@@ -148,5 +148,8 @@ private:
 // program (lumora_register_screens), e.g.
 //   static const TAccCatSettingsRegistration reg([](TAccCatForm* f, QWidget* area) { return new MyPanel(f, area); });
 struct TAccCatSettingsRegistration {
-    explicit TAccCatSettingsRegistration(TAccCatForm::SettingsMaker maker) { TAccCatForm::setSettingsMaker(std::move(maker)); }
+    explicit TAccCatSettingsRegistration(TAccCatForm::SettingsMaker maker)
+    {
+        TAccCatForm::setSettingsMaker(std::move(maker));
+    }
 };

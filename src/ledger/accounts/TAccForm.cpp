@@ -12,18 +12,15 @@ namespace {
 // A strict whole number: optional sign and digits only, within the int range.
 bool parseCode(const QString& text, int* out)
 {
-    if (text.isEmpty())
-        return false;
+    if (text.isEmpty()) return false;
     for (int i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
         const bool sign = i == 0 && (c == QLatin1Char('-') || c == QLatin1Char('+')) && text.size() > 1;
-        if (!sign && (c < QLatin1Char('0') || c > QLatin1Char('9')))
-            return false;
+        if (!sign && (c < QLatin1Char('0') || c > QLatin1Char('9'))) return false;
     }
     bool ok = false;
     const int v = text.toInt(&ok);
-    if (ok && out)
-        *out = v;
+    if (ok && out) *out = v;
     return ok;
 }
 } // namespace
@@ -88,8 +85,7 @@ TAccForm::TAccForm(QWidget* owner) : TSForm(owner)
 
 void TAccForm::accCodeKeyPress(TALEdit* sender, QChar& key)
 {
-    if (key != QChar(13))
-        return;
+    if (key != QChar(13)) return;
     key = QChar();
     focusNextChild();
     (void)sender;

@@ -17,8 +17,8 @@ class TAccForm : public TSForm {
 public:
     explicit TAccForm(QWidget* owner = nullptr);
 
-    void YesActionExecute();   // F10: the checks, then OK
-    void NoActionExecute();    // Esc: Cancel
+    void YesActionExecute(); // F10: the checks, then OK
+    void NoActionExecute();  // Esc: Cancel
     // The code typed, as a whole number (0 when it is none).
     int code() const;
 

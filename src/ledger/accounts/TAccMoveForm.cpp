@@ -18,7 +18,8 @@ TAccMoveForm::TAccMoveForm(QWidget* owner) : TSForm(owner)
     setAutoFillBackground(true);
     setStyleSheet(QStringLiteral("TAccMoveForm { background: green; } QLabel { color: white; }"));
 
-    Label3 = new QLabel(QStringLiteral("這功能會把一個帳戶的傳票移轉到另一個帳戶, 請選擇轉移的帳戶, 然後按 [轉移] 鈕:"), this);
+    Label3 = new QLabel(QStringLiteral("這功能會把一個帳戶的傳票移轉到另一個帳戶, 請選擇轉移的帳戶, 然後按 [轉移] 鈕:"),
+                        this);
     Label3->setObjectName(QStringLiteral("Label3"));
     Label3->setWordWrap(true);
     Label3->setGeometry(20, 10, 560, 44);

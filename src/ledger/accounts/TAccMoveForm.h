@@ -18,8 +18,8 @@ class TAccMoveForm : public TSForm {
 public:
     explicit TAccMoveForm(QWidget* owner = nullptr);
 
-    void YesActionExecute();   // F10: OK
-    void NoActionExecute();    // Esc: Cancel
+    void YesActionExecute(); // F10: OK
+    void NoActionExecute();  // Esc: Cancel
 
     QLabel* Label3;
     TALEdit* fromAcc;

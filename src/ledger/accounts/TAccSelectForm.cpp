@@ -27,8 +27,7 @@ TAccSelectForm::TAccSelectForm(QWidget* owner) : TSForm(owner)
     accPageControl->setColumns({idCaption, nameCaption}, {100, 300});
     layout->addWidget(accPageControl, 1);
     TStringGrid** grids[8] = {&asset, &liability, &stock, &income, &cost, &expense, &otherIncome, &otherExpense};
-    for (int i = 0; i < 8; ++i)
-        *grids[i] = accPageControl->AccountGrid(i);
+    for (int i = 0; i < 8; ++i) *grids[i] = accPageControl->AccountGrid(i);
     connect(accPageControl, &AccountTabs::accountDoubleClicked, this,
             [this](TStringGrid* grid, int) { assetDblClick(grid); });
 
@@ -64,29 +63,25 @@ TStringGrid* TAccSelectForm::ActiveAccountGrid() const { return accPageControl->
 void TAccSelectForm::saveActionExecute()
 {
     TStringGrid* grid = ActiveAccountGrid();
-    if (grid)
-        choose(grid, grid->row());
+    if (grid) choose(grid, grid->row());
 }
 
 void TAccSelectForm::closeActionExecute() { done(Rejected); }
 
 void TAccSelectForm::assetDblClick(TStringGrid* grid)
 {
-    if (grid)
-        choose(grid, grid->row());
+    if (grid) choose(grid, grid->row());
 }
 
 bool TAccSelectForm::choose(TStringGrid* grid, int row)
 {
     // The caption row (or a row without a code) chooses nothing and the picker stays open.
     const int code = AccountTabs::rowCode(grid, row);
-    if (code == 0)
-        return false;
+    if (code == 0) return false;
     // Only an account without children can be chosen.
     AccCat account;
     dbReference<AccCat> ref;
-    if (!lumora::ChartRules::find(code, &account, &ref) || !account.childs.empty())
-        return false;
+    if (!lumora::ChartRules::find(code, &account, &ref) || !account.childs.empty()) return false;
     selectedAcc = ref;
     selectedText = lumora::ChartRules::nodeText(account.accCode, account.chinese);
     done(Accepted);

@@ -27,9 +27,9 @@ public:
     void FillAccountTabs();
     TStringGrid* ActiveAccountGrid() const;
 
-    void saveActionExecute();                  // F9: the selected row of the active tab
-    void closeActionExecute();                 // Esc: Cancel
-    void assetDblClick(TStringGrid* grid);     // the selected row of that grid
+    void saveActionExecute();              // F9: the selected row of the active tab
+    void closeActionExecute();             // Esc: Cancel
+    void assetDblClick(TStringGrid* grid); // the selected row of that grid
     // Chooses the account of the grid's row: true (and OK) when it is a leaf account.
     bool choose(TStringGrid* grid, int row);
 

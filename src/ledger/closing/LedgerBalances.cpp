@@ -14,18 +14,22 @@ namespace {
 using Units = std::map<oid_t, double>;
 
 // The lower bound of a period: strictly after the closing's stamp; without one, every stamp.
-double lowerBound(const std::optional<tavixTDateTime>& after) {
+double lowerBound(const std::optional<tavixTDateTime>& after)
+{
     return after ? after->stamp : -std::numeric_limits<double>::max();
 }
 
 QString unitsOf(const QString& column) { return QString::fromLatin1(ledgerTotals::unitsOf).arg(column); }
 
 // Adds the lines stamped between the bounds.
-void addLines(Units& units, double low, bool lowIncluded, double high, bool highIncluded, const dbReference<AccCat>& account) {
-    QString sql = QStringLiteral("SELECT v.accCat, total(%1) FROM Voucher v JOIN GeneralLedger g ON g.oid = v.generalLedger "
-                                 "WHERE g.transDate %2 ?1 AND g.transDate %3 ?2 AND v.accCat IS NOT NULL")
-                      .arg(unitsOf(QStringLiteral("v.value")), lowIncluded ? QStringLiteral(">=") : QStringLiteral(">"),
-                           highIncluded ? QStringLiteral("<=") : QStringLiteral("<"));
+void addLines(Units& units, double low, bool lowIncluded, double high, bool highIncluded,
+              const dbReference<AccCat>& account)
+{
+    QString sql =
+        QStringLiteral("SELECT v.accCat, total(%1) FROM Voucher v JOIN GeneralLedger g ON g.oid = v.generalLedger "
+                       "WHERE g.transDate %2 ?1 AND g.transDate %3 ?2 AND v.accCat IS NOT NULL")
+            .arg(unitsOf(QStringLiteral("v.value")), lowIncluded ? QStringLiteral(">=") : QStringLiteral(">"),
+                 highIncluded ? QStringLiteral("<=") : QStringLiteral("<"));
     if (!account.isNull()) sql += QStringLiteral(" AND v.accCat = ?3");
     sql += QStringLiteral(" GROUP BY v.accCat");
     dbStatement st(sql);
@@ -35,7 +39,9 @@ void addLines(Units& units, double low, bool lowIncluded, double high, bool high
 }
 
 // Adds the kept totals of the keys first..last of a table.
-void addTotals(Units& units, const char* table, const char* key, qint64 first, qint64 last, const dbReference<AccCat>& account) {
+void addTotals(Units& units, const char* table, const char* key, qint64 first, qint64 last,
+               const dbReference<AccCat>& account)
+{
     if (first > last) return;
     QString sql = QStringLiteral("SELECT accCat, total(units) FROM %1 WHERE %2 BETWEEN ?1 AND ?2")
                       .arg(QLatin1String(table), QLatin1String(key));
@@ -48,30 +54,37 @@ void addTotals(Units& units, const char* table, const char* key, qint64 first, q
 }
 
 // Whole days first..last: whole months from the month totals, the days around them from the day totals.
-void addDays(Units& units, qint64 first, qint64 last, const dbReference<AccCat>& account) {
+void addDays(Units& units, qint64 first, qint64 last, const dbReference<AccCat>& account)
+{
     if (first > last) return;
     constexpr qint64 noDay = std::numeric_limits<qint32>::min();
-    const int firstMonth = first <= noDay ? std::numeric_limits<int>::min() / 2
-                                          : ledgerTotals::monthOf(first) + (ledgerTotals::firstDayOf(ledgerTotals::monthOf(first)) == first ? 0 : 1);
-    const int lastMonth = ledgerTotals::monthOf(last) - (ledgerTotals::firstDayOf(ledgerTotals::monthOf(last) + 1) - 1 == last ? 0 : 1);
+    const int firstMonth =
+        first <= noDay
+            ? std::numeric_limits<int>::min() / 2
+            : ledgerTotals::monthOf(first) + (ledgerTotals::firstDayOf(ledgerTotals::monthOf(first)) == first ? 0 : 1);
+    const int lastMonth =
+        ledgerTotals::monthOf(last) - (ledgerTotals::firstDayOf(ledgerTotals::monthOf(last) + 1) - 1 == last ? 0 : 1);
     if (firstMonth > lastMonth) {
         addTotals(units, "LedgerDayTotal", "day", first, last, account);
         return;
     }
     addTotals(units, "LedgerMonthTotal", "month", firstMonth, lastMonth, account);
-    if (first > noDay) addTotals(units, "LedgerDayTotal", "day", first, ledgerTotals::firstDayOf(firstMonth) - 1, account);
+    if (first > noDay)
+        addTotals(units, "LedgerDayTotal", "day", first, ledgerTotals::firstDayOf(firstMonth) - 1, account);
     addTotals(units, "LedgerDayTotal", "day", ledgerTotals::firstDayOf(lastMonth + 1), last, account);
 }
 
-AccountSums toAmounts(const Units& units) {
+AccountSums toAmounts(const Units& units)
+{
     AccountSums sums;
     for (const auto& [account, u] : units) sums[account] = roundToLedger(u / ledgerTotals::unitsPerAmount);
     return sums;
 }
 
-}  // namespace
+} // namespace
 
-AccountSums LedgerBalances::sums(const Range& range, const dbReference<AccCat>& account) {
+AccountSums LedgerBalances::sums(const Range& range, const dbReference<AccCat>& account)
+{
     Units units;
     const double low = lowerBound(range.low);
     const double high = range.high.stamp;
@@ -93,18 +106,24 @@ AccountSums LedgerBalances::sums(const Range& range, const dbReference<AccCat>& 
     return toAmounts(units);
 }
 
-AccountSums LedgerBalances::periodSums(const std::optional<tavixTDateTime>& after, const tavixTDateTime& upTo) {
+AccountSums LedgerBalances::periodSums(const std::optional<tavixTDateTime>& after, const tavixTDateTime& upTo)
+{
     return sums(Range{after, false, upTo, true});
 }
 
-AccountSums LedgerBalances::movements(const tavixTDateTime& from, const tavixTDateTime& to) {
+AccountSums LedgerBalances::movements(const tavixTDateTime& from, const tavixTDateTime& to)
+{
     return sums(Range{from, true, to, true});
 }
 
-std::map<QDate, AccountSums> LedgerBalances::sumsByPeriod(const tavixTDateTime& from, const tavixTDateTime& to, Period period) {
+std::map<QDate, AccountSums> LedgerBalances::sumsByPeriod(const tavixTDateTime& from, const tavixTDateTime& to,
+                                                          Period period)
+{
     const QDate origin(1899, 12, 30);
     auto periodOf = [period](const QDate& d) {
-        return period == Period::Year ? QDate(d.year(), 1, 1) : period == Period::Month ? QDate(d.year(), d.month(), 1) : d;
+        return period == Period::Year    ? QDate(d.year(), 1, 1)
+               : period == Period::Month ? QDate(d.year(), d.month(), 1)
+                                         : d;
     };
     std::map<QDate, Units> units;
     if (from.stamp > to.stamp) return {};
@@ -117,8 +136,9 @@ std::map<QDate, AccountSums> LedgerBalances::sumsByPeriod(const tavixTDateTime& 
         if (first > last) return;
         auto byKey = [&](const char* table, const char* key, qint64 a, qint64 b, bool months) {
             if (a > b) return;
-            dbStatement st(QStringLiteral("SELECT %2, accCat, total(units) FROM %1 WHERE %2 BETWEEN ?1 AND ?2 GROUP BY %2, accCat")
-                               .arg(QLatin1String(table), QLatin1String(key)));
+            dbStatement st(
+                QStringLiteral("SELECT %2, accCat, total(units) FROM %1 WHERE %2 BETWEEN ?1 AND ?2 GROUP BY %2, accCat")
+                    .arg(QLatin1String(table), QLatin1String(key)));
             st.bind(1, a).bind(2, b);
             while (st.next()) {
                 const qint64 k = st.integer(0);
@@ -130,8 +150,10 @@ std::map<QDate, AccountSums> LedgerBalances::sumsByPeriod(const tavixTDateTime& 
             byKey("LedgerDayTotal", "day", first, last, false);
             return;
         }
-        const int firstMonth = ledgerTotals::monthOf(first) + (ledgerTotals::firstDayOf(ledgerTotals::monthOf(first)) == first ? 0 : 1);
-        const int lastMonth = ledgerTotals::monthOf(last) - (ledgerTotals::firstDayOf(ledgerTotals::monthOf(last) + 1) - 1 == last ? 0 : 1);
+        const int firstMonth =
+            ledgerTotals::monthOf(first) + (ledgerTotals::firstDayOf(ledgerTotals::monthOf(first)) == first ? 0 : 1);
+        const int lastMonth = ledgerTotals::monthOf(last) -
+                              (ledgerTotals::firstDayOf(ledgerTotals::monthOf(last) + 1) - 1 == last ? 0 : 1);
         if (firstMonth > lastMonth) {
             byKey("LedgerDayTotal", "day", first, last, false);
             return;
@@ -143,10 +165,12 @@ std::map<QDate, AccountSums> LedgerBalances::sumsByPeriod(const tavixTDateTime& 
     const qint64 lowDay = ledgerTotals::dayOf(from.stamp), highDay = ledgerTotals::dayOf(to.stamp);
     if (!ledgerTotals::present(db)) {
         // No totals: the lines grouped by their day.
-        dbStatement st(QStringLiteral("SELECT CAST(floor(g.transDate) AS INTEGER) AS day, v.accCat, total(%1) "
-                                      "FROM Voucher v JOIN GeneralLedger g ON g.oid = v.generalLedger "
-                                      "WHERE g.transDate >= ?1 AND g.transDate <= ?2 AND v.accCat IS NOT NULL GROUP BY day, v.accCat")
-                           .arg(unitsOf(QStringLiteral("v.value"))));
+        dbStatement st(
+            QStringLiteral(
+                "SELECT CAST(floor(g.transDate) AS INTEGER) AS day, v.accCat, total(%1) "
+                "FROM Voucher v JOIN GeneralLedger g ON g.oid = v.generalLedger "
+                "WHERE g.transDate >= ?1 AND g.transDate <= ?2 AND v.accCat IS NOT NULL GROUP BY day, v.accCat")
+                .arg(unitsOf(QStringLiteral("v.value"))));
         st.bind(1, from).bind(2, to);
         while (st.next()) units[periodOf(origin.addDays(st.integer(0)))][oid_t(st.integer(1))] += st.real(2);
     } else if (lowDay == highDay) {
@@ -167,14 +191,16 @@ std::map<QDate, AccountSums> LedgerBalances::sumsByPeriod(const tavixTDateTime& 
     return out;
 }
 
-std::map<oid_t, int> LedgerBalances::accountTypes() {
+std::map<oid_t, int> LedgerBalances::accountTypes()
+{
     dbStatement st(QStringLiteral("SELECT oid, type FROM AccCat"));
     std::map<oid_t, int> types;
     while (st.next()) types[oid_t(st.integer(0))] = int(st.integer(1));
     return types;
 }
 
-double LedgerBalances::resultOf(const AccountSums& sums) {
+double LedgerBalances::resultOf(const AccountSums& sums)
+{
     const std::map<oid_t, int> types = accountTypes();
     double result = 0;
     for (const auto& [account, sum] : sums) {
@@ -184,31 +210,37 @@ double LedgerBalances::resultOf(const AccountSums& sums) {
     return roundToLedger(result);
 }
 
-double LedgerBalances::periodResult(const std::optional<tavixTDateTime>& after, const tavixTDateTime& upTo) {
+double LedgerBalances::periodResult(const std::optional<tavixTDateTime>& after, const tavixTDateTime& upTo)
+{
     return resultOf(periodSums(after, upTo));
 }
 
-double LedgerBalances::resultAt(const tavixTDateTime& stamp) {
+double LedgerBalances::resultAt(const tavixTDateTime& stamp)
+{
     const std::optional<Closing> before = YearEndRules::closingBefore(stamp);
     return periodResult(before ? std::optional(before->stamp) : std::nullopt, stamp);
 }
 
-double LedgerBalances::balanceAt(const dbReference<AccCat>& account, const tavixTDateTime& stamp) {
+double LedgerBalances::balanceAt(const dbReference<AccCat>& account, const tavixTDateTime& stamp)
+{
     AccCat a;
     if (account.isNull() || !db.fetchRecord(AccCat::dbDescriptor(), account.getOid(), &a)) return 0;
     const std::optional<Closing> before = YearEndRules::closingBefore(stamp);
     const double opening = before ? YearEndRules::openingValue(*before, account, a.type) : 0;
-    const AccountSums s = sums(Range{before ? std::optional(before->stamp) : std::nullopt, false, stamp, true}, account);
+    const AccountSums s =
+        sums(Range{before ? std::optional(before->stamp) : std::nullopt, false, stamp, true}, account);
     const auto it = s.find(account.getOid());
     return roundToLedger(opening + (it == s.end() ? 0.0 : it->second));
 }
 
-double LedgerBalances::openingBefore(const dbReference<AccCat>& account, const tavixTDateTime& from) {
+double LedgerBalances::openingBefore(const dbReference<AccCat>& account, const tavixTDateTime& from)
+{
     AccCat a;
     if (account.isNull() || !db.fetchRecord(AccCat::dbDescriptor(), account.getOid(), &a)) return 0;
     const std::optional<Closing> before = YearEndRules::closingBefore(from);
     const double opening = before ? YearEndRules::openingValue(*before, account, a.type) : 0;
-    const AccountSums s = sums(Range{before ? std::optional(before->stamp) : std::nullopt, false, from, false}, account);
+    const AccountSums s =
+        sums(Range{before ? std::optional(before->stamp) : std::nullopt, false, from, false}, account);
     const auto it = s.find(account.getOid());
     return roundToLedger(opening + (it == s.end() ? 0.0 : it->second));
 }
@@ -216,7 +248,8 @@ double LedgerBalances::openingBefore(const dbReference<AccCat>& account, const t
 namespace {
 
 // Every account's value at the closing (types above 3 start from 0) plus its lines in the range.
-AccountSums valuesPlus(const std::optional<Closing>& closing, const AccountSums& sums) {
+AccountSums valuesPlus(const std::optional<Closing>& closing, const AccountSums& sums)
+{
     AccountSums balances;
     if (closing) {
         const std::map<oid_t, int> types = LedgerBalances::accountTypes();
@@ -230,32 +263,36 @@ AccountSums valuesPlus(const std::optional<Closing>& closing, const AccountSums&
     return balances;
 }
 
-}  // namespace
+} // namespace
 
-AccountSums LedgerBalances::balancesAt(const tavixTDateTime& stamp) {
+AccountSums LedgerBalances::balancesAt(const tavixTDateTime& stamp)
+{
     const std::optional<Closing> before = YearEndRules::closingBefore(stamp);
     return valuesPlus(before, sums(Range{before ? std::optional(before->stamp) : std::nullopt, false, stamp, true}));
 }
 
-AccountSums LedgerBalances::openingsBefore(const tavixTDateTime& from) {
+AccountSums LedgerBalances::openingsBefore(const tavixTDateTime& from)
+{
     const std::optional<Closing> before = YearEndRules::closingBefore(from);
     return valuesPlus(before, sums(Range{before ? std::optional(before->stamp) : std::nullopt, false, from, false}));
 }
 
-std::vector<Closing> LedgerBalances::closingsWithin(const tavixTDateTime& from, const tavixTDateTime& to) {
+std::vector<Closing> LedgerBalances::closingsWithin(const tavixTDateTime& from, const tavixTDateTime& to)
+{
     std::vector<Closing> within;
     for (const Closing& c : YearEndRules::closings())
         if (c.stamp.stamp >= from.stamp && c.stamp.stamp < to.stamp) within.push_back(c);
     return within;
 }
 
-AccountSums LedgerBalances::rollUp(const AccountSums& leaves) {
+AccountSums LedgerBalances::rollUp(const AccountSums& leaves)
+{
     std::map<oid_t, oid_t> parentOf;
     dbStatement st(QStringLiteral("SELECT owner, child FROM AccCat_childs"));
     while (st.next()) parentOf[oid_t(st.integer(1))] = oid_t(st.integer(0));
     AccountSums all = leaves;
     for (const auto& [leaf, value] : leaves) {
-        int depth = 0;   // a damaged tree with a cycle stops here
+        int depth = 0; // a damaged tree with a cycle stops here
         for (auto p = parentOf.find(leaf); p != parentOf.end() && depth < 64; p = parentOf.find(p->second), ++depth)
             all[p->second] += value;
     }
@@ -263,25 +300,27 @@ AccountSums LedgerBalances::rollUp(const AccountSums& leaves) {
     return all;
 }
 
-double LedgerBalances::balanceAtStartOf(const dbReference<AccCat>& account, const QDate& day) {
+double LedgerBalances::balanceAtStartOf(const dbReference<AccCat>& account, const QDate& day)
+{
     return openingBefore(account, tavixTDateTime(day));
 }
 
-std::vector<oid_t> LedgerBalances::linesOf(const dbReference<AccCat>& account, const std::optional<tavixTDateTime>& after,
-                                           const tavixTDateTime& upTo) {
-    dbStatement st(QStringLiteral(
-        "SELECT v.oid FROM Voucher v JOIN GeneralLedger g ON g.oid = v.generalLedger "
-        "WHERE v.accCat = ?1 AND g.transDate > ?2 AND g.transDate <= ?3 ORDER BY v.oid"));
+std::vector<oid_t> LedgerBalances::linesOf(const dbReference<AccCat>& account,
+                                           const std::optional<tavixTDateTime>& after, const tavixTDateTime& upTo)
+{
+    dbStatement st(QStringLiteral("SELECT v.oid FROM Voucher v JOIN GeneralLedger g ON g.oid = v.generalLedger "
+                                  "WHERE v.accCat = ?1 AND g.transDate > ?2 AND g.transDate <= ?3 ORDER BY v.oid"));
     st.bind(1, account).bind(2, lowerBound(after)).bind(3, upTo.stamp);
     std::vector<oid_t> lines;
     while (st.next()) lines.push_back(oid_t(st.integer(0)));
     return lines;
 }
 
-std::vector<oid_t> LedgerBalances::openLinesOf(const dbReference<AccCat>& account) {
+std::vector<oid_t> LedgerBalances::openLinesOf(const dbReference<AccCat>& account)
+{
     const std::optional<Closing> latest = YearEndRules::latestClosing();
     return linesOf(account, latest ? std::optional(latest->stamp) : std::nullopt,
                    tavixTDateTime(std::numeric_limits<double>::max()));
 }
 
-}  // namespace lumora
+} // namespace lumora

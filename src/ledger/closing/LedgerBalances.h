@@ -89,10 +89,11 @@ public:
     // year, month or day, so months and days of different years stay apart) and account, one grouped
     // statement. Periods without lines are absent.
     enum class Period { Year, Month, Day };
-    static std::map<QDate, AccountSums> sumsByPeriod(const tavixTDateTime& from, const tavixTDateTime& to, Period period);
+    static std::map<QDate, AccountSums> sumsByPeriod(const tavixTDateTime& from, const tavixTDateTime& to,
+                                                     Period period);
 
     // The type (1..8) of every account, by oid.
     static std::map<oid_t, int> accountTypes();
 };
 
-}  // namespace lumora
+} // namespace lumora

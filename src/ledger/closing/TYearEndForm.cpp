@@ -23,17 +23,18 @@ namespace {
 
 const char* const messages[][2] = {
     {"1", "是否決定把 '"},
-    {"2", nullptr},           // YearEndRules::refusalText
+    {"2", nullptr}, // YearEndRules::refusalText
     {"3", "結帳完成. '"},
     {"4", "沒有以往結帳資料."},
     {"5", "要取消 '"},
-    {"NO_EQUITY", nullptr},   // YearEndRules::refusalText
+    {"NO_EQUITY", nullptr}, // YearEndRules::refusalText
     {"DATE_ERROR", "結帳日期錯誤."},
 };
 
-}  // namespace
+} // namespace
 
-QString TYearEndForm::message(const char* key) {
+QString TYearEndForm::message(const char* key)
+{
     for (const auto& m : messages)
         if (qstrcmp(m[0], key) == 0) {
             const QString k = QString::fromLatin1(key);
@@ -42,7 +43,8 @@ QString TYearEndForm::message(const char* key) {
     return {};
 }
 
-TYearEndForm::TYearEndForm(QWidget* owner) : TSForm(owner) {
+TYearEndForm::TYearEndForm(QWidget* owner) : TSForm(owner)
+{
     setObjectName(QStringLiteral("YearEndForm"));
     setWindowTitle(QStringLiteral("結帳"));
     setFixedSize(640, 260);
@@ -80,8 +82,8 @@ TYearEndForm::TYearEndForm(QWidget* owner) : TSForm(owner) {
                              [this] { YesActionExecute(); });
     NoAction = addKeyAction(QStringLiteral("NoAction"), QStringLiteral("關閉 Esc"), QKeySequence(Qt::Key_Escape),
                             [this] { NoActionExecute(); });
-    historyAction = addKeyAction(QStringLiteral("historyAction"), QStringLiteral("已往年結 F9"), QKeySequence(Qt::Key_F9),
-                                 [this] { historyActionExecute(); });
+    historyAction = addKeyAction(QStringLiteral("historyAction"), QStringLiteral("已往年結 F9"),
+                                 QKeySequence(Qt::Key_F9), [this] { historyActionExecute(); });
     historyAction->setEnabled(lumora::ScreenFactory::instance().has(lumora::extensions::YearEndHistory));
     helpAction = addHelpAction(QStringLiteral("yearend"));
 
@@ -108,13 +110,15 @@ TYearEndForm::TYearEndForm(QWidget* owner) : TSForm(owner) {
     connect(transDate, &DateField::dateChanged, this, [this] { transDateChange(); });
 }
 
-void TYearEndForm::setPicker(const QDate& day) {
+void TYearEndForm::setPicker(const QDate& day)
+{
     const QSignalBlocker quiet(transDate);
     transDate->setDateTime(YearEndRules::closingStamp(day).asDateTime());
     CalculateProfitLost();
 }
 
-void TYearEndForm::fillEquityList() {
+void TYearEndForm::fillEquityList()
+{
     const YearEndRules::EquityChoice choice = YearEndRules::equityChoice();
     stock->clear();
     for (size_t i = 0; i < choice.accounts.size(); ++i)
@@ -123,7 +127,8 @@ void TYearEndForm::fillEquityList() {
     stock->setEnabled(!choice.locked);
 }
 
-void TYearEndForm::CalculateProfitLost() {
+void TYearEndForm::CalculateProfitLost()
+{
     const QDate day = transDate->date();
     if (!day.isValid()) return;
     const std::optional<Closing> latest = YearEndRules::latestClosing();
@@ -132,11 +137,13 @@ void TYearEndForm::CalculateProfitLost() {
     profitLost->setText(formatAmount(-result, false, -1));
 }
 
-void TYearEndForm::transDateChange() {
+void TYearEndForm::transDateChange()
+{
     guard([this] { CalculateProfitLost(); });
 }
 
-void TYearEndForm::YesActionExecute() {
+void TYearEndForm::YesActionExecute()
+{
     guard([this] {
         if (!transDate->checkDate()) return;
         const QDate day = transDate->date();
@@ -163,7 +170,8 @@ void TYearEndForm::YesActionExecute() {
     });
 }
 
-void TYearEndForm::cancelYearEndButtonClick() {
+void TYearEndForm::cancelYearEndButtonClick()
+{
     guard([this] {
         const std::optional<Closing> latest = YearEndRules::latestClosing();
         if (!latest) {
@@ -181,10 +189,13 @@ void TYearEndForm::cancelYearEndButtonClick() {
     });
 }
 
-void TYearEndForm::historyActionExecute() {
+void TYearEndForm::historyActionExecute()
+{
     guard([this] {
-        if (!YearEndRules::latestClosing()) showInfo(message("4"), this);
-        else lumora::ScreenFactory::instance().run(lumora::extensions::YearEndHistory, this);
+        if (!YearEndRules::latestClosing())
+            showInfo(message("4"), this);
+        else
+            lumora::ScreenFactory::instance().run(lumora::extensions::YearEndHistory, this);
     });
 }
 

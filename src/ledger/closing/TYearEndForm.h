@@ -23,15 +23,15 @@ public:
     explicit TYearEndForm(QWidget* owner = nullptr);
 
     void transDateChange();
-    void YesActionExecute();               // F4: close
+    void YesActionExecute(); // F4: close
     void cancelYearEndButtonClick();
-    void historyActionExecute();           // F9
-    void NoActionExecute();                // Esc
+    void historyActionExecute(); // F9
+    void NoActionExecute();      // Esc
     void CalculateProfitLost();
 
     DateField* transDate;
     TALEdit* profitLost;
-    QComboBox* stock;                      // items carry their account's oid
+    QComboBox* stock; // items carry their account's oid
     QPushButton* YesButton;
     QPushButton* NoButton;
     QPushButton* cancelYearEndButton;

@@ -26,7 +26,7 @@ namespace lumora {
 struct Closing {
     dbReference<YearEnd> ref;
     tavixTDateTime stamp;
-    double profitLost = 0;   // the period's result as stored (a profit negative)
+    double profitLost = 0; // the period's result as stored (a profit negative)
 };
 
 class YearEndRules {
@@ -65,10 +65,10 @@ public:
 
     // ---- the equity account ------------------------------------------------------------------------
     struct EquityChoice {
-        std::vector<dbReference<AccCat>> accounts;   // the leaf equity accounts, as listed
-        QStringList texts;                           // "<code> <name>", same order
-        int chosen = -1;                             // the preselected item; -1 when the list is empty
-        bool locked = false;                         // a closing fixed the account (AccValue.closeCat)
+        std::vector<dbReference<AccCat>> accounts; // the leaf equity accounts, as listed
+        QStringList texts;                         // "<code> <name>", same order
+        int chosen = -1;                           // the preselected item; -1 when the list is empty
+        bool locked = false;                       // a closing fixed the account (AccValue.closeCat)
     };
     // The leaf equity accounts in stored order: the first is chosen, an account whose name holds
     // "盈" takes the choice (the last one wins), and the account a closing fixed takes it, locks the
@@ -77,8 +77,8 @@ public:
 
     // ---- closing and cancelling --------------------------------------------------------------------
     struct CloseResult {
-        QString refusal;     // "2" not after the latest closing; "NO_EQUITY" no leaf equity account
-        Closing closing;     // the stored closing
+        QString refusal; // "2" not after the latest closing; "NO_EQUITY" no leaf equity account
+        Closing closing; // the stored closing
     };
     // Why the day may not be closed into the account: "2" the day's stamp is not after the latest
     // closing (an equal stamp neither), "NO_EQUITY" the account is no leaf account of type 3; empty
@@ -94,4 +94,4 @@ public:
     static QString refusalText(const QString& key);
 };
 
-}  // namespace lumora
+} // namespace lumora

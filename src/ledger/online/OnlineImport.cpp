@@ -1,15 +1,17 @@
 #include "ledger/online/OnlineImport.h"
 
-dbTableDescriptor& OnlineImport::dbDescriptor() {
-    static dbTableDescriptor d = dbTableDescriptor::make<OnlineImport>("OnlineImport", {
-        dbField("domain", &OnlineImport::domain),
-        dbField("ip", &OnlineImport::ip),
-        dbField("port", &OnlineImport::port),
-        dbField("id", &OnlineImport::id),
-        dbField("password", &OnlineImport::password),
-        dbField("accCatAsset", &OnlineImport::accCatAsset),
-        dbField("accCatIncome", &OnlineImport::accCatIncome),
-    });
+dbTableDescriptor& OnlineImport::dbDescriptor()
+{
+    static dbTableDescriptor d =
+        dbTableDescriptor::make<OnlineImport>("OnlineImport", {
+                                                                  dbField("domain", &OnlineImport::domain),
+                                                                  dbField("ip", &OnlineImport::ip),
+                                                                  dbField("port", &OnlineImport::port),
+                                                                  dbField("id", &OnlineImport::id),
+                                                                  dbField("password", &OnlineImport::password),
+                                                                  dbField("accCatAsset", &OnlineImport::accCatAsset),
+                                                                  dbField("accCatIncome", &OnlineImport::accCatIncome),
+                                                              });
     return d;
 }
 
@@ -18,7 +20,7 @@ void registerOnlineImportTable() { dbRegisterTable<OnlineImport>(); }
 namespace {
 // Registered with the store at start-up, before any database is opened.
 const bool registered = (registerOnlineImportTable(), true);
-}  // namespace
+} // namespace
 
 namespace lumora {
 
@@ -50,4 +52,4 @@ QList<OnlineImportAccount> onlineImportAccounts(int type)
     return out;
 }
 
-}  // namespace lumora
+} // namespace lumora

@@ -38,4 +38,4 @@ struct OnlineImportAccount {
 // The leaf accounts of a type in the order the chart holds them: 1 the assets, 4 the income.
 QList<OnlineImportAccount> onlineImportAccounts(int type);
 
-}  // namespace lumora
+} // namespace lumora

@@ -30,7 +30,7 @@ public:
 private:
     QWidget* m_window;
 };
-}  // namespace
+} // namespace
 
 void runOnlineImport(TGeneralLedgerListForm& list)
 {
@@ -73,8 +73,8 @@ void runOnlineImport(TGeneralLedgerListForm& list)
         result = run.run(settings);
     }
     list.ProgressBar1->hide();
-    for (const QString& text :
-         lumora::salesImportMessages(result, [&list](const QString& k, const QString& d) { return list.MessageText(k, d); }))
+    for (const QString& text : lumora::salesImportMessages(
+             result, [&list](const QString&k, const QString&d) { return list.MessageText(k, d); }))
         showInfo(text, &list);
     if (result.reachedList()) list.Search();
 }

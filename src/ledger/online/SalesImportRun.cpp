@@ -40,7 +40,7 @@ struct Link {
     }
 };
 
-}  // namespace
+} // namespace
 
 SocketTimeouts& salesServerTimeouts()
 {
@@ -69,7 +69,8 @@ SalesImportResult SalesImportRun::run(const SalesImportSettings& settings)
 
     Link link;
     if (validSalesPort(settings.port) && openSocket)
-        link.socket = openSocket(settings.ip.trimmed() + QStringLiteral(":") + QString::number(*tryTextToInt(settings.port)));
+        link.socket =
+            openSocket(settings.ip.trimmed() + QStringLiteral(":") + QString::number(*tryTextToInt(settings.port)));
     if (!link.socket || !link.socket->isConnected()) {
         result.stop = SalesImportResult::NotConnected;
         return result;
@@ -109,10 +110,10 @@ SalesImportResult SalesImportRun::run(const SalesImportSettings& settings)
             draft.remark = first[1];
             draft.rows.push_back({});
             for (const SalesStagingRow* line : {&first, &second}) {
-                if ((*line)[2].isEmpty()) break;   // a line without an account ends the voucher
+                if ((*line)[2].isEmpty()) break; // a line without an account ends the voucher
                 draft.rows.push_back({(*line)[2], QString(), (*line)[3], (*line)[4], (*line)[5]});
             }
-            if (draft.rows.size() < 2) draft.rows.push_back({});   // no account: nothing the save may store
+            if (draft.rows.size() < 2) draft.rows.push_back({}); // no account: nothing the save may store
 
             const VoucherSaveResult saved = save(draft);
             if (!saved.stored) {
@@ -125,8 +126,8 @@ SalesImportResult SalesImportRun::run(const SalesImportSettings& settings)
             const ConfirmReply reply = confirmInvoice(link.connection, *invoice);
             if (reply != ConfirmReply::Accepted) {
                 doRollback();
-                result.stop = reply == ConfirmReply::NotSent ? SalesImportResult::ConfirmNotSent
-                                                             : SalesImportResult::NotAccepted;
+                result.stop =
+                    reply == ConfirmReply::NotSent ? SalesImportResult::ConfirmNotSent : SalesImportResult::NotAccepted;
                 result.invoice = QString::number(*invoice);
                 break;
             }
@@ -158,25 +159,23 @@ QStringList salesImportMessages(const SalesImportResult& result, const VoucherPo
     };
     QStringList out;
     switch (result.stop) {
-    case SalesImportResult::Completed:
-        break;
+    case SalesImportResult::Completed: break;
     case SalesImportResult::LoginNotBig5:
         return {msg("ONLINE_BIG5", "登入編號或登入密碼有無法傳送的字元, 請修改後重新匯入.")};
-    case SalesImportResult::NotConnected:
-        return {msg("52", "無法連線")};
+    case SalesImportResult::NotConnected: return {msg("52", "無法連線")};
     case SalesImportResult::Unreadable:
-        out << msg("50", "匯入到以下行數出問題, 那行後的資料無法匯入, 請修改後重新匯入: ") + QString::number(result.row);
+        out << msg("50", "匯入到以下行數出問題, 那行後的資料無法匯入, 請修改後重新匯入: ") +
+                   QString::number(result.row);
         break;
     case SalesImportResult::Refused:
         if (!result.refusal.key.isEmpty()) out << VoucherPosting::message(result.refusal);
-        out << msg("50", "匯入到以下行數出問題, 那行後的資料無法匯入, 請修改後重新匯入: ") + QString::number(result.row);
+        out << msg("50", "匯入到以下行數出問題, 那行後的資料無法匯入, 請修改後重新匯入: ") +
+                   QString::number(result.row);
         break;
     case SalesImportResult::ConfirmNotSent:
         out << msg("56", "無法連線, 匯入到以下發票編號停止了: ") + result.invoice;
         break;
-    case SalesImportResult::NotAccepted:
-        out << msg("55", "匯入到以下發票編號停止了: ") + result.invoice;
-        break;
+    case SalesImportResult::NotAccepted: out << msg("55", "匯入到以下發票編號停止了: ") + result.invoice; break;
     case SalesImportResult::CommitFailed:
         out << msg("ONLINE_COMMIT", "伺服器已接受以下發票編號, 但傳票無法寫入帳簿: ") + result.invoice +
                    QStringLiteral("\n") + result.detail;
@@ -186,4 +185,4 @@ QStringList salesImportMessages(const SalesImportResult& result, const VoucherPo
     return out;
 }
 
-}  // namespace lumora
+} // namespace lumora

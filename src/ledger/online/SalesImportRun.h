@@ -32,7 +32,7 @@ struct SalesImportSettings {
     QString port;
     QString id;
     QString password;
-    QString asset;    // the chosen item's text: code, one blank, name
+    QString asset; // the chosen item's text: code, one blank, name
     QString income;
 };
 
@@ -41,20 +41,20 @@ using SalesStagingRow = std::array<QString, 7>;
 struct SalesImportResult {
     enum Stop {
         Completed,
-        LoginNotBig5,     // the id or password holds a character Big5 cannot carry: nothing was sent
-        NotConnected,     // no connection, the fetch not sent, or its reply failed or was no list
-        Unreadable,       // a record's invoice is no 32-bit integer or its date does not read
-        Refused,          // the save refused the record's voucher
-        ConfirmNotSent,   // the confirm request could not be sent
-        NotAccepted,      // the server did not accept the invoice (or its reply was lost)
-        CommitFailed      // the server accepted, the voucher could not be committed
+        LoginNotBig5,   // the id or password holds a character Big5 cannot carry: nothing was sent
+        NotConnected,   // no connection, the fetch not sent, or its reply failed or was no list
+        Unreadable,     // a record's invoice is no 32-bit integer or its date does not read
+        Refused,        // the save refused the record's voucher
+        ConfirmNotSent, // the confirm request could not be sent
+        NotAccepted,    // the server did not accept the invoice (or its reply was lost)
+        CommitFailed    // the server accepted, the voucher could not be committed
     };
     Stop stop = Completed;
     int imported = 0;
-    int row = 0;                 // Unreadable, Refused: the staging row named in the message
-    QString invoice;             // ConfirmNotSent, NotAccepted, CommitFailed
-    VoucherRefusal refusal;      // Refused: why (an empty key: nothing to say)
-    QString detail;              // CommitFailed: why the commit failed
+    int row = 0;            // Unreadable, Refused: the staging row named in the message
+    QString invoice;        // ConfirmNotSent, NotAccepted, CommitFailed
+    VoucherRefusal refusal; // Refused: why (an empty key: nothing to say)
+    QString detail;         // CommitFailed: why the commit failed
     std::vector<SalesStagingRow> staging;
 
     // Whether the run read the server's list (and so ends with the count of imported vouchers).
@@ -66,11 +66,11 @@ public:
     // Creates a socket for "ip:port" and connects it; a null or unconnected socket ends the run.
     std::function<std::unique_ptr<BlockingSocket>(const QString& address)> openSocket;
     std::function<VoucherSaveResult(const VoucherDraft&)> save = &VoucherSaver::save;
-    std::function<void()> commit;     // db.commit() when not set
-    std::function<void()> rollback;   // db.rollback() when not set
+    std::function<void()> commit;   // db.commit() when not set
+    std::function<void()> rollback; // db.rollback() when not set
     std::function<void(const std::vector<SalesStagingRow>&)> staged;
-    std::function<void(int row, int rows)> progress;   // the staging row being imported
-    QString timeText;   // "HH:MM", the time of day of every voucher
+    std::function<void(int row, int rows)> progress; // the staging row being imported
+    QString timeText;                                // "HH:MM", the time of day of every voucher
 
     SalesImportResult run(const SalesImportSettings& settings);
 };
@@ -86,4 +86,4 @@ SocketTimeouts& salesServerTimeouts();
 // The sales server address of the settings: the port must be a whole number 1 to 65535.
 bool validSalesPort(const QString& port);
 
-}  // namespace lumora
+} // namespace lumora

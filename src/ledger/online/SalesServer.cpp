@@ -49,4 +49,4 @@ ConfirmReply confirmInvoice(WWWconnection& connection, qint32 invoice, qint32* a
     return reply == -1 ? ConfirmReply::Accepted : ConfirmReply::Refused;
 }
 
-}  // namespace lumora
+} // namespace lumora

@@ -37,4 +37,4 @@ enum class ConfirmReply { Accepted, Refused, NotSent };
 // receive, whose -2 is a refusal.
 ConfirmReply confirmInvoice(WWWconnection& connection, qint32 invoice, qint32* answer = nullptr);
 
-}  // namespace lumora
+} // namespace lumora

@@ -27,7 +27,7 @@ void fillAccounts(QComboBox* list, int type, const dbReference<AccCat>& remember
     }
     list->setCurrentIndex(list->count() > 0 ? chosen : -1);
 }
-}  // namespace
+} // namespace
 
 TOnlineImportForm::TOnlineImportForm(QWidget* owner) : TSForm(owner)
 {
@@ -119,7 +119,8 @@ void TOnlineImportForm::lookUpDomain()
     const QString name = domain->text().trimmed();
     if (!name.isEmpty()) {
         const QHostInfo info = QHostInfo::fromName(name);
-        const QList<QHostAddress> addresses = info.error() == QHostInfo::NoError ? info.addresses() : QList<QHostAddress>();
+        const QList<QHostAddress> addresses =
+            info.error() == QHostInfo::NoError ? info.addresses() : QList<QHostAddress>();
         const auto v4 = std::find_if(addresses.begin(), addresses.end(), [](const QHostAddress& a) {
             return a.protocol() == QAbstractSocket::IPv4Protocol;
         });
@@ -138,20 +139,11 @@ dbReference<AccCat> TOnlineImportForm::selectedAccount(const QComboBox* list)
     return dbReference<AccCat>(oid_t(list->currentData().toULongLong()));
 }
 
-void TOnlineImportForm::YesActionExecute()
-{
-    accept();
-}
+void TOnlineImportForm::YesActionExecute() { accept(); }
 
-void TOnlineImportForm::NoActionExecute()
-{
-    reject();
-}
+void TOnlineImportForm::NoActionExecute() { reject(); }
 
-void TOnlineImportForm::helpActionExecute()
-{
-    openHelp(QStringLiteral("demo"));
-}
+void TOnlineImportForm::helpActionExecute() { openHelp(QStringLiteral("demo")); }
 
 void TOnlineImportForm::FormClose()
 {

@@ -9,17 +9,11 @@ namespace {
 // A reply is stored as it arrives, this many bytes at a time at most.
 constexpr qint64 arrivalStep = 4096;
 const char failureText[] = "Server disconnected.";
-}  // namespace
+} // namespace
 
-WWWconnection::WWWconnection()
-    : m_send(new char[initialCapacity + 1]), m_receive(new char[initialCapacity + 1])
-{
-}
+WWWconnection::WWWconnection() : m_send(new char[initialCapacity + 1]), m_receive(new char[initialCapacity + 1]) {}
 
-WWWconnection::~WWWconnection()
-{
-    reset();
-}
+WWWconnection::~WWWconnection() { reset(); }
 
 quint32 WWWconnection::grownCapacity(quint32 capacity, quint32 used, quint32 n)
 {
@@ -42,17 +36,11 @@ char* grow(std::unique_ptr<char[]>& block, quint32& capacity, quint32& used, qui
     used += n;
     return block.get();
 }
-}  // namespace
+} // namespace
 
-char* WWWconnection::extendSendBuffer(quint32 n)
-{
-    return grow(m_send, m_sendCapacity, m_sendUsed, n);
-}
+char* WWWconnection::extendSendBuffer(quint32 n) { return grow(m_send, m_sendCapacity, m_sendUsed, n); }
 
-char* WWWconnection::extendReceiveBuffer(quint32 n)
-{
-    return grow(m_receive, m_receiveCapacity, m_received, n);
-}
+char* WWWconnection::extendReceiveBuffer(quint32 n) { return grow(m_receive, m_receiveCapacity, m_received, n); }
 
 void WWWconnection::appendText(const QByteArray& text)
 {
@@ -97,7 +85,7 @@ void WWWconnection::writeBlock(const char* data, qint64 n)
     for (qint64 at = 0; at < n; at += pieceSize) {
         if (!sock->writeAll(data + at, qMin(pieceSize, n - at))) throw WireFailure{};
         char ack = 0;
-        readExact(&ack, 1);   // its value is not examined
+        readExact(&ack, 1); // its value is not examined
     }
 }
 

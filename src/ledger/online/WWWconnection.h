@@ -82,7 +82,7 @@ private:
     quint32 m_sendUsed = 0;
     std::unique_ptr<char[]> m_receive;
     quint32 m_receiveCapacity = initialCapacity;
-    quint32 m_received = 0;     // bytes of the last reply in the buffer
-    quint32 m_position = 0;     // read position
+    quint32 m_received = 0; // bytes of the last reply in the buffer
+    quint32 m_position = 0; // read position
     qint32 m_replyLength = 0;
 };

@@ -11,29 +11,39 @@ namespace lumora {
 
 // ------------------------------------------------------------------------------------ messages
 
-const std::vector<std::pair<QString, QString>>& quickBookMessages() {
+const std::vector<std::pair<QString, QString>>& quickBookMessages()
+{
     static const std::vector<std::pair<QString, QString>> messages = {
-        {QStringLiteral("1"), QStringLiteral("帳戶編號")},   {QStringLiteral("2"), QStringLiteral("帳戶名稱")},
-        {QStringLiteral("3"), QStringLiteral("日期")},       {QStringLiteral("4"), QStringLiteral("摘要")},
-        {QStringLiteral("5"), QStringLiteral("支出")},       {QStringLiteral("6"), QStringLiteral("存入")},
-        {QStringLiteral("7"), QStringLiteral("結餘")},       {QStringLiteral("8"), QStringLiteral("帳戶編號")},
-        {QStringLiteral("9"), QStringLiteral("帳戶名稱")},   {QStringLiteral("10"), QStringLiteral("請選擇帳戶.")},
+        {QStringLiteral("1"), QStringLiteral("帳戶編號")},
+        {QStringLiteral("2"), QStringLiteral("帳戶名稱")},
+        {QStringLiteral("3"), QStringLiteral("日期")},
+        {QStringLiteral("4"), QStringLiteral("摘要")},
+        {QStringLiteral("5"), QStringLiteral("支出")},
+        {QStringLiteral("6"), QStringLiteral("存入")},
+        {QStringLiteral("7"), QStringLiteral("結餘")},
+        {QStringLiteral("8"), QStringLiteral("帳戶編號")},
+        {QStringLiteral("9"), QStringLiteral("帳戶名稱")},
+        {QStringLiteral("10"), QStringLiteral("請選擇帳戶.")},
         {QStringLiteral("12"), QStringLiteral("傳票編號已存在.")},
         {QStringLiteral("13"), QStringLiteral("傳票日期不能在年結之前.")},
-        {QStringLiteral("14"), QStringLiteral("第")},        {QStringLiteral("15"), QStringLiteral("找不到第")},
+        {QStringLiteral("14"), QStringLiteral("第")},
+        {QStringLiteral("15"), QStringLiteral("找不到第")},
         {QStringLiteral("16"), QStringLiteral("是否關閉?")},
-        {QStringLiteral("23"), QStringLiteral("帳戶: ")},    {QStringLiteral("24"), QStringLiteral("備註: ")},
+        {QStringLiteral("23"), QStringLiteral("帳戶: ")},
+        {QStringLiteral("24"), QStringLiteral("備註: ")},
         {QStringLiteral("25"), QStringLiteral("期初結餘: ")},
         {QStringLiteral("26"), QStringLiteral("輸入加入多少行數: ")},
         {QStringLiteral("27"), QStringLiteral("沒有資料.")},
         {QStringLiteral("28"), QStringLiteral("檔案存在, 取代它嗎?")},
-        {QStringLiteral("29"), QStringLiteral("在第")},      {QStringLiteral("30"), QStringLiteral("刪除在第")},
+        {QStringLiteral("29"), QStringLiteral("在第")},
+        {QStringLiteral("30"), QStringLiteral("刪除在第")},
         {QStringLiteral("IMPORT_FAIL"), QStringLiteral("檔案無法讀取, 表格保持不變: ")},
     };
     return messages;
 }
 
-QString quickMessageDefault(const QString& key) {
+QString quickMessageDefault(const QString& key)
+{
     for (const auto& m : quickBookMessages())
         if (m.first == key) return m.second;
     return QString();
@@ -43,33 +53,43 @@ QString quickMessageDefault(const QString& key) {
 
 QString quickDateText(const QDate& d) { return d.toString(QStringLiteral("yyyy/MM/dd")); }
 
-std::optional<QDate> quickDate(const QString& text) {
+std::optional<QDate> quickDate(const QString& text)
+{
     const QDate d = QDate::fromString(text.trimmed(), QStringLiteral("yyyy/MM/dd"));
     if (!d.isValid()) return std::nullopt;
     return d;
 }
 
-std::optional<QString> quickOpeningBalanceText(const dbReference<AccCat>& mainAccount, const QDate& today) {
+std::optional<QString> quickOpeningBalanceText(const dbReference<AccCat>& mainAccount, const QDate& today)
+{
     AccCat a;
     if (mainAccount.isNull() || !db.fetchRecord(AccCat::dbDescriptor(), mainAccount.getOid(), &a)) return std::nullopt;
     const double sum = LedgerBalances::balanceAtStartOf(mainAccount, today);
     switch (a.type) {
-    case 1: case 5: case 6: case 8: return formatAmount(sum, false, -1);
-    case 2: case 3: case 4: case 7: return formatAmount(-sum, false, -1);
+    case 1:
+    case 5:
+    case 6:
+    case 8: return formatAmount(sum, false, -1);
+    case 2:
+    case 3:
+    case 4:
+    case 7: return formatAmount(-sum, false, -1);
     default: return std::nullopt;
     }
 }
 
 namespace {
 // The row's movement: minus paid out when it is filled, else plus paid in; none when neither.
-std::optional<double> movementOf(const QuickRow& row) {
+std::optional<double> movementOf(const QuickRow& row)
+{
     if (!row[qOut].isEmpty()) return -amountTextToNumber(row[qOut]);
     if (!row[qIn].isEmpty()) return amountTextToNumber(row[qIn]);
     return std::nullopt;
 }
-}  // namespace
+} // namespace
 
-QString calculateQuickBalances(QuickRows& rows, const QString& openingText) {
+QString calculateQuickBalances(QuickRows& rows, const QString& openingText)
+{
     double b = tryAmountTextToNumber(openingText).value_or(0);
     for (size_t r = 1; r < rows.size(); ++r) {
         QuickRow& row = rows[r];
@@ -86,7 +106,8 @@ QString calculateQuickBalances(QuickRows& rows, const QString& openingText) {
 
 // ------------------------------------------------------------------------------------ the walk
 
-std::optional<QDate> QuickBookWalk::shorthandDate(const QString& t, const std::optional<QDate>& base) {
+std::optional<QDate> QuickBookWalk::shorthandDate(const QString& t, const std::optional<QDate>& base)
+{
     const QStringList parts = t.split(QLatin1Char('.'));
     if (parts.size() == 1) {
         const std::optional<int> n = tryTextToInt(t);
@@ -110,7 +131,8 @@ std::optional<QDate> QuickBookWalk::shorthandDate(const QString& t, const std::o
     return date.isValid() ? std::optional(date) : std::nullopt;
 }
 
-std::optional<int> QuickBookWalk::rowsToAdd(const QString& answer) {
+std::optional<int> QuickBookWalk::rowsToAdd(const QString& answer)
+{
     const QString t = answer.trimmed();
     if (t.isEmpty() || t.size() > 5) return std::nullopt;
     for (const QChar c : t)
@@ -120,13 +142,15 @@ std::optional<int> QuickBookWalk::rowsToAdd(const QString& answer) {
     return n;
 }
 
-void QuickBookWalk::selectTabRow(QuickWalkState& s, int page, int k) {
+void QuickBookWalk::selectTabRow(QuickWalkState& s, int page, int k)
+{
     s.tabs.selected[size_t(page)] = k;
     s.showTabPage = page;
     s.showTabRow = k;
 }
 
-void QuickBookWalk::dateDefault(QuickWalkState& s, int r, bool replace) {
+void QuickBookWalk::dateDefault(QuickWalkState& s, int r, bool replace)
+{
     if (r == 1) {
         if (s.cell(qDate, 1).isEmpty()) s.cell(qDate, 1) = quickDateText(s.today);
         return;
@@ -135,13 +159,15 @@ void QuickBookWalk::dateDefault(QuickWalkState& s, int r, bool replace) {
         s.cell(qDate, r) = s.cell(qDate, r - 1);
 }
 
-void QuickBookWalk::follow(QuickWalkState& s) {
+void QuickBookWalk::follow(QuickWalkState& s)
+{
     if (s.row < 1 || s.row >= s.rowCount()) return;
     const int k = s.tabs.followCode(s.cell(qCode, s.row));
     if (k > 0) selectTabRow(s, s.tabs.activePage, k);
 }
 
-void QuickBookWalk::codeCell(QuickWalkState& s, AccountLookup& lookup) {
+void QuickBookWalk::codeCell(QuickWalkState& s, AccountLookup& lookup)
+{
     const int r = s.row;
     const QString t = s.cell(qCode, r);
     if (t.isEmpty()) {
@@ -168,21 +194,27 @@ void QuickBookWalk::codeCell(QuickWalkState& s, AccountLookup& lookup) {
     s.openEditor = true;
 }
 
-void QuickBookWalk::dateCell(QuickWalkState& s) {
+void QuickBookWalk::dateCell(QuickWalkState& s)
+{
     const int r = s.row;
     std::optional<QDate> base;
-    if (r == 1) base = s.today;
-    else base = quickDate(s.cell(qDate, r - 1));
+    if (r == 1)
+        base = s.today;
+    else
+        base = quickDate(s.cell(qDate, r - 1));
     if (const std::optional<QDate> d = shorthandDate(s.cell(qDate, r), base)) s.cell(qDate, r) = quickDateText(*d);
     if (s.cell(qDesc, r).isEmpty()) {
-        if (r == 1 && !s.remark.isEmpty()) s.cell(qDesc, 1) = s.remark;
-        else if (r > 1 && !s.cell(qDesc, r - 1).isEmpty()) s.cell(qDesc, r) = s.cell(qDesc, r - 1);
+        if (r == 1 && !s.remark.isEmpty())
+            s.cell(qDesc, 1) = s.remark;
+        else if (r > 1 && !s.cell(qDesc, r - 1).isEmpty())
+            s.cell(qDesc, r) = s.cell(qDesc, r - 1);
     }
     s.col = qDesc;
     s.openEditor = true;
 }
 
-void QuickBookWalk::amountCell(QuickWalkState& s, int col) {
+void QuickBookWalk::amountCell(QuickWalkState& s, int col)
+{
     const int r = s.row;
     QString& text = s.cell(col, r);
     if (col == qOut && text.isEmpty()) {
@@ -207,7 +239,8 @@ void QuickBookWalk::amountCell(QuickWalkState& s, int col) {
     s.balances = true;
 }
 
-void QuickBookWalk::key(QuickWalkState& s, AccountLookup& lookup) {
+void QuickBookWalk::key(QuickWalkState& s, AccountLookup& lookup)
+{
     s.focusSave = s.openEditor = s.balances = false;
     s.showTabPage = -1;
     s.showTabRow = 0;
@@ -226,7 +259,8 @@ void QuickBookWalk::key(QuickWalkState& s, AccountLookup& lookup) {
     }
 }
 
-void QuickBookWalk::tabDoubleClick(QuickWalkState& s, int page) {
+void QuickBookWalk::tabDoubleClick(QuickWalkState& s, int page)
+{
     const AccountTabRow* acc = s.tabs.selectedRow(page);
     if (!acc) return;
     int i = 0;
@@ -247,14 +281,16 @@ void QuickBookWalk::tabDoubleClick(QuickWalkState& s, int page) {
     s.openEditor = true;
 }
 
-void QuickBookWalk::insertLine(QuickRows& rows, int currentRow) {
+void QuickBookWalk::insertLine(QuickRows& rows, int currentRow)
+{
     if (currentRow < 1 || currentRow >= int(rows.size())) return;
     if (!rows.back()[qCode].isEmpty()) rows.push_back(QuickRow{});
     for (int r = int(rows.size()) - 1; r > currentRow; --r) rows[size_t(r)] = rows[size_t(r - 1)];
     rows[size_t(currentRow)] = QuickRow{};
 }
 
-void QuickBookWalk::removeLine(QuickRows& rows, int currentRow) {
+void QuickBookWalk::removeLine(QuickRows& rows, int currentRow)
+{
     if (currentRow < 1 || currentRow >= int(rows.size())) return;
     for (int r = currentRow; r < int(rows.size()) - 1; ++r) rows[size_t(r)] = rows[size_t(r + 1)];
     rows.back() = QuickRow{};
@@ -263,17 +299,17 @@ void QuickBookWalk::removeLine(QuickRows& rows, int currentRow) {
 // ------------------------------------------------------------------------------------ the save
 
 namespace {
-bool endsTheSave(const QuickRow& row) {
-    return row[qCode].isEmpty() || (row[qName].isEmpty() && row[qDate].isEmpty());
-}
-bool holdsMovement(const QuickRow& row) {
+bool endsTheSave(const QuickRow& row) { return row[qCode].isEmpty() || (row[qName].isEmpty() && row[qDate].isEmpty()); }
+bool holdsMovement(const QuickRow& row)
+{
     return !row[qCode].isEmpty() &&
            (!row[qName].isEmpty() || !row[qDate].isEmpty() || !row[qOut].isEmpty() || !row[qIn].isEmpty());
 }
-}  // namespace
+} // namespace
 
 QuickSaveResult QuickBookPosting::save(const dbReference<AccCat>& mainAccount, const QString& remark,
-                                       const QuickRows& rows, const MessageFn& text) {
+                                       const QuickRows& rows, const MessageFn& text)
+{
     const auto msg = [&text](const char* key) {
         const QString k = QString::fromLatin1(key);
         return text ? text(k, quickMessageDefault(k)) : quickMessageDefault(k);
@@ -322,7 +358,8 @@ QuickSaveResult QuickBookPosting::save(const dbReference<AccCat>& mainAccount, c
         const QuickRow& row = rows[size_t(r)];
         const std::optional<int> code = tryTextToInt(row[qCode]);
         if (!code) return undo(r, rowText(r, QStringLiteral("行帳戶編號錯誤.")));
-        if (row[qOut].isEmpty() && row[qIn].isEmpty()) return undo(r, rowText(r, QStringLiteral("行必須填寫存支數值.")));
+        if (row[qOut].isEmpty() && row[qIn].isEmpty())
+            return undo(r, rowText(r, QStringLiteral("行必須填寫存支數值.")));
         const std::optional<double> amount = tryAmountTextToNumber(row[qOut].isEmpty() ? row[qIn] : row[qOut]);
         if (!amount) return undo(r, rowText(r, QStringLiteral("行存支數值不是數字.")));
         const double v = row[qOut].isEmpty() ? *amount : -*amount;
@@ -359,4 +396,4 @@ QuickSaveResult QuickBookPosting::save(const dbReference<AccCat>& mainAccount, c
     return result;
 }
 
-}  // namespace lumora
+} // namespace lumora

@@ -45,16 +45,16 @@ struct QuickWalkState {
     QString remark;
     QDate today;
     WalkTabs tabs;
-    int topRow = 1;          // the first visible movement row and how many rows fit
+    int topRow = 1; // the first visible movement row and how many rows fit
     int visibleRows = 8;
 
     // What the last step asks of the screen.
     bool focusSave = false;
     bool openEditor = false;
-    bool balances = false;   // run the running balances
+    bool balances = false; // run the running balances
     int showTabPage = -1;
     int showTabRow = 0;
-    QString error;           // an amount part that is no number, in the user's words
+    QString error; // an amount part that is no number, in the user's words
 
     QString& cell(int c, int r) { return rows[size_t(r)][size_t(c)]; }
     int rowCount() const { return int(rows.size()); }
@@ -90,9 +90,9 @@ private:
 // in one savepoint; a refusal undoes every voucher of the save. Never commits.
 struct QuickSaveResult {
     bool saved = false;
-    QString message;         // the refusal in the quick book's words; empty when silent or saved
-    int row = 0;             // the refused row
-    int vouchers = 0;        // vouchers stored
+    QString message;  // the refusal in the quick book's words; empty when silent or saved
+    int row = 0;      // the refused row
+    int vouchers = 0; // vouchers stored
     bool noMainAccount = false;
 };
 
@@ -108,4 +108,4 @@ public:
 const std::vector<std::pair<QString, QString>>& quickBookMessages();
 QString quickMessageDefault(const QString& key);
 
-}  // namespace lumora
+} // namespace lumora

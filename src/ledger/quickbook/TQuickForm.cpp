@@ -38,14 +38,16 @@ constexpr int kWidthType = 24;
 
 WalkGrid* quickGrid(TStringGrid* g) { return static_cast<WalkGrid*>(g); }
 
-}  // namespace
+} // namespace
 
-QString TQuickForm::msg(const char* key) {
+QString TQuickForm::msg(const char* key)
+{
     const QString k = QString::fromLatin1(key);
     return MessageText(k, quickMessageDefault(k));
 }
 
-TQuickForm::TQuickForm(QWidget* owner) : TSForm(owner) {
+TQuickForm::TQuickForm(QWidget* owner) : TSForm(owner)
+{
     setObjectName(QStringLiteral("QuickForm"));
     setWindowTitle(QStringLiteral("快速加入表"));
     setFont(screenFont(QStringLiteral("細明體"), 16));
@@ -79,7 +81,8 @@ TQuickForm::TQuickForm(QWidget* owner) : TSForm(owner) {
     searchCustomerButton = new QPushButton(QStringLiteral("選擇"), header);
     searchCustomerButton->setObjectName(QStringLiteral("searchCustomerButton"));
     searchCustomerButton->setAutoDefault(false);
-    connect(searchCustomerButton, &QPushButton::clicked, this, [this] { guard([this] { searchCustomerButtonClick(true); }); });
+    connect(searchCustomerButton, &QPushButton::clicked, this,
+            [this] { guard([this] { searchCustomerButtonClick(true); }); });
     headerLayout->addWidget(searchCustomerButton);
     headerLayout->addWidget(new QLabel(QStringLiteral("備註 "), header));
     remark = new TALEdit(header);
@@ -154,9 +157,12 @@ TQuickForm::TQuickForm(QWidget* owner) : TSForm(owner) {
     middle->addWidget(closeBalance);
     root->addLayout(middle);
 
-    helpAction = addKeyAction(QStringLiteral("helpAction"), QStringLiteral("說明 F1"), Qt::Key_F1, [this] { helpActionExecute(); });
-    YesAction = addKeyAction(QStringLiteral("YesAction"), QStringLiteral("儲存 F4"), Qt::Key_F4, [this] { YesActionExecute(); });
-    NoAction = addKeyAction(QStringLiteral("NoAction"), QStringLiteral("關閉 Esc"), Qt::Key_Escape, [this] { NoActionExecute(); });
+    helpAction = addKeyAction(QStringLiteral("helpAction"), QStringLiteral("說明 F1"), Qt::Key_F1,
+                              [this] { helpActionExecute(); });
+    YesAction = addKeyAction(QStringLiteral("YesAction"), QStringLiteral("儲存 F4"), Qt::Key_F4,
+                             [this] { YesActionExecute(); });
+    NoAction = addKeyAction(QStringLiteral("NoAction"), QStringLiteral("關閉 Esc"), Qt::Key_Escape,
+                            [this] { NoActionExecute(); });
     printAction = addKeyAction(QStringLiteral("printAction"), QStringLiteral("列印 F11"), Qt::Key_F11,
                                [this] { guard([this] { printActionExecute(); }); });
     auto* buttons = new QHBoxLayout;
@@ -192,14 +198,16 @@ void TQuickForm::FillAccountTabs() { m_tabs = fillWalkTabs(*accPageControl); }
 
 TStringGrid* TQuickForm::ActiveAccountGrid() const { return accPageControl->ActiveAccountGrid(); }
 
-QuickRows TQuickForm::rows() const {
+QuickRows TQuickForm::rows() const
+{
     QuickRows out(size_t(qMax(1, grid->rowCount())));
     for (int r = 1; r < grid->rowCount(); ++r)
         for (int c = 0; c < quickColumns; ++c) out[size_t(r)][size_t(c)] = grid->cell(c, r);
     return out;
 }
 
-void TQuickForm::setRows(const QuickRows& rows) {
+void TQuickForm::setRows(const QuickRows& rows)
+{
     const bool was = m_applying;
     m_applying = true;
     if (grid->rowCount() != int(rows.size())) grid->setRowCount(qMax(2, int(rows.size())));
@@ -214,13 +222,15 @@ void TQuickForm::setRows(const QuickRows& rows) {
 
 void TQuickForm::commitCellEditor() { quickGrid(grid)->commitAndClose(); }
 
-void TQuickForm::CalculateBalances() {
+void TQuickForm::CalculateBalances()
+{
     QuickRows r = rows();
     closeBalance->setText(calculateQuickBalances(r, openBalance->text()));
     setRows(r);
 }
 
-void TQuickForm::setMainAccount(const dbReference<AccCat>& acc) {
+void TQuickForm::setMainAccount(const dbReference<AccCat>& acc)
+{
     AccCat a;
     if (acc.isNull() || !db.fetchRecord(AccCat::dbDescriptor(), acc.getOid(), &a)) return;
     mainAccount = acc;
@@ -231,7 +241,8 @@ void TQuickForm::setMainAccount(const dbReference<AccCat>& acc) {
     remark->selectAll();
 }
 
-void TQuickForm::searchCustomerButtonClick(bool fromButton) {
+void TQuickForm::searchCustomerButtonClick(bool fromButton)
+{
     if (!fromButton && !mainAccount.isNull()) {
         setMainAccount(mainAccount);
         return;
@@ -243,7 +254,8 @@ void TQuickForm::searchCustomerButtonClick(bool fromButton) {
 
 // ------------------------------------------------------------------------------------ the walk
 
-QuickWalkState TQuickForm::walkState() const {
+QuickWalkState TQuickForm::walkState() const
+{
     QuickWalkState s;
     s.rows = rows();
     s.col = qMax(0, grid->col());
@@ -260,7 +272,8 @@ QuickWalkState TQuickForm::walkState() const {
 
 void TQuickForm::bringTabRowIntoView(int page, int k) { showWalkTabRow(*accPageControl, page, k); }
 
-void TQuickForm::applyWalk(const QuickWalkState& s) {
+void TQuickForm::applyWalk(const QuickWalkState& s)
+{
     setRows(s.rows);
     if (accPageControl->currentIndex() != s.tabs.activePage) accPageControl->setCurrentIndex(s.tabs.activePage);
     bringTabRowIntoView(s.showTabPage, s.showTabRow);
@@ -269,13 +282,16 @@ void TQuickForm::applyWalk(const QuickWalkState& s) {
     currentRow = s.row;
     m_applying = false;
     if (s.balances) CalculateBalances();
-    if (s.focusSave && isVisible()) YesButton->setFocus();
-    else if (s.openEditor) quickGrid(grid)->openEditor();
+    if (s.focusSave && isVisible())
+        YesButton->setFocus();
+    else if (s.openEditor)
+        quickGrid(grid)->openEditor();
     grid->viewport()->update();
     if (!s.error.isEmpty()) showInfo(s.error, this);
 }
 
-bool TQuickForm::gridKeyDown(int key) {
+bool TQuickForm::gridKeyDown(int key)
+{
     if (key != Qt::Key_Tab && key != Qt::Key_Return && key != Qt::Key_Enter) return false;
     guard([&] {
         commitCellEditor();
@@ -286,7 +302,8 @@ bool TQuickForm::gridKeyDown(int key) {
     return true;
 }
 
-void TQuickForm::gridSetEditText(int col, int row) {
+void TQuickForm::gridSetEditText(int col, int row)
+{
     if (col != qCode || m_applying) return;
     try {
         QuickWalkState s = walkState();
@@ -299,7 +316,8 @@ void TQuickForm::gridSetEditText(int col, int row) {
     }
 }
 
-void TQuickForm::gridSelectCell(int col, int row) {
+void TQuickForm::gridSelectCell(int col, int row)
+{
     currentRow = row;
     if (m_applying) return;
     if (col == qName || col == qBalance) {
@@ -310,7 +328,8 @@ void TQuickForm::gridSelectCell(int col, int row) {
     CalculateBalances();
 }
 
-void TQuickForm::assetDblClick(TStringGrid* tabGrid, int row) {
+void TQuickForm::assetDblClick(TStringGrid* tabGrid, int row)
+{
     const int page = accPageControl->indexOfGrid(tabGrid);
     if (page < 0 || row < 1) return;
     guard([&] {
@@ -330,7 +349,8 @@ void TQuickForm::assetDblClick(TStringGrid* tabGrid, int row) {
     });
 }
 
-void TQuickForm::remarkKeyPress() {
+void TQuickForm::remarkKeyPress()
+{
     commitCellEditor();
     m_applying = true;
     grid->setCurrentCell(1, qCode);
@@ -343,7 +363,8 @@ void TQuickForm::remarkKeyPress() {
 
 // ------------------------------------------------------------------------------------ rows
 
-void TQuickForm::addRowButtonClick() {
+void TQuickForm::addRowButtonClick()
+{
     QString answer = QStringLiteral("2");
     if (!inputWideText(msg("26"), answer, this)) return;
     const std::optional<int> n = QuickBookWalk::rowsToAdd(answer);
@@ -354,7 +375,8 @@ void TQuickForm::addRowButtonClick() {
     setRows(r);
 }
 
-void TQuickForm::insertLineClick() {
+void TQuickForm::insertLineClick()
+{
     commitCellEditor();
     if (currentRow < 1 || currentRow >= grid->rowCount()) return;
     if (!askYesNo(msg("29") + QString::number(currentRow) + QStringLiteral("行插入新一行嗎?"), this)) return;
@@ -363,7 +385,8 @@ void TQuickForm::insertLineClick() {
     setRows(r);
 }
 
-void TQuickForm::removeLineClick() {
+void TQuickForm::removeLineClick()
+{
     commitCellEditor();
     if (currentRow < 1 || currentRow >= grid->rowCount()) return;
     if (!askYesNo(msg("30") + QString::number(currentRow) + QStringLiteral("行嗎?"), this)) return;
@@ -375,13 +398,15 @@ void TQuickForm::removeLineClick() {
 
 // ------------------------------------------------------------------------------------ save, close
 
-void TQuickForm::YesActionExecute() {
+void TQuickForm::YesActionExecute()
+{
     guard([this] {
         commitCellEditor();
         if (grid->rowCount() < 2 || grid->cell(qCode, 1).isEmpty()) return;
         CalculateBalances();
         const QuickSaveResult r =
-            QuickBookPosting::save(mainAccount, remark->text(), rows(), [this](const QString& k, const QString& d) { return MessageText(k, d); });
+            QuickBookPosting::save(mainAccount, remark->text(), rows(),
+                                   [this](const QString& k, const QString& d) { return MessageText(k, d); });
         if (!r.saved) {
             if (r.message.isEmpty()) return;
             showInfo(r.message, this);
@@ -393,19 +418,22 @@ void TQuickForm::YesActionExecute() {
     });
 }
 
-void TQuickForm::NoActionExecute() {
+void TQuickForm::NoActionExecute()
+{
     commitCellEditor();
     if (grid->cell(qCode, 1).isEmpty() || askYesNo(msg("16"), this)) reject();
 }
 
 void TQuickForm::helpActionExecute() { openHelp(QStringLiteral("quick")); }
 
-void TQuickForm::FormClose() {
+void TQuickForm::FormClose()
+{
     storeColumnWidths(kWidthType, gridColumnWidths(*grid));
     db.commit();
 }
 
-void TQuickForm::done(int r) {
+void TQuickForm::done(int r)
+{
     if (!m_closed) {
         m_closed = true;
         guard([this] { FormClose(); });
@@ -413,7 +441,8 @@ void TQuickForm::done(int r) {
     TSForm::done(r);
 }
 
-bool TQuickForm::eventFilter(QObject* watched, QEvent* e) {
+bool TQuickForm::eventFilter(QObject* watched, QEvent* e)
+{
     if ((watched == remark || watched == account) && e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(e)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -426,7 +455,8 @@ bool TQuickForm::eventFilter(QObject* watched, QEvent* e) {
 
 // ------------------------------------------------------------------------------------ print, workbook
 
-void TQuickForm::printActionExecute() {
+void TQuickForm::printActionExecute()
+{
     commitCellEditor();
     if (grid->cell(qCode, 1).isEmpty()) return;
     CalculateBalances();
@@ -439,7 +469,8 @@ void TQuickForm::printActionExecute() {
     preview.exec();
 }
 
-void TQuickForm::exportButtonClick() {
+void TQuickForm::exportButtonClick()
+{
     commitCellEditor();
     if (grid->rowCount() < 1) {
         showInfo(msg("27"), this);
@@ -456,7 +487,8 @@ void TQuickForm::exportButtonClick() {
     PrintRoads::exportTable(*this, table, road);
 }
 
-void TQuickForm::ImportButtonClick() {
+void TQuickForm::ImportButtonClick()
+{
     commitCellEditor();
     const QString path = FileChooser::current().openFileName(this, windowTitle(), dataFolder(),
                                                              QStringLiteral("Excel File (*.xlsx *.xls)"));
@@ -470,7 +502,8 @@ void TQuickForm::ImportButtonClick() {
     // The workbook's first row is its caption row: the grid keeps its own.
     QuickRows r(size_t(qMax(2, sheet.rowCount())));
     for (int i = 1; i < sheet.rowCount(); ++i)
-        for (int c = 0; c < quickColumns; ++c) r[size_t(i)][size_t(c)] = c < sheet.colCount() ? sheet.cell(c, i) : QString();
+        for (int c = 0; c < quickColumns; ++c)
+            r[size_t(i)][size_t(c)] = c < sheet.colCount() ? sheet.cell(c, i) : QString();
     setRows(r);
     CalculateBalances();
 }

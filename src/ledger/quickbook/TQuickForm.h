@@ -43,7 +43,7 @@ public:
     void gridSetEditText(int col, int row);
     void gridSelectCell(int col, int row);
     void assetDblClick(TStringGrid* tabGrid, int row);
-    void remarkKeyPress();      // Enter in the header
+    void remarkKeyPress(); // Enter in the header
     void FormClose();
 
     lumora::QuickRows rows() const;

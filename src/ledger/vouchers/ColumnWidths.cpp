@@ -13,7 +13,7 @@ QVector<int> loadColumnWidths(int type, QVector<int> widths, bool createMissing)
             const int col = cursor->col;
             if (col >= 0 && col < widths.size()) widths[col] = cursor->width;
         } while (cursor.next());
-    } else if (createMissing && !db.isReadOnly()) {   // a read-only company shows the defaults
+    } else if (createMissing && !db.isReadOnly()) { // a read-only company shows the defaults
         for (int c = 0; c < widths.size(); ++c) {
             ColumnWidth w;
             w.type = int1(type);

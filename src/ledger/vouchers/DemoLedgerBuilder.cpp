@@ -22,16 +22,18 @@ struct Leaf {
     int type = 0;
 };
 
-}  // namespace
+} // namespace
 
-DemoLedgerBuilder::DemoLedgerBuilder(Draw draw) : m_draw(std::move(draw)) {
+DemoLedgerBuilder::DemoLedgerBuilder(Draw draw) : m_draw(std::move(draw))
+{
     if (!m_draw) {
         auto generator = std::make_shared<QRandomGenerator>(quint32(Clock::current().now().toMSecsSinceEpoch()));
         m_draw = [generator](quint32 bound) { return generator->bounded(bound); };
     }
 }
 
-const QList<QPair<QString, QString>>& DemoLedgerBuilder::messages() {
+const QList<QPair<QString, QString>>& DemoLedgerBuilder::messages()
+{
     static const QList<QPair<QString, QString>> m = {
         {QStringLiteral("1"), QStringLiteral("傳票日期不能在結帳之前.")},
         {QStringLiteral("2"), QStringLiteral("日期錯誤.")},
@@ -47,13 +49,15 @@ const QList<QPair<QString, QString>>& DemoLedgerBuilder::messages() {
     return m;
 }
 
-QString DemoLedgerBuilder::defaultText(const QString& key) {
+QString DemoLedgerBuilder::defaultText(const QString& key)
+{
     for (const auto& m : messages())
         if (m.first == key) return m.second;
     return {};
 }
 
-DemoLedgerBuilder::Range DemoLedgerBuilder::proposedRange(const QDateTime& now) {
+DemoLedgerBuilder::Range DemoLedgerBuilder::proposedRange(const QDateTime& now)
+{
     if (const std::optional<Closing> latest = YearEndRules::latestClosing()) {
         const QDate day = latest->stamp.asDate();
         return {QDateTime(day.addDays(1), QTime(0, 0)), QDateTime(YearEndRules::oneYearLater(day), QTime(0, 0))};
@@ -62,19 +66,22 @@ DemoLedgerBuilder::Range DemoLedgerBuilder::proposedRange(const QDateTime& now) 
     return {QDateTime(QDate(year, 4, 1), QTime(0, 0)), now};
 }
 
-int DemoLedgerBuilder::voucherCount() {
+int DemoLedgerBuilder::voucherCount()
+{
     dbStatement st(QStringLiteral("SELECT count(*) FROM GeneralLedger"));
     return st.next() ? int(st.integer(0)) : 0;
 }
 
-std::optional<int> DemoLedgerBuilder::countOf(const QString& text) {
+std::optional<int> DemoLedgerBuilder::countOf(const QString& text)
+{
     const std::optional<int> n = tryTextToInt(text);
     if (!n || *n < 0) return std::nullopt;
     return n;
 }
 
 DemoLedgerBuilder::Result DemoLedgerBuilder::run(int count, const tavixTDateTime& from, const tavixTDateTime& to,
-                                                 const Progress& progress) {
+                                                 const Progress& progress)
+{
     Result r;
     const auto refuse = [&r](const char* key) {
         r.refusal = QString::fromLatin1(key);
@@ -178,4 +185,4 @@ DemoLedgerBuilder::Result DemoLedgerBuilder::run(int count, const tavixTDateTime
     return r;
 }
 
-}  // namespace lumora
+} // namespace lumora

@@ -54,11 +54,11 @@ public:
     static std::optional<int> countOf(const QString& text);
 
     struct Result {
-        QString refusal;        // a message key; empty when the run went through or was stopped
-        QString detail;         // a posting's refusal, in the voucher form's words
-        bool stopped = false;   // stopped by the progress callback: nothing was added
+        QString refusal;      // a message key; empty when the run went through or was stopped
+        QString detail;       // a posting's refusal, in the voucher form's words
+        bool stopped = false; // stopped by the progress callback: nothing was added
         int added = 0;
-        int firstNumber = 0;    // the numbers given (0 when none)
+        int firstNumber = 0; // the numbers given (0 when none)
         int lastNumber = 0;
     };
     // Called before voucher `done` (0 to count - 1) and once more with count at the end; false stops
@@ -70,4 +70,4 @@ private:
     Draw m_draw;
 };
 
-}  // namespace lumora
+} // namespace lumora

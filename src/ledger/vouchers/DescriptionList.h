@@ -28,4 +28,4 @@ public:
     static void exchange(oid_t a, oid_t b);
 };
 
-}  // namespace lumora
+} // namespace lumora

@@ -1,18 +1,19 @@
 #include "ledger/vouchers/LedgerSettings.h"
 
-
 #include "shell/Amounts.h"
 #include "shell/FailureText.h"
 
 namespace lumora {
 
 namespace {
-QString messageOf(const LedgerSettings::MessageFn& text, const char* key, const QString& def) {
+QString messageOf(const LedgerSettings::MessageFn& text, const char* key, const QString& def)
+{
     return text ? text(QLatin1String(key), def) : def;
 }
-}  // namespace
+} // namespace
 
-std::optional<LedgerSettingsValues> LedgerSettings::load() {
+std::optional<LedgerSettingsValues> LedgerSettings::load()
+{
     dbCursor<AccValue> c;
     if (c.select() == 0 || !c.first()) return std::nullopt;
     LedgerSettingsValues v;
@@ -28,7 +29,8 @@ std::optional<LedgerSettingsValues> LedgerSettings::load() {
     return v;
 }
 
-bool LedgerSettings::fitsDecimals(double v, int decimals) {
+bool LedgerSettings::fitsDecimals(double v, int decimals)
+{
     if (decimals >= 2) return true;
     // Rounded to `decimals` it shows the same at two decimals, the most the ledger keeps.
     const std::optional<qint64> atTwo = toLedgerUnits(v, 2);
@@ -38,10 +40,12 @@ bool LedgerSettings::fitsDecimals(double v, int decimals) {
     return *atFewer == *atTwo;
 }
 
-std::optional<DecimalsConflict> LedgerSettings::decimalsConflict(int decimals) {
+std::optional<DecimalsConflict> LedgerSettings::decimalsConflict(int decimals)
+{
     // Every line of every voucher: read through one statement rather than a cursor per line.
-    dbStatement lines(QStringLiteral("SELECT v.value, g.id FROM Voucher v LEFT JOIN GeneralLedger g ON g.oid = v.generalLedger "
-                                     "ORDER BY v.oid"));
+    dbStatement lines(
+        QStringLiteral("SELECT v.value, g.id FROM Voucher v LEFT JOIN GeneralLedger g ON g.oid = v.generalLedger "
+                       "ORDER BY v.oid"));
     while (lines.next()) {
         const double value = lines.real(0);
         if (!fitsDecimals(value, decimals)) return DecimalsConflict{int(lines.integer(1)), value};
@@ -49,13 +53,15 @@ std::optional<DecimalsConflict> LedgerSettings::decimalsConflict(int decimals) {
     return std::nullopt;
 }
 
-QString LedgerSettings::conflictMessage(const DecimalsConflict& c, int decimals, const MessageFn& text) {
-    return messageOf(text, "30", QStringLiteral("傳票編號'")) + QString::number(c.voucherId) + QStringLiteral("' 有金額 '") +
-           QString::number(c.value, 'g', 15) + QStringLiteral("' 資料, 不能更改金額小數位為 '") + QString::number(decimals) +
-           QStringLiteral("'");
+QString LedgerSettings::conflictMessage(const DecimalsConflict& c, int decimals, const MessageFn& text)
+{
+    return messageOf(text, "30", QStringLiteral("傳票編號'")) + QString::number(c.voucherId) +
+           QStringLiteral("' 有金額 '") + QString::number(c.value, 'g', 15) +
+           QStringLiteral("' 資料, 不能更改金額小數位為 '") + QString::number(decimals) + QStringLiteral("'");
 }
 
-LedgerSettings::StoreResult LedgerSettings::store(const LedgerSettingsValues& values, const MessageFn& text) {
+LedgerSettings::StoreResult LedgerSettings::store(const LedgerSettingsValues& values, const MessageFn& text)
+{
     dbCursor<AccValue> c(dbCursorForUpdate);
     if (c.select() == 0 || !c.first()) return {Outcome::NoRow, QString()};
     if (values.decLen < c->dec_len) {
@@ -89,7 +95,8 @@ LedgerSettings::StoreResult LedgerSettings::store(const LedgerSettingsValues& va
 }
 
 VoucherRows LedgerSettings::openingBalanceRows(const std::array<std::vector<std::pair<QString, QString>>, 3>& tabs,
-                                               const MessageFn& text) {
+                                               const MessageFn& text)
+{
     VoucherRows rows(1);
     const QString desc = messageOf(text, "24", QStringLiteral("開始值"));
     const QString assetDebit = messageOf(text, "25", QStringLiteral("0"));
@@ -103,10 +110,11 @@ VoucherRows LedgerSettings::openingBalanceRows(const std::array<std::vector<std:
     return rows;
 }
 
-std::optional<int> LedgerSettings::nextNumberAfterVouchers() {
+std::optional<int> LedgerSettings::nextNumberAfterVouchers()
+{
     dbCursor<GeneralLedger> c;
     if (c.select("order by id desc") == 0 || !c.first()) return std::nullopt;
     return c->id + 1;
 }
 
-}  // namespace lumora
+} // namespace lumora

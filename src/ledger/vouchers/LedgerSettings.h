@@ -16,12 +16,12 @@ namespace lumora {
 struct LedgerSettingsValues {
     QDate beginDate;
     QString generalLedger = QStringLiteral("1");
-    int decLen = 2;          // 0, 1 or 2
-    int orderMethod = 1;     // 0 "順序", 1 "倒序"
+    int decLen = 2;      // 0, 1 or 2
+    int orderMethod = 1; // 0 "順序", 1 "倒序"
     QString listCount = QStringLiteral("1000");
     QString day = QStringLiteral("0");
     bool showTime = true;
-    bool signature = true;   // carried through unchanged
+    bool signature = true; // carried through unchanged
     QString pageHeight = QStringLiteral("297");
 };
 
@@ -47,14 +47,14 @@ public:
     static QString conflictMessage(const DecimalsConflict& c, int decimals, const MessageFn& text = MessageFn());
 
     enum class Outcome {
-        Stored,       // stored (not committed); the decimal-places setting follows
-        NoRow,        // no AccValue row: nothing checked or stored
-        Refused,      // fewer decimals than stored amounts need: nothing stored, the screen closes
-        NotANumber,   // a number field that is no integer: nothing stored, the screen stays open
+        Stored,     // stored (not committed); the decimal-places setting follows
+        NoRow,      // no AccValue row: nothing checked or stored
+        Refused,    // fewer decimals than stored amounts need: nothing stored, the screen closes
+        NotANumber, // a number field that is no integer: nothing stored, the screen stays open
     };
     struct StoreResult {
         Outcome outcome = Outcome::Stored;
-        QString message;   // for Refused and NotANumber
+        QString message; // for Refused and NotANumber
     };
     // Checks and stores the values in the AccValue row; the caller commits.
     static StoreResult store(const LedgerSettingsValues& values, const MessageFn& text = MessageFn());
@@ -68,4 +68,4 @@ public:
     static std::optional<int> nextNumberAfterVouchers();
 };
 
-}  // namespace lumora
+} // namespace lumora

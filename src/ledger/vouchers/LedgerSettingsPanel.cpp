@@ -17,7 +17,8 @@
 
 using namespace lumora;
 
-LedgerSettingsPanel::LedgerSettingsPanel(TAccCatForm* form, QWidget* parent) : TAccCatSettings(form, parent) {
+LedgerSettingsPanel::LedgerSettingsPanel(TAccCatForm* form, QWidget* parent) : TAccCatSettings(form, parent)
+{
     setObjectName(QStringLiteral("ledgerSettings"));
     auto* layout = new QGridLayout(this);
     auto addLabel = [this, layout](const QString& text, int row, int col) {
@@ -88,11 +89,13 @@ LedgerSettingsPanel::LedgerSettingsPanel(TAccCatForm* form, QWidget* parent) : T
     if (vouchers.select() > 0) initButton->hide();
 }
 
-QString LedgerSettingsPanel::message(const QString& key, const QString& defaultText) const {
+QString LedgerSettingsPanel::message(const QString& key, const QString& defaultText) const
+{
     return m_form ? m_form->MessageText(key, defaultText) : defaultText;
 }
 
-void LedgerSettingsPanel::LoadSettings() {
+void LedgerSettingsPanel::LoadSettings()
+{
     const auto v = LedgerSettings::load();
     if (!v) return;
     beginDate->setDate(v->beginDate);
@@ -106,7 +109,8 @@ void LedgerSettingsPanel::LoadSettings() {
     listCount->setText(v->listCount);
 }
 
-bool LedgerSettingsPanel::FormClose() {
+bool LedgerSettingsPanel::FormClose()
+{
     if (!beginDate->checkDate()) return false;
     LedgerSettingsValues v;
     v.beginDate = beginDate->date();
@@ -120,22 +124,16 @@ bool LedgerSettingsPanel::FormClose() {
     v.pageHeight = pageHeight->text();
     const auto r = LedgerSettings::store(v, [this](const QString& k, const QString& d) { return message(k, d); });
     switch (r.outcome) {
-    case LedgerSettings::Outcome::Stored:
-        db.commit();
-        return true;
-    case LedgerSettings::Outcome::NoRow:
-        return true;
-    case LedgerSettings::Outcome::Refused:
-        showInfo(r.message, window());
-        return true;
-    case LedgerSettings::Outcome::NotANumber:
-        showInfo(r.message, window());
-        return false;
+    case LedgerSettings::Outcome::Stored: db.commit(); return true;
+    case LedgerSettings::Outcome::NoRow: return true;
+    case LedgerSettings::Outcome::Refused: showInfo(r.message, window()); return true;
+    case LedgerSettings::Outcome::NotANumber: showInfo(r.message, window()); return false;
     }
     return true;
 }
 
-void LedgerSettingsPanel::prepareOpeningBalances(TGeneralLedgerForm& form) {
+void LedgerSettingsPanel::prepareOpeningBalances(TGeneralLedgerForm& form)
+{
     form.id->setText(generalLedger->text());
     form.transDate->setDate(beginDate->date());
     form.remark->setText(QStringLiteral("開始值設定"));
@@ -144,11 +142,13 @@ void LedgerSettingsPanel::prepareOpeningBalances(TGeneralLedgerForm& form) {
         const TStringGrid* g = form.accPageControl->AccountGrid(t);
         for (int r = 1; r < g->rowCount(); ++r) tabs[size_t(t)].push_back({g->cell(0, r), g->cell(1, r)});
     }
-    form.setGridRows(LedgerSettings::openingBalanceRows(tabs, [this](const QString& k, const QString& d) { return message(k, d); }));
+    form.setGridRows(
+        LedgerSettings::openingBalanceRows(tabs, [this](const QString& k, const QString& d) { return message(k, d); }));
     form.CalculateTotals();
 }
 
-void LedgerSettingsPanel::finishOpeningBalances() {
+void LedgerSettingsPanel::finishOpeningBalances()
+{
     if (const auto next = LedgerSettings::nextNumberAfterVouchers()) {
         initButton->hide();
         generalLedger->setText(QString::number(*next));
@@ -156,7 +156,8 @@ void LedgerSettingsPanel::finishOpeningBalances() {
     db.commit();
 }
 
-void LedgerSettingsPanel::initButtonClick() {
+void LedgerSettingsPanel::initButtonClick()
+{
     {
         TGeneralLedgerForm form(window());
         form.FillAccountTabs();

@@ -27,8 +27,8 @@ public:
     TALEdit* listCount = nullptr;
     TALEdit* day = nullptr;
     QCheckBox* showTime = nullptr;
-    QCheckBox* signature = nullptr;   // hidden, carried through
-    TALEdit* pageHeight = nullptr;    // hidden with its label, carried through
+    QCheckBox* signature = nullptr; // hidden, carried through
+    TALEdit* pageHeight = nullptr;  // hidden with its label, carried through
     QPushButton* initButton = nullptr;
 
     // The controls from the stored row (they keep what they show without one).

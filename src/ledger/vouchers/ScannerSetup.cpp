@@ -1,10 +1,12 @@
 #include "ledger/vouchers/ScannerSetup.h"
 
-dbTableDescriptor& ScannerSetup::dbDescriptor() {
-    static dbTableDescriptor d = dbTableDescriptor::make<ScannerSetup>("ScannerSetup", {
-        dbField("scanner", &ScannerSetup::scanner),
-        dbField("used", &ScannerSetup::used),
-    });
+dbTableDescriptor& ScannerSetup::dbDescriptor()
+{
+    static dbTableDescriptor d =
+        dbTableDescriptor::make<ScannerSetup>("ScannerSetup", {
+                                                                  dbField("scanner", &ScannerSetup::scanner),
+                                                                  dbField("used", &ScannerSetup::used),
+                                                              });
     return d;
 }
 
@@ -13,17 +15,19 @@ void registerScannerSetupTable() { dbRegisterTable<ScannerSetup>(); }
 namespace {
 // Registered with the store at start-up, before any database is opened.
 const bool registered = (registerScannerSetupTable(), true);
-}  // namespace
+} // namespace
 
 namespace lumora {
 
-bool picturePanelShown() {
+bool picturePanelShown()
+{
     registerScannerSetupTable();
     dbCursor<ScannerSetup> c;
     return c.select() > 0 && c.first() && c->used;
 }
 
-bool rememberPicturePanel(bool shown) {
+bool rememberPicturePanel(bool shown)
+{
     registerScannerSetupTable();
     dbCursor<ScannerSetup> c(dbCursorForUpdate);
     if (c.select() == 0 || !c.first()) return false;
@@ -32,4 +36,4 @@ bool rememberPicturePanel(bool shown) {
     return true;
 }
 
-}  // namespace lumora
+} // namespace lumora

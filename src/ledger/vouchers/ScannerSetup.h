@@ -21,4 +21,4 @@ namespace lumora {
 bool picturePanelShown();
 // Stores the panel's visibility in the row when one exists (not committed); false without a row.
 bool rememberPicturePanel(bool shown);
-}  // namespace lumora
+} // namespace lumora

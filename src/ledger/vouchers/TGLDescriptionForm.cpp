@@ -19,15 +19,17 @@ namespace {
 const char* const messages[][2] = {
     {"1", "ID"}, {"2", "摘要"}, {"3", "刪除"}, {"4", "刪除摘要 '"}, {"5", "請輸入摘要:"},
 };
-}  // namespace
+} // namespace
 
-QString TGLDescriptionForm::message(const char* key) {
+QString TGLDescriptionForm::message(const char* key)
+{
     for (const auto& m : messages)
         if (qstrcmp(m[0], key) == 0) return MessageText(QString::fromLatin1(key), QString::fromUtf8(m[1]));
     return {};
 }
 
-TGLDescriptionForm::TGLDescriptionForm(QWidget* owner) : TSForm(owner) {
+TGLDescriptionForm::TGLDescriptionForm(QWidget* owner) : TSForm(owner)
+{
     setObjectName(QStringLiteral("GLDescriptionForm"));
     setWindowTitle(QStringLiteral("傳票常用摘要 "));
     setPreferredSize(QSize(1024, 738));
@@ -41,7 +43,8 @@ TGLDescriptionForm::TGLDescriptionForm(QWidget* owner) : TSForm(owner) {
     connect(grid, &QTableWidget::cellDoubleClicked, this, [this] { YesButtonClick(); });
 
     auto* buttons = new QHBoxLayout;
-    auto button = [this, buttons](QPushButton*& b, const char* name, const char* text, void (TGLDescriptionForm::*handler)()) {
+    auto button = [this, buttons](QPushButton*& b, const char* name, const char* text,
+                                  void (TGLDescriptionForm::*handler)()) {
         b = new QPushButton(QString::fromUtf8(text), this);
         b->setObjectName(QString::fromLatin1(name));
         buttons->addWidget(b);
@@ -72,7 +75,8 @@ TGLDescriptionForm::TGLDescriptionForm(QWidget* owner) : TSForm(owner) {
     guard([this] { LoadDescriptions(); });
 }
 
-void TGLDescriptionForm::LoadDescriptions() {
+void TGLDescriptionForm::LoadDescriptions()
+{
     grid->clearSelection();
     grid->setColCount(2);
     grid->setRowCount(1);
@@ -93,30 +97,37 @@ void TGLDescriptionForm::LoadDescriptions() {
 
 int TGLDescriptionForm::topRow() const { return grid->selectionTopRow(); }
 
-int TGLDescriptionForm::selectedRowCount() const {
+int TGLDescriptionForm::selectedRowCount() const
+{
     std::set<int> rows;
     for (const QTableWidgetSelectionRange& r : grid->selectedRanges())
         for (int row = r.topRow(); row <= r.bottomRow(); ++row) rows.insert(row);
     return int(rows.size());
 }
 
-void TGLDescriptionForm::selectRow(int row) {
-    if (row < 1) grid->clearSelection();
-    else grid->selectWholeRow(row, 1);
+void TGLDescriptionForm::selectRow(int row)
+{
+    if (row < 1)
+        grid->clearSelection();
+    else
+        grid->selectWholeRow(row, 1);
 }
 
-QString TGLDescriptionForm::chosenDescription() const {
+QString TGLDescriptionForm::chosenDescription() const
+{
     const int top = topRow();
     return top > 0 ? grid->cell(1, top) : QString();
 }
 
 oid_t TGLDescriptionForm::rowRecord(int row) const { return oid_t(grid->cell(0, row).toULongLong()); }
 
-void TGLDescriptionForm::YesButtonClick() {
+void TGLDescriptionForm::YesButtonClick()
+{
     if (topRow() > 0) accept();
 }
 
-void TGLDescriptionForm::insertDescriptionClick() {
+void TGLDescriptionForm::insertDescriptionClick()
+{
     guard([this] {
         QString text;
         if (!inputWideText(message("5"), text, this)) return;
@@ -126,7 +137,8 @@ void TGLDescriptionForm::insertDescriptionClick() {
     });
 }
 
-void TGLDescriptionForm::updateDescriptionClick() {
+void TGLDescriptionForm::updateDescriptionClick()
+{
     guard([this] {
         const int top = topRow();
         if (top < 1) return;
@@ -138,7 +150,8 @@ void TGLDescriptionForm::updateDescriptionClick() {
     });
 }
 
-void TGLDescriptionForm::deleteDescriptionClick() {
+void TGLDescriptionForm::deleteDescriptionClick()
+{
     guard([this] {
         const int top = topRow();
         if (top < 1) return;
@@ -156,7 +169,8 @@ void TGLDescriptionForm::deleteDescriptionClick() {
     });
 }
 
-void TGLDescriptionForm::moveUpClick() {
+void TGLDescriptionForm::moveUpClick()
+{
     guard([this] {
         const int top = topRow();
         if (top < 2) return;
@@ -166,7 +180,8 @@ void TGLDescriptionForm::moveUpClick() {
     });
 }
 
-void TGLDescriptionForm::moveDownClick() {
+void TGLDescriptionForm::moveDownClick()
+{
     guard([this] {
         const int top = topRow();
         if (top < 1 || top >= grid->rowCount() - 1) return;
@@ -176,7 +191,8 @@ void TGLDescriptionForm::moveDownClick() {
     });
 }
 
-void TGLDescriptionForm::allActionExecute() {
+void TGLDescriptionForm::allActionExecute()
+{
     grid->clearSelection();
     if (grid->rowCount() < 2) return;
     grid->setRangeSelected(QTableWidgetSelectionRange(1, 0, grid->rowCount() - 1, grid->colCount() - 1), true);

@@ -22,15 +22,16 @@ using lumora::VoucherSamples;
 namespace {
 constexpr int kWidthType = 6;
 const QVector<int> kDefaultWidths{1, 200, 200, 100, 100};
-}  // namespace
+} // namespace
 
-TGLSampleListForm::TGLSampleListForm(QWidget* owner) : TSForm(owner) {
+TGLSampleListForm::TGLSampleListForm(QWidget* owner) : TSForm(owner)
+{
     setObjectName(QStringLiteral("GLSampleListForm"));
     setWindowTitle(QStringLiteral("範本"));
     setPreferredSize(QSize(1024, 738));
     setFont(screenFont(QStringLiteral("細明體"), 16));
-    const QString captions[5] = {QStringLiteral("ID"), QStringLiteral("名稱"), QStringLiteral("備註"), QStringLiteral("數目"),
-                                 QStringLiteral("金額")};
+    const QString captions[5] = {QStringLiteral("ID"), QStringLiteral("名稱"), QStringLiteral("備註"),
+                                 QStringLiteral("數目"), QStringLiteral("金額")};
 
     grid = new TStringGrid(this);
     grid->setObjectName(QStringLiteral("grid"));
@@ -49,7 +50,8 @@ TGLSampleListForm::TGLSampleListForm(QWidget* owner) : TSForm(owner) {
     connect(grid, &QTableWidget::cellDoubleClicked, this, [this] { YesButtonClick(); });
 
     auto* bottom = new QHBoxLayout;
-    auto button = [this, bottom](QPushButton*& b, const char* name, const char* text, void (TGLSampleListForm::*handler)()) {
+    auto button = [this, bottom](QPushButton*& b, const char* name, const char* text,
+                                 void (TGLSampleListForm::*handler)()) {
         b = new QPushButton(QString::fromUtf8(text), this);
         b->setObjectName(QString::fromLatin1(name));
         b->setAutoDefault(false);
@@ -95,7 +97,8 @@ TGLSampleListForm::TGLSampleListForm(QWidget* owner) : TSForm(owner) {
     });
 }
 
-void TGLSampleListForm::LoadSamples() {
+void TGLSampleListForm::LoadSamples()
+{
     grid->clearSelection();
     grid->setRowCount(1);
     for (const lumora::SampleListRow& s : VoucherSamples::list()) {
@@ -113,31 +116,41 @@ void TGLSampleListForm::LoadSamples() {
 
 int TGLSampleListForm::topRow() const { return grid->selectionTopRow(); }
 
-oid_t TGLSampleListForm::chosenSample() const {
+oid_t TGLSampleListForm::chosenSample() const
+{
     const int top = topRow();
     return top > 0 ? oid_t(grid->cell(0, top).toULongLong()) : 0;
 }
 
-void TGLSampleListForm::selectRow(int row) {
-    if (row < 1) grid->clearSelection();
-    else grid->selectWholeRow(row, 1);
+void TGLSampleListForm::selectRow(int row)
+{
+    if (row < 1)
+        grid->clearSelection();
+    else
+        grid->selectWholeRow(row, 1);
 }
 
-void TGLSampleListForm::YesButtonClick() {
+void TGLSampleListForm::YesButtonClick()
+{
     if (topRow() > 0) accept();
 }
 
-void TGLSampleListForm::deleteCustomerClick() {
+void TGLSampleListForm::deleteCustomerClick()
+{
     guard([this] {
         const int top = topRow();
         if (top < 1) return;
-        if (!askYesNo(MessageText(QStringLiteral("6"), QStringLiteral("刪除範本 '")) + grid->cell(1, top) + QStringLiteral("' 嗎?"), this)) return;
+        if (!askYesNo(MessageText(QStringLiteral("6"), QStringLiteral("刪除範本 '")) + grid->cell(1, top) +
+                          QStringLiteral("' 嗎?"),
+                      this))
+            return;
         VoucherSamples::remove(chosenSample());
         LoadSamples();
     });
 }
 
-void TGLSampleListForm::updateButtonClick() {
+void TGLSampleListForm::updateButtonClick()
+{
     guard([this] {
         const int top = topRow();
         if (top < 1) return;
@@ -151,7 +164,8 @@ void TGLSampleListForm::updateButtonClick() {
     });
 }
 
-void TGLSampleListForm::searchKeyKeyPress() {
+void TGLSampleListForm::searchKeyKeyPress()
+{
     const QString text = searchKey->text().toUpper();
     if (text.isEmpty()) return;
     for (int r = 1; r < grid->rowCount(); ++r) {
@@ -164,12 +178,14 @@ void TGLSampleListForm::searchKeyKeyPress() {
 
 void TGLSampleListForm::closeActionExecute() { reject(); }
 
-void TGLSampleListForm::FormClose() {
+void TGLSampleListForm::FormClose()
+{
     storeColumnWidths(kWidthType, gridColumnWidths(*grid));
     db.commit();
 }
 
-void TGLSampleListForm::done(int r) {
+void TGLSampleListForm::done(int r)
+{
     if (!m_closed) {
         m_closed = true;
         guard([this] { FormClose(); });
@@ -177,7 +193,8 @@ void TGLSampleListForm::done(int r) {
     TSForm::done(r);
 }
 
-bool TGLSampleListForm::eventFilter(QObject* watched, QEvent* e) {
+bool TGLSampleListForm::eventFilter(QObject* watched, QEvent* e)
+{
     if (watched == searchKey && e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(e)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {

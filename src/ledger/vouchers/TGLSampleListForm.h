@@ -20,7 +20,7 @@ public:
     void YesButtonClick();
     void deleteCustomerClick();
     void updateButtonClick();
-    void searchKeyKeyPress();   // Enter in the search edit
+    void searchKeyKeyPress(); // Enter in the search edit
     void closeActionExecute();
     void FormClose();
 

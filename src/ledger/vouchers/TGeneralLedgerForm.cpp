@@ -36,22 +36,26 @@ using namespace lumora;
 
 // ------------------------------------------------------------------------------------ the picture
 
-TVoucherImage::TVoucherImage(QWidget* parent) : QLabel(parent) {
+TVoucherImage::TVoucherImage(QWidget* parent) : QLabel(parent)
+{
     setAlignment(Qt::AlignCenter);
     setMinimumSize(1, 1);
 }
 
-void TVoucherImage::setPicture(const QImage& picture) {
+void TVoucherImage::setPicture(const QImage& picture)
+{
     m_picture = picture;
     update();
 }
 
-void TVoucherImage::mousePressEvent(QMouseEvent* e) {
+void TVoucherImage::mousePressEvent(QMouseEvent* e)
+{
     QLabel::mousePressEvent(e);
     Q_EMIT clicked();
 }
 
-void TVoucherImage::paintEvent(QPaintEvent* e) {
+void TVoucherImage::paintEvent(QPaintEvent* e)
+{
     if (m_picture.isNull()) {
         QLabel::paintEvent(e);
         return;
@@ -64,21 +68,25 @@ void TVoucherImage::paintEvent(QPaintEvent* e) {
 
 namespace {
 
-const QColor kCurrentRowColour(0xC1, 0xFC, 0xFF);   // 16776385
-const QColor kNameColumnColour(0xE6, 0xF7, 0xFF);   // 16775142
+const QColor kCurrentRowColour(0xC1, 0xFC, 0xFF); // 16776385
+const QColor kNameColumnColour(0xE6, 0xF7, 0xFF); // 16775142
 
 // Paints the cells: the caption row, the current line and the name column in their colours.
 class VoucherGridDelegate : public WalkGridDelegate {
 public:
     VoucherGridDelegate(WalkGrid* grid, TGeneralLedgerForm* form) : WalkGridDelegate(grid), m_form(form) {}
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
         const int row = index.row();
         const int col = index.column();
         QColor background = Qt::white;
-        if (row == 0) background = option.palette.color(QPalette::Button);
-        else if (row == m_form->currentRow) background = kCurrentRowColour;
-        else if (col == colName) background = kNameColumnColour;
+        if (row == 0)
+            background = option.palette.color(QPalette::Button);
+        else if (row == m_form->currentRow)
+            background = kCurrentRowColour;
+        else if (col == colName)
+            background = kNameColumnColour;
         painter->fillRect(option.rect, background);
         painter->setPen(Qt::black);
         painter->setFont(option.font);
@@ -99,11 +107,12 @@ private:
 
 WalkGrid* lineGrid(TStringGrid* g) { return static_cast<WalkGrid*>(g); }
 
-}  // namespace
+} // namespace
 
 // ------------------------------------------------------------------------------------ construction
 
-TGeneralLedgerForm::TGeneralLedgerForm(QWidget* owner) : TSForm(owner) {
+TGeneralLedgerForm::TGeneralLedgerForm(QWidget* owner) : TSForm(owner)
+{
     setObjectName(QStringLiteral("GeneralLedgerForm"));
     registerScannerSetupTable();
     for (const auto& m : voucherFormMessages()) MessageText(m.first, m.second);
@@ -122,7 +131,8 @@ TGeneralLedgerForm::TGeneralLedgerForm(QWidget* owner) : TSForm(owner) {
                                {100, 600});
     accPageControl->setCurrentIndex(0);
 
-    transDate->setInvalidMessage(MessageText(QStringLiteral("DATE_ERROR"), voucherMessageDefault(QStringLiteral("DATE_ERROR"))));
+    transDate->setInvalidMessage(
+        MessageText(QStringLiteral("DATE_ERROR"), voucherMessageDefault(QStringLiteral("DATE_ERROR"))));
     currentRow = 1;
     const QDateTime now = Clock::current().now();
     transDate->setDateTime(now);
@@ -136,7 +146,8 @@ TGeneralLedgerForm::TGeneralLedgerForm(QWidget* owner) : TSForm(owner) {
 
 TGeneralLedgerForm::~TGeneralLedgerForm() = default;
 
-void TGeneralLedgerForm::buildControls() {
+void TGeneralLedgerForm::buildControls()
+{
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(4, 4, 4, 4);
     root->setSpacing(2);
@@ -206,7 +217,8 @@ void TGeneralLedgerForm::buildControls() {
     walkGrid->hooks.walkKey = [this](int key) { gridKeyDown(key); };
     walkGrid->hooks.editText = [this](int col, int row, const QString& text) { gridSetEditText(col, row, text); };
     walkGrid->hooks.currentChanged = [this, walkGrid](const QModelIndex& current, const QModelIndex& previous) {
-        if (current.isValid()) gridSelectCell(current.column(), current.row(), previous.isValid() ? previous.row() : -1);
+        if (current.isValid())
+            gridSelectCell(current.column(), current.row(), previous.isValid() ? previous.row() : -1);
         walkGrid->viewport()->update();
     };
     walkGrid->hooks.mousePressed = [this](int row) { gridMouseDown(row); };
@@ -250,19 +262,22 @@ void TGeneralLedgerForm::buildControls() {
         a->setEnabled(lumora::ScreenFactory::instance().has(name));
         return a;
     };
-    descriptionAction = extensionAction("descriptionAction", ext::VoucherDescriptions, QStringLiteral("常用摘要 F2"),
-                                        Qt::Key_F2);
+    descriptionAction =
+        extensionAction("descriptionAction", ext::VoucherDescriptions, QStringLiteral("常用摘要 F2"), Qt::Key_F2);
     saveAction = addKeyAction(QStringLiteral("saveAction"), QStringLiteral("儲存 F4"), Qt::Key_F4,
                               [this] { saveActionExecute(); });
-    saveSampleAction = extensionAction("saveSampleAction", ext::VoucherSaveSample, QStringLiteral("存範本 F5"), Qt::Key_F5);
-    useSampleAction = extensionAction("useSampleAction", ext::VoucherUseSample, QStringLiteral("用範本 F6"), Qt::Key_F6);
+    saveSampleAction =
+        extensionAction("saveSampleAction", ext::VoucherSaveSample, QStringLiteral("存範本 F5"), Qt::Key_F5);
+    useSampleAction =
+        extensionAction("useSampleAction", ext::VoucherUseSample, QStringLiteral("用範本 F6"), Qt::Key_F6);
     usePreviousSample = extensionAction("usePreviousSample", ext::VoucherPreviousSample, QString(), Qt::Key_F8);
     printAction = extensionAction("printAction", ext::VoucherPrint, QStringLiteral("列印 F11"), Qt::Key_F11);
     closeAction = addKeyAction(QStringLiteral("closeAction"), QStringLiteral("關閉 Esc"), Qt::Key_Escape,
                                [this] { closeActionExecute(); });
     scanAction = addKeyAction(QStringLiteral("scanAction"), QString(), QKeySequence(Qt::CTRL | Qt::Key_S),
                               [this] { scanActionExecute(); });
-    frAction = extensionAction("frAction", ext::VoucherTemplate, QString(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F));
+    frAction =
+        extensionAction("frAction", ext::VoucherTemplate, QString(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F));
 
     // Totals.
     auto* totals = new QWidget(this);
@@ -341,12 +356,14 @@ void TGeneralLedgerForm::buildControls() {
     setTabOrder(YesButton, NoButton);
 }
 
-void TGeneralLedgerForm::loadColumnWidths() {
+void TGeneralLedgerForm::loadColumnWidths()
+{
     const QVector<int> widths = ::loadColumnWidths(0, gridColumnWidths(*grid), true);
     for (int c = 0; c < widths.size(); ++c) grid->setColWidth(c, widths[c]);
 }
 
-void TGeneralLedgerForm::openNewVouchers(QWidget* owner) {
+void TGeneralLedgerForm::openNewVouchers(QWidget* owner)
+{
     TGeneralLedgerForm form(owner);
     form.FillAccountTabs();
     dbCursor<AccValue> settings;
@@ -355,7 +372,8 @@ void TGeneralLedgerForm::openNewVouchers(QWidget* owner) {
     form.exec();
 }
 
-void TGeneralLedgerForm::runExtension(lumora::extensions::Name name) {
+void TGeneralLedgerForm::runExtension(lumora::extensions::Name name)
+{
     if (!lumora::ScreenFactory::instance().has(name)) return;
     guard([&] {
         commitCellEditor();
@@ -371,27 +389,31 @@ TStringGrid* TGeneralLedgerForm::ActiveAccountGrid() const { return accPageContr
 
 // ------------------------------------------------------------------------------------ grid texts
 
-VoucherRows TGeneralLedgerForm::gridRows() const {
+VoucherRows TGeneralLedgerForm::gridRows() const
+{
     VoucherRows rows(size_t(qMax(1, grid->rowCount())));
     for (int r = 1; r < grid->rowCount(); ++r)
         for (int c = 0; c < voucherColumns; ++c) rows[size_t(r)][size_t(c)] = grid->cell(c, r);
     return rows;
 }
 
-void TGeneralLedgerForm::setGridRows(const VoucherRows& rows) {
+void TGeneralLedgerForm::setGridRows(const VoucherRows& rows)
+{
     if (grid->rowCount() != int(rows.size())) grid->setRowCount(int(rows.size()));
     for (int r = 1; r < int(rows.size()); ++r)
         for (int c = 0; c < voucherColumns; ++c)
             if (grid->cell(c, r) != rows[size_t(r)][size_t(c)]) grid->setCell(c, r, rows[size_t(r)][size_t(c)]);
 }
 
-void TGeneralLedgerForm::showTotals(const VoucherTotals& t) {
+void TGeneralLedgerForm::showTotals(const VoucherTotals& t)
+{
     totalDebit->setText(t.debitText);
     totalCredit->setText(t.creditText);
     balance->setText(t.balanceText);
 }
 
-VoucherTotals TGeneralLedgerForm::CalculateTotals() {
+VoucherTotals TGeneralLedgerForm::CalculateTotals()
+{
     VoucherRows rows = gridRows();
     const VoucherTotals t = calculateTotals(rows);
     const bool wasApplying = m_applying;
@@ -402,7 +424,8 @@ VoucherTotals TGeneralLedgerForm::CalculateTotals() {
     return t;
 }
 
-bool TGeneralLedgerForm::LoadSample() {
+bool TGeneralLedgerForm::LoadSample()
+{
     if (lastSample == 0) return true;
     const std::optional<StoredSample> sample = VoucherSamples::load(lastSample);
     if (!sample) {
@@ -423,7 +446,8 @@ bool TGeneralLedgerForm::LoadSample() {
     return true;
 }
 
-void TGeneralLedgerForm::editCell(int col, int row) {
+void TGeneralLedgerForm::editCell(int col, int row)
+{
     if (row < 1 || row >= grid->rowCount()) return;
     commitCellEditor();
     grid->setFocus();
@@ -440,7 +464,8 @@ void TGeneralLedgerForm::openCellEditor() { lineGrid(grid)->openEditor(); }
 
 void TGeneralLedgerForm::bringTabRowIntoView(int page, int k) { showWalkTabRow(*accPageControl, page, k); }
 
-WalkState TGeneralLedgerForm::walkState() const {
+WalkState TGeneralLedgerForm::walkState() const
+{
     WalkState s;
     s.rows = gridRows();
     s.col = qMax(0, grid->col());
@@ -459,7 +484,8 @@ WalkState TGeneralLedgerForm::walkState() const {
     return s;
 }
 
-void TGeneralLedgerForm::applyWalk(const WalkState& s, bool selectCell) {
+void TGeneralLedgerForm::applyWalk(const WalkState& s, bool selectCell)
+{
     m_applying = true;
     setGridRows(s.rows);
     showTotals(s.totals);
@@ -471,13 +497,16 @@ void TGeneralLedgerForm::applyWalk(const WalkState& s, bool selectCell) {
     if (selectCell && (grid->col() != s.col || grid->row() != s.row)) grid->setCurrentCell(s.row, s.col);
     m_applying = false;
     grid->viewport()->update();
-    if (s.focusSave && isVisible()) YesButton->setFocus();
-    else if (s.focusGrid && isVisible()) grid->setFocus();
+    if (s.focusSave && isVisible())
+        YesButton->setFocus();
+    else if (s.focusGrid && isVisible())
+        grid->setFocus();
     if (s.openEditor && !s.focusSave) openCellEditor();
     if (!s.error.isEmpty()) showInfo(s.error, this);
 }
 
-bool TGeneralLedgerForm::gridKeyDown(int key) {
+bool TGeneralLedgerForm::gridKeyDown(int key)
+{
     if (key != Qt::Key_Tab && key != Qt::Key_Return && key != Qt::Key_Enter) return false;
     guard([&] {
         commitCellEditor();
@@ -491,7 +520,8 @@ bool TGeneralLedgerForm::gridKeyDown(int key) {
     return true;
 }
 
-void TGeneralLedgerForm::gridSetEditText(int col, int row, const QString& text) {
+void TGeneralLedgerForm::gridSetEditText(int col, int row, const QString& text)
+{
     if (col != colCode || m_applying) return;
     try {
         WalkState s = walkState();
@@ -506,11 +536,12 @@ void TGeneralLedgerForm::gridSetEditText(int col, int row, const QString& text) 
         if (accPageControl->currentIndex() != s.tabs.activePage) accPageControl->setCurrentIndex(s.tabs.activePage);
         bringTabRowIntoView(s.showTabPage, s.showTabRow);
     } catch (...) {
-        m_applying = false;   // the follow never interrupts typing
+        m_applying = false; // the follow never interrupts typing
     }
 }
 
-void TGeneralLedgerForm::gridSelectCell(int col, int row, int fromRow) {
+void TGeneralLedgerForm::gridSelectCell(int col, int row, int fromRow)
+{
     if (m_applying) {
         currentRow = row;
         currentCol = col;
@@ -529,23 +560,26 @@ void TGeneralLedgerForm::gridSelectCell(int col, int row, int fromRow) {
     if (grid->hasFocus()) openCellEditor();
 }
 
-void TGeneralLedgerForm::gridMouseDown(int row) {
+void TGeneralLedgerForm::gridMouseDown(int row)
+{
     currentRow = row;
     grid->viewport()->update();
 }
 
-void TGeneralLedgerForm::assetDblClick(TStringGrid* tabGrid, int row) {
+void TGeneralLedgerForm::assetDblClick(TStringGrid* tabGrid, int row)
+{
     const int page = accPageControl->indexOfGrid(tabGrid);
     if (page < 0 || row < 1) return;
     commitCellEditor();
     WalkState s = walkState();
     s.tabs.selected[size_t(page)] = row;
     VoucherLineWalk::tabDoubleClick(s, page);
-    if (!s.focusGrid) return;   // every line row holds an account
+    if (!s.focusGrid) return; // every line row holds an account
     applyWalk(s, true);
 }
 
-void TGeneralLedgerForm::addRowButtonClick() {
+void TGeneralLedgerForm::addRowButtonClick()
+{
     QString answer = QStringLiteral("2");
     if (!inputWideText(MessageText(QStringLiteral("26"), QStringLiteral("輸入加入多少行數: ")), answer, this)) return;
     int n = 0;
@@ -565,12 +599,14 @@ void TGeneralLedgerForm::addRowButtonClick() {
 
 // ------------------------------------------------------------------------------------ line menu
 
-void TGeneralLedgerForm::PopupMenu1Popup() {
+void TGeneralLedgerForm::PopupMenu1Popup()
+{
     pasteLine->setEnabled(!lineClipboard[colCode].isEmpty());
     pasteOne->setEnabled(!cellClipboard.isEmpty());
 }
 
-void TGeneralLedgerForm::insertLineClick() {
+void TGeneralLedgerForm::insertLineClick()
+{
     commitCellEditor();
     WalkState s = walkState();
     if (!VoucherLineWalk::lineMenuApplies(s)) return;
@@ -582,7 +618,8 @@ void TGeneralLedgerForm::insertLineClick() {
     applyWalk(s, false);
 }
 
-void TGeneralLedgerForm::removeLineClick() {
+void TGeneralLedgerForm::removeLineClick()
+{
     commitCellEditor();
     WalkState s = walkState();
     if (!VoucherLineWalk::lineMenuApplies(s)) return;
@@ -594,28 +631,32 @@ void TGeneralLedgerForm::removeLineClick() {
     applyWalk(s, false);
 }
 
-void TGeneralLedgerForm::copyLineClick() {
+void TGeneralLedgerForm::copyLineClick()
+{
     commitCellEditor();
     const WalkState s = walkState();
     if (!VoucherLineWalk::lineMenuApplies(s)) return;
     lineClipboard = s.rows[size_t(currentRow)];
 }
 
-void TGeneralLedgerForm::pasteLineClick() {
+void TGeneralLedgerForm::pasteLineClick()
+{
     commitCellEditor();
     WalkState s = walkState();
     VoucherLineWalk::pasteLine(s, lineClipboard);
     applyWalk(s, false);
 }
 
-void TGeneralLedgerForm::copyOneClick() {
+void TGeneralLedgerForm::copyOneClick()
+{
     commitCellEditor();
     if (!VoucherLineWalk::cellMenuApplies(walkState())) return;
     cellClipboard = grid->cell(currentCol, currentRow);
     QApplication::clipboard()->setText(cellClipboard);
 }
 
-void TGeneralLedgerForm::pasteOneClick() {
+void TGeneralLedgerForm::pasteOneClick()
+{
     commitCellEditor();
     if (!VoucherLineWalk::cellMenuApplies(walkState())) return;
     grid->setCell(currentCol, currentRow, cellClipboard);
@@ -623,7 +664,8 @@ void TGeneralLedgerForm::pasteOneClick() {
 
 // ------------------------------------------------------------------------------------ saving
 
-bool TGeneralLedgerForm::SaveVoucher() {
+bool TGeneralLedgerForm::SaveVoucher()
+{
     commitCellEditor();
     if (grid->rowCount() < 2 || grid->cell(colCode, 1).isEmpty()) return false;
     VoucherDraft draft;
@@ -637,8 +679,9 @@ bool TGeneralLedgerForm::SaveVoucher() {
 
     const VoucherSaveResult r = VoucherSaver::save(draft);
     if (!r.stored) {
-        CalculateTotals();   // the amount cells as the save read them
-        showInfo(VoucherPosting::message(r.refusal, [this](const QString& k, const QString& d) { return MessageText(k, d); }),
+        CalculateTotals(); // the amount cells as the save read them
+        showInfo(VoucherPosting::message(r.refusal,
+                                         [this](const QString& k, const QString& d) { return MessageText(k, d); }),
                  this);
         if (isVisible()) {
             switch (r.refusal.focus) {
@@ -650,11 +693,8 @@ bool TGeneralLedgerForm::SaveVoucher() {
                 transTime->selectAll();
                 transTime->setFocus();
                 break;
-            case VoucherField::TransDate:
-                transDate->setFocus();
-                break;
-            case VoucherField::None:
-                break;
+            case VoucherField::TransDate: transDate->setFocus(); break;
+            case VoucherField::None: break;
             }
         }
         return false;
@@ -683,7 +723,8 @@ bool TGeneralLedgerForm::SaveVoucher() {
     return true;
 }
 
-void TGeneralLedgerForm::saveActionExecute() {
+void TGeneralLedgerForm::saveActionExecute()
+{
     if (!saveAction->isEnabled()) return;
     guard([&] {
         m_closeWithOk = false;
@@ -695,7 +736,8 @@ void TGeneralLedgerForm::saveActionExecute() {
 
 void TGeneralLedgerForm::closeActionExecute() { reject(); }
 
-void TGeneralLedgerForm::loadVoucher(const dbReference<GeneralLedger>& voucher) {
+void TGeneralLedgerForm::loadVoucher(const dbReference<GeneralLedger>& voucher)
+{
     dbCursor<GeneralLedger> header;
     header.at(voucher);
     editedVoucher = voucher;
@@ -709,7 +751,7 @@ void TGeneralLedgerForm::loadVoucher(const dbReference<GeneralLedger>& voucher) 
     const int n = lines.select(q);
     m_applying = true;
     if (grid->rowCount() < n + 1) grid->setRowCount(n + 3);
-    for (int r = 1; r < grid->rowCount(); ++r) grid->clearRow(r);   // nothing left of an earlier voucher
+    for (int r = 1; r < grid->rowCount(); ++r) grid->clearRow(r); // nothing left of an earlier voucher
     int row = 1;
     dbCursor<AccCat> account;
     for (Voucher* v = n ? lines.first() : nullptr; v; v = lines.next(), ++row) {
@@ -728,7 +770,8 @@ void TGeneralLedgerForm::loadVoucher(const dbReference<GeneralLedger>& voucher) 
 
 // ------------------------------------------------------------------------------------ show and close
 
-void TGeneralLedgerForm::showEvent(QShowEvent* e) {
+void TGeneralLedgerForm::showEvent(QShowEvent* e)
+{
     TSForm::showEvent(e);
     if (!m_shownOnce) {
         m_shownOnce = true;
@@ -736,7 +779,8 @@ void TGeneralLedgerForm::showEvent(QShowEvent* e) {
     }
 }
 
-void TGeneralLedgerForm::FormShow() {
+void TGeneralLedgerForm::FormShow()
+{
     // Maximised; where no window manager does it, the form fills the screen's free area.
     setMaximised();
     if (const QScreen* s = screen()) move(s->availableGeometry().topLeft());
@@ -753,16 +797,19 @@ void TGeneralLedgerForm::FormShow() {
     }
 }
 
-void TGeneralLedgerForm::showPicturePanel(bool shown) {
+void TGeneralLedgerForm::showPicturePanel(bool shown)
+{
     imagePanel->setVisible(shown);
-    if (shown) accPageControl->setFixedWidth(780);
+    if (shown)
+        accPageControl->setFixedWidth(780);
     else {
         accPageControl->setMinimumWidth(0);
         accPageControl->setMaximumWidth(QWIDGETSIZE_MAX);
     }
 }
 
-void TGeneralLedgerForm::headerPanelResize() {
+void TGeneralLedgerForm::headerPanelResize()
+{
     dbCursor<AccValue> settings;
     if (settings.select() > 0 && settings.first()) transTime->setVisible(settings->showTime);
     const int left = transTime->isHidden() ? 430 : 500;
@@ -771,7 +818,8 @@ void TGeneralLedgerForm::headerPanelResize() {
     remark->resize(qMax(40, headerPanel->width() - left - 10), remark->height());
 }
 
-void TGeneralLedgerForm::scanActionExecute() {
+void TGeneralLedgerForm::scanActionExecute()
+{
     guard([&] {
         showPicturePanel(!imagePanel->isVisible());
         rememberPicturePanel(imagePanel->isVisible());
@@ -782,12 +830,14 @@ void TGeneralLedgerForm::helpActionExecute() { openHelp(QStringLiteral("journal"
 
 void TGeneralLedgerForm::ImageClick() { runExtension(lumora::extensions::VoucherPicture); }
 
-void TGeneralLedgerForm::FormClose() {
+void TGeneralLedgerForm::FormClose()
+{
     storeColumnWidths(0, gridColumnWidths(*grid));
     db.commit();
 }
 
-void TGeneralLedgerForm::done(int r) {
+void TGeneralLedgerForm::done(int r)
+{
     if (isVisible() && !m_closed) {
         m_closed = true;
         guard([&] {
@@ -798,7 +848,8 @@ void TGeneralLedgerForm::done(int r) {
     TSForm::done(r);
 }
 
-bool TGeneralLedgerForm::eventFilter(QObject* watched, QEvent* e) {
+bool TGeneralLedgerForm::eventFilter(QObject* watched, QEvent* e)
+{
     if (watched == headerPanel && e->type() == QEvent::Resize) headerPanelResize();
     return TSForm::eventFilter(watched, e);
 }

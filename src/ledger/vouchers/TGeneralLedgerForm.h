@@ -69,14 +69,14 @@ public:
     static void openNewVouchers(QWidget* owner);
 
     // ---- members openers set and read ----------------------------------------------------------
-    TALEdit* id = nullptr;              // voucher number
-    DateField* transDate = nullptr;     // voucher date (date only; dateTime() holds the time too)
-    TALEdit* transTime = nullptr;       // "HH:MM"; shown when AccValue.showTime
+    TALEdit* id = nullptr;          // voucher number
+    DateField* transDate = nullptr; // voucher date (date only; dateTime() holds the time too)
+    TALEdit* transTime = nullptr;   // "HH:MM"; shown when AccValue.showTime
     TALEdit* remark = nullptr;
-    TStringGrid* grid = nullptr;        // 5 columns, row 0 captions, rows with a code are lines
+    TStringGrid* grid = nullptr; // 5 columns, row 0 captions, rows with a code are lines
     AccountTabs* accPageControl = nullptr;
-    QAction* saveAction = nullptr;      // F4; openers may disable it
-    dbReference<GeneralLedger> editedVoucher;   // null for a new voucher
+    QAction* saveAction = nullptr;            // F4; openers may disable it
+    dbReference<GeneralLedger> editedVoucher; // null for a new voucher
     bool closeAfterSave = false;
 
     // ---- further controls ------------------------------------------------------------------------
@@ -88,22 +88,22 @@ public:
     QLabel *totalDebit = nullptr, *totalCredit = nullptr, *balance = nullptr;
     QPushButton *addRowButton = nullptr, *YesButton = nullptr, *helpButton = nullptr, *BitBtn1 = nullptr,
                 *BitBtn2 = nullptr, *printButton = nullptr, *BitBtn4 = nullptr, *NoButton = nullptr;
-    TStringGrid* tmp = nullptr;         // work grid of the printed page
-    QPlainTextEdit* memo = nullptr;     // breaks long descriptions for the printed page
-    TALEdit *debit = nullptr, *credit = nullptr;   // totals for report templates (hidden)
+    TStringGrid* tmp = nullptr;                  // work grid of the printed page
+    QPlainTextEdit* memo = nullptr;              // breaks long descriptions for the printed page
+    TALEdit *debit = nullptr, *credit = nullptr; // totals for report templates (hidden)
     QMenu* PopupMenu1 = nullptr;
     QAction *helpAction = nullptr, *descriptionAction = nullptr, *saveSampleAction = nullptr,
-            *useSampleAction = nullptr, *usePreviousSample = nullptr, *printAction = nullptr,
-            *closeAction = nullptr, *scanAction = nullptr, *frAction = nullptr;
-    QAction *insertLine = nullptr, *removeLine = nullptr, *copyLine = nullptr, *pasteLine = nullptr,
-            *copyOne = nullptr, *pasteOne = nullptr;
+            *useSampleAction = nullptr, *usePreviousSample = nullptr, *printAction = nullptr, *closeAction = nullptr,
+            *scanAction = nullptr, *frAction = nullptr;
+    QAction *insertLine = nullptr, *removeLine = nullptr, *copyLine = nullptr, *pasteLine = nullptr, *copyOne = nullptr,
+            *pasteOne = nullptr;
 
     // ---- state -----------------------------------------------------------------------------------
     int currentRow = 1;
     int currentCol = 0;
     lumora::VoucherRow lineClipboard;
     QString cellClipboard;
-    oid_t lastSample = 0;              // the sample last chosen (0: none)
+    oid_t lastSample = 0; // the sample last chosen (0: none)
     QString sampleName;
 
     // ---- operations ------------------------------------------------------------------------------
@@ -130,9 +130,9 @@ public:
     void scanActionExecute();
     void helpActionExecute();
     void addRowButtonClick();
-    bool gridKeyDown(int key);          // Tab / Enter; true when handled
+    bool gridKeyDown(int key); // Tab / Enter; true when handled
     void gridSetEditText(int col, int row, const QString& text);
-    void gridSelectCell(int col, int row, int fromRow = -1);   // fromRow: the row selected so far
+    void gridSelectCell(int col, int row, int fromRow = -1); // fromRow: the row selected so far
     void gridMouseDown(int row);
     void assetDblClick(TStringGrid* tabGrid, int row);
     void PopupMenu1Popup();
@@ -168,7 +168,7 @@ private:
     void bringTabRowIntoView(int page, int k);
     void showTotals(const lumora::VoucherTotals& t);
 
-    lumora::WalkTabs m_tabs;            // the tab grids' accounts, kept since FillAccountTabs
+    lumora::WalkTabs m_tabs; // the tab grids' accounts, kept since FillAccountTabs
     lumora::StoreAccountLookup m_lookup;
     QLabel* m_remarkLabel = nullptr;
     bool m_applying = false;

@@ -98,7 +98,7 @@ int readableDateWidth(const QWidget& grid)
     const int margin = 2 * (grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1) + 4;
     return QFontMetrics(grid.font()).horizontalAdvance(sample) + margin;
 }
-}  // namespace
+} // namespace
 
 TGeneralLedgerListForm::TGeneralLedgerListForm(QWidget* owner) : TSForm(owner)
 {
@@ -307,8 +307,8 @@ void TGeneralLedgerListForm::Search()
     filter.from = tavixTDateTime(fromDate->dateTime());
     const QDateTime to = toDate->dateTime();
     // A picker at 23:59 means the whole last minute.
-    filter.to = tavixTDateTime(to.date().year(), to.date().month(), to.date().day(), to.time().hour(), to.time().minute(),
-                               to.time().second());
+    filter.to = tavixTDateTime(to.date().year(), to.date().month(), to.date().day(), to.time().hour(),
+                               to.time().minute(), to.time().second());
     filter.remark = remark->text();
     filter.idText = id->text();
     filter.sortBy = sortBy->currentIndex();
@@ -328,7 +328,8 @@ ReportTable TGeneralLedgerListForm::listTable(const QVector<VoucherListRow>& row
 {
     ReportTable t(kListWidths + QVector<int>{0});
     t.setAmount(3);
-    t.appendRow({msg("DAY", "日期"), msg("LEDGERID", "傳票編號"), msg("REMARK", "備註"), msg("AMOUNT", "金額"), msg("ID", "ID")});
+    t.appendRow({msg("DAY", "日期"), msg("LEDGERID", "傳票編號"), msg("REMARK", "備註"), msg("AMOUNT", "金額"),
+                 msg("ID", "ID")});
     t.setFixedRows(1);
     for (const VoucherListRow& v : rows) t.appendRow(v.cells());
     return t;
@@ -362,10 +363,7 @@ void TGeneralLedgerListForm::insertActionExecute()
     });
 }
 
-void TGeneralLedgerListForm::gridDblClick()
-{
-    updateActionExecute();
-}
+void TGeneralLedgerListForm::gridDblClick() { updateActionExecute(); }
 
 void TGeneralLedgerListForm::updateActionExecute()
 {
@@ -377,7 +375,7 @@ void TGeneralLedgerListForm::updateActionExecute()
         if (oid == 0) return;
         GeneralLedger gl;
         if (!db.fetchRecord(GeneralLedger::dbDescriptor(), oid, &gl)) {
-            Search();   // the row named a voucher that is gone
+            Search(); // the row named a voucher that is gone
             return;
         }
         TGeneralLedgerForm form(this);
@@ -409,14 +407,9 @@ void TGeneralLedgerListForm::deleteActionExecute()
                 return;
             }
             switch (deletionRefusal(gl)) {
-            case DeleteRefusal::Closed:
-                showInfo(msg("2", "這傳票已結帳, 不能刪除."), this);
-                return;
-            case DeleteRefusal::OtherType:
-                showInfo(msg("3", "這不是總帳, 不能在此刪除."), this);
-                return;
-            default:
-                break;
+            case DeleteRefusal::Closed: showInfo(msg("2", "這傳票已結帳, 不能刪除."), this); return;
+            case DeleteRefusal::OtherType: showInfo(msg("3", "這不是總帳, 不能在此刪除."), this); return;
+            default: break;
             }
             if (!askYesNo(msg("4", "刪除傳票編號") + QString::number(gl.id) + QStringLiteral(" ?"), this)) return;
             deleteVouchers({oid});
@@ -491,7 +484,7 @@ void TGeneralLedgerListForm::voucherPages(int first, int last)
     const QVector<int> widths = voucherGridWidths();
     for (int r = first; r <= last; ++r) {
         VoucherPageData page = voucherPageFromStore(rowVoucher(r), widths, defaultFormFont());
-        if (page.lines.isEmpty() && page.id == 0) continue;   // gone since the list was built
+        if (page.lines.isEmpty() && page.id == 0) continue; // gone since the list was built
         page.caption = lumora::voucherFormTitle();
         DrawVoucherPage(preview, page);
     }
@@ -549,20 +542,25 @@ void TGeneralLedgerListForm::ImportButtonClick()
         result = runVoucherImport(sheet, [&](const ImportVoucher& v, const QDate& date) {
             ProgressBar1->setValue(v.endRow);
             const lumora::VoucherSaveResult saved = postImportVoucher(v, date, timeText);
-            if (!saved.stored && !saved.refusal.key.isEmpty()) showInfo(lumora::VoucherPosting::message(saved.refusal), this);
+            if (!saved.stored && !saved.refusal.key.isEmpty())
+                showInfo(lumora::VoucherPosting::message(saved.refusal), this);
             return saved.stored;
         });
     }
     if (result.stop == VoucherImportResult::Refused)
-        showInfo(msg("50", "匯入到以下行數出問題, 那行後的資料無法匯入, 請修改後重新匯入: ") + QString::number(result.row), this);
-    if (result.stop == VoucherImportResult::NothingFound
-        || (result.stop == VoucherImportResult::Unreadable && result.saved == 0)) {
+        showInfo(msg("50", "匯入到以下行數出問題, 那行後的資料無法匯入, 請修改後重新匯入: ") +
+                     QString::number(result.row),
+                 this);
+    if (result.stop == VoucherImportResult::NothingFound ||
+        (result.stop == VoucherImportResult::Unreadable && result.saved == 0)) {
         db.commit();
         showInfo(msg("57", "找不到可匯入的傳票資料列. ") + importProblemText(result.problem), this);
         return;
     }
     if (result.stop == VoucherImportResult::Unreadable)
-        showInfo(importProblemText(result.problem) + QStringLiteral("\n") + msg("62", "那行後的資料無法匯入, 請修改後重新匯入."), this);
+        showInfo(importProblemText(result.problem) + QStringLiteral("\n") +
+                     msg("62", "那行後的資料無法匯入, 請修改後重新匯入."),
+                 this);
     db.commit();
     showInfo(msg("51", "成功匯入傳票數量 ") + QString::number(result.saved), this);
     Search();
@@ -576,14 +574,11 @@ void TGeneralLedgerListForm::onlineImportButtonClick()
 QString TGeneralLedgerListForm::importProblemText(const ImportProblem& p)
 {
     switch (p.kind) {
-    case ImportProblem::None:
-        break;
-    case ImportProblem::NoDataRows:
-        return msg("58", "第 2 行起沒有資料 (第 1 行是標題, 不匯入).");
+    case ImportProblem::None: break;
+    case ImportProblem::NoDataRows: return msg("58", "第 2 行起沒有資料 (第 1 行是標題, 不匯入).");
     case ImportProblem::NoDate:
         return msg("59", "第 %1 行: A 欄沒有日期 (每張傳票的第一行要在 A 欄填日期).").arg(p.row);
-    case ImportProblem::NotADate:
-        return msg("60", "第 %1 行: A 欄不是日期: ").arg(p.row) + p.value;
+    case ImportProblem::NotADate: return msg("60", "第 %1 行: A 欄不是日期: ").arg(p.row) + p.value;
     case ImportProblem::ErrorValue:
         return msg("61", "第 %1 行: %2 欄是錯誤值, 沒有可匯入的內容: ").arg(p.row).arg(p.column) + p.value;
     }
@@ -591,15 +586,9 @@ QString TGeneralLedgerListForm::importProblemText(const ImportProblem& p)
 }
 
 // ---- help and close ---------------------------------------------------------------------------
-void TGeneralLedgerListForm::helpActionExecute()
-{
-    openHelp(QStringLiteral("listing"));
-}
+void TGeneralLedgerListForm::helpActionExecute() { openHelp(QStringLiteral("listing")); }
 
-void TGeneralLedgerListForm::closeActionExecute()
-{
-    reject();
-}
+void TGeneralLedgerListForm::closeActionExecute() { reject(); }
 
 void TGeneralLedgerListForm::FormClose()
 {

@@ -3,8 +3,9 @@
 // date range, a remark fragment or a voucher number, in date, number or remark order, up to a count;
 // adds and changes vouchers through the voucher form, deletes one or several, prints the list in two
 // layouts or chosen vouchers one page each, sets up the list print's column widths, and imports
-// vouchers from a workbook or, through the online import's screens, from the sales server. Each row keeps its voucher's identity in the hidden last column. The
-// rows are a report table shown through its model, so a long list opens at once.
+// vouchers from a workbook or, through the online import's screens, from the sales server. Each row keeps its voucher's
+// identity in the hidden last column. The rows are a report table shown through its model, so a long list opens at
+// once.
 
 #include <QVector>
 
@@ -64,8 +65,8 @@ public:
     TALEdit* listCount;
     QPushButton* queryButton;
     QLabel* listAmount;
-    TReportGrid* grid;      // row 0 the captions, then one row per voucher
-    TStringGrid* eGrid;     // the online sales import's work table
+    TReportGrid* grid;  // row 0 the captions, then one row per voucher
+    TStringGrid* eGrid; // the online sales import's work table
     QProgressBar* ProgressBar1;
     QWidget* bottomPanel;
     QPushButton* insertCustomer;

@@ -28,7 +28,8 @@ const char* const unreadableText = "無法讀取圖案檔案: ";
 const char* const saveFailedText = "圖案儲存失敗: ";
 
 // The ScannerSetup row's scanner; nullopt without a row.
-std::optional<QString> storedScanner() {
+std::optional<QString> storedScanner()
+{
     registerScannerSetupTable();
     dbCursor<ScannerSetup> c;
     if (c.select() == 0 || !c.first()) return std::nullopt;
@@ -36,7 +37,8 @@ std::optional<QString> storedScanner() {
 }
 
 // Keeps the chosen scanner in the row, creating the row (panel shown) when there is none.
-void storeScanner(const QString& name) {
+void storeScanner(const QString& name)
+{
     registerScannerSetupTable();
     dbCursor<ScannerSetup> c(dbCursorForUpdate);
     if (c.select() > 0 && c.first()) {
@@ -50,12 +52,13 @@ void storeScanner(const QString& name) {
     insert(row);
 }
 
-}  // namespace
+} // namespace
 
 // ------------------------------------------------------------------------------- scanner choice
 
 TScannerChoiceForm::TScannerChoiceForm(const QVector<ScannerDevice>& devices, const QString& current, QWidget* owner)
-    : TSForm(owner), m_devices(devices) {
+    : TSForm(owner), m_devices(devices)
+{
     setObjectName(QStringLiteral("TScannerChoiceForm"));
     setWindowTitle(QStringLiteral("選擇掃瞄機"));
     resize(460, 300);
@@ -76,20 +79,23 @@ TScannerChoiceForm::TScannerChoiceForm(const QVector<ScannerDevice>& devices, co
     buttons->addWidget(okButton);
     buttons->addWidget(cancelButton);
     layout->addLayout(buttons);
-    bindButton(okButton, addKeyAction(QStringLiteral("okAction"), QStringLiteral("確定 F4"), Qt::Key_F4, [this] { accept(); }));
-    bindButton(cancelButton,
-               addKeyAction(QStringLiteral("cancelAction"), QStringLiteral("取消 Esc"), Qt::Key_Escape, [this] { reject(); }));
+    bindButton(okButton,
+               addKeyAction(QStringLiteral("okAction"), QStringLiteral("確定 F4"), Qt::Key_F4, [this] { accept(); }));
+    bindButton(cancelButton, addKeyAction(QStringLiteral("cancelAction"), QStringLiteral("取消 Esc"), Qt::Key_Escape,
+                                          [this] { reject(); }));
     connect(list, &QListWidget::itemActivated, this, [this] { accept(); });
 }
 
-QString TScannerChoiceForm::chosen() const {
+QString TScannerChoiceForm::chosen() const
+{
     const int row = list->currentRow();
     return result() == Accepted && row >= 0 && row < m_devices.size() ? m_devices[row].name : QString();
 }
 
 // ------------------------------------------------------------------------------------ the dialog
 
-TImageForm::TImageForm(QWidget* owner) : TSForm(owner) {
+TImageForm::TImageForm(QWidget* owner) : TSForm(owner)
+{
     setObjectName(QStringLiteral("TImageForm"));
     setWindowTitle(QStringLiteral("咭片圖案"));
     resize(800, 600);
@@ -118,11 +124,14 @@ TImageForm::TImageForm(QWidget* owner) : TSForm(owner) {
         panel->addWidget(b);
         return b;
     };
-    scanButton = button("scanButton", QStringLiteral("掃描文件"), QStringLiteral("掃描圖案"), [this] { scanButtonClick(); });
-    imageButton = button("imageButton", QStringLiteral("選擇"), QStringLiteral("開啟圖案"), [this] { imageButtonClick(); });
+    scanButton =
+        button("scanButton", QStringLiteral("掃描文件"), QStringLiteral("掃描圖案"), [this] { scanButtonClick(); });
+    imageButton =
+        button("imageButton", QStringLiteral("選擇"), QStringLiteral("開啟圖案"), [this] { imageButtonClick(); });
     deleteImageButton = button("deleteImageButton", QStringLiteral("刪除圖案"), QStringLiteral("刪除圖案"),
                                [this] { deleteImageButtonClick(); });
-    saveButton = button("saveButton", QStringLiteral("另外儲存"), QStringLiteral("儲存咭片"), [this] { saveButtonClick(); });
+    saveButton =
+        button("saveButton", QStringLiteral("另外儲存"), QStringLiteral("儲存咭片"), [this] { saveButtonClick(); });
     selectScanerButton = button("selectScanerButton", QStringLiteral("選擇掃瞄機"), QStringLiteral("掃描圖案"),
                                 [this] { selectScanerButtonClick(); });
     panel->addStretch();
@@ -130,26 +139,30 @@ TImageForm::TImageForm(QWidget* owner) : TSForm(owner) {
     closeButton = new QPushButton(this);
     closeButton->setObjectName(QStringLiteral("closeButton"));
     panel->addWidget(closeButton);
-    Action1 = addKeyAction(QStringLiteral("Action1"), QStringLiteral("退出 Esc"), Qt::Key_Escape, [this] { Action1Execute(); });
+    Action1 = addKeyAction(QStringLiteral("Action1"), QStringLiteral("退出 Esc"), Qt::Key_Escape,
+                           [this] { Action1Execute(); });
     bindButton(closeButton, Action1);
 }
 
 QImage TImageForm::picture() const { return Image->picture(); }
 void TImageForm::setPicture(const QImage& picture) { Image->setPicture(picture); }
 
-void TImageForm::showEvent(QShowEvent* e) {
+void TImageForm::showEvent(QShowEvent* e)
+{
     TSForm::showEvent(e);
     if (m_shownOnce) return;
     m_shownOnce = true;
     guard([this] { FormShow(); });
 }
 
-void TImageForm::FormShow() {
+void TImageForm::FormShow()
+{
     const std::optional<QString> scanner = storedScanner();
     if (scanner && !scanner->isEmpty() && !Image->hasPicture()) scanButtonClick();
 }
 
-bool TImageForm::selectScanerButtonClick() {
+bool TImageForm::selectScanerButtonClick()
+{
     bool loaded = false;
     const QVector<ScannerDevice> devices = scanners().devices(&loaded);
     if (!loaded) {
@@ -167,7 +180,8 @@ bool TImageForm::selectScanerButtonClick() {
     return !choice.chosen().isEmpty();
 }
 
-void TImageForm::scanButtonClick() {
+void TImageForm::scanButtonClick()
+{
     QString name = storedScanner().value_or(QString());
     if (name.isEmpty()) {
         if (!selectScanerButtonClick()) return;
@@ -178,8 +192,10 @@ void TImageForm::scanButtonClick() {
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
     const ScanOutcome out = scanners().scan(name, [&progress](int percent) {
-        if (percent < 0) progress.setMaximum(0);
-        else progress.setValue(percent);
+        if (percent < 0)
+            progress.setMaximum(0);
+        else
+            progress.setValue(percent);
         QCoreApplication::processEvents();
         return !progress.wasCanceled();
     });
@@ -187,18 +203,24 @@ void TImageForm::scanButtonClick() {
     switch (out.status) {
     case ScanOutcome::Ok: Image->setPicture(out.image); return;
     case ScanOutcome::Cancelled: return;
-    case ScanOutcome::NoLibrary: showInfo(MessageText(QStringLiteral("3"), QString::fromUtf8(noLibraryText)), this); return;
-    case ScanOutcome::NoDevice: showInfo(MessageText(QStringLiteral("5"), QString::fromUtf8(noScannerText)), this); return;
+    case ScanOutcome::NoLibrary:
+        showInfo(MessageText(QStringLiteral("3"), QString::fromUtf8(noLibraryText)), this);
+        return;
+    case ScanOutcome::NoDevice:
+        showInfo(MessageText(QStringLiteral("5"), QString::fromUtf8(noScannerText)), this);
+        return;
     case ScanOutcome::Failed:
         showInfo(MessageText(QStringLiteral("6"), QString::fromUtf8(scanFailedText)) + out.error, this);
         return;
     }
 }
 
-void TImageForm::imageButtonClick() {
+void TImageForm::imageButtonClick()
+{
     const QString path = FileChooser::current().openFileName(
         this, windowTitle(), dataFolder(),
-        QStringLiteral("圖案 (*.jpg *.jpeg *.png *.bmp);;JPeg Image (*.jpg *.jpeg);;PNG Image (*.png);;Bitmap (*.bmp)"));
+        QStringLiteral(
+            "圖案 (*.jpg *.jpeg *.png *.bmp);;JPeg Image (*.jpg *.jpeg);;PNG Image (*.png);;Bitmap (*.bmp)"));
     if (path.isEmpty()) return;
     // Read by content, whatever the name says, within the reader's allocation limit.
     QImageReader reader(path);
@@ -211,7 +233,8 @@ void TImageForm::imageButtonClick() {
     Image->setPicture(image);
 }
 
-void TImageForm::saveButtonClick() {
+void TImageForm::saveButtonClick()
+{
     if (!Image->hasPicture()) return;
     QString path = FileChooser::current().saveFileName(this, windowTitle(), dataFolder(),
                                                        QStringLiteral("JPeg Image (*.jpg);;Bitmap (*.bmp)"));
@@ -219,9 +242,9 @@ void TImageForm::saveButtonClick() {
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".jpg");
     const QString suffix = QFileInfo(path).suffix().toLower();
     const char* format = suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg") ? "JPG"
-                         : suffix == QLatin1String("bmp")                                 ? "BMP"
-                                                                                          : nullptr;
-    if (!format) return;   // only pictures of these two kinds are written
+                         : suffix == QLatin1String("bmp")                                  ? "BMP"
+                                                                                           : nullptr;
+    if (!format) return; // only pictures of these two kinds are written
     const QImage image = Image->picture();
     QString error;
     const bool ok = replaceFileAtomically(
@@ -240,13 +263,15 @@ void TImageForm::saveButtonClick() {
     showInfo(MessageText(key, QStringLiteral("咭片已儲存在")) + path, this);
 }
 
-void TImageForm::deleteImageButtonClick() {
+void TImageForm::deleteImageButtonClick()
+{
     if (!askYesNo(MessageText(QStringLiteral("4"), QStringLiteral("刪除現在圖案?")), this)) return;
     Image->clearPicture();
     accept();
 }
 
-void TImageForm::cPrintClick() {
+void TImageForm::cPrintClick()
+{
     if (!Image->hasPicture()) return;
     // One landscape page with half-inch margins; the picture 5 mm inside the top-left margin at the
     // width a picture of 1024 pixels has at 96 dpi, smaller where that would run past the margins.

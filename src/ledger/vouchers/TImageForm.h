@@ -38,7 +38,7 @@ public:
     TVoucherImage* Image = nullptr;
     QPushButton *scanButton = nullptr, *imageButton = nullptr, *deleteImageButton = nullptr, *saveButton = nullptr,
                 *selectScanerButton = nullptr, *cPrint = nullptr, *closeButton = nullptr;
-    QAction* Action1 = nullptr;   // Esc
+    QAction* Action1 = nullptr; // Esc
 
     QImage picture() const;
     void setPicture(const QImage& picture);

@@ -18,7 +18,8 @@ using lumora::DemoLedgerBuilder;
 
 QString TSampleForm::message(const QString& key) { return MessageText(key, DemoLedgerBuilder::defaultText(key)); }
 
-TSampleForm::TSampleForm(QWidget* owner) : TSForm(owner) {
+TSampleForm::TSampleForm(QWidget* owner) : TSForm(owner)
+{
     setObjectName(QStringLiteral("SampleForm"));
     setWindowTitle(QStringLiteral("建立示範資料庫"));
     setFixedSize(560, 300);
@@ -82,7 +83,8 @@ TSampleForm::TSampleForm(QWidget* owner) : TSForm(owner) {
     });
 }
 
-void TSampleForm::YesActionExecute() {
+void TSampleForm::YesActionExecute()
+{
     if (m_running) return;
     guard([this] {
         const std::optional<int> count = DemoLedgerBuilder::countOf(amount->text());
@@ -101,7 +103,8 @@ void TSampleForm::YesActionExecute() {
         YesAction->setEnabled(false);
         struct RunEnd {
             TSampleForm* form;
-            ~RunEnd() {
+            ~RunEnd()
+            {
                 form->m_running = false;
                 form->ProgressBar1->hide();
                 form->YesAction->setEnabled(true);
@@ -114,7 +117,7 @@ void TSampleForm::YesActionExecute() {
         const DemoLedgerBuilder::Result r = builder.run(
             *count, tavixTDateTime(fromDate->dateTime()), tavixTDateTime(toDate->dateTime()), [&](int done) {
                 ProgressBar1->setValue(done);
-                if (painted.elapsed() >= 25) {   // keep the window painted and hear Esc
+                if (painted.elapsed() >= 25) { // keep the window painted and hear Esc
                     QCoreApplication::processEvents();
                     painted.restart();
                 }
@@ -133,13 +136,17 @@ void TSampleForm::YesActionExecute() {
         }
         db.commit();
         currentAmount->setText(QString::number(DemoLedgerBuilder::voucherCount()));
-        showInfo(MessageText(QStringLiteral("3"), QStringLiteral("已成功加入示範傳票: ")) + QString::number(r.added), this);
+        showInfo(MessageText(QStringLiteral("3"), QStringLiteral("已成功加入示範傳票: ")) + QString::number(r.added),
+                 this);
     });
 }
 
-void TSampleForm::NoActionExecute() {
-    if (m_running) m_stop = true;
-    else done(Rejected);
+void TSampleForm::NoActionExecute()
+{
+    if (m_running)
+        m_stop = true;
+    else
+        done(Rejected);
 }
 
 void TSampleForm::reject() { NoActionExecute(); }

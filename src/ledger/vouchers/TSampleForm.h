@@ -17,8 +17,8 @@ class TSampleForm : public TSForm {
 public:
     explicit TSampleForm(QWidget* owner = nullptr);
 
-    void YesActionExecute();   // F10
-    void NoActionExecute();    // Esc: stops a run, else closes
+    void YesActionExecute(); // F10
+    void NoActionExecute();  // Esc: stops a run, else closes
     bool isRunning() const { return m_running; }
     void reject() override;
 

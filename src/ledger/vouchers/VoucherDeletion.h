@@ -23,15 +23,16 @@ DeleteRefusal deletionRefusal(const GeneralLedger& voucher);
 DeleteRefusal deletionRefusal(oid_t voucher);
 
 struct VoucherDeletionResult {
-    QVector<oid_t> removed;        // in the order taken
+    QVector<oid_t> removed; // in the order taken
     DeleteRefusal refusal = DeleteRefusal::None;
-    oid_t refusedOid = 0;          // the voucher the deletion stopped at
-    int4 refusedId = 0;            // its number
-    QStringList picturesKept;      // pictures that could not be deleted (the vouchers are gone)
+    oid_t refusedOid = 0;     // the voucher the deletion stopped at
+    int4 refusedId = 0;       // its number
+    QStringList picturesKept; // pictures that could not be deleted (the vouchers are gone)
 
     bool stopped() const { return refusal != DeleteRefusal::None; }
 };
 
 // Reverses the vouchers (with their lines) in order up to the first refused one, commits, then
-// deletes the pictures of the removed ones (VoucherPosting::removePictureOf). A store error rolls the whole call back and is raised.
+// deletes the pictures of the removed ones (VoucherPosting::removePictureOf). A store error rolls the whole call back
+// and is raised.
 VoucherDeletionResult deleteVouchers(const QVector<oid_t>& vouchers);

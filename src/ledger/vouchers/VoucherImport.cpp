@@ -36,7 +36,7 @@ ImportProblem noVoucherRow(const WorkbookSheet& sheet)
     return {ImportProblem::NoDataRows, 2, u'A', QString()};
 }
 
-}  // namespace
+} // namespace
 
 QVector<ImportVoucher> groupImportRows(const WorkbookSheet& sheet)
 {
@@ -55,7 +55,7 @@ QVector<ImportVoucher> groupImportRows(const WorkbookSheet& sheet)
         noteErrorCells(sheet, r, {1}, v.errorCell);
         while (r < rows) {
             if (r != v.startRow && !sheet.cell(0, r).isEmpty()) break;
-            if (sheet.cell(2, r).isEmpty()) break;   // an error value in C is a line that cannot be read
+            if (sheet.cell(2, r).isEmpty()) break; // an error value in C is a line that cannot be read
             v.lines.append({r, sheet.text(2, r), sheet.text(3, r), sheet.text(4, r), sheet.text(5, r)});
             noteErrorCells(sheet, r, {2, 3, 4, 5}, v.errorCell);
             ++r;
@@ -71,7 +71,7 @@ QVector<ImportVoucher> groupImportRows(const WorkbookSheet& sheet)
 std::optional<QDate> importDate(const WorkbookCell& cell)
 {
     if (cell.type == WorkbookCell::Date) {
-        if (cell.number >= 0 && cell.number < 1) return std::nullopt;   // a time of day, no date
+        if (cell.number >= 0 && cell.number < 1) return std::nullopt; // a time of day, no date
         const QDate d = cell.toDateTime().date();
         if (d.isValid()) return d;
         return std::nullopt;
@@ -83,8 +83,8 @@ std::optional<QDate> importDate(const WorkbookCell& cell)
 std::optional<QDate> dateFromText(const QString& typed)
 {
     const QString text = typed.trimmed();
-    static const char* const forms[] = {"yyyy/M/d", "yyyy-M-d", "yyyy.M.d", "yyyy/M/d H:mm", "yyyy/M/d H:mm:ss",
-                                        "yyyy-M-d H:mm", "yyyy-M-d H:mm:ss", "yyyy-M-dTH:mm:ss"};
+    static const char* const forms[] = {"yyyy/M/d",         "yyyy-M-d",      "yyyy.M.d",         "yyyy/M/d H:mm",
+                                        "yyyy/M/d H:mm:ss", "yyyy-M-d H:mm", "yyyy-M-d H:mm:ss", "yyyy-M-dTH:mm:ss"};
     for (const char* form : forms) {
         const QDateTime dt = QDateTime::fromString(text, QString::fromLatin1(form));
         if (dt.isValid()) return dt.date();
@@ -103,8 +103,9 @@ lumora::VoucherSaveResult postImportVoucher(const ImportVoucher& voucher, const 
     draft.date = date;
     draft.timeText = timeText;
     draft.remark = voucher.remark;
-    draft.rows.push_back({});   // the caption row
-    for (const ImportLine& l : voucher.lines) draft.rows.push_back({l.code, QString(), l.description, l.debit, l.credit});
+    draft.rows.push_back({}); // the caption row
+    for (const ImportLine& l : voucher.lines)
+        draft.rows.push_back({l.code, QString(), l.description, l.debit, l.credit});
     return lumora::VoucherSaver::save(draft);
 }
 

@@ -19,7 +19,7 @@
 #include "platform/Workbook.h"
 
 struct ImportLine {
-    int row = 0;   // 0-based sheet row
+    int row = 0; // 0-based sheet row
     QString code;
     QString description;
     QString debit;
@@ -30,24 +30,24 @@ struct ImportLine {
 struct ImportProblem {
     enum Kind {
         None,
-        NoDataRows,   // nothing below the header row
-        NoDate,       // rows below the header, but none with a date in A
-        NotADate,     // A holds something that is no date
-        ErrorValue,   // a cell the import reads holds an error value (#N/A, #DIV/0!, …)
+        NoDataRows, // nothing below the header row
+        NoDate,     // rows below the header, but none with a date in A
+        NotADate,   // A holds something that is no date
+        ErrorValue, // a cell the import reads holds an error value (#N/A, #DIV/0!, …)
     };
     Kind kind = None;
-    int row = 0;      // the sheet row number, from 1
-    QChar column;     // 'A' … 'F'
-    QString value;    // the cell's text, or its error value
+    int row = 0;   // the sheet row number, from 1
+    QChar column;  // 'A' … 'F'
+    QString value; // the cell's text, or its error value
 };
 
 struct ImportVoucher {
-    int startRow = 0;   // 0-based sheet row with the date
-    int endRow = 0;     // the first row after its lines
-    WorkbookCell date;  // cell A of the start row
+    int startRow = 0;  // 0-based sheet row with the date
+    int endRow = 0;    // the first row after its lines
+    WorkbookCell date; // cell A of the start row
     QString remark;
     QVector<ImportLine> lines;
-    ImportProblem errorCell;   // the first error value among the cells read for it
+    ImportProblem errorCell; // the first error value among the cells read for it
 };
 
 QVector<ImportVoucher> groupImportRows(const WorkbookSheet& sheet);
@@ -73,7 +73,7 @@ struct VoucherImportResult {
     // Refused: the first row after the refused voucher's lines (its last line's sheet row number);
     // Unreadable: the sheet row number (from 1) of the row that could not be read.
     int row = 0;
-    ImportProblem problem;   // Unreadable and NothingFound: what was looked for and not found
+    ImportProblem problem; // Unreadable and NothingFound: what was looked for and not found
 };
 
 // Groups the sheet's rows and stores the vouchers in order: each through save (true when stored),

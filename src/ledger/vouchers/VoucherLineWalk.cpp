@@ -7,14 +7,16 @@ namespace lumora {
 
 // ------------------------------------------------------------------------------------------- tabs
 
-const AccountTabRow* WalkTabs::selectedRow(int page) const {
+const AccountTabRow* WalkTabs::selectedRow(int page) const
+{
     if (page < 0 || page > 7) return nullptr;
     const int k = selected[size_t(page)];
     const auto& list = rows[size_t(page)];
     return k >= 1 && k <= int(list.size()) ? &list[size_t(k - 1)] : nullptr;
 }
 
-int WalkTabs::findCode(int page, const QString& code) const {
+int WalkTabs::findCode(int page, const QString& code) const
+{
     if (page < 0 || page > 7) return 0;
     const auto& list = rows[size_t(page)];
     for (size_t i = 0; i < list.size(); ++i)
@@ -22,7 +24,8 @@ int WalkTabs::findCode(int page, const QString& code) const {
     return 0;
 }
 
-int WalkTabs::followCode(const QString& t) {
+int WalkTabs::followCode(const QString& t)
+{
     if (t.isEmpty() || t.at(0) < QLatin1Char('1') || t.at(0) > QLatin1Char('8')) return 0;
     const int page = t.at(0).unicode() - '1';
     activePage = page;
@@ -37,23 +40,26 @@ int WalkTabs::followCode(const QString& t) {
 // ------------------------------------------------------------------------------------------ look-up
 
 namespace {
-std::optional<AccountHit> hitOf(dbCursor<AccCat>& c) {
+std::optional<AccountHit> hitOf(dbCursor<AccCat>& c)
+{
     AccCat* a = c.first();
     if (!a) return std::nullopt;
     return AccountHit{a->type, a->accCode, a->chinese};
 }
 
 // The credit a line is offered: the balance, grouped in thousands; none when its text is no amount.
-std::optional<QString> creditProposal(const WalkState& s) {
+std::optional<QString> creditProposal(const WalkState& s)
+{
     try {
         return groupThousandsText(s.totals.balanceText);
     } catch (const ConversionError&) {
         return std::nullopt;
     }
 }
-}  // namespace
+} // namespace
 
-std::optional<AccountHit> StoreAccountLookup::bySearchKey(const QString& text) {
+std::optional<AccountHit> StoreAccountLookup::bySearchKey(const QString& text)
+{
     dbCursor<AccCat> c;
     dbQuery q;
     q = "searchKey like", QStringLiteral("%") + dbEscapeLike(text) + QStringLiteral("%"), "escape '\\'";
@@ -61,7 +67,8 @@ std::optional<AccountHit> StoreAccountLookup::bySearchKey(const QString& text) {
     return hitOf(c);
 }
 
-std::optional<AccountHit> StoreAccountLookup::byCode(const QString& text) {
+std::optional<AccountHit> StoreAccountLookup::byCode(const QString& text)
+{
     const std::optional<int> code = tryTextToInt(text);
     if (!code) return std::nullopt;
     dbCursor<AccCat> c;
@@ -73,7 +80,8 @@ std::optional<AccountHit> StoreAccountLookup::byCode(const QString& text) {
 
 // --------------------------------------------------------------------------------------------- walk
 
-void WalkState::clearRequests() {
+void WalkState::clearRequests()
+{
     focusSave = false;
     openEditor = false;
     focusGrid = false;
@@ -82,25 +90,31 @@ void WalkState::clearRequests() {
     error.clear();
 }
 
-int VoucherLineWalk::tabTopRow(int k, int visible, int top) {
+int VoucherLineWalk::tabTopRow(int k, int visible, int top)
+{
     const int half = visible / 2;
     if (visible < k) top = k - half;
     if (top > k) top = k - half >= 1 ? k - half : 1;
     return top;
 }
 
-void VoucherLineWalk::selectTabRow(WalkState& s, int page, int k) {
+void VoucherLineWalk::selectTabRow(WalkState& s, int page, int k)
+{
     s.tabs.selected[size_t(page)] = k;
     s.showTabPage = page;
     s.showTabRow = k;
 }
 
-void VoucherLineWalk::descriptionDefault(WalkState& s, int r) {
-    if (r == 1 && !s.remark.isEmpty()) s.cell(colDesc, 1) = s.remark;
-    else if (r > 1 && !s.cell(colDesc, r - 1).isEmpty()) s.cell(colDesc, r) = s.cell(colDesc, r - 1);
+void VoucherLineWalk::descriptionDefault(WalkState& s, int r)
+{
+    if (r == 1 && !s.remark.isEmpty())
+        s.cell(colDesc, 1) = s.remark;
+    else if (r > 1 && !s.cell(colDesc, r - 1).isEmpty())
+        s.cell(colDesc, r) = s.cell(colDesc, r - 1);
 }
 
-void VoucherLineWalk::nextLine(WalkState& s, int r) {
+void VoucherLineWalk::nextLine(WalkState& s, int r)
+{
     if (r == s.rowCount() - 1) s.rows.push_back(VoucherRow{});
     if (s.visibleRows < s.topRow + r) s.topRow += 1;
     s.col = colCode;
@@ -110,19 +124,22 @@ void VoucherLineWalk::nextLine(WalkState& s, int r) {
     follow(s, s.cell(colCode, r + 1));
 }
 
-void VoucherLineWalk::codeCell(WalkState& s, AccountLookup& lookup) {
+void VoucherLineWalk::codeCell(WalkState& s, AccountLookup& lookup)
+{
     const int r = s.row;
     const QString t = s.cell(colCode, r);
     if (t.isEmpty()) {
         s.rows[size_t(r)] = VoucherRow{};
-        if (s.totals.balance() == 0) s.focusSave = true;
-        else s.openEditor = true;   // the cursor stays in the emptied code cell
+        if (s.totals.balance() == 0)
+            s.focusSave = true;
+        else
+            s.openEditor = true; // the cursor stays in the emptied code cell
         s.recalc();
         return;
     }
     const CodeHit hit = lookUpCode(t, s.tabs, lookup);
     if (hit.bySearchKey) {
-        if (!hit.found) return;   // not a leaf: nothing is filled in
+        if (!hit.found) return; // not a leaf: nothing is filled in
         selectTabRow(s, hit.page, hit.k);
     }
     if (hit.found) {
@@ -134,7 +151,8 @@ void VoucherLineWalk::codeCell(WalkState& s, AccountLookup& lookup) {
     s.openEditor = true;
 }
 
-VoucherLineWalk::CodeHit VoucherLineWalk::lookUpCode(const QString& t, WalkTabs& tabs, AccountLookup& lookup) {
+VoucherLineWalk::CodeHit VoucherLineWalk::lookUpCode(const QString& t, WalkTabs& tabs, AccountLookup& lookup)
+{
     CodeHit out;
     if (!tryTextToInt(t)) {
         if (const auto hit = lookup.bySearchKey(t)) {
@@ -159,7 +177,8 @@ VoucherLineWalk::CodeHit VoucherLineWalk::lookUpCode(const QString& t, WalkTabs&
     return out;
 }
 
-bool VoucherLineWalk::sumCellAndGoOn(WalkState& s, int col, int r) {
+bool VoucherLineWalk::sumCellAndGoOn(WalkState& s, int col, int r)
+{
     QString& text = s.cell(col, r);
     try {
         text = formatAmount(sumAmountText(text), false, -1);
@@ -171,7 +190,8 @@ bool VoucherLineWalk::sumCellAndGoOn(WalkState& s, int col, int r) {
     return true;
 }
 
-void VoucherLineWalk::key(WalkState& s, AccountLookup& lookup) {
+void VoucherLineWalk::key(WalkState& s, AccountLookup& lookup)
+{
     s.clearRequests();
     const int r = s.row;
     if (r < 1 || r >= s.rowCount()) return;
@@ -181,14 +201,12 @@ void VoucherLineWalk::key(WalkState& s, AccountLookup& lookup) {
     if (s.col != c || s.row != r) s.recalc();
 }
 
-void VoucherLineWalk::keyStep(WalkState& s, AccountLookup& lookup) {
+void VoucherLineWalk::keyStep(WalkState& s, AccountLookup& lookup)
+{
     const int r = s.row;
     switch (s.col) {
-    case colCode:
-        codeCell(s, lookup);
-        return;
-    case colName:
-        return;
+    case colCode: codeCell(s, lookup); return;
+    case colName: return;
     case colDesc: {
         const double balance = s.totals.balance();
         if (balance < 0) s.cell(colDebit, r) = formatAmount(-balance, false, -1);
@@ -218,7 +236,7 @@ void VoucherLineWalk::keyStep(WalkState& s, AccountLookup& lookup) {
                 if (s.totals.balance() > 0) {
                     if (const auto proposal = creditProposal(s)) credit = *proposal;
                 }
-                s.openEditor = true;   // the cursor stays in the credit cell
+                s.openEditor = true; // the cursor stays in the credit cell
                 return;
             }
             nextLine(s, r);
@@ -228,12 +246,12 @@ void VoucherLineWalk::keyStep(WalkState& s, AccountLookup& lookup) {
         if (sumCellAndGoOn(s, colCredit, r)) s.recalc();
         return;
     }
-    default:
-        return;
+    default: return;
     }
 }
 
-void VoucherLineWalk::follow(WalkState& s, const QString& t) {
+void VoucherLineWalk::follow(WalkState& s, const QString& t)
+{
     if (t.isEmpty()) return;
     const QChar first = t.at(0);
     if (first >= QLatin1Char('1') && first <= QLatin1Char('8')) {
@@ -254,7 +272,8 @@ void VoucherLineWalk::follow(WalkState& s, const QString& t) {
     }
 }
 
-void VoucherLineWalk::tabDoubleClick(WalkState& s, int page) {
+void VoucherLineWalk::tabDoubleClick(WalkState& s, int page)
+{
     s.clearRequests();
     const AccountTabRow* acc = s.tabs.selectedRow(page);
     if (!acc) return;
@@ -276,50 +295,57 @@ void VoucherLineWalk::tabDoubleClick(WalkState& s, int page) {
     s.openEditor = true;
 }
 
-void VoucherLineWalk::selectCell(WalkState& s, int col, int row) {
+void VoucherLineWalk::selectCell(WalkState& s, int col, int row)
+{
     s.recalc();
     s.currentRow = row;
     s.currentCol = col;
     if (col == colName) {
-        s.col = colCode;   // the name is never selected: column 0 of the row already selected
+        s.col = colCode; // the name is never selected: column 0 of the row already selected
         return;
     }
     s.col = col;
     s.row = row;
 }
 
-int VoucherLineWalk::addedRowCount(const QString& answer) {
+int VoucherLineWalk::addedRowCount(const QString& answer)
+{
     const std::optional<int> n = tryTextToInt(answer);
     if (!n) throw ConversionError(answer, ConversionError::Integer);
     return qBound(0, *n, maxAddedRows);
 }
 
-void VoucherLineWalk::addRows(WalkState& s, int n) {
+void VoucherLineWalk::addRows(WalkState& s, int n)
+{
     for (int i = 0; i < n; ++i) s.rows.push_back(VoucherRow{});
 }
 
-void VoucherLineWalk::insertLine(WalkState& s) {
+void VoucherLineWalk::insertLine(WalkState& s)
+{
     if (!lineMenuApplies(s)) return;
     if (!s.rows.back()[colCode].isEmpty()) s.rows.push_back(VoucherRow{});
     for (int i = s.rowCount() - 1; i > s.currentRow; --i) s.rows[size_t(i)] = s.rows[size_t(i - 1)];
     s.rows[size_t(s.currentRow)] = VoucherRow{};
 }
 
-void VoucherLineWalk::removeLine(WalkState& s) {
+void VoucherLineWalk::removeLine(WalkState& s)
+{
     if (!lineMenuApplies(s)) return;
     for (int i = s.currentRow; i < s.rowCount() - 1; ++i) s.rows[size_t(i)] = s.rows[size_t(i + 1)];
     s.rows.back() = VoucherRow{};
     s.recalc();
 }
 
-void VoucherLineWalk::pasteLine(WalkState& s, const VoucherRow& clipboard) {
+void VoucherLineWalk::pasteLine(WalkState& s, const VoucherRow& clipboard)
+{
     if (!lineMenuApplies(s) || clipboard[colCode].isEmpty()) return;
     s.rows[size_t(s.currentRow)] = clipboard;
     s.recalc();
 }
 
-bool VoucherLineWalk::cellMenuApplies(const WalkState& s) {
+bool VoucherLineWalk::cellMenuApplies(const WalkState& s)
+{
     return s.currentRow >= 1 && s.currentRow < s.rowCount() && s.currentCol >= 0 && s.currentCol < voucherColumns;
 }
 
-}  // namespace lumora
+} // namespace lumora

@@ -17,7 +17,7 @@
 namespace lumora {
 
 struct AccountTabRow {
-    QString code;   // decimal text
+    QString code; // decimal text
     QString name;
 };
 
@@ -26,9 +26,9 @@ struct AccountTabRow {
 struct WalkTabs {
     std::array<std::vector<AccountTabRow>, 8> rows;
     int activePage = 0;
-    std::array<int, 8> selected{};   // the selected grid row of each tab (0: the caption row / none)
+    std::array<int, 8> selected{}; // the selected grid row of each tab (0: the caption row / none)
     const AccountTabRow* selectedRow(int page) const;
-    int findCode(int page, const QString& code) const;   // grid row, 0 when none
+    int findCode(int page, const QString& code) const; // grid row, 0 when none
     // A typed code starting with a digit 1 to 8 makes that tab active and gives its first row whose
     // code begins with the text, else its first row not below it in text order; 0 when none (or
     // for another first character, the tabs unchanged).
@@ -61,24 +61,24 @@ public:
 };
 
 struct WalkState {
-    VoucherRows rows;          // the grid, row 0 the caption row
-    int col = 0;               // the current cell
+    VoucherRows rows; // the grid, row 0 the caption row
+    int col = 0;      // the current cell
     int row = 1;
-    int currentRow = 1;        // the highlighted row the line menu works on
+    int currentRow = 1; // the highlighted row the line menu works on
     int currentCol = 0;
-    int topRow = 1;            // the grid's first visible line row and how many rows fit
+    int topRow = 1; // the grid's first visible line row and how many rows fit
     int visibleRows = 8;
     QString remark;
     WalkTabs tabs;
-    VoucherTotals totals;      // as the total labels last showed them
+    VoucherTotals totals; // as the total labels last showed them
 
     // What the last step asks of the screen.
-    bool focusSave = false;    // the focus goes to the Save button
-    bool openEditor = false;   // the current cell's editor opens
+    bool focusSave = false;  // the focus goes to the Save button
+    bool openEditor = false; // the current cell's editor opens
     bool focusGrid = false;
-    int showTabPage = -1;      // bring this tab's row showTabRow into view
+    int showTabPage = -1; // bring this tab's row showTabRow into view
     int showTabRow = 0;
-    QString error;             // a refused amount, in the user's words (the cell keeps its text)
+    QString error; // a refused amount, in the user's words (the cell keeps its text)
 
     void clearRequests();
     void recalc() { totals = calculateTotals(rows); }
@@ -114,7 +114,7 @@ public:
         bool found = false;
         AccountTabRow account;
         bool bySearchKey = false;
-        int page = -1;              // bySearchKey: the tab and row to select
+        int page = -1; // bySearchKey: the tab and row to select
         int k = 0;
     };
     static CodeHit lookUpCode(const QString& typed, WalkTabs& tabs, AccountLookup& lookup);
@@ -141,4 +141,4 @@ private:
     static void keyStep(WalkState& s, AccountLookup& lookup);
 };
 
-}  // namespace lumora
+} // namespace lumora

@@ -5,10 +5,7 @@
 
 #include <cmath>
 
-QString defaultListMessage(const QString&, const QString& defaultText)
-{
-    return defaultText;
-}
+QString defaultListMessage(const QString&, const QString& defaultText) { return defaultText; }
 
 // ---- vouchers -------------------------------------------------------------------------------
 ListPrintVoucher ListPrintVoucher::read(oid_t oid)
@@ -59,19 +56,13 @@ QVector<ListPrintColumn> listPrintColumns(ListPrintLayout layout, const ListMess
     if (layout == ListPrintLayout::Portrait)
         return {col("16", "帳戶編號", 80), col("17", "帳戶名稱", 120), col("18", "摘要", 300), col("19", "借項", 100),
                 col("21", "貸項", 100)};
-    return {col("26", "傳票編號", 80), col("22", "日期", 40),      col("23", "備註", 250), col("24", "帳戶編號", 80),
+    return {col("26", "傳票編號", 80),  col("22", "日期", 40),  col("23", "備註", 250), col("24", "帳戶編號", 80),
             col("25", "帳戶名稱", 120), col("18", "摘要", 250), col("19", "借項", 100), col("21", "貸項", 100)};
 }
 
-int listPrintLastTextCol(ListPrintLayout layout)
-{
-    return layout == ListPrintLayout::Portrait ? 2 : 5;
-}
+int listPrintLastTextCol(ListPrintLayout layout) { return layout == ListPrintLayout::Portrait ? 2 : 5; }
 
-int listPrintWidthType(ListPrintLayout layout)
-{
-    return layout == ListPrintLayout::Portrait ? 11 : 12;
-}
+int listPrintWidthType(ListPrintLayout layout) { return layout == ListPrintLayout::Portrait ? 11 : 12; }
 
 QVector<int> loadListPrintWidths(ListPrintLayout layout, bool createMissing)
 {
@@ -80,10 +71,7 @@ QVector<int> loadListPrintWidths(ListPrintLayout layout, bool createMissing)
     return loadColumnWidths(listPrintWidthType(layout), defaults, createMissing);
 }
 
-int listPrintSampleLimit(ListPrintLayout layout)
-{
-    return layout == ListPrintLayout::Portrait ? 40 : 28;
-}
+int listPrintSampleLimit(ListPrintLayout layout) { return layout == ListPrintLayout::Portrait ? 40 : 28; }
 
 double dashWidthPx(const QFont& font)
 {
@@ -144,21 +132,24 @@ void appendPortrait(ReportTable& t, const ListPrintVoucher& v, double dashPx, bo
 
 void appendLandscape(ReportTable& t, const ListPrintVoucher& v)
 {
-    const QString date = QStringLiteral("%1/%2").arg(v.transDate.day(), 2, 10, QLatin1Char('0')).arg(v.transDate.month(), 2, 10, QLatin1Char('0'));
+    const QString date = QStringLiteral("%1/%2")
+                             .arg(v.transDate.day(), 2, 10, QLatin1Char('0'))
+                             .arg(v.transDate.month(), 2, 10, QLatin1Char('0'));
     bool first = true;
     for (const auto& l : v.lines) {
-        QStringList r = first ? QStringList{QString::number(v.id), date, v.remark} : QStringList{QString(), QString(), QString()};
+        QStringList r =
+            first ? QStringList{QString::number(v.id), date, v.remark} : QStringList{QString(), QString(), QString()};
         r << l.cells();
         t.appendRow(r);
         first = false;
     }
-    if (first)   // a voucher without lines still shows its header
+    if (first) // a voucher without lines still shows its header
         t.appendRow({QString::number(v.id), date, v.remark});
 }
-}  // namespace
+} // namespace
 
-ReportTable buildListPrint(ListPrintLayout layout, const QVector<ListPrintVoucher>& vouchers, const QVector<int>& widths,
-                          double dashPx, const ListMessages& msg)
+ReportTable buildListPrint(ListPrintLayout layout, const QVector<ListPrintVoucher>& vouchers,
+                           const QVector<int>& widths, double dashPx, const ListMessages& msg)
 {
     ReportTable t = startTable(layout, widths, msg);
     bool first = true;
@@ -174,7 +165,7 @@ ReportTable buildListPrint(ListPrintLayout layout, const QVector<ListPrintVouche
 }
 
 ReportTable buildListPrintSample(ListPrintLayout layout, const QVector<ListPrintVoucher>& vouchers,
-                                const QVector<int>& widths, const ListMessages& msg)
+                                 const QVector<int>& widths, const ListMessages& msg)
 {
     ReportTable t = startTable(layout, widths, msg);
     const int limit = listPrintSampleLimit(layout);

@@ -27,14 +27,14 @@ struct ListPrintLine {
     int4 accCode = 0;
     QString name;
     QString description;
-    double value = 0;   // debit above 0, otherwise a credit of -value
+    double value = 0; // debit above 0, otherwise a credit of -value
 
     // Code, name, description, debit, credit: the side the amount is not on is blank.
     QStringList cells() const;
 };
 
 struct ListPrintVoucher : VoucherHeading {
-    QVector<ListPrintLine> lines;   // in the order of the voucher's lines
+    QVector<ListPrintLine> lines; // in the order of the voucher's lines
 
     // The sum of the debits and the sum of the credits (as amounts above 0), line by line.
     void totals(double& debit, double& credit) const;
@@ -53,8 +53,8 @@ struct ListPrintColumn {
 };
 
 QVector<ListPrintColumn> listPrintColumns(ListPrintLayout layout, const ListMessages& msg = defaultListMessage);
-int listPrintLastTextCol(ListPrintLayout layout);   // 2 or 5
-int listPrintWidthType(ListPrintLayout layout);     // 11 or 12
+int listPrintLastTextCol(ListPrintLayout layout); // 2 or 5
+int listPrintWidthType(ListPrintLayout layout);   // 11 or 12
 // The stored widths of the layout over its default column widths (loadColumnWidths of its type).
 QVector<int> loadListPrintWidths(ListPrintLayout layout, bool createMissing);
 
@@ -65,11 +65,11 @@ QString ruleCell(int widthPx, double dashPx);
 
 // The list print of the vouchers in list order; `widths` as stored for the layout. Row 0 holds the
 // captions (the fixed row); the columns after the layout's last text column are amounts.
-ReportTable buildListPrint(ListPrintLayout layout, const QVector<ListPrintVoucher>& vouchers, const QVector<int>& widths,
-                          double dashPx, const ListMessages& msg = defaultListMessage);
+ReportTable buildListPrint(ListPrintLayout layout, const QVector<ListPrintVoucher>& vouchers,
+                           const QVector<int>& widths, double dashPx, const ListMessages& msg = defaultListMessage);
 // The print-setup sample: the vouchers in list order while they fit 40 (portrait) or 28 (landscape)
 // rows, the first one always; at least two rows.
 ReportTable buildListPrintSample(ListPrintLayout layout, const QVector<ListPrintVoucher>& vouchers,
-                                const QVector<int>& widths, const ListMessages& msg = defaultListMessage);
+                                 const QVector<int>& widths, const ListMessages& msg = defaultListMessage);
 // How many of the vouchers the sample takes (a voucher is read only when it may still be added).
 int listPrintSampleLimit(ListPrintLayout layout);

@@ -54,7 +54,7 @@ bool signatureSetting()
     dbCursor<AccValue> settings;
     return settings.select() > 0 && settings->signature;
 }
-}  // namespace
+} // namespace
 
 VoucherPageData voucherPageFromForm(const TGeneralLedgerForm& form)
 {
@@ -165,7 +165,7 @@ void setHeaders(TPrintPreviewUForm& preview, const VoucherPageData& data, const 
 {
     preview.SetHeaders(companyNameText(), msg(QStringLiteral("Caption"), data.caption), QString());
 }
-}  // namespace
+} // namespace
 
 void BuildVoucherPage(TPrintPreviewUForm& preview, const VoucherPageData& data, const ListMessages& msg)
 {
@@ -178,20 +178,20 @@ void DrawVoucherPage(TPrintPreviewUForm& preview, const VoucherPageData& data, c
 {
     setHeaders(preview, data, msg);
     PageCanvas& canvas = *preview.GmPreview1;
-    if (canvas.isEmpty()) canvas.setOrientation(voucherPageLandscape(data) ? QPageLayout::Landscape : QPageLayout::Portrait);
+    if (canvas.isEmpty())
+        canvas.setOrientation(voucherPageLandscape(data) ? QPageLayout::Landscape : QPageLayout::Portrait);
     preview.NewSection();
     canvas.setUnit(PageUnit::Pixels);
     const bool landscape = canvas.orientation() == QPageLayout::Landscape;
     const QString family = data.font.family();
-    auto titles = [&] {
-        GridPrinterTitles::draw(canvas, family, preview.header1, preview.header2, preview.header3);
-    };
+    auto titles = [&] { GridPrinterTitles::draw(canvas, family, preview.header1, preview.header2, preview.header3); };
     titles();
 
     canvas.setFont(data.font);
     canvas.textOut(40, 150, QStringLiteral("傳票編號 ") + QString::number(data.id));
-    canvas.textOut(40, 170, QStringLiteral("日期 ") + data.dateText +
-                                (data.timeText.isEmpty() ? QString() : QStringLiteral(" ") + data.timeText));
+    canvas.textOut(40, 170,
+                   QStringLiteral("日期 ") + data.dateText +
+                       (data.timeText.isEmpty() ? QString() : QStringLiteral(" ") + data.timeText));
     const QStringList remarkLines =
         wrapDescription(QStringLiteral("備註 ") + data.remark, data.font, int(canvas.pageWidth() - 80) + 6);
     double y = 190;
@@ -218,9 +218,11 @@ void DrawVoucherPage(TPrintPreviewUForm& preview, const VoucherPageData& data, c
         const char* key;
         const char* text;
     };
-    const Box portrait[] = {{50, 250, 100, "CREATE", "   製單   "}, {300, 500, 350, "CHECK", "   檢驗   "},
+    const Box portrait[] = {{50, 250, 100, "CREATE", "   製單   "},
+                            {300, 500, 350, "CHECK", "   檢驗   "},
                             {550, 750, 600, "APPROVAL", "   批核   "}};
-    const Box wide[] = {{150, 350, 200, "CREATE", "   製單   "}, {450, 650, 500, "CHECK", "   檢驗   "},
+    const Box wide[] = {{150, 350, 200, "CREATE", "   製單   "},
+                        {450, 650, 500, "CHECK", "   檢驗   "},
                         {750, 950, 800, "APPROVAL", "   批核   "}};
     for (const Box& b : landscape ? wide : portrait) {
         canvas.line(b.from, lineY, b.to, lineY);

@@ -26,19 +26,18 @@ class TPrintPreviewUForm;
 class TStringGrid;
 
 struct VoucherPageData {
-    QString caption = QStringLiteral("傳票");   // the voucher form's caption: the second header line
+    QString caption = QStringLiteral("傳票"); // the voucher form's caption: the second header line
     int4 id = 0;
-    QString dateText;                            // yyyy/MM/dd
-    QString timeText;                            // HH:MM
+    QString dateText; // yyyy/MM/dd
+    QString timeText; // HH:MM
     QString remark;
-    QStringList captions;                        // the five column captions
-    QVector<int> widths;                         // the voucher grid's five column widths, pixels
-    QFont font;                                  // the voucher grid's font
-    QVector<QStringList> lines;                  // code, name, description, debit text, credit text
+    QStringList captions;       // the five column captions
+    QVector<int> widths;        // the voucher grid's five column widths, pixels
+    QFont font;                 // the voucher grid's font
+    QVector<QStringList> lines; // code, name, description, debit text, credit text
     QString totalDebit;
     QString totalCredit;
-    bool signature = false;                      // AccValue.signature
-
+    bool signature = false; // AccValue.signature
 };
 
 // The voucher grid's rows from row 1 up to the first row without an account code; the totals as the

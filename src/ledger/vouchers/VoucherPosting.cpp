@@ -16,7 +16,8 @@ namespace lumora {
 
 namespace {
 
-VoucherSaveResult refuse(const QString& key, VoucherField focus = VoucherField::None) {
+VoucherSaveResult refuse(const QString& key, VoucherField focus = VoucherField::None)
+{
     VoucherSaveResult r;
     r.refusal.key = key;
     r.refusal.focus = focus;
@@ -24,7 +25,8 @@ VoucherSaveResult refuse(const QString& key, VoucherField focus = VoucherField::
 }
 
 // Replaces (or, without a picture, removes) the voucher's picture file. False with a reason on failure.
-bool storePicture(int number, const QImage& picture, QString* error) {
+bool storePicture(int number, const QImage& picture, QString* error)
+{
     const QString path = VoucherPosting::picturePath(number);
     if (picture.isNull()) {
         if (QFileInfo::exists(path) && !QFile::remove(path)) {
@@ -51,7 +53,8 @@ bool storePicture(int number, const QImage& picture, QString* error) {
 }
 
 // The lines' amounts in ledger units; none when one has no units or the sum overflows.
-std::optional<std::vector<qint64>> lineUnits(const std::vector<PostingLine>& lines, qint64* sum) {
+std::optional<std::vector<qint64>> lineUnits(const std::vector<PostingLine>& lines, qint64* sum)
+{
     std::vector<qint64> units;
     units.reserve(lines.size());
     *sum = 0;
@@ -64,7 +67,8 @@ std::optional<std::vector<qint64>> lineUnits(const std::vector<PostingLine>& lin
 }
 
 // The account's code when it is a live leaf account; `code` is the code of a live account either way.
-std::optional<int> leafAccountCode(const dbReference<AccCat>& account, qint64* code) {
+std::optional<int> leafAccountCode(const dbReference<AccCat>& account, qint64* code)
+{
     *code = 0;
     if (account.isNull()) return std::nullopt;
     dbStatement st(QStringLiteral("SELECT a.accCode, EXISTS (SELECT 1 FROM AccCat_childs c WHERE c.owner = a.oid) "
@@ -85,7 +89,8 @@ public:
         int4 generalLedger = 1;
         int4 day = 0;
     };
-    const Values* get() {
+    const Values* get()
+    {
         if (!m_read) {
             m_read = true;
             dbStatement st(QStringLiteral("SELECT oid, generalLedger, day FROM AccValue ORDER BY oid LIMIT 1"));
@@ -93,7 +98,8 @@ public:
         }
         return m_row ? &*m_row : nullptr;
     }
-    void setNextNumber(int4 next) {
+    void setNextNumber(int4 next)
+    {
         dbStatement st(QStringLiteral("UPDATE AccValue SET generalLedger = ?1 WHERE oid = ?2"));
         st.bind(1, qint64(next)).bind(2, qint64(m_row->oid));
         st.execute();
@@ -105,18 +111,19 @@ private:
     bool m_read = false;
 };
 
-}  // namespace
+} // namespace
 
-QString VoucherPosting::picturePath(int number) {
+QString VoucherPosting::picturePath(int number)
+{
     return dataFolderPath(QStringLiteral("images/") + QString::number(number) + QStringLiteral(".jpg"));
 }
 
-QString VoucherPosting::message(const VoucherRefusal& refusal, const MessageFn& text) {
+QString VoucherPosting::message(const VoucherRefusal& refusal, const MessageFn& text)
+{
     if (refusal.key.isEmpty()) return QString();
     const QString def = voucherMessageDefault(refusal.key);
     const QString head = text ? text(refusal.key, def) : def;
-    if (refusal.key == QLatin1String("5"))
-        return head + QString::number(refusal.row) + refusal.tail;
+    if (refusal.key == QLatin1String("5")) return head + QString::number(refusal.row) + refusal.tail;
     if (refusal.key == QLatin1String("6"))
         return head + QString::number(refusal.row) + QStringLiteral("行帳戶編號") + QString::number(refusal.code) +
                QStringLiteral(".");
@@ -125,7 +132,8 @@ QString VoucherPosting::message(const VoucherRefusal& refusal, const MessageFn& 
     return head;
 }
 
-VoucherSaveResult VoucherPosting::post(const std::optional<PostingInputRefusal>& input) const {
+VoucherSaveResult VoucherPosting::post(const std::optional<PostingInputRefusal>& input) const
+{
     using At = PostingInputRefusal::At;
     const auto inputAt = [&input](At at, int line = 0) {
         return input && input->at == at && (at != At::Line || input->line == line);
@@ -155,7 +163,8 @@ VoucherSaveResult VoucherPosting::post(const std::optional<PostingInputRefusal>&
         if (!db.isLive(replaces)) return refuseHere(refuse(QStringLiteral("EDIT_ERROR")));
         old.at(replaces);
         if (old->type != (changeOfSameTypeOnly ? type : 0)) return refuseHere(refuse(QStringLiteral("EDIT_ERROR")));
-        if (YearEndRules::isClosed(old->transDate, closing)) return refuseHere(refuse(QStringLiteral("4"), VoucherField::TransDate));
+        if (YearEndRules::isClosed(old->transDate, closing))
+            return refuseHere(refuse(QStringLiteral("4"), VoucherField::TransDate));
         old.remove();
     }
 
@@ -163,8 +172,10 @@ VoucherSaveResult VoucherPosting::post(const std::optional<PostingInputRefusal>&
     SettingsRow settings;
     if (inputAt(At::Number)) return refuseInput();
     int4 id = 1;
-    if (number) id = *number;
-    else if (const auto* s = settings.get()) id = s->generalLedger;
+    if (number)
+        id = *number;
+    else if (const auto* s = settings.get())
+        id = s->generalLedger;
     if (id == std::numeric_limits<int4>::max()) return refuseHere(refuse(QStringLiteral("2"), VoucherField::Id));
 
     // 4. Not in use.
@@ -221,7 +232,8 @@ VoucherSaveResult VoucherPosting::post(const std::optional<PostingInputRefusal>&
                 const tavixTDateTime today(Clock::current().today());
                 tavixTDateTime tomorrow = today;
                 tomorrow.addDays(1);
-                if (when.stamp >= tomorrow.stamp) return refuseHere(refuse(QStringLiteral("8"), VoucherField::TransDate));
+                if (when.stamp >= tomorrow.stamp)
+                    return refuseHere(refuse(QStringLiteral("8"), VoucherField::TransDate));
                 tavixTDateTime earliest = today;
                 earliest.addDays(-s->day);
                 if (when.stamp <= earliest.stamp) {
@@ -251,13 +263,15 @@ VoucherSaveResult VoucherPosting::post(const std::optional<PostingInputRefusal>&
 }
 
 VoucherPosting::ReversalRefusal VoucherPosting::reversalRefusal(const GeneralLedger& voucher, int type,
-                                                               const std::optional<Closing>& closing) {
+                                                                const std::optional<Closing>& closing)
+{
     if (YearEndRules::isClosed(voucher.transDate, closing)) return ReversalRefusal::Closed;
     if (voucher.type != type) return ReversalRefusal::OtherType;
     return ReversalRefusal::None;
 }
 
-VoucherPosting::Reversal VoucherPosting::reverse(const dbReference<GeneralLedger>& voucher, int type) {
+VoucherPosting::Reversal VoucherPosting::reverse(const dbReference<GeneralLedger>& voucher, int type)
+{
     Reversal r;
     GeneralLedger gl;
     if (voucher.isNull() || !db.fetchRecord(GeneralLedger::dbDescriptor(), voucher.getOid(), &gl)) {
@@ -266,17 +280,19 @@ VoucherPosting::Reversal VoucherPosting::reverse(const dbReference<GeneralLedger
     }
     r.number = gl.id;
     r.refusal = reversalRefusal(gl, type, YearEndRules::latestClosing());
-    if (r.refusal == ReversalRefusal::None) db.removeRecord(GeneralLedger::dbDescriptor(), voucher.getOid());   // its lines go with it
+    if (r.refusal == ReversalRefusal::None)
+        db.removeRecord(GeneralLedger::dbDescriptor(), voucher.getOid()); // its lines go with it
     return r;
 }
 
-bool VoucherPosting::removePictureOf(int number) {
+bool VoucherPosting::removePictureOf(int number)
+{
     dbQuery q;
     q = "id=", int4(number);
     dbCursor<GeneralLedger> same;
-    if (same.select(q) > 0) return true;   // another voucher carries the number: its picture stays
+    if (same.select(q) > 0) return true; // another voucher carries the number: its picture stays
     const QString path = picturePath(number);
     return !QFile::exists(path) || QFile::remove(path);
 }
 
-}  // namespace lumora
+} // namespace lumora

@@ -33,26 +33,26 @@ namespace lumora {
 enum class VoucherField { None, Id, TransDate, TransTime };
 
 struct VoucherRefusal {
-    QString key;          // message key; empty for the silent refusal (a form's row 1 without a code)
-    int row = 0;          // "5" / "6": the line (from 1)
-    qint64 code = 0;      // "6": the account code
-    int days = 0;         // "9": AccValue.day
-    QString detail;       // "PICTURE_ERROR": the path and the reason
-    QString tail;         // the fixed end of a composed message
+    QString key;     // message key; empty for the silent refusal (a form's row 1 without a code)
+    int row = 0;     // "5" / "6": the line (from 1)
+    qint64 code = 0; // "6": the account code
+    int days = 0;    // "9": AccValue.day
+    QString detail;  // "PICTURE_ERROR": the path and the reason
+    QString tail;    // the fixed end of a composed message
     VoucherField focus = VoucherField::None;
 };
 
 struct VoucherSaveResult {
     bool stored = false;
-    VoucherRefusal refusal;                   // when not stored
-    int number = 0;                           // the stored voucher's number
-    dbReference<GeneralLedger> header;        // the stored header
+    VoucherRefusal refusal;            // when not stored
+    int number = 0;                    // the stored voucher's number
+    dbReference<GeneralLedger> header; // the stored header
 };
 
 struct PostingLine {
-    dbReference<AccCat> account;   // a leaf account
+    dbReference<AccCat> account; // a leaf account
     QString description;
-    double amount = 0;             // a debit above 0, a credit below; stored rounded to the ledger's decimals
+    double amount = 0; // a debit above 0, a credit below; stored rounded to the ledger's decimals
 };
 
 // A refusal the caller found in its own input while it made the posting (a number or time text that
@@ -61,25 +61,25 @@ struct PostingLine {
 struct PostingInputRefusal {
     enum class At { Number, DateTime, Line };
     At at = At::Number;
-    int line = 0;                  // At::Line: the line's index in VoucherPosting::lines
+    int line = 0; // At::Line: the line's index in VoucherPosting::lines
     VoucherRefusal refusal;
 };
 
 struct VoucherPosting {
-    std::optional<int> number;     // none: the ledger's next number (AccValue.generalLedger)
-    tavixTDateTime when;           // date and time of day
+    std::optional<int> number; // none: the ledger's next number (AccValue.generalLedger)
+    tavixTDateTime when;       // date and time of day
     QString remark;
-    int type = 0;                  // 0 general, 1 receivable, 2 receipt, 3 payable, 4 payment
+    int type = 0; // 0 general, 1 receivable, 2 receipt, 3 payable, 4 payment
     std::vector<PostingLine> lines;
-    QImage picture;                // null: no picture (an existing file of the number is removed)
-    dbReference<GeneralLedger> replaces;   // the voucher this one changes; null for a new voucher
+    QImage picture;                      // null: no picture (an existing file of the number is removed)
+    dbReference<GeneralLedger> replaces; // the voucher this one changes; null for a new voucher
 
     // Options, each off as the voucher form has them.
-    bool keepZeroLines = false;            // store lines of 0 (a voucher still needs one amount)
-    bool keepZeroVoucher = false;          // with keepZeroLines: a voucher whose lines are all 0 is stored too
-    bool noDayLimitForDocuments = false;   // types 1 to 4 are not held to the days-back limit
-    bool noDayLimit = false;               // no voucher is held to it (generated demonstration data)
-    bool changeOfSameTypeOnly = false;     // replaces must be of this type (off: a general voucher)
+    bool keepZeroLines = false;          // store lines of 0 (a voucher still needs one amount)
+    bool keepZeroVoucher = false;        // with keepZeroLines: a voucher whose lines are all 0 is stored too
+    bool noDayLimitForDocuments = false; // types 1 to 4 are not held to the days-back limit
+    bool noDayLimit = false;             // no voucher is held to it (generated demonstration data)
+    bool changeOfSameTypeOnly = false;   // replaces must be of this type (off: a general voucher)
 
     // Validates and stores; never commits. A refusal has undone this posting's own writes. The
     // stored lines hold their amounts rounded to the ledger's decimals; lines of 0 are left out
@@ -88,17 +88,17 @@ struct VoucherPosting {
 
     // ---- taking a voucher away -----------------------------------------------------------------
     enum class ReversalRefusal {
-        None,        // may be reversed
-        Closed,      // at or before the latest closing
-        OtherType,   // posted by another kind of document than the caller's type
-        Missing      // the voucher no longer exists
+        None,      // may be reversed
+        Closed,    // at or before the latest closing
+        OtherType, // posted by another kind of document than the caller's type
+        Missing    // the voucher no longer exists
     };
     // Whether a caller posting vouchers of `type` may reverse the voucher (closed period first).
     static ReversalRefusal reversalRefusal(const GeneralLedger& voucher, int type,
                                            const std::optional<Closing>& closing);
     struct Reversal {
         ReversalRefusal refusal = ReversalRefusal::None;
-        int number = 0;            // the voucher's number (0 when missing)
+        int number = 0; // the voucher's number (0 when missing)
     };
     // Removes the voucher with its lines unless refused; never commits. Its picture stays until the
     // caller has committed and calls removePictureOf(number).
@@ -117,4 +117,4 @@ struct VoucherPosting {
     static QString picturePath(int number);
 };
 
-}  // namespace lumora
+} // namespace lumora

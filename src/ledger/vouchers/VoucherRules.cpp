@@ -6,32 +6,36 @@
 
 namespace lumora {
 
-double VoucherTotals::balance() const {
+double VoucherTotals::balance() const
+{
     // A balance too large to show ("NAN") is no number and never balances.
     return tryAmountTextToNumber(balanceText).value_or(std::numeric_limits<double>::quiet_NaN());
 }
 
-int lastLineRow(const VoucherRows& rows) {
+int lastLineRow(const VoucherRows& rows)
+{
     for (int r = int(rows.size()) - 1; r >= 1; --r)
         if (!rows[size_t(r)][colCode].isEmpty()) return r;
     return 0;
 }
 
-std::optional<double> tidyLineAmount(VoucherRow& row) {
+std::optional<double> tidyLineAmount(VoucherRow& row)
+{
     const auto debit = tryAmountTextToNumber(row[colDebit]);
-    if (!row[colDebit].isEmpty() && !debit) return std::nullopt;   // no number: skipped, cells kept
+    if (!row[colDebit].isEmpty() && !debit) return std::nullopt; // no number: skipped, cells kept
     if (!row[colDebit].isEmpty() && *debit != 0) {
         row[colCredit].clear();
         return *debit;
     }
-    if (row[colCredit].isEmpty()) return row[colDebit].isEmpty() ? std::nullopt : debit;   // a debit of 0
+    if (row[colCredit].isEmpty()) return row[colDebit].isEmpty() ? std::nullopt : debit; // a debit of 0
     const auto credit = tryAmountTextToNumber(row[colCredit]);
     if (!credit) return std::nullopt;
     row[colDebit].clear();
     return -*credit;
 }
 
-VoucherTotals calculateTotals(VoucherRows& rows) {
+VoucherTotals calculateTotals(VoucherRows& rows)
+{
     VoucherTotals t;
     qint64 debit = 0;
     qint64 credit = 0;
@@ -42,7 +46,7 @@ VoucherTotals calculateTotals(VoucherRows& rows) {
         if (row[colCode].isEmpty()) continue;
         const std::optional<double> amount = tidyLineAmount(row);
         if (!amount) continue;
-        const bool isDebit = row[colCredit].isEmpty();   // the side the tidy kept
+        const bool isDebit = row[colCredit].isEmpty(); // the side the tidy kept
         const std::optional<qint64> units = toLedgerUnits(isDebit ? *amount : -*amount);
         qint64& sum = isDebit ? debit : credit;
         if (!units || __builtin_add_overflow(sum, *units, &sum)) fits = false;
@@ -59,14 +63,16 @@ VoucherTotals calculateTotals(VoucherRows& rows) {
     return t;
 }
 
-double sumAmountText(const QString& text) {
+double sumAmountText(const QString& text)
+{
     double sum = 0;
     const QStringList parts = text.split(QLatin1Char('+'));
     for (const QString& part : parts) sum += amountTextToNumber(part);
     return sum;
 }
 
-const QList<QPair<QString, QString>>& voucherFormMessages() {
+const QList<QPair<QString, QString>>& voucherFormMessages()
+{
     static const QList<QPair<QString, QString>> messages = {
         {QStringLiteral("2"), QStringLiteral("總帳編號必須是數值.")},
         {QStringLiteral("3"), QStringLiteral("總帳編號已存在.")},
@@ -103,10 +109,11 @@ const QList<QPair<QString, QString>>& voucherFormMessages() {
     return messages;
 }
 
-QString voucherMessageDefault(const QString& key) {
+QString voucherMessageDefault(const QString& key)
+{
     for (const auto& m : voucherFormMessages())
         if (m.first == key) return m.second;
     return QString();
 }
 
-}  // namespace lumora
+} // namespace lumora

@@ -26,9 +26,9 @@ using VoucherRows = std::vector<VoucherRow>;
 inline QString voucherFormTitle() { return QStringLiteral("傳票"); }
 
 struct VoucherTotals {
-    double debit = 0;    // the counted amounts, each rounded to the ledger's decimals, summed
+    double debit = 0; // the counted amounts, each rounded to the ledger's decimals, summed
     double credit = 0;
-    QString debitText = QStringLiteral("0");    // formatAmount of each, as the total labels show them
+    QString debitText = QStringLiteral("0"); // formatAmount of each, as the total labels show them
     QString creditText = QStringLiteral("0");
     QString balanceText = QStringLiteral("0");
     // Set by calculateTotals: the debits and credits are equal in ledger units (a sum beyond what
@@ -62,4 +62,4 @@ const QList<QPair<QString, QString>>& voucherFormMessages();
 // The default text of one of them ("" for an unknown key).
 QString voucherMessageDefault(const QString& key);
 
-}  // namespace lumora
+} // namespace lumora

@@ -12,16 +12,19 @@
 using namespace lumora;
 
 namespace {
-QString msg(TGeneralLedgerForm& form, const char* key) {
+QString msg(TGeneralLedgerForm& form, const char* key)
+{
     const QString k = QString::fromLatin1(key);
     return form.MessageText(k, voucherMessageDefault(k));
 }
-bool rowOneEmpty(const TGeneralLedgerForm& form) {
+bool rowOneEmpty(const TGeneralLedgerForm& form)
+{
     return form.grid->rowCount() < 2 || form.grid->cell(colCode, 1).isEmpty();
 }
-}  // namespace
+} // namespace
 
-void saveSampleActionExecute(TGeneralLedgerForm& form) {
+void saveSampleActionExecute(TGeneralLedgerForm& form)
+{
     form.commitCellEditor();
     if (rowOneEmpty(form)) {
         showInfo(msg(form, "28"), &form);
@@ -36,7 +39,8 @@ void saveSampleActionExecute(TGeneralLedgerForm& form) {
     if (VoucherSamples::findByName(name) && !askYesNo(msg(form, "30"), &form)) return;
     const VoucherSamples::SaveResult r = VoucherSamples::save(name, form.remark->text(), form.gridRows());
     if (!r.stored) {
-        showInfo(VoucherPosting::message(r.refusal, [&form](const QString& k, const QString& d) { return form.MessageText(k, d); }),
+        showInfo(VoucherPosting::message(
+                     r.refusal, [&form](const QString& k, const QString& d) { return form.MessageText(k, d); }),
                  &form);
         return;
     }
@@ -44,7 +48,8 @@ void saveSampleActionExecute(TGeneralLedgerForm& form) {
     db.commit();
 }
 
-void useSampleActionExecute(TGeneralLedgerForm& form) {
+void useSampleActionExecute(TGeneralLedgerForm& form)
+{
     form.commitCellEditor();
     if (!rowOneEmpty(form) && !askYesNo(msg(form, "35"), &form)) return;
     TGLSampleListForm list(&form);
@@ -53,8 +58,9 @@ void useSampleActionExecute(TGeneralLedgerForm& form) {
     form.LoadSample();
 }
 
-void usePreviousSampleExecute(TGeneralLedgerForm& form) {
-    if (!form.LoadSample()) return;   // the chosen sample is gone
+void usePreviousSampleExecute(TGeneralLedgerForm& form)
+{
+    if (!form.LoadSample()) return; // the chosen sample is gone
     form.commitCellEditor();
     TStringGrid& g = *form.grid;
     // Two lines: rows 1 and 2 hold a code, row 3 (when there is one) none.
@@ -70,7 +76,8 @@ void usePreviousSampleExecute(TGeneralLedgerForm& form) {
     form.saveActionExecute();
 }
 
-void descriptionActionExecute(TGeneralLedgerForm& form) {
+void descriptionActionExecute(TGeneralLedgerForm& form)
+{
     form.commitCellEditor();
     if (form.currentRow <= 0 || form.currentRow >= form.grid->rowCount()) {
         showInfo(msg(form, "40"), &form);

@@ -5,10 +5,11 @@
 
 namespace {
 TGeneralLedgerForm& voucherForm(QWidget* form) { return *static_cast<TGeneralLedgerForm*>(form); }
-}  // namespace
+} // namespace
 
-static const lumora::ExtensionRegistration saveSample(lumora::extensions::VoucherSaveSample,
-                                                      [](QWidget* form) { saveSampleActionExecute(voucherForm(form)); });
+static const lumora::ExtensionRegistration saveSample(lumora::extensions::VoucherSaveSample, [](QWidget* form) {
+    saveSampleActionExecute(voucherForm(form));
+});
 static const lumora::ExtensionRegistration useSample(lumora::extensions::VoucherUseSample,
                                                      [](QWidget* form) { useSampleActionExecute(voucherForm(form)); });
 static const lumora::ExtensionRegistration previousSample(lumora::extensions::VoucherPreviousSample, [](QWidget* form) {

@@ -5,7 +5,8 @@
 
 namespace lumora {
 
-std::optional<oid_t> VoucherSamples::findByName(const QString& name) {
+std::optional<oid_t> VoucherSamples::findByName(const QString& name)
+{
     dbCursor<GLSample> c;
     dbQuery q;
     q = "name=", name;
@@ -13,7 +14,8 @@ std::optional<oid_t> VoucherSamples::findByName(const QString& name) {
     return c.currentOid();
 }
 
-VoucherSamples::SaveResult VoucherSamples::save(const QString& name, const QString& remark, const VoucherRows& rows) {
+VoucherSamples::SaveResult VoucherSamples::save(const QString& name, const QString& remark, const VoucherRows& rows)
+{
     SaveResult result;
     dbSavepoint savepoint;
     dbReference<GLSample> sample;
@@ -54,7 +56,8 @@ VoucherSamples::SaveResult VoucherSamples::save(const QString& name, const QStri
     return result;
 }
 
-std::optional<StoredSample> VoucherSamples::load(oid_t id) {
+std::optional<StoredSample> VoucherSamples::load(oid_t id)
+{
     if (id == 0 || !db.exists(GLSample::dbDescriptor(), id)) return std::nullopt;
     dbCursor<GLSample> c;
     c.at(dbReference<GLSample>(id));
@@ -80,7 +83,8 @@ std::optional<StoredSample> VoucherSamples::load(oid_t id) {
     return s;
 }
 
-void VoucherSamples::fillRows(const StoredSample& sample, VoucherRows& rows) {
+void VoucherSamples::fillRows(const StoredSample& sample, VoucherRows& rows)
+{
     const size_t n = sample.lines.size();
     if (rows.size() < n + 1) rows.resize(n + 3);
     for (size_t i = 0; i < n; ++i) {
@@ -95,7 +99,8 @@ void VoucherSamples::fillRows(const StoredSample& sample, VoucherRows& rows) {
     for (size_t r = n + 1; r < rows.size(); ++r) rows[r] = VoucherRow{};
 }
 
-std::vector<SampleListRow> VoucherSamples::list() {
+std::vector<SampleListRow> VoucherSamples::list()
+{
     std::vector<SampleListRow> out;
     dbStatement st(QStringLiteral(
         "SELECT s.oid, s.name, s.remark, count(v.oid), coalesce(sum(CASE WHEN v.value > 0 THEN v.value END), 0) "
@@ -105,7 +110,8 @@ std::vector<SampleListRow> VoucherSamples::list() {
     return out;
 }
 
-bool VoucherSamples::rename(oid_t id, const QString& name) {
+bool VoucherSamples::rename(oid_t id, const QString& name)
+{
     if (id == 0 || !db.exists(GLSample::dbDescriptor(), id)) return false;
     dbCursor<GLSample> c(dbCursorForUpdate);
     c.at(dbReference<GLSample>(id));
@@ -114,7 +120,8 @@ bool VoucherSamples::rename(oid_t id, const QString& name) {
     return true;
 }
 
-bool VoucherSamples::remove(oid_t id) {
+bool VoucherSamples::remove(oid_t id)
+{
     if (id == 0 || !db.exists(GLSample::dbDescriptor(), id)) return false;
     dbCursor<GLSample> c(dbCursorForUpdate);
     c.at(dbReference<GLSample>(id));
@@ -122,4 +129,4 @@ bool VoucherSamples::remove(oid_t id) {
     return true;
 }
 
-}  // namespace lumora
+} // namespace lumora

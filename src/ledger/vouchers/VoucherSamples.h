@@ -18,17 +18,17 @@
 namespace lumora {
 
 struct SampleLine {
-    QString code;          // decimal text
+    QString code; // decimal text
     QString name;
     QString description;
-    double value = 0;      // a debit above 0, a credit at or below 0
+    double value = 0; // a debit above 0, a credit at or below 0
 };
 
 struct StoredSample {
     oid_t id = 0;
     QString name;
     QString remark;
-    std::vector<SampleLine> lines;   // in stored order
+    std::vector<SampleLine> lines; // in stored order
 };
 
 struct SampleListRow {
@@ -36,7 +36,7 @@ struct SampleListRow {
     QString name;
     QString remark;
     int lines = 0;
-    double debit = 0;      // the sum of the lines above 0
+    double debit = 0; // the sum of the lines above 0
 };
 
 class VoucherSamples {
@@ -46,7 +46,7 @@ public:
 
     struct SaveResult {
         bool stored = false;
-        VoucherRefusal refusal;   // a line's refusal, its row the grid row (VoucherPosting::message words it)
+        VoucherRefusal refusal; // a line's refusal, its row the grid row (VoucherPosting::message words it)
         oid_t id = 0;
     };
     // Stores the rows with a code (row 0 the caption row) as the sample `name` with `remark`: a sample
@@ -66,4 +66,4 @@ public:
     static bool remove(oid_t id);
 };
 
-}  // namespace lumora
+} // namespace lumora

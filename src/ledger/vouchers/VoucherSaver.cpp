@@ -6,7 +6,8 @@ namespace lumora {
 
 namespace {
 
-VoucherRefusal lineRefusal(const QString& key, int row, const QString& tail, qint64 code = 0) {
+VoucherRefusal lineRefusal(const QString& key, int row, const QString& tail, qint64 code = 0)
+{
     VoucherRefusal r;
     r.key = key;
     r.row = row;
@@ -16,9 +17,11 @@ VoucherRefusal lineRefusal(const QString& key, int row, const QString& tail, qin
 }
 
 // The leaf account with the code (the first stored); none when no leaf account carries it.
-std::optional<dbReference<AccCat>> leafAccountByCode(int4 code) {
-    dbStatement st(QStringLiteral("SELECT a.oid FROM AccCat a WHERE a.accCode = ?1 AND "
-                                  "NOT EXISTS (SELECT 1 FROM AccCat_childs c WHERE c.owner = a.oid) ORDER BY a.oid LIMIT 1"));
+std::optional<dbReference<AccCat>> leafAccountByCode(int4 code)
+{
+    dbStatement st(
+        QStringLiteral("SELECT a.oid FROM AccCat a WHERE a.accCode = ?1 AND "
+                       "NOT EXISTS (SELECT 1 FROM AccCat_childs c WHERE c.owner = a.oid) ORDER BY a.oid LIMIT 1"));
     st.bind(1, qint64(code));
     if (!st.next()) return std::nullopt;
     return dbReference<AccCat>(oid_t(st.integer(0)));
@@ -29,7 +32,8 @@ std::optional<dbReference<AccCat>> leafAccountByCode(int4 code) {
 // holds a number; it is asked only then.
 template <class SideReads>
 std::optional<VoucherRefusal> lineTextRefusal(const VoucherRow& row, int line, dbReference<AccCat>* found,
-                                              SideReads sideReads) {
+                                              SideReads sideReads)
+{
     const std::optional<int> code = tryTextToInt(row[colCode]);
     if (!code) return lineRefusal(QStringLiteral("5"), line, QStringLiteral("行帳戶編號錯誤."));
     const std::optional<dbReference<AccCat>> account = leafAccountByCode(*code);
@@ -44,15 +48,17 @@ std::optional<VoucherRefusal> lineTextRefusal(const VoucherRow& row, int line, d
     return std::nullopt;
 }
 
-}  // namespace
+} // namespace
 
-std::optional<VoucherRefusal> VoucherSaver::lineRefusal(const VoucherRow& row, int line, dbReference<AccCat>* account) {
+std::optional<VoucherRefusal> VoucherSaver::lineRefusal(const VoucherRow& row, int line, dbReference<AccCat>* account)
+{
     return lineTextRefusal(row, line, account, [&row] {
         return tryAmountTextToNumber(row[colDebit].isEmpty() ? row[colCredit] : row[colDebit]).has_value();
     });
 }
 
-VoucherSaveResult VoucherSaver::save(const VoucherDraft& draft) {
+VoucherSaveResult VoucherSaver::save(const VoucherDraft& draft)
+{
     // Row 1 without an account code: nothing to save, nothing said.
     if (draft.rows.size() < 2 || draft.rows[1][colCode].isEmpty()) return VoucherSaveResult{};
 
@@ -75,18 +81,21 @@ VoucherSaveResult VoucherSaver::save(const VoucherDraft& draft) {
 
     if (!draft.nextNumber) {
         const std::optional<int> number = tryTextToInt(draft.idText);
-        if (number) posting.number = *number;
-        else found(At::Number, fieldRefusal("2", VoucherField::Id));
+        if (number)
+            posting.number = *number;
+        else
+            found(At::Number, fieldRefusal("2", VoucherField::Id));
     }
     if (!draft.date.isValid()) {
         found(At::DateTime, fieldRefusal("DATE_ERROR", VoucherField::TransDate));
     } else {
         posting.when = tavixTDateTime(draft.date);
-        if (!posting.when.setTime(draft.timeText)) found(At::DateTime, fieldRefusal("TIME_ERROR", VoucherField::TransTime));
+        if (!posting.when.setTime(draft.timeText))
+            found(At::DateTime, fieldRefusal("TIME_ERROR", VoucherField::TransTime));
     }
 
     // The lines: every row with a code, its amount as the totals count it.
-    std::vector<int> gridRow;   // the grid row of each line
+    std::vector<int> gridRow; // the grid row of each line
     const int last = lastLineRow(draft.rows);
     for (int r = 1; r <= last; ++r) {
         if (draft.rows[size_t(r)][colCode].isEmpty()) continue;
@@ -95,7 +104,7 @@ VoucherSaveResult VoucherSaver::save(const VoucherDraft& draft) {
         line.description = row[colDesc];
         const std::optional<double> amount = tidyLineAmount(row);
         line.amount = amount.value_or(0);
-        if (!input) {   // past the first refused line the accounts no longer matter
+        if (!input) { // past the first refused line the accounts no longer matter
             const int position = int(posting.lines.size()) + 1;
             // The row is tidied: the cell left standing holds a number exactly when the tidy counted one.
             if (auto refusal = lineTextRefusal(row, position, &line.account, [&amount] { return amount.has_value(); }))
@@ -112,4 +121,4 @@ VoucherSaveResult VoucherSaver::save(const VoucherDraft& draft) {
     return result;
 }
 
-}  // namespace lumora
+} // namespace lumora

@@ -21,10 +21,10 @@
 namespace lumora {
 
 struct VoucherDraft {
-    QString idText;                           // the voucher number as typed
-    bool nextNumber = false;                  // the ledger's next number in place of idText
-    QDate date;                               // the date picker's date
-    QString timeText;                         // "HH:MM"
+    QString idText;          // the voucher number as typed
+    bool nextNumber = false; // the ledger's next number in place of idText
+    QDate date;              // the date picker's date
+    QString timeText;        // "HH:MM"
     QString remark;
     VoucherRows rows;                         // the grid's rows, row 0 the caption row
     dbReference<GeneralLedger> editedVoucher; // null for a new voucher
@@ -44,4 +44,4 @@ public:
     static std::optional<VoucherRefusal> lineRefusal(const VoucherRow& row, int line, dbReference<AccCat>* account);
 };
 
-}  // namespace lumora
+} // namespace lumora

@@ -2,8 +2,9 @@
 #include "ledger/vouchers/TGeneralLedgerForm.h"
 #include "shell/ScreenFactory.h"
 
-static const lumora::ScreenRegistration newVoucherScreen(lumora::screens::NewVoucher,
-                                                         [](QWidget* owner) { TGeneralLedgerForm::openNewVouchers(owner); });
+static const lumora::ScreenRegistration newVoucherScreen(lumora::screens::NewVoucher, [](QWidget* owner) {
+    TGeneralLedgerForm::openNewVouchers(owner);
+});
 
 // The ledger settings panel on the chart screen.
 #include "ledger/vouchers/LedgerSettingsPanel.h"

@@ -34,7 +34,7 @@ VoucherListRow listRow(oid_t oid, const GeneralLedger& gl)
     row.debitTotal = voucherDebitTotal(oid);
     return row;
 }
-}  // namespace
+} // namespace
 
 VoucherListRow VoucherListRow::read(oid_t oid)
 {
@@ -55,14 +55,15 @@ namespace {
 // The newest (or oldest) voucher stamp between two stamps; none when no voucher lies between them.
 std::optional<double> endStamp(bool newest, double from, double to)
 {
-    dbStatement st(newest ? QStringLiteral("SELECT max(transDate) FROM GeneralLedger WHERE transDate BETWEEN ?1 AND ?2")
-                          : QStringLiteral("SELECT min(transDate) FROM GeneralLedger WHERE transDate BETWEEN ?1 AND ?2"));
+    dbStatement st(newest
+                       ? QStringLiteral("SELECT max(transDate) FROM GeneralLedger WHERE transDate BETWEEN ?1 AND ?2")
+                       : QStringLiteral("SELECT min(transDate) FROM GeneralLedger WHERE transDate BETWEEN ?1 AND ?2"));
     st.bind(1, from);
     st.bind(2, to);
     if (!st.next() || st.isNull(0)) return std::nullopt;
     return st.real(0);
 }
-}  // namespace
+} // namespace
 
 QVector<VoucherListRow> searchVouchers(const VoucherSearchFilter& filter)
 {
@@ -81,17 +82,14 @@ QVector<VoucherListRow> searchVouchers(const VoucherSearchFilter& filter)
         } else {
             q = between("transDate", tavixTDateTime(from), tavixTDateTime(to));
             if (!filter.remark.isEmpty())
-                q, "and remark like", QStringLiteral("%") + filter.remark + QStringLiteral("%");   // bound, never pasted
+                q, "and remark like", QStringLiteral("%") + filter.remark + QStringLiteral("%"); // bound, never pasted
         }
         switch (filter.sortBy) {
-        case VoucherSearchFilter::ById:
-            q, desc ? "order by id desc" : "order by id";
-            break;
-        case VoucherSearchFilter::ByRemark:
-            q, desc ? "order by remark desc" : "order by remark";
-            break;
+        case VoucherSearchFilter::ById: q, desc ? "order by id desc" : "order by id"; break;
+        case VoucherSearchFilter::ByRemark: q, desc ? "order by remark desc" : "order by remark"; break;
         default:
-            q, "order by", desc ? tavixTDateTime::descent("transDate") : tavixTDateTime::ascent("transDate"), ",id desc";
+            q, "order by", desc ? tavixTDateTime::descent("transDate") : tavixTDateTime::ascent("transDate"),
+                ",id desc";
             break;
         }
         return cursor.select(q);

@@ -20,8 +20,8 @@ struct VoucherSearchFilter {
 
     tavixTDateTime from;
     tavixTDateTime to;
-    QString remark;        // empty: any remark
-    QString idText;        // empty: no number search; else a whole number
+    QString remark; // empty: any remark
+    QString idText; // empty: no number search; else a whole number
     int sortBy = ByDate;
     int order = Ascending;
     QString listCountText = QStringLiteral("1000");
@@ -43,12 +43,12 @@ struct VoucherHeading {
 
 // One listed voucher: what the list's five columns show.
 struct VoucherListRow : VoucherHeading {
-    double debitTotal = 0;   // the sum of the voucher's lines above 0
+    double debitTotal = 0; // the sum of the voucher's lines above 0
     int1 type = 0;
 
     // The five cells of the list row: short date, number, remark, amount, identity.
     QStringList cells() const;
-    static VoucherListRow read(oid_t oid);   // oid 0 when the voucher does not exist
+    static VoucherListRow read(oid_t oid); // oid 0 when the voucher does not exist
 };
 
 // Throws ConversionError (shell/Amounts.h) when the number or the list count is no whole number.

@@ -9,7 +9,8 @@ WalkGrid::WalkGrid(QWidget* parent) : TStringGrid(parent) { setItemDelegate(new 
 
 bool WalkGrid::isWalkKey(const QKeyEvent* k) const
 {
-    return (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && !(k->modifiers() & notWalk);
+    return (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
+           !(k->modifiers() & notWalk);
 }
 
 void WalkGrid::openEditor()
@@ -94,4 +95,4 @@ bool WalkGridDelegate::eventFilter(QObject* object, QEvent* event)
     return QStyledItemDelegate::eventFilter(object, event);
 }
 
-}  // namespace lumora
+} // namespace lumora

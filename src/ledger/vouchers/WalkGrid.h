@@ -17,10 +17,10 @@ namespace lumora {
 class WalkGrid : public TStringGrid {
 public:
     struct Hooks {
-        std::function<void(int key)> walkKey;                                     // Tab, Enter
-        std::function<void(int col, int row, const QString& text)> editText;      // the editor's typing
+        std::function<void(int key)> walkKey;                                // Tab, Enter
+        std::function<void(int col, int row, const QString& text)> editText; // the editor's typing
         std::function<void(const QModelIndex& current, const QModelIndex& previous)> currentChanged;
-        std::function<void(int row)> mousePressed;                                // the row under the press
+        std::function<void(int row)> mousePressed; // the row under the press
     };
 
     explicit WalkGrid(QWidget* parent);
@@ -68,4 +68,4 @@ private:
     WalkGrid* m_grid;
 };
 
-}  // namespace lumora
+} // namespace lumora

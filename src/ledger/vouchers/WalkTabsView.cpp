@@ -7,7 +7,8 @@
 
 namespace lumora {
 
-WalkTabs fillWalkTabs(AccountTabs& tabs) {
+WalkTabs fillWalkTabs(AccountTabs& tabs)
+{
     WalkTabs walk;
     tabs.FillAccountTabs(0, [&walk](int tab, const AccCat& a) {
         walk.rows[size_t(tab)].push_back({QString::number(a.accCode), a.chinese});
@@ -22,7 +23,8 @@ WalkTabs fillWalkTabs(AccountTabs& tabs) {
     return walk;
 }
 
-void readWalkTabs(const AccountTabs& tabs, WalkTabs& walk) {
+void readWalkTabs(const AccountTabs& tabs, WalkTabs& walk)
+{
     walk.activePage = qMax(0, tabs.currentIndex());
     for (int p = 0; p < 8; ++p) {
         const TStringGrid* g = tabs.AccountGrid(p);
@@ -30,7 +32,8 @@ void readWalkTabs(const AccountTabs& tabs, WalkTabs& walk) {
     }
 }
 
-void showWalkTabRow(AccountTabs& tabs, int page, int k) {
+void showWalkTabRow(AccountTabs& tabs, int page, int k)
+{
     TStringGrid* g = tabs.AccountGrid(page);
     if (!g || k < 1 || k >= g->rowCount()) return;
     g->setCurrentCell(k, 0);
@@ -38,4 +41,4 @@ void showWalkTabRow(AccountTabs& tabs, int page, int k) {
     g->verticalScrollBar()->setValue(VoucherLineWalk::tabTopRow(k, visible, qMax(0, g->rowAt(0))));
 }
 
-}  // namespace lumora
+} // namespace lumora

@@ -14,4 +14,4 @@ WalkTabs fillWalkTabs(AccountTabs& tabs);
 void readWalkTabs(const AccountTabs& tabs, WalkTabs& walk);
 // Selects row k of tab `page` and scrolls it into view (nothing for a row that is not there).
 void showWalkTabRow(AccountTabs& tabs, int page, int k);
-}  // namespace lumora
+} // namespace lumora

@@ -17,7 +17,8 @@ using namespace lumora;
 
 namespace {
 
-std::vector<int> leafCodes() {
+std::vector<int> leafCodes()
+{
     std::vector<int> codes;
     dbStatement st(QStringLiteral("SELECT accCode FROM AccCat a WHERE NOT EXISTS (SELECT 1 FROM AccCat_childs c "
                                   "WHERE c.owner = a.oid) ORDER BY accCode"));
@@ -26,7 +27,8 @@ std::vector<int> leafCodes() {
 }
 
 // The reference: every line and closing walked through cursors, nothing shared with the rules.
-double walkedBalance(int code, double stamp, bool included) {
+double walkedBalance(int code, double stamp, bool included)
+{
     dbCursor<YearEnd> closings;
     double latest = -1e300;
     dbReference<YearEnd> kept;
@@ -64,23 +66,29 @@ double walkedBalance(int code, double stamp, bool included) {
 }
 
 // What the day and month totals must hold: the lines summed straight.
-QList<QList<qint64>> expectedTotals(const char* keyExpr) {
+QList<QList<qint64>> expectedTotals(const char* keyExpr)
+{
     QList<QList<qint64>> rows;
-    dbStatement st(QStringLiteral("SELECT %1 AS k, v.accCat, total(CAST(round(v.value * 10000.0) AS INTEGER)) FROM Voucher v "
-                                  "JOIN GeneralLedger g ON g.oid = v.generalLedger GROUP BY 1, 2 HAVING total(CAST(round(v.value * 10000.0) AS INTEGER)) <> 0 ORDER BY 1, 2")
-                       .arg(QLatin1String(keyExpr)));
+    dbStatement st(
+        QStringLiteral("SELECT %1 AS k, v.accCat, total(CAST(round(v.value * 10000.0) AS INTEGER)) FROM Voucher v "
+                       "JOIN GeneralLedger g ON g.oid = v.generalLedger GROUP BY 1, 2 HAVING total(CAST(round(v.value "
+                       "* 10000.0) AS INTEGER)) <> 0 ORDER BY 1, 2")
+            .arg(QLatin1String(keyExpr)));
     while (st.next()) rows.append({st.integer(0), st.integer(1), qint64(st.real(2))});
     return rows;
 }
 
-QList<QList<qint64>> keptTotals(const char* table, const char* key) {
+QList<QList<qint64>> keptTotals(const char* table, const char* key)
+{
     QList<QList<qint64>> rows;
-    dbStatement st(QStringLiteral("SELECT %1, accCat, units FROM %2 WHERE units <> 0 ORDER BY 1, 2").arg(QLatin1String(key), QLatin1String(table)));
+    dbStatement st(QStringLiteral("SELECT %1, accCat, units FROM %2 WHERE units <> 0 ORDER BY 1, 2")
+                       .arg(QLatin1String(key), QLatin1String(table)));
     while (st.next()) rows.append({st.integer(0), st.integer(1), st.integer(2)});
     return rows;
 }
 
-void checkKeptTotals() {
+void checkKeptTotals()
+{
     QCOMPARE(keptTotals("LedgerDayTotal", "day"), expectedTotals("CAST(g.transDate AS INTEGER)"));
     QList<QList<qint64>> months;
     dbStatement st(QStringLiteral("SELECT month, accCat, units FROM LedgerMonthTotal WHERE units <> 0 ORDER BY 1, 2"));
@@ -94,7 +102,7 @@ void checkKeptTotals() {
     QCOMPARE(months, expected);
 }
 
-}  // namespace
+} // namespace
 
 class LedgerBalancesTest : public QObject {
     Q_OBJECT
@@ -104,7 +112,8 @@ private slots:
     void init() { QVERIFY(f.open()); }
     void cleanup() { f.close(); }
 
-    void balancesAgainstWalk() {
+    void balancesAgainstWalk()
+    {
         const std::vector<int> codes = leafCodes();
         QVERIFY(codes.size() > 8);
         QRandomGenerator rng(17);
@@ -122,24 +131,31 @@ private slots:
         };
         int id = 1;
         for (int k = 0; k < 240; ++k)
-            storeVoucher(id++, tavixTDateTime(QDateTime(first.addDays(rng.bounded(600)), QTime(rng.bounded(24), rng.bounded(60)))), lineSet(id));
+            storeVoucher(
+                id++,
+                tavixTDateTime(QDateTime(first.addDays(rng.bounded(600)), QTime(rng.bounded(24), rng.bounded(60)))),
+                lineSet(id));
         // The boundary stamps: at each closing, a millisecond after it (00:00:00.000 next day).
         for (const tavixTDateTime& c : {c1, c2}) {
             storeVoucher(id++, c, lineSet(id));
             storeVoucher(id++, tavixTDateTime(c.asDateTime().addMSecs(1)), lineSet(id));
         }
         const tavixTDateTime t(QDateTime(QDate(2024, 3, 5), QTime(14, 30)));
-        storeVoucher(id++, t, lineSet(id));                                                    // exactly at T
-        storeVoucher(id++, tavixTDateTime(QDateTime(QDate(2024, 3, 5), QTime(8, 0))), lineSet(id));   // T's day, before
+        storeVoucher(id++, t, lineSet(id));                                                         // exactly at T
+        storeVoucher(id++, tavixTDateTime(QDateTime(QDate(2024, 3, 5), QTime(8, 0))), lineSet(id)); // T's day, before
         const auto equity = YearEndRules::equityChoice();
         QVERIFY(YearEndRules::close(QDate(2023, 6, 30), equity.accounts[size_t(equity.chosen)]).refusal.isEmpty());
         QVERIFY(YearEndRules::close(QDate(2023, 12, 31), equity.accounts[size_t(equity.chosen)]).refusal.isEmpty());
-        dbStatement drop(QStringLiteral("DELETE FROM YearEndValue WHERE oid = (SELECT min(oid) FROM YearEndValue WHERE yearEnd = "
-                                        "(SELECT max(oid) FROM YearEnd) AND value <> 0)"));
-        drop.execute();   // an account the latest closing holds no value for
+        dbStatement drop(
+            QStringLiteral("DELETE FROM YearEndValue WHERE oid = (SELECT min(oid) FROM YearEndValue WHERE yearEnd = "
+                           "(SELECT max(oid) FROM YearEnd) AND value <> 0)"));
+        drop.execute(); // an account the latest closing holds no value for
 
-        const std::vector<tavixTDateTime> stamps = {c1, tavixTDateTime(c1.asDateTime().addMSecs(1)), c2,
-                                                    tavixTDateTime(c2.asDateTime().addMSecs(1)), t,
+        const std::vector<tavixTDateTime> stamps = {c1,
+                                                    tavixTDateTime(c1.asDateTime().addMSecs(1)),
+                                                    c2,
+                                                    tavixTDateTime(c2.asDateTime().addMSecs(1)),
+                                                    t,
                                                     tavixTDateTime(QDateTime(QDate(2024, 3, 5), QTime(0, 0))),
                                                     tavixTDateTime(QDateTime(QDate(2025, 1, 1), QTime(0, 0)))};
         for (const tavixTDateTime& at : stamps) {
@@ -160,19 +176,20 @@ private slots:
         checkKeptTotals();
     }
 
-    void keptTotalsFollowEveryWriter() {
+    void keptTotalsFollowEveryWriter()
+    {
         storeVoucher(1, tavixTDateTime(2024, 1, 31, 23, 59, 0), {{1210, 10.25}, {4100, -10.25}});
         const auto second = storeVoucher(2, tavixTDateTime(2024, 2, 1, 9, 0, 0), {{1210, 5}, {2230, -5}});
         db.commit();
         checkKeptTotals();
-        {   // a header moved to another month
+        { // a header moved to another month
             dbCursor<GeneralLedger> c(dbCursorForUpdate);
             c.at(second);
             c->transDate = tavixTDateTime(2024, 3, 15, 10, 0, 0);
             c.update();
         }
         checkKeptTotals();
-        {   // a line's amount and account changed
+        { // a line's amount and account changed
             dbCursor<Voucher> v(dbCursorForUpdate);
             v.select();
             v->value = 7.5;
@@ -182,7 +199,7 @@ private slots:
         checkKeptTotals();
         QCOMPARE(VoucherPosting::reverse(second).refusal, VoucherPosting::ReversalRefusal::None);
         checkKeptTotals();
-        db.rollback();   // a rollback takes the totals back with the lines
+        db.rollback(); // a rollback takes the totals back with the lines
         checkKeptTotals();
         // A file opened without them gets them rebuilt from the lines.
         db.exec("DROP TRIGGER lumora_totals1_line_insert");

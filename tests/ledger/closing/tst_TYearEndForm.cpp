@@ -26,7 +26,8 @@ namespace {
 
 tavixTDateTime at(const QDate& d, const QTime& t) { return tavixTDateTime(QDateTime(d, t)); }
 
-void sale(int id, const tavixTDateTime& when, double amount) {
+void sale(int id, const tavixTDateTime& when, double amount)
+{
     storeVoucher(id, when, QStringLiteral("sale"), {{1210, amount, QString()}, {4100, -amount, QString()}});
 }
 
@@ -40,12 +41,14 @@ struct Screen {
     ScopedService<Clock> useClock{&clock};
     std::unique_ptr<TYearEndForm> form;
 
-    void open() {
+    void open()
+    {
         form = std::make_unique<TYearEndForm>();
         form->show();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
     }
-    void typeDate(const QString& text) {
+    void typeDate(const QString& text)
+    {
         form->transDate->setFocus();
         form->transDate->selectAll();
         QTest::keyClicks(form->transDate, text);
@@ -53,7 +56,7 @@ struct Screen {
     void key(int k) { QTest::keyClick(form.get(), Qt::Key(k)); }
 };
 
-}  // namespace
+} // namespace
 
 class YearEndFormTest : public QObject {
     Q_OBJECT
@@ -64,10 +67,11 @@ private Q_SLOTS:
     void equityListAcrossClosingsAndCancels();
 };
 
-void YearEndFormTest::mainWindowF8ClosesShowsHistoryAndCancels() {
+void YearEndFormTest::mainWindowF8ClosesShowsHistoryAndCancels()
+{
     CompanyFixture f;
     QVERIFY(YearEndRules::close(QDate(2022, 3, 31), accountByCode(3100)).refusal.isEmpty());
-    sale(1, at(QDate(2022, 4, 1), QTime(0, 0)), 500);   // midnight after the closing
+    sale(1, at(QDate(2022, 4, 1), QTime(0, 0)), 500); // midnight after the closing
     storeVoucher(2, at(QDate(2022, 6, 1), QTime(10, 0)), "rent", {{6100, 200, QString()}, {1210, -200, QString()}});
     db.commit();
     ScriptedDialogs dialogs;
@@ -89,9 +93,10 @@ void YearEndFormTest::mainWindowF8ClosesShowsHistoryAndCancels() {
 
         dialogs.answer(true);
         DialogDriver::key(dlg, Qt::Key_F4);
-        QCOMPARE(dialogs.texts(),
-                 (QStringList{"是否決定把 '2023/03/31' 前的所有帳戶結帳, 並把 300.00 的淨損益結轉到 '3100 累積盈餘' 帳戶嗎?",
-                              "結帳完成. '2023/03/31' 前的所有傳票已結帳完畢."}));
+        QCOMPARE(
+            dialogs.texts(),
+            (QStringList{"是否決定把 '2023/03/31' 前的所有帳戶結帳, 並把 300.00 的淨損益結轉到 '3100 累積盈餘' 帳戶嗎?",
+                         "結帳完成. '2023/03/31' 前的所有傳票已結帳完畢."}));
         QCOMPARE(YearEndRules::latestClosing()->profitLost, -300.0);
         QCOMPARE(form->transDate->text(), QStringLiteral("2024/03/31"));
         QCOMPARE(form->profitLost->text(), QStringLiteral("0"));
@@ -115,22 +120,23 @@ void YearEndFormTest::mainWindowF8ClosesShowsHistoryAndCancels() {
     QTest::keyClick(&main, Qt::Key_F8);
     QVERIFY(driver.ran);
     QVERIFY(!driver.stillOpen);
-    QCOMPARE(historyColumns, 4);   // identity, account, two closings
+    QCOMPARE(historyColumns, 4); // identity, account, two closings
     QCOMPARE(closingCount(), 1);
     main.hide();
 }
 
-void YearEndFormTest::typedDateRecomputesAndRefusals() {
+void YearEndFormTest::typedDateRecomputesAndRefusals()
+{
     CompanyFixture f;
     sale(1, at(QDate(2023, 2, 1), QTime(9, 0)), 100);
     sale(2, at(QDate(2023, 6, 30), QTime(23, 59)), 50);
     db.commit();
     Screen s;
     s.open();
-    QCOMPARE(s.form->transDate->text(), QStringLiteral("2023/03/31"));   // no closing, May
+    QCOMPARE(s.form->transDate->text(), QStringLiteral("2023/03/31")); // no closing, May
     QCOMPARE(s.form->profitLost->text(), QStringLiteral("100.00"));
     s.typeDate(QStringLiteral("2023/06/30"));
-    QCOMPARE(s.form->profitLost->text(), QStringLiteral("150.00"));   // 23:59 of the day counts
+    QCOMPARE(s.form->profitLost->text(), QStringLiteral("150.00")); // 23:59 of the day counts
     s.typeDate(QStringLiteral("2023/01/31"));
     QCOMPARE(s.form->profitLost->text(), QStringLiteral("0"));
 
@@ -176,7 +182,8 @@ void YearEndFormTest::typedDateRecomputesAndRefusals() {
 }
 
 // A database failure at the tenth closing value: nothing of the closing stays, and the screen says so.
-void YearEndFormTest::failureHalfWayLeavesNothing() {
+void YearEndFormTest::failureHalfWayLeavesNothing()
+{
     CompanyFixture f;
     sale(1, at(QDate(2023, 2, 1), QTime(9, 0)), 100);
     db.commit();
@@ -199,16 +206,17 @@ void YearEndFormTest::failureHalfWayLeavesNothing() {
     db.exec("DROP TRIGGER tenth_value");
 }
 
-void YearEndFormTest::equityListAcrossClosingsAndCancels() {
+void YearEndFormTest::equityListAcrossClosingsAndCancels()
+{
     CompanyFixture f;
     Screen s;
     s.open();
-    QCOMPARE(s.form->stock->currentText(), QStringLiteral("3100 累積盈餘"));   // "盈" is preselected
+    QCOMPARE(s.form->stock->currentText(), QStringLiteral("3100 累積盈餘")); // "盈" is preselected
     QVERIFY(s.form->stock->isEnabled());
-    s.form->stock->setCurrentIndex(2);   // 3220
+    s.form->stock->setCurrentIndex(2); // 3220
     for (int i = 0; i < 3; ++i) {
         s.dialogs.answer(true);
-        s.key(Qt::Key_F4);   // the picker steps a year ahead each time
+        s.key(Qt::Key_F4); // the picker steps a year ahead each time
     }
     QCOMPARE(closingCount(), 3);
     QCOMPARE(ledgerSettings().closeCat, accountByCode(3220));

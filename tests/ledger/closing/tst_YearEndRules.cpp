@@ -20,26 +20,29 @@ using namespace lumora;
 namespace {
 
 // The stamp of exactly this moment (no 23:59 rule).
-tavixTDateTime at(int y, int m, int d, int h, int mi, int s, int ms = 0) {
+tavixTDateTime at(int y, int m, int d, int h, int mi, int s, int ms = 0)
+{
     return tavixTDateTime(QDateTime(QDate(y, m, d), QTime(h, mi, s, ms)));
 }
 
 // A two-line voucher: debit `debit`, credit `credit`.
-dbReference<GeneralLedger> voucher(int id, const tavixTDateTime& when, int debit, int credit, double amount) {
+dbReference<GeneralLedger> voucher(int id, const tavixTDateTime& when, int debit, int credit, double amount)
+{
     return storeVoucher(id, when, QStringLiteral("v%1").arg(id),
                         {{debit, amount, QStringLiteral("d")}, {credit, -amount, QStringLiteral("c")}});
 }
 
 double storedValue(const Closing& c, int code) { return YearEndRules::valueAt(c, accountByCode(code)); }
 
-int rows(const char* table) {
+int rows(const char* table)
+{
     dbStatement st(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table)));
     return st.next() ? int(st.integer(0)) : -1;
 }
 
 dbReference<AccCat> closeCat() { return ledgerSettings().closeCat; }
 
-}  // namespace
+} // namespace
 
 class YearEndRulesTest : public QObject {
     Q_OBJECT
@@ -56,7 +59,8 @@ private Q_SLOTS:
     void sumsFollowTheRecordRule();
 };
 
-void YearEndRulesTest::boundary_data() {
+void YearEndRulesTest::boundary_data()
+{
     QTest::addColumn<tavixTDateTime>("when");
     QTest::addColumn<bool>("closed");
     QTest::newRow("at the stamp") << at(2023, 3, 31, 23, 59, 59, 999) << true;
@@ -68,7 +72,8 @@ void YearEndRulesTest::boundary_data() {
 
 // The closing of 2023-03-31 (whatever time the caller holds) and one voucher at `when` on 1210/4100:
 // every road agrees on which side of the closing it lies.
-void YearEndRulesTest::boundary() {
+void YearEndRulesTest::boundary()
+{
     QFETCH(tavixTDateTime, when);
     QFETCH(bool, closed);
     CompanyFixture f;
@@ -86,7 +91,7 @@ void YearEndRulesTest::boundary() {
     const tavixTDateTime yearEnd = YearEndRules::closingStamp(QDate(2024, 3, 31));
     QCOMPARE(LedgerBalances::periodResult(r.closing.stamp, yearEnd), closed ? 0.0 : -250.0);
     QCOMPARE(LedgerBalances::balanceAt(accountByCode(1210), yearEnd), 250.0);
-    QCOMPARE(LedgerBalances::balanceAt(accountByCode(4100), yearEnd), closed ? 0.0 : -250.0);   // income restarts
+    QCOMPARE(LedgerBalances::balanceAt(accountByCode(4100), yearEnd), closed ? 0.0 : -250.0); // income restarts
     // At the closing's own stamp a balance shows the figures before that closing.
     QCOMPARE(LedgerBalances::balanceAt(accountByCode(1210), r.closing.stamp), closed ? 250.0 : 0.0);
 
@@ -97,7 +102,7 @@ void YearEndRulesTest::boundary() {
     p.lines = {{accountByCode(1210), QString(), 10}, {accountByCode(4100), QString(), -10}};
     QCOMPARE(p.post().stored, !closed);
     db.rollback();
-    if (when.millisecond() == 0 || when.millisecond() == 999) {   // a time the voucher form can type
+    if (when.millisecond() == 0 || when.millisecond() == 999) { // a time the voucher form can type
         VoucherDraft d;
         d.idText = QStringLiteral("3");
         d.date = when.asDate();
@@ -129,7 +134,8 @@ void YearEndRulesTest::boundary() {
     QCOMPARE(ChartRules::checkAddUnder(3100).key, QStringLiteral("CLOSE_ACCOUNT"));
 }
 
-void YearEndRulesTest::closingValues() {
+void YearEndRulesTest::closingValues()
+{
     CompanyFixture f;
     // An empty ledger: a zero for every leaf account, the result 0, the equity account fixed.
     const YearEndRules::CloseResult empty = YearEndRules::close(QDate(2022, 3, 31), accountByCode(3100));
@@ -145,17 +151,17 @@ void YearEndRulesTest::closingValues() {
     voucher(1, at(2022, 5, 1, 10, 0, 0), 1210, 4100, 1000.10);
     voucher(2, at(2022, 6, 1, 10, 0, 0), 6100, 1210, 300.05);
     voucher(3, at(2022, 7, 1, 10, 0, 0), 1220 + 1, 3210, 5000);
-    voucher(4, at(2022, 8, 1, 10, 0, 0), 1210, 3100, 20);   // the equity account's own line
+    voucher(4, at(2022, 8, 1, 10, 0, 0), 1210, 3100, 20); // the equity account's own line
     const YearEndRules::CloseResult first = YearEndRules::close(QDate(2023, 3, 31), accountByCode(3100));
     QVERIFY(first.refusal.isEmpty());
     QCOMPARE(first.closing.profitLost, -700.05);
-    QCOMPARE(storedValue(first.closing, 3100), -20 - 700.05);   // own sum + profitLost
+    QCOMPARE(storedValue(first.closing, 3100), -20 - 700.05); // own sum + profitLost
     QCOMPARE(storedValue(first.closing, 1210), 720.05);
     QCOMPARE(storedValue(first.closing, 4100), -1000.10);
     QCOMPARE(storedValue(first.closing, 3210), -5000.0);
 
     // The next year carries every value, income and expense too; balances start those from 0.
-    voucher(5, at(2023, 4, 1, 0, 0, 0), 1210, 4100, 100);   // midnight after the closing
+    voucher(5, at(2023, 4, 1, 0, 0, 0), 1210, 4100, 100); // midnight after the closing
     const YearEndRules::CloseResult second = YearEndRules::close(QDate(2024, 3, 31), accountByCode(3100));
     QCOMPARE(second.closing.profitLost, -100.0);
     QCOMPARE(storedValue(second.closing, 4100), -1100.10);
@@ -180,7 +186,8 @@ void YearEndRulesTest::closingValues() {
     QCOMPARE(storedValue(huge.closing, 3100), -820.05 - 3e14);
 }
 
-void YearEndRulesTest::refusals() {
+void YearEndRulesTest::refusals()
+{
     CompanyFixture f;
     QVERIFY(YearEndRules::close(QDate(2023, 3, 31), accountByCode(3100)).refusal.isEmpty());
     db.commit();
@@ -196,7 +203,8 @@ void YearEndRulesTest::refusals() {
 }
 
 // A database failure at the tenth value: nothing of the closing stays.
-void YearEndRulesTest::abortedClosingLeavesNothing() {
+void YearEndRulesTest::abortedClosingLeavesNothing()
+{
     CompanyFixture f;
     voucher(1, at(2023, 1, 5, 9, 0, 0), 1210, 4100, 80);
     db.commit();
@@ -210,10 +218,12 @@ void YearEndRulesTest::abortedClosingLeavesNothing() {
     db.exec("DROP TRIGGER tenth_value");
 }
 
-void YearEndRulesTest::cancelKeepsTheEarlierClosings() {
+void YearEndRulesTest::cancelKeepsTheEarlierClosings()
+{
     CompanyFixture f;
     QVERIFY(!YearEndRules::cancelLatest());
-    for (int year : {2021, 2022, 2023}) QVERIFY(YearEndRules::close(QDate(year, 3, 31), accountByCode(3100)).refusal.isEmpty());
+    for (int year : {2021, 2022, 2023})
+        QVERIFY(YearEndRules::close(QDate(year, 3, 31), accountByCode(3100)).refusal.isEmpty());
     QCOMPARE(YearEndRules::cancelLatest()->stamp.asDate(), QDate(2023, 3, 31));
     QCOMPARE(YearEndRules::cancelLatest()->stamp.asDate(), QDate(2022, 3, 31));
     QCOMPARE(closeCat(), accountByCode(3100));
@@ -223,8 +233,9 @@ void YearEndRulesTest::cancelKeepsTheEarlierClosings() {
     QCOMPARE(rows("YearEndValue"), 0);
 }
 
-void YearEndRulesTest::proposals_data() {
-    QTest::addColumn<QDate>("closing");   // invalid: none
+void YearEndRulesTest::proposals_data()
+{
+    QTest::addColumn<QDate>("closing"); // invalid: none
     QTest::addColumn<QDate>("today");
     QTest::addColumn<QDate>("proposed");
     QTest::newRow("none, March") << QDate() << QDate(2024, 3, 15) << QDate(2023, 3, 31);
@@ -233,7 +244,8 @@ void YearEndRulesTest::proposals_data() {
     QTest::newRow("after 29 February") << QDate(2024, 2, 29) << QDate(2024, 4, 1) << QDate(2025, 2, 28);
 }
 
-void YearEndRulesTest::proposals() {
+void YearEndRulesTest::proposals()
+{
     QFETCH(QDate, closing);
     QFETCH(QDate, today);
     QFETCH(QDate, proposed);
@@ -242,22 +254,24 @@ void YearEndRulesTest::proposals() {
     QCOMPARE(YearEndRules::proposedDay(today), proposed);
 }
 
-void YearEndRulesTest::equityChoice() {
+void YearEndRulesTest::equityChoice()
+{
     CompanyFixture f;
     YearEndRules::EquityChoice c = YearEndRules::equityChoice();
     QCOMPARE(c.texts, (QStringList{"3100 累積盈餘", "3210 投資金額", "3220 提取金額"}));
-    QCOMPARE(c.chosen, 0);   // "盈"
+    QCOMPARE(c.chosen, 0); // "盈"
     QVERIFY(!c.locked);
     QVERIFY(YearEndRules::close(QDate(2023, 3, 31), accountByCode(3210)).refusal.isEmpty());
     c = YearEndRules::equityChoice();
     QCOMPARE(c.chosen, 1);
     QVERIFY(c.locked);
     QCOMPARE(c.accounts.at(1), accountByCode(3210));
-    QCOMPARE(c.texts.size(), 2);   // the list ends at the fixed account
+    QCOMPARE(c.texts.size(), 2); // the list ends at the fixed account
 }
 
 // periodSums, periodResult and balanceAt give what adding the records one by one gives.
-void YearEndRulesTest::sumsFollowTheRecordRule() {
+void YearEndRulesTest::sumsFollowTheRecordRule()
+{
     CompanyFixture f;
     std::mt19937 gen(7);
     const QList<int> codes{1210, 1221, 2230, 3210, 4100, 4200, 5100, 6100, 7100, 8100};

@@ -17,7 +17,7 @@ QByteArray intBytes(qint32 v)
     const qint32 le = qToLittleEndian(v);
     return QByteArray(reinterpret_cast<const char*>(&le), 4);
 }
-}  // namespace
+} // namespace
 
 // ---- FakePeer ---------------------------------------------------------------------------------------
 bool FakePeer::readExact(char* data, qint64 n, int waitMs)
@@ -70,10 +70,7 @@ void FakePeer::writeRaw(const QByteArray& bytes)
         m_socket->waitForBytesWritten(50);
 }
 
-void FakePeer::writeInt(qint32 value)
-{
-    writeRaw(intBytes(value));
-}
+void FakePeer::writeInt(qint32 value) { writeRaw(intBytes(value)); }
 
 bool FakePeer::writeReply(const QByteArray& payload, bool readAcks)
 {
@@ -129,10 +126,7 @@ FakeSalesServer::FakeSalesServer(Script script) : m_script(std::move(script))
     m_port = port.get();
 }
 
-FakeSalesServer::~FakeSalesServer()
-{
-    finish();
-}
+FakeSalesServer::~FakeSalesServer() { finish(); }
 
 void FakeSalesServer::finish()
 {
@@ -140,10 +134,7 @@ void FakeSalesServer::finish()
     if (m_thread.joinable()) m_thread.join();
 }
 
-void FakeSalesServer::stop()
-{
-    m_stop = true;
-}
+void FakeSalesServer::stop() { m_stop = true; }
 
 bool FakeSalesServer::readRequest(FakePeer& peer, FakeRequest* out)
 {
@@ -209,9 +200,7 @@ FakeSalesServer::Script salesServerScript(FakeSalesOptions o)
         if (!server.readRequest(peer)) return;
         const QByteArray payload = salesPayload(o.sales);
         switch (o.fetchFault) {
-        case FetchFault::None:
-            peer.writeReply(payload);
-            break;
+        case FetchFault::None: peer.writeReply(payload); break;
         case FetchFault::ShortLength:
             peer.writeInt(qint32(payload.size() - 3));
             peer.writeRaw(payload);
@@ -232,20 +221,11 @@ FakeSalesServer::Script salesServerScript(FakeSalesOptions o)
             peer.writeInt(qint32(payload.size()));
             peer.writeRaw(payload.left(payload.size() / 2));
             return;
-        case FetchFault::Garbage:
-            peer.writeRaw(QByteArray("\x07\x00\x00\x00garbage\xff\xfe", 15));
-            return;
-        case FetchFault::NoZero:
-            peer.writeReply(payload.left(payload.size() - 2));
-            break;
-        case FetchFault::NoEnd:
-            peer.writeReply(payload.left(payload.size() - 1));
-            break;
-        case FetchFault::Stall:
-            peer.stall();
-            return;
-        case FetchFault::CloseAtOnce:
-            return;
+        case FetchFault::Garbage: peer.writeRaw(QByteArray("\x07\x00\x00\x00garbage\xff\xfe", 15)); return;
+        case FetchFault::NoZero: peer.writeReply(payload.left(payload.size() - 2)); break;
+        case FetchFault::NoEnd: peer.writeReply(payload.left(payload.size() - 1)); break;
+        case FetchFault::Stall: peer.stall(); return;
+        case FetchFault::CloseAtOnce: return;
         }
         for (;;) {
             FakeRequest confirm;
@@ -254,7 +234,7 @@ FakeSalesServer::Script salesServerScript(FakeSalesOptions o)
             if (o.confirmFault != ConfirmFault::None && (o.confirmFaultAt == 0 || o.confirmFaultAt == invoice)) {
                 if (o.confirmFault == ConfirmFault::CloseBeforeReply) return;
                 if (o.confirmFault == ConfirmFault::StallReply) return peer.stall();
-                peer.writeReply(QByteArray(8, '\xff'));   // WrongSize: two integers of -1
+                peer.writeReply(QByteArray(8, '\xff')); // WrongSize: two integers of -1
                 continue;
             }
             peer.writeReply(intBytes(o.refused.contains(invoice) ? 0 : -1));

@@ -35,8 +35,8 @@ public:
     // No bytes, no close, until the server stops.
     void stall();
 
-    QByteArray acksSent;       // the acknowledgement bytes this side wrote
-    QByteArray acksReceived;   // the acknowledgement bytes this side read
+    QByteArray acksSent;     // the acknowledgement bytes this side wrote
+    QByteArray acksReceived; // the acknowledgement bytes this side read
 
 private:
     QTcpSocket* m_socket;
@@ -93,25 +93,25 @@ struct FakeSale {
 // How the usual server misbehaves.
 enum class FetchFault {
     None,
-    ShortLength,      // the length announces fewer bytes than follow
-    LongLength,       // the length announces more bytes than follow (then the connection closes)
-    MinusOne,         // length -1
-    HugeLength,       // length 2,147,483,647, a few bytes, close
-    CloseMidPayload,  // half the payload, then close
-    Garbage,          // bytes that are no list
-    NoZero,           // the last text without its zero byte
-    NoEnd,            // records without the ending empty invoice
-    Stall,            // no reply at all, the connection open
-    CloseAtOnce,      // the connection closed without a reply
+    ShortLength,     // the length announces fewer bytes than follow
+    LongLength,      // the length announces more bytes than follow (then the connection closes)
+    MinusOne,        // length -1
+    HugeLength,      // length 2,147,483,647, a few bytes, close
+    CloseMidPayload, // half the payload, then close
+    Garbage,         // bytes that are no list
+    NoZero,          // the last text without its zero byte
+    NoEnd,           // records without the ending empty invoice
+    Stall,           // no reply at all, the connection open
+    CloseAtOnce,     // the connection closed without a reply
 };
 enum class ConfirmFault { None, CloseBeforeReply, StallReply, WrongSize };
 
 struct FakeSalesOptions {
     QList<FakeSale> sales;
     FetchFault fetchFault = FetchFault::None;
-    QList<qint32> refused;                       // invoices answered 0
+    QList<qint32> refused; // invoices answered 0
     ConfirmFault confirmFault = ConfirmFault::None;
-    qint32 confirmFaultAt = 0;                   // the invoice whose confirm misbehaves (0: every)
+    qint32 confirmFaultAt = 0; // the invoice whose confirm misbehaves (0: every)
 };
 
 // The fetch reply's payload of the sales (Big5 texts, ended by an empty invoice).

@@ -15,13 +15,17 @@ using lumora::SalesImportResult;
 namespace {
 SocketTimeouts quick()
 {
-    return {.connectAttempts = 2, .retryIntervalMs = 20, .connectTimeoutMs = 2000, .readTimeoutMs = 1000, .writeTimeoutMs = 1000};
+    return {.connectAttempts = 2,
+            .retryIntervalMs = 20,
+            .connectTimeoutMs = 2000,
+            .readTimeoutMs = 1000,
+            .writeTimeoutMs = 1000};
 }
 
 lumora::SalesImportSettings settingsFor(quint16 port)
 {
-    return {QStringLiteral("127.0.0.1"), QString::number(port), QStringLiteral("SHOP"), QStringLiteral("PW"),
-            QStringLiteral("1210 現金"), QStringLiteral("4100 銷售收入")};
+    return {QStringLiteral("127.0.0.1"), QString::number(port),       QStringLiteral("SHOP"),
+            QStringLiteral("PW"),        QStringLiteral("1210 現金"), QStringLiteral("4100 銷售收入")};
 }
 
 struct Outcome {
@@ -63,7 +67,7 @@ FakeSale sale(int invoice, const QString& amount, const QString& description = Q
 }
 
 const QString count0 = QStringLiteral("成功匯入傳票數量 0");
-}  // namespace
+} // namespace
 
 class tst_SalesImportRun : public QObject {
     Q_OBJECT
@@ -109,8 +113,9 @@ void tst_SalesImportRun::noRecords()
 
 void tst_SalesImportRun::twoSalesBecomeTwoConfirmedVouchers()
 {
-    FakeSalesServer server(salesServerScript(
-        {.sales = {sale(1001, QStringLiteral("100"), QStringLiteral("門市銷售 一號")), sale(1002, QStringLiteral("250"))}}));
+    FakeSalesServer server(
+        salesServerScript({.sales = {sale(1001, QStringLiteral("100"), QStringLiteral("門市銷售 一號")),
+                                     sale(1002, QStringLiteral("250"))}}));
     const Outcome o = importFrom(server.port());
     QCOMPARE(o.messages, QStringList{QStringLiteral("成功匯入傳票數量 2")});
     server.finish();
@@ -134,18 +139,19 @@ void tst_SalesImportRun::twoSalesBecomeTwoConfirmedVouchers()
     // Staged as the list's work table holds them: row 0 unused, two rows per record.
     QCOMPARE(int(o.result.staging.size()), 5);
     QCOMPARE(o.result.staging[3], (lumora::SalesStagingRow{QStringLiteral("2024/03/05"), QStringLiteral("sale"),
-                                                         QStringLiteral("1210"), QStringLiteral("sale"),
-                                                         QStringLiteral("250"), QString(), QStringLiteral("1002")}));
+                                                           QStringLiteral("1210"), QStringLiteral("sale"),
+                                                           QStringLiteral("250"), QString(), QStringLiteral("1002")}));
     QCOMPARE(o.result.staging[4][2], QStringLiteral("4100"));
     QCOMPARE(o.result.staging[4][5], QStringLiteral("250"));
 }
 
 void tst_SalesImportRun::refusedInvoiceStopsTheRun()
 {
-    FakeSalesServer server(salesServerScript(
-        {.sales = {sale(1001, "100"), sale(1002, "200"), sale(1003, "300")}, .refused = {1002}}));
+    FakeSalesServer server(
+        salesServerScript({.sales = {sale(1001, "100"), sale(1002, "200"), sale(1003, "300")}, .refused = {1002}}));
     const Outcome o = importFrom(server.port());
-    QCOMPARE(o.messages, (QStringList{QStringLiteral("匯入到以下發票編號停止了: 1002"), QStringLiteral("成功匯入傳票數量 1")}));
+    QCOMPARE(o.messages,
+             (QStringList{QStringLiteral("匯入到以下發票編號停止了: 1002"), QStringLiteral("成功匯入傳票數量 1")}));
     server.finish();
     QCOMPARE(confirmedInvoices(server), (QList<qint32>{1001, 1002}));
     QCOMPARE(voucherCount(), 1);
@@ -158,9 +164,15 @@ void tst_SalesImportRun::recordsTheSaveRefuses_data()
     QTest::addColumn<QString>("amount");
     QTest::addColumn<QString>("date");
     QTest::addColumn<QString>("why");
-    QTest::newRow("amount 0") << "0" << "2024/03/05" << "不可相等於 0";
-    QTest::newRow("amount abc") << "abc" << "2024/03/05" << "第1行必須填寫借貸數值.";
-    QTest::newRow("closed period") << "10" << "2024/01/15" << "傳票日期不能在結帳之前.";
+    QTest::newRow("amount 0") << "0"
+                              << "2024/03/05"
+                              << "不可相等於 0";
+    QTest::newRow("amount abc") << "abc"
+                                << "2024/03/05"
+                                << "第1行必須填寫借貸數值.";
+    QTest::newRow("closed period") << "10"
+                                   << "2024/01/15"
+                                   << "傳票日期不能在結帳之前.";
 }
 
 void tst_SalesImportRun::recordsTheSaveRefuses()
@@ -170,7 +182,8 @@ void tst_SalesImportRun::recordsTheSaveRefuses()
     QFETCH(QString, why);
     storeClosing(tavixTDateTime(QDate(2024, 1, 31)));
     db.commit();
-    FakeSalesServer server(salesServerScript({.sales = {sale(1001, "5"), sale(1002, amount, "x", date), sale(1003, "7")}}));
+    FakeSalesServer server(
+        salesServerScript({.sales = {sale(1001, "5"), sale(1002, amount, "x", date), sale(1003, "7")}}));
     const Outcome o = importFrom(server.port());
     QCOMPARE(o.result.stop, SalesImportResult::Refused);
     QCOMPARE(o.messages.size(), 3);
@@ -186,10 +199,14 @@ void tst_SalesImportRun::unreadableRecordsStopBeforeTheSave_data()
 {
     QTest::addColumn<QString>("invoice");
     QTest::addColumn<QString>("date");
-    QTest::newRow("invoice not a number") << "A-17" << "2024/03/05";
-    QTest::newRow("invoice beyond 32 bits") << "2147483648" << "2024/03/05";
-    QTest::newRow("date that does not read") << "1002" << "2024/02/30";
-    QTest::newRow("no date") << "1002" << "soon";
+    QTest::newRow("invoice not a number") << "A-17"
+                                          << "2024/03/05";
+    QTest::newRow("invoice beyond 32 bits") << "2147483648"
+                                            << "2024/03/05";
+    QTest::newRow("date that does not read") << "1002"
+                                             << "2024/02/30";
+    QTest::newRow("no date") << "1002"
+                             << "soon";
 }
 
 void tst_SalesImportRun::unreadableRecordsStopBeforeTheSave()
@@ -233,7 +250,8 @@ void tst_SalesImportRun::badFetchRepliesImportNothing()
 {
     QFETCH(int, fault);
     QFETCH(bool, listening);
-    FakeSalesServer server(salesServerScript({.sales = {sale(1001, "100"), sale(1002, "250")}, .fetchFault = FetchFault(fault)}));
+    FakeSalesServer server(
+        salesServerScript({.sales = {sale(1001, "100"), sale(1002, "250")}, .fetchFault = FetchFault(fault)}));
     const quint16 port = listening ? server.port() : FakeSalesServer::unusedPort();
     int saves = 0;
     const Outcome o = importFrom(port, [&saves](lumora::SalesImportRun& run, BlockingSocket**) {
@@ -243,7 +261,7 @@ void tst_SalesImportRun::badFetchRepliesImportNothing()
         };
     });
     QCOMPARE(o.result.stop, SalesImportResult::NotConnected);
-    QCOMPARE(o.messages, QStringList{QStringLiteral("無法連線")});   // and no summary
+    QCOMPARE(o.messages, QStringList{QStringLiteral("無法連線")}); // and no summary
     QVERIFY(!o.result.reachedList());
     QCOMPARE(saves, 0);
     QCOMPARE(voucherCount(), 0);
@@ -266,7 +284,8 @@ void tst_SalesImportRun::lostConfirmationsRollTheVoucherBack()
                                               .confirmFault = ConfirmFault(fault),
                                               .confirmFaultAt = 1002}));
     const Outcome o = importFrom(server.port());
-    QCOMPARE(o.messages, (QStringList{QStringLiteral("匯入到以下發票編號停止了: 1002"), QStringLiteral("成功匯入傳票數量 1")}));
+    QCOMPARE(o.messages,
+             (QStringList{QStringLiteral("匯入到以下發票編號停止了: 1002"), QStringLiteral("成功匯入傳票數量 1")}));
     QCOMPARE(voucherCount(), 1);
     QVERIFY(!storedVoucher(2).found);
     server.finish();
@@ -284,7 +303,8 @@ void tst_SalesImportRun::confirmThatCannotBeSent()
             return r;
         };
     });
-    QCOMPARE(o.messages, (QStringList{QStringLiteral("無法連線, 匯入到以下發票編號停止了: 1002"), QStringLiteral("成功匯入傳票數量 1")}));
+    QCOMPARE(o.messages, (QStringList{QStringLiteral("無法連線, 匯入到以下發票編號停止了: 1002"),
+                                      QStringLiteral("成功匯入傳票數量 1")}));
     QCOMPARE(voucherCount(), 1);
 }
 
@@ -301,7 +321,8 @@ void tst_SalesImportRun::commitFailingAfterAcceptanceNamesTheInvoice()
     });
     QCOMPARE(o.result.stop, SalesImportResult::CommitFailed);
     QCOMPARE(o.messages.size(), 2);
-    QVERIFY2(o.messages[0].startsWith(QStringLiteral("伺服器已接受以下發票編號, 但傳票無法寫入帳簿: 1002\n")), qPrintable(o.messages[0]));
+    QVERIFY2(o.messages[0].startsWith(QStringLiteral("伺服器已接受以下發票編號, 但傳票無法寫入帳簿: 1002\n")),
+             qPrintable(o.messages[0]));
     QCOMPARE(o.messages[1], QStringLiteral("成功匯入傳票數量 1"));
     QCOMPARE(voucherCount(), 1);
 }

@@ -35,15 +35,18 @@ void retype(QLineEdit* edit, const QString& text)
     QTest::keyClicks(edit, text);
     QCOMPARE(edit->text().toUpper(), text.toUpper());
 }
-}  // namespace
+} // namespace
 
 class tst_TOnlineImportForm : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase()
     {
-        lumora::salesServerTimeouts() = {.connectAttempts = 2, .retryIntervalMs = 20, .connectTimeoutMs = 2000,
-                                         .readTimeoutMs = 1000, .writeTimeoutMs = 1000};
+        lumora::salesServerTimeouts() = {.connectAttempts = 2,
+                                         .retryIntervalMs = 20,
+                                         .connectTimeoutMs = 2000,
+                                         .readTimeoutMs = 1000,
+                                         .writeTimeoutMs = 1000};
     }
     void init()
     {
@@ -112,9 +115,12 @@ void tst_TOnlineImportForm::domainLookUp_data()
 {
     QTest::addColumn<QString>("domain");
     QTest::addColumn<QString>("ip");
-    QTest::newRow("localhost") << "localhost" << "127.0.0.1";
-    QTest::newRow("a name nobody knows") << "no-such-host.invalid" << "10.9.9.9";
-    QTest::newRow("blanks only") << "   " << "10.9.9.9";
+    QTest::newRow("localhost") << "localhost"
+                               << "127.0.0.1";
+    QTest::newRow("a name nobody knows") << "no-such-host.invalid"
+                                         << "10.9.9.9";
+    QTest::newRow("blanks only") << "   "
+                                 << "10.9.9.9";
 }
 
 void tst_TOnlineImportForm::domainLookUp()
@@ -129,7 +135,7 @@ void tst_TOnlineImportForm::domainLookUp()
     QTest::keyClicks(form.domain, domain);
     QTest::keyClick(form.domain, Qt::Key_Return);
     QCOMPARE(form.ip->text(), ip);
-    QVERIFY(form.isVisible());   // Enter in the domain never closes the dialog
+    QVERIFY(form.isVisible()); // Enter in the domain never closes the dialog
     QCOMPARE(f.dialogs.asked.size(), 0);
     form.reject();
 
@@ -169,7 +175,7 @@ void tst_TOnlineImportForm::everyCloseStoresTheSettings()
     QVERIFY(!form.isVisible());
     QCOMPARE(form.result(), int(QDialog::Rejected));
 
-    db.rollback();   // stored and committed
+    db.rollback(); // stored and committed
     const std::optional<OnlineImport> row = lumora::readOnlineImport();
     QVERIFY(row);
     QCOMPARE(row->domain, QStringLiteral("sales.example"));
@@ -222,10 +228,10 @@ void tst_TOnlineImportForm::listImportsTwoSales()
     bool asked = false;
     watchModal<TOnlineImportForm>(
         [&server](TOnlineImportForm* form) {
-                    retype(form->port, QString::number(server.port()));
+            retype(form->port, QString::number(server.port()));
             retype(form->id, QStringLiteral("shop"));
             form->asset->setCurrentIndex(form->asset->findText(QStringLiteral("1221 銀行儲蓄")));
-            form->YesAction->trigger();   // F4
+            form->YesAction->trigger(); // F4
         },
         {.seen = &asked});
     list.onlineImportButton->click();
@@ -254,11 +260,12 @@ void tst_TOnlineImportForm::listSurvivesABadServer_data()
 void tst_TOnlineImportForm::listSurvivesABadServer()
 {
     QFETCH(int, fault);
-    FakeSalesServer server(salesServerScript({.sales = {{"1001", "2024/01/02", "x", "100"}}, .fetchFault = FetchFault(fault)}));
+    FakeSalesServer server(
+        salesServerScript({.sales = {{"1001", "2024/01/02", "x", "100"}}, .fetchFault = FetchFault(fault)}));
     TGeneralLedgerListForm list;
     watchModal<TOnlineImportForm>([&server](TOnlineImportForm* form) {
-                retype(form->port, QString::number(server.port()));
-        form->YesAction->trigger();   // F4
+        retype(form->port, QString::number(server.port()));
+        form->YesAction->trigger(); // F4
     });
     list.onlineImportButton->click();
     QCOMPARE(f.dialogs.texts(), QStringList{QStringLiteral("無法連線")});
@@ -277,14 +284,14 @@ void tst_TOnlineImportForm::listKeepsPaintingWhileTheServerStalls()
     QVERIFY(QTest::qWaitForWindowExposed(&list));
     bool ticked = false;
     watchModal<TOnlineImportForm>([&server, &ticked, &list](TOnlineImportForm* form) {
-                retype(form->port, QString::number(server.port()));
+        retype(form->port, QString::number(server.port()));
         // Due while the run waits for the reply: only the run's own waiting can let it fire. The
         // list's window is asked to close meanwhile, and stays.
         QTimer::singleShot(100, [&ticked, &list] {
             ticked = true;
             list.close();
         });
-        form->YesAction->trigger();   // F4
+        form->YesAction->trigger(); // F4
     });
     list.onlineImportButton->click();
     QVERIFY(ticked);

@@ -12,7 +12,11 @@
 namespace {
 SocketTimeouts quick()
 {
-    return {.connectAttempts = 2, .retryIntervalMs = 20, .connectTimeoutMs = 2000, .readTimeoutMs = 1000, .writeTimeoutMs = 1000};
+    return {.connectAttempts = 2,
+            .retryIntervalMs = 20,
+            .connectTimeoutMs = 2000,
+            .readTimeoutMs = 1000,
+            .writeTimeoutMs = 1000};
 }
 
 struct Client {
@@ -32,7 +36,7 @@ QByteArray pattern(qint64 n)
     for (qint64 i = 0; i < n; ++i) out[i] = char((i * 7 + i / 65536) & 0xff);
     return out;
 }
-}  // namespace
+} // namespace
 
 class tst_WWWconnection : public QObject {
     Q_OBJECT
@@ -55,7 +59,7 @@ void tst_WWWconnection::emptyPayloadSendsTheCommandAlone()
     {
         FakeSalesServer server([seen](FakePeer& peer, FakeSalesServer&) {
             peer.readInt(&seen->first);
-            seen->second = peer.quiet(200);   // no length follows the command
+            seen->second = peer.quiet(200); // no length follows the command
             peer.writeReply(QByteArray());
         });
         Client client(server.address());
@@ -72,7 +76,7 @@ void tst_WWWconnection::emptyPayloadSendsTheCommandAlone()
 void tst_WWWconnection::payloadsTravelInAcknowledgedPieces_data()
 {
     QTest::addColumn<int>("size");
-    QTest::addColumn<int>("pieces");   // acknowledged pieces
+    QTest::addColumn<int>("pieces"); // acknowledged pieces
     QTest::newRow("65,536 in one write") << 65536 << 0;
     QTest::newRow("65,537 in two pieces") << 65537 << 2;
     QTest::newRow("200,000 in four pieces") << 200000 << 4;
@@ -90,7 +94,7 @@ void tst_WWWconnection::payloadsTravelInAcknowledgedPieces()
         FakeSalesServer server([noAckAfterSmallReply](FakePeer& peer, FakeSalesServer& s) {
             FakeRequest r;
             if (!s.readRequest(peer, &r)) return;
-            peer.writeReply(r.payload);   // the same bytes back
+            peer.writeReply(r.payload); // the same bytes back
             if (r.payload.size() <= 65536) *noAckAfterSmallReply = peer.quiet(200);
         });
         Client client(server.address());
@@ -125,11 +129,11 @@ void tst_WWWconnection::wireExamples()
         FakeSalesServer server([raw](FakePeer& peer, FakeSalesServer&) {
             QByteArray fetch(4 + 4 + 12, Qt::Uninitialized);
             if (!peer.readExact(fetch.data(), fetch.size())) return;
-            peer.writeRaw(QByteArray::fromHex("0100000000"));   // a list without records
+            peer.writeRaw(QByteArray::fromHex("0100000000")); // a list without records
             QByteArray confirm(18, Qt::Uninitialized);
             if (!peer.readExact(confirm.data(), confirm.size())) return;
             *raw = fetch + confirm;
-            peer.writeRaw(QByteArray::fromHex("04000000FFFFFFFF"));   // accepted
+            peer.writeRaw(QByteArray::fromHex("04000000FFFFFFFF")); // accepted
         });
         Client client(server.address());
         QVERIFY(lumora::sendFetchSales(client.connection, "ID", "PW"));
@@ -149,7 +153,7 @@ void tst_WWWconnection::growthRule()
     QCOMPARE(WWWconnection::grownCapacity(4096, 0, 5000), 8192u);
     QCOMPARE(WWWconnection::grownCapacity(4096, 0, 10000), 10000u);
     QCOMPARE(WWWconnection::grownCapacity(4096, 0, 4095), 4096u);
-    QCOMPARE(WWWconnection::grownCapacity(4096, 0, 4096), 8192u);   // reaching the capacity grows it
+    QCOMPARE(WWWconnection::grownCapacity(4096, 0, 4096), 8192u); // reaching the capacity grows it
 
     WWWconnection a;
     QCOMPARE(a.sendCapacity(), 4096u);
@@ -218,13 +222,13 @@ void tst_WWWconnection::missingAcknowledgementFailsTheSend()
 {
     FakeSalesServer server([](FakePeer& peer, FakeSalesServer&) {
         QByteArray head(8 + 65536, Qt::Uninitialized);
-        if (peer.readExact(head.data(), head.size())) peer.stall();   // the first piece, never acknowledged
+        if (peer.readExact(head.data(), head.size())) peer.stall(); // the first piece, never acknowledged
     });
     Client client(server.address());
     const QByteArray bytes = pattern(70000);
     client.connection.appendBytes(bytes.constData(), quint32(bytes.size()));
     QVERIFY(!client.connection.sendRequest(9));
-    QCOMPARE(client.connection.sendUsed(), 70000u);   // the payload is kept
+    QCOMPARE(client.connection.sendUsed(), 70000u); // the payload is kept
 }
 
 void tst_WWWconnection::nobodyListening()

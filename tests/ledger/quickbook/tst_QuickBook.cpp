@@ -14,7 +14,8 @@ using namespace lumora;
 namespace {
 
 QuickRow row(const QString& code, const QString& date, const QString& out, const QString& in,
-             const QString& desc = QString(), const QString& name = QStringLiteral("x")) {
+             const QString& desc = QString(), const QString& name = QStringLiteral("x"))
+{
     QuickRow r;
     r[qCode] = code;
     r[qName] = name;
@@ -25,7 +26,8 @@ QuickRow row(const QString& code, const QString& date, const QString& out, const
     return r;
 }
 
-void setNextNumber(int n) {
+void setNextNumber(int n)
+{
     dbCursor<AccValue> c(dbCursorForUpdate);
     c.select();
     c.first();
@@ -36,41 +38,50 @@ void setNextNumber(int n) {
 
 int nextNumber() { return ledgerSettings().generalLedger; }
 
-QuickSaveResult save(const QuickRows& rows, int mainCode = 1210) {
+QuickSaveResult save(const QuickRows& rows, int mainCode = 1210)
+{
     return QuickBookPosting::save(accountByCode(mainCode), QStringLiteral("備註"), rows);
 }
 
 // A fixed lookup for the walk: search key "rent" → 6100; codes of the chart.
 class TableLookup : public AccountLookup {
 public:
-    std::optional<AccountHit> bySearchKey(const QString& text) override {
+    std::optional<AccountHit> bySearchKey(const QString& text) override
+    {
         if (QStringLiteral("rent").contains(text)) return AccountHit{6, 6100, QStringLiteral("租金")};
         return std::nullopt;
     }
-    std::optional<AccountHit> byCode(const QString& text) override {
+    std::optional<AccountHit> byCode(const QString& text) override
+    {
         if (text == QLatin1String("1000")) return AccountHit{1, 1000, QStringLiteral("資產")};
         if (text == QLatin1String("6100")) return AccountHit{6, 6100, QStringLiteral("租金")};
         return std::nullopt;
     }
 };
 
-QuickWalkState walk(QuickRows rows, int col, int r) {
+QuickWalkState walk(QuickRows rows, int col, int r)
+{
     QuickWalkState s;
     s.rows = std::move(rows);
     s.col = col;
     s.row = r;
     s.today = QDate(2024, 3, 20);
-    s.tabs.rows[0] = {{QStringLiteral("1111"), QStringLiteral("辦公室設備成本")}, {QStringLiteral("1210"), QStringLiteral("現金")}};
+    s.tabs.rows[0] = {{QStringLiteral("1111"), QStringLiteral("辦公室設備成本")},
+                      {QStringLiteral("1210"), QStringLiteral("現金")}};
     s.tabs.rows[5] = {{QStringLiteral("6100"), QStringLiteral("租金")}};
     return s;
 }
 
-}  // namespace
+} // namespace
 
 class QuickBookTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { m_f.open(); setNextNumber(120); }
+    void init()
+    {
+        m_f.open();
+        setNextNumber(120);
+    }
     void cleanup() { m_f.close(); }
 
     void threeRowsThreeVouchers();
@@ -88,9 +99,13 @@ private:
     CompanyFixture m_f{{.opened = false}};
 };
 
-void QuickBookTest::threeRowsThreeVouchers() {
-    const QuickRows rows{{}, row("6100", "2024/03/01", "100", "", "房租"), row("4100", "2024/03/02", "", "250"),
-                         row("6300", "2024/03/03", "1,000.50", "20"), {}};
+void QuickBookTest::threeRowsThreeVouchers()
+{
+    const QuickRows rows{{},
+                         row("6100", "2024/03/01", "100", "", "房租"),
+                         row("4100", "2024/03/02", "", "250"),
+                         row("6300", "2024/03/03", "1,000.50", "20"),
+                         {}};
     const QuickSaveResult r = save(rows);
     QVERIFY2(r.saved, qPrintable(r.message));
     QCOMPARE(r.vouchers, 3);
@@ -101,28 +116,35 @@ void QuickBookTest::threeRowsThreeVouchers() {
     QCOMPARE(v120.lines, (QList<std::tuple<int, QString, double>>{{1210, "房租", -100}, {6100, "房租", 100}}));
     QCOMPARE(storedVoucher(121).lines, (QList<std::tuple<int, QString, double>>{{1210, "", 250}, {4100, "", -250}}));
     // Both amounts: paid out only.
-    QCOMPARE(storedVoucher(122).lines, (QList<std::tuple<int, QString, double>>{{1210, "", -1000.5}, {6300, "", 1000.5}}));
+    QCOMPARE(storedVoucher(122).lines,
+             (QList<std::tuple<int, QString, double>>{{1210, "", -1000.5}, {6300, "", 1000.5}}));
 }
 
-void QuickBookTest::refusals_data() {
+void QuickBookTest::refusals_data()
+{
     QTest::addColumn<QuickRows>("rows");
     QTest::addColumn<QString>("message");
     const QuickRow good = row("6100", "2024/03/01", "100", "");
     QTest::newRow("bad date") << QuickRows{{}, good, row("6100", "3月1日", "1", "")} << "第2行帳戶編號錯誤.";
     QTest::newRow("empty date with a name") << QuickRows{{}, good, row("6100", "", "1", "")} << "第2行帳戶編號錯誤.";
     QTest::newRow("code no number") << QuickRows{{}, good, row("61a", "2024/03/01", "1", "")} << "第2行帳戶編號錯誤.";
-    QTest::newRow("no account") << QuickRows{{}, good, row("6199", "2024/03/01", "1", "")} << "找不到第2行帳戶編號6199.";
-    QTest::newRow("parent account") << QuickRows{{}, good, row("1200", "2024/03/01", "1", "")} << "找不到第2行帳戶編號1200.";
+    QTest::newRow("no account") << QuickRows{{}, good, row("6199", "2024/03/01", "1", "")}
+                                << "找不到第2行帳戶編號6199.";
+    QTest::newRow("parent account") << QuickRows{{}, good, row("1200", "2024/03/01", "1", "")}
+                                    << "找不到第2行帳戶編號1200.";
     QTest::newRow("no amount") << QuickRows{{}, good, row("6100", "2024/03/01", "", "")} << "第2行必須填寫存支數值.";
-    QTest::newRow("amount abc") << QuickRows{{}, good, row("6100", "2024/03/01", "abc", "")} << "第2行存支數值不是數字.";
-    QTest::newRow("filled row after the end") << QuickRows{{}, good, QuickRow{}, row("6100", "2024/03/01", "5", "")}
-                                              << "第2行帳戶編號錯誤.";
+    QTest::newRow("amount abc") << QuickRows{{}, good, row("6100", "2024/03/01", "abc", "")}
+                                << "第2行存支數值不是數字.";
+    QTest::newRow("filled row after the end")
+        << QuickRows{{}, good, QuickRow{}, row("6100", "2024/03/01", "5", "")} << "第2行帳戶編號錯誤.";
     QTest::newRow("row without name or date, then a movement")
-        << QuickRows{{}, good, row("6100", "", "", "", "", ""), row("4100", "2024/03/01", "", "5")} << "第2行帳戶編號錯誤.";
+        << QuickRows{{}, good, row("6100", "", "", "", "", ""), row("4100", "2024/03/01", "", "5")}
+        << "第2行帳戶編號錯誤.";
 }
 
 // Every refusal names its row and leaves nothing of the save: no voucher, the next number 120.
-void QuickBookTest::refusals() {
+void QuickBookTest::refusals()
+{
     QFETCH(QuickRows, rows);
     QFETCH(QString, message);
     const QuickSaveResult r = save(rows);
@@ -132,7 +154,8 @@ void QuickBookTest::refusals() {
     QCOMPARE(nextNumber(), 120);
 }
 
-void QuickBookTest::numberInUseUndoesEverything() {
+void QuickBookTest::numberInUseUndoesEverything()
+{
     storeVoucher(121, tavixTDateTime(QDate(2024, 1, 1)), {{1210, 5}, {4100, -5}});
     db.commit();
     const QuickSaveResult r = save({{}, row("6100", "2024/03/01", "1", ""), row("6100", "2024/03/01", "2", "")});
@@ -147,9 +170,10 @@ void QuickBookTest::numberInUseUndoesEverything() {
     QVERIFY(save({{}, QuickRow{}, row("6100", "2024/03/01", "1", "")}).message.isEmpty());
 }
 
-void QuickBookTest::closingDay() {
+void QuickBookTest::closingDay()
+{
     storeClosing(YearEndRules::closingStamp(QDate(2023, 3, 31)));
-    storeClosing(YearEndRules::closingStamp(QDate(2022, 3, 31)));   // stored last, yet earlier
+    storeClosing(YearEndRules::closingStamp(QDate(2022, 3, 31))); // stored last, yet earlier
     db.commit();
     QuickSaveResult r = save({{}, row("6100", "2023/03/31", "1", "")});
     QCOMPARE(r.message, QStringLiteral("傳票日期不能在年結之前."));
@@ -161,7 +185,8 @@ void QuickBookTest::closingDay() {
     QVERIFY(limited.message.startsWith(QStringLiteral("第1行: [科目表設定], 傳票日期不能在5")));
 }
 
-void QuickBookTest::zeroAndTrailingCode() {
+void QuickBookTest::zeroAndTrailingCode()
+{
     // A row of 0 is two lines of 0; a trailing row holding only a carried code is ignored.
     const QuickSaveResult r = save({{}, row("6100", "2024/03/01", "", "0"), row("6100", "", "", "", "", "")});
     QVERIFY2(r.saved, qPrintable(r.message));
@@ -169,10 +194,11 @@ void QuickBookTest::zeroAndTrailingCode() {
     QCOMPARE(voucherCount(), 1);
 }
 
-void QuickBookTest::shorthand_data() {
+void QuickBookTest::shorthand_data()
+{
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QDate>("base");
-    QTest::addColumn<QDate>("result");   // invalid: stays as typed
+    QTest::addColumn<QDate>("result"); // invalid: stays as typed
     const QDate today(2024, 3, 20);
     QTest::newRow("5") << "5" << today << QDate(2024, 3, 5);
     QTest::newRow("3.5") << "3.5" << today << QDate(2024, 3, 5);
@@ -186,7 +212,8 @@ void QuickBookTest::shorthand_data() {
     QTest::newRow("5 under no date") << "5" << QDate() << QDate();
 }
 
-void QuickBookTest::shorthand() {
+void QuickBookTest::shorthand()
+{
     QFETCH(QString, typed);
     QFETCH(QDate, base);
     QFETCH(QDate, result);
@@ -194,7 +221,8 @@ void QuickBookTest::shorthand() {
     QCOMPARE(d.value_or(QDate()), result);
 }
 
-void QuickBookTest::walkSteps() {
+void QuickBookTest::walkSteps()
+{
     TableLookup lookup;
     // Sums: 100+50.5 and 1,000+2; 10+abc stays with the error and the cursor.
     QuickWalkState s = walk({{}, row("6100", "2024/03/01", "100+50.5", "")}, qOut, 1);
@@ -240,7 +268,8 @@ void QuickBookTest::walkSteps() {
     // taken by its code; a code that is no account takes the selected tab row.
     s = walk({{}, row("6100", "2024/03/01", "1", ""), row("ren", "", "", "", "", "")}, qCode, 2);
     QuickBookWalk::key(s, lookup);
-    QCOMPARE((QStringList{s.cell(qCode, 2), s.cell(qName, 2), s.cell(qDate, 2)}), (QStringList{"6100", "租金", "2024/03/01"}));
+    QCOMPARE((QStringList{s.cell(qCode, 2), s.cell(qName, 2), s.cell(qDate, 2)}),
+             (QStringList{"6100", "租金", "2024/03/01"}));
     QCOMPARE((QList<int>{s.tabs.activePage, s.col}), (QList<int>{5, qDate}));
     s = walk({{}, row("1000", "", "", "", "", "")}, qCode, 1);
     QuickBookWalk::key(s, lookup);
@@ -255,10 +284,14 @@ void QuickBookTest::walkSteps() {
     QCOMPARE(s.rows[1], (QuickRow{"", "", "", "", "9", "", ""}));
     QVERIFY(s.focusSave);
     // Add rows: whole numbers 1 to 10,000 only.
-    for (const char* bad : {"0", "-3", "abc", "10001", "2.5", "１"}) QVERIFY2(!QuickBookWalk::rowsToAdd(QLatin1String(bad)), bad);
+    for (const char* bad : {"0", "-3", "abc", "10001", "2.5", "１"})
+        QVERIFY2(!QuickBookWalk::rowsToAdd(QLatin1String(bad)), bad);
     QCOMPARE(QuickBookWalk::rowsToAdd(QStringLiteral("3")), std::optional<int>(3));
     // Running balances: paid out wins; a row without code keeps its text; "abc" changes nothing.
-    QuickRows rows{{}, row("6100", "", "100", "50"), row("", "", "5", "", "", ""), row("6100", "", "abc", ""),
+    QuickRows rows{{},
+                   row("6100", "", "100", "50"),
+                   row("", "", "5", "", "", ""),
+                   row("6100", "", "abc", ""),
                    row("4100", "", "", "20")};
     rows[2][qBalance] = QStringLiteral("old");
     QCOMPARE(calculateQuickBalances(rows, QStringLiteral("1,000.00")), QStringLiteral("920.00"));
@@ -266,7 +299,8 @@ void QuickBookTest::walkSteps() {
              (QStringList{"900.00", "old", "", "920.00"}));
 }
 
-void QuickBookTest::openingBalance() {
+void QuickBookTest::openingBalance()
+{
     const QDate today(2024, 3, 20);
     // No closing: every line before today; today's lines (also at 00:00) left out.
     storeVoucher(1, tavixTDateTime(QDate(2024, 3, 19)), {{1210, 300}, {4100, -300}});

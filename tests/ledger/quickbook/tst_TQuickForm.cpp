@@ -30,14 +30,16 @@ private Q_SLOTS:
 };
 
 namespace {
-QStringList cells(const TQuickForm& form, int r) {
+QStringList cells(const TQuickForm& form, int r)
+{
     QStringList out;
     for (int c = 0; c < 7; ++c) out << form.grid->cell(c, r);
     return out;
 }
-}  // namespace
+} // namespace
 
-void TQuickFormTest::typePrintTransferSave() {
+void TQuickFormTest::typePrintTransferSave()
+{
     CompanyFixture f({.now = QDateTime(QDate(2024, 3, 20), QTime(9, 0)), .scriptedDialogs = true});
     storeVoucher(50, tavixTDateTime(QDate(2024, 3, 1)), {{1210, 1000}, {3210, -1000}});
     db.commit();
@@ -52,7 +54,7 @@ void TQuickFormTest::typePrintTransferSave() {
     form.setMainAccount(accountByCode(1210));
     QCOMPARE(form.openBalance->text(), QStringLiteral("1,000.00"));
     QCOMPARE(form.focusWidget(), form.remark);
-    form.remark->setText(QStringLiteral("三月"));   // typed through an input method
+    form.remark->setText(QStringLiteral("三月")); // typed through an input method
     QTest::keyClick(form.remark, Qt::Key_Return);
     // Row 1: code, date shorthand, the description from the remark, paid out summed.
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("6100"));
@@ -64,7 +66,7 @@ void TQuickFormTest::typePrintTransferSave() {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCOMPARE(cells(form, 1), (QStringList{"6100", "租金", "2024/03/05", "三月", "150.00", "", "850.00"}));
     QCOMPARE((QList<int>{form.grid->row(), form.grid->col()}), (QList<int>{2, 0}));
-    QCOMPARE(form.grid->cell(0, 2), QStringLiteral("6100"));   // carried down
+    QCOMPARE(form.grid->cell(0, 2), QStringLiteral("6100")); // carried down
 
     QuickRows rows = form.rows();
     rows[2] = QuickRow{"4100", "銷售收入", "2024/03/06", "貨款", "", "300", ""};
@@ -76,10 +78,12 @@ void TQuickFormTest::typePrintTransferSave() {
     // F11: the built-in page with the three lines.
     const QString pdf = f.dir.filePath(QStringLiteral("quick.pdf"));
     bool shown = false;
-    watchModal<TPrintPreviewUForm>([&](TPrintPreviewUForm* preview) {
-        QVERIFY(PageRenderer::writePdf(preview->document(), pdf));
-        preview->reject();
-    }, {.seen = &shown});
+    watchModal<TPrintPreviewUForm>(
+        [&](TPrintPreviewUForm* preview) {
+            QVERIFY(PageRenderer::writePdf(preview->document(), pdf));
+            preview->reject();
+        },
+        {.seen = &shown});
     QTest::keyClick(&form, Qt::Key_F11);
     QVERIFY(shown);
     const QString text = pdfText(pdf);
@@ -109,7 +113,7 @@ void TQuickFormTest::typePrintTransferSave() {
         other.setMainAccount(accountByCode(1210));
         files.answers << written;
         other.ImportButton->click();
-        QCOMPARE(other.grid->rowCount(), 4);   // the rows the sheet uses
+        QCOMPARE(other.grid->rowCount(), 4); // the rows the sheet uses
         for (int r = 1; r < 4; ++r) QCOMPARE(cells(other, r), cells(form, r));
         other.reject();
     }
@@ -123,10 +127,12 @@ void TQuickFormTest::typePrintTransferSave() {
     db.rollback();
     QCOMPARE(voucherCount(), 4);
     QCOMPARE(storedVoucher(3).lines, (QList<std::tuple<int, QString, double>>{{1210, "", -45.5}, {6610, "", 45.5}}));
-    QCOMPARE(storedVoucher(2).lines, (QList<std::tuple<int, QString, double>>{{1210, "貨款", 300}, {4100, "貨款", -300}}));
+    QCOMPARE(storedVoucher(2).lines,
+             (QList<std::tuple<int, QString, double>>{{1210, "貨款", 300}, {4100, "貨款", -300}}));
 }
 
-void TQuickFormTest::badWorkbooks() {
+void TQuickFormTest::badWorkbooks()
+{
     CompanyFixture f({.scriptedDialogs = true});
     ScriptedFileChooser files;
     ScopedService<FileChooser> useFiles(&files);

@@ -16,21 +16,23 @@ namespace {
 
 tavixTDateTime day(int y, int m, int d) { return tavixTDateTime(QDate(y, m, d)); }
 
-DemoLedgerBuilder seeded(unsigned seed = 11) {
+DemoLedgerBuilder seeded(unsigned seed = 11)
+{
     auto gen = std::make_shared<std::mt19937>(seed);
     return DemoLedgerBuilder([gen](quint32 bound) { return quint32((*gen)() % bound); });
 }
 
 int typeOf(int code) { return code / 1000; }
 
-void setNextNumber(int n) {
+void setNextNumber(int n)
+{
     dbCursor<AccValue> c(dbCursorForUpdate);
     c.select();
     c.first()->generalLedger = n;
     c.update();
 }
 
-}  // namespace
+} // namespace
 
 class DemoLedgerBuilderTest : public QObject {
     Q_OBJECT
@@ -43,7 +45,8 @@ private Q_SLOTS:
     void stoppedRunLeavesNothing();
 };
 
-void DemoLedgerBuilderTest::balancedVouchersOnTheDrawnSides() {
+void DemoLedgerBuilderTest::balancedVouchersOnTheDrawnSides()
+{
     CompanyFixture f;
     DemoLedgerBuilder builder = seeded();
     const tavixTDateTime from(QDateTime(QDate(2023, 4, 1), QTime(8, 30)));
@@ -70,21 +73,23 @@ void DemoLedgerBuilderTest::balancedVouchersOnTheDrawnSides() {
         QCOMPARE(v.header.transDate.asHourMinuteText(), QStringLiteral("08:30"));
         dayOffsets.insert(int(v.header.transDate.stamp - from.stamp));
     }
-    QVERIFY(dayOffsets.size() > 200);   // spread over the year
+    QVERIFY(dayOffsets.size() > 200); // spread over the year
     QCOMPARE(ledgerSettings().generalLedger, 402);
     QCOMPARE(ledgerSettings().beginDate, day(2024, 3, 1));
 }
 
-void DemoLedgerBuilderTest::numbering_data() {
+void DemoLedgerBuilderTest::numbering_data()
+{
     QTest::addColumn<int>("next");
-    QTest::addColumn<int>("stored");   // a stored voucher's number; 0: none
+    QTest::addColumn<int>("stored"); // a stored voucher's number; 0: none
     QTest::addColumn<int>("first");
     QTest::newRow("next number 1, empty ledger") << 1 << 0 << 2;
     QTest::newRow("stored numbers above the next number") << 10 << 50 << 51;
     QTest::newRow("next number above the stored ones") << 80 << 50 << 81;
 }
 
-void DemoLedgerBuilderTest::numbering() {
+void DemoLedgerBuilderTest::numbering()
+{
     QFETCH(int, next);
     QFETCH(int, stored);
     QFETCH(int, first);
@@ -98,7 +103,8 @@ void DemoLedgerBuilderTest::numbering() {
     QCOMPARE(ledgerSettings().generalLedger, first + 3);
 }
 
-void DemoLedgerBuilderTest::sameDayAndCountZero() {
+void DemoLedgerBuilderTest::sameDayAndCountZero()
+{
     CompanyFixture f;
     const tavixTDateTime at(QDateTime(QDate(2023, 6, 1), QTime(10, 15)));
     QCOMPARE(seeded().run(20, at, at).added, 20);
@@ -112,12 +118,13 @@ void DemoLedgerBuilderTest::sameDayAndCountZero() {
     QCOMPARE(ledgerSettings().beginDate, day(2023, 9, 1));
 }
 
-void DemoLedgerBuilderTest::refusals() {
+void DemoLedgerBuilderTest::refusals()
+{
     CompanyFixture f;
     QVERIFY(YearEndRules::close(QDate(2023, 3, 31), accountByCode(3100)).refusal.isEmpty());
     db.commit();
     const AccValue before = ledgerSettings();
-    QCOMPARE(seeded().run(5, day(2023, 3, 31), day(2023, 12, 31)).refusal, QStringLiteral("1"));   // the closing's day
+    QCOMPARE(seeded().run(5, day(2023, 3, 31), day(2023, 12, 31)).refusal, QStringLiteral("1")); // the closing's day
     QCOMPARE(seeded().run(5, day(2023, 5, 1), day(2023, 4, 30)).refusal, QStringLiteral("2"));
     setNextNumber(2147483640);
     QCOMPARE(seeded().run(7, day(2023, 4, 1), day(2023, 4, 30)).refusal, QStringLiteral("ID_RANGE"));
@@ -125,7 +132,7 @@ void DemoLedgerBuilderTest::refusals() {
     db.rollback();
     QCOMPARE(voucherCount(), 0);
     QCOMPARE(ledgerSettings().generalLedger, before.generalLedger);
-    QCOMPARE(seeded().run(5, day(2023, 4, 1), day(2023, 4, 30)).added, 5);   // the day after the closing
+    QCOMPARE(seeded().run(5, day(2023, 4, 1), day(2023, 4, 30)).added, 5); // the day after the closing
     db.rollback();
 
     // A chart without a credit-side leaf account (its draw would never end).
@@ -141,17 +148,17 @@ void DemoLedgerBuilderTest::refusals() {
     for (const char* bad : {"-1", "1.5", "abc", "", "2147483648", "0x10"}) QVERIFY(!DemoLedgerBuilder::countOf(bad));
 }
 
-void DemoLedgerBuilderTest::stoppedRunLeavesNothing() {
+void DemoLedgerBuilderTest::stoppedRunLeavesNothing()
+{
     CompanyFixture f;
     storeVoucher(7, day(2023, 5, 1), {{1210, 5}, {4100, -5}});
     db.commit();
     const AccValue before = ledgerSettings();
     QList<int> seen;
-    const DemoLedgerBuilder::Result r =
-        seeded().run(300, day(2023, 4, 1), day(2024, 3, 31), [&seen](int done) {
-            seen << done;
-            return done < 150;
-        });
+    const DemoLedgerBuilder::Result r = seeded().run(300, day(2023, 4, 1), day(2024, 3, 31), [&seen](int done) {
+        seen << done;
+        return done < 150;
+    });
     QVERIFY(r.stopped);
     QCOMPARE(seen.size(), 151);
     QCOMPARE(seen.last(), 150);

@@ -23,7 +23,8 @@
 
 namespace {
 
-QByteArray fileHash(const QString& path) {
+QByteArray fileHash(const QString& path)
+{
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return {};
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
@@ -32,12 +33,14 @@ QByteArray fileHash(const QString& path) {
 // Takes the write permission from the folder and/or the file; gives it back at the end.
 struct ReadOnlyMarks {
     QString folder, file;
-    ReadOnlyMarks(const QString& folder, const QString& file, bool onFolder, bool onFile) : folder(folder), file(file) {
+    ReadOnlyMarks(const QString& folder, const QString& file, bool onFolder, bool onFile) : folder(folder), file(file)
+    {
         const auto readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
         if (onFile) QFile::setPermissions(file, readOnly);
         if (onFolder) QFile::setPermissions(folder, readOnly | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
     }
-    ~ReadOnlyMarks() {
+    ~ReadOnlyMarks()
+    {
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
     }
@@ -45,7 +48,7 @@ struct ReadOnlyMarks {
 
 QStringList linesOf(const QString& text) { return text.split(QLatin1Char('\n')); }
 
-}  // namespace
+} // namespace
 
 class FailureMessagesTest : public QObject {
     Q_OBJECT
@@ -55,7 +58,8 @@ private Q_SLOTS:
     void readOnlyCompany();
 };
 
-void FailureMessagesTest::amountThatIsNoNumber() {
+void FailureMessagesTest::amountThatIsNoNumber()
+{
     CompanyFixture f({.scriptedDialogs = true});
     TGeneralLedgerForm form;
     form.FillAccountTabs();
@@ -64,8 +68,8 @@ void FailureMessagesTest::amountThatIsNoNumber() {
     form.grid->setFocus();
     form.grid->setCurrentCell(1, 0);
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("1210"));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);   // look-up
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);   // description -> debit
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // look-up
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // description -> debit
     QCOMPARE(form.grid->col(), 3);
     for (const QString& typed : {QStringLiteral("inf"), QStringLiteral("10+abc")}) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
@@ -81,7 +85,8 @@ void FailureMessagesTest::amountThatIsNoNumber() {
     form.reject();
 }
 
-void FailureMessagesTest::readOnlyCompany_data() {
+void FailureMessagesTest::readOnlyCompany_data()
+{
     QTest::addColumn<bool>("folder");
     QTest::addColumn<bool>("file");
     QTest::addColumn<QString>("reason");
@@ -90,7 +95,8 @@ void FailureMessagesTest::readOnlyCompany_data() {
     QTest::newRow("file") << false << true << QStringLiteral("檔案唯讀");
 }
 
-void FailureMessagesTest::readOnlyCompany() {
+void FailureMessagesTest::readOnlyCompany()
+{
     QFETCH(bool, folder);
     QFETCH(bool, file);
     QFETCH(QString, reason);
@@ -135,7 +141,7 @@ void FailureMessagesTest::readOnlyCompany() {
         QCOMPARE(form.grid->cell(0, 1), QStringLiteral("1210"));
         QVERIFY(form.isVisible());
         form.grid->setColWidth(2, 321);
-        form.reject();   // the widths cannot be stored
+        form.reject(); // the widths cannot be stored
         QCOMPARE(f.dialogs.texts().size(), 2);
         QCOMPARE(linesOf(f.dialogs.texts().last()).first(), refused);
         QVERIFY(!form.isVisible());

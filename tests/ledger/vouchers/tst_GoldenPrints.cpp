@@ -36,14 +36,16 @@ struct PrintFixture : CompanyFixture {
         s->beginDate = tavixTDateTime(QDate(2024, 1, 1));
         s->generalLedger = 4;
         s.update();
-        v[1] = storeVoucher(1, tavixTDateTime(2024, 3, 1, 9, 30, 0), QStringLiteral("三月租金"),
-                     {{6100, 12000, QStringLiteral("辦公室租金 三月份")}, {1210, -12000, QStringLiteral("現金支付")}});
-        v[2] = storeVoucher(2, tavixTDateTime(2024, 3, 5, 14, 0, 0), QStringLiteral("進貨 \"甲\" 公司"),
-                     {{1210, 1234567.89, QStringLiteral("收到客戶貨款，包括上月未付的餘額以及本月的訂金，共三張發票")},
-                      {6100, 20.5, QStringLiteral("手續費")},
-                      {4100, -1234588.39, QStringLiteral("銷售收入")}});
+        v[1] = storeVoucher(
+            1, tavixTDateTime(2024, 3, 1, 9, 30, 0), QStringLiteral("三月租金"),
+            {{6100, 12000, QStringLiteral("辦公室租金 三月份")}, {1210, -12000, QStringLiteral("現金支付")}});
+        v[2] = storeVoucher(
+            2, tavixTDateTime(2024, 3, 5, 14, 0, 0), QStringLiteral("進貨 \"甲\" 公司"),
+            {{1210, 1234567.89, QStringLiteral("收到客戶貨款，包括上月未付的餘額以及本月的訂金，共三張發票")},
+             {6100, 20.5, QStringLiteral("手續費")},
+             {4100, -1234588.39, QStringLiteral("銷售收入")}});
         v[3] = storeVoucher(3, tavixTDateTime(2024, 3, 9, 8, 0, 0), QString(),
-                     {{1210, 0.1, QStringLiteral("利息")}, {4100, -0.1, QStringLiteral("利息收入")}});
+                            {{1210, 0.1, QStringLiteral("利息")}, {4100, -0.1, QStringLiteral("利息收入")}});
         db.commit();
     }
 };
@@ -60,12 +62,14 @@ Seen printed(const std::function<void()>& action)
 {
     Seen seen;
     bool came = false;
-    watchModal<TPrintPreviewUForm>([&](TPrintPreviewUForm* p) {
-        seen.table = p->table();
-        seen.hasTable = p->hasTable();
-        seen.headers = QStringList{p->header1, p->header2, p->header3};
-        seen.pages = p->document();
-    }, {.seen = &came});
+    watchModal<TPrintPreviewUForm>(
+        [&](TPrintPreviewUForm* p) {
+            seen.table = p->table();
+            seen.hasTable = p->hasTable();
+            seen.headers = QStringList{p->header1, p->header2, p->header3};
+            seen.pages = p->document();
+        },
+        {.seen = &came});
     action();
     if (!came) qWarning("no report preview came");
     return seen;
@@ -79,7 +83,7 @@ void compareTableAndPages(const Seen& seen, const QString& name)
     QCOMPARE_GOLDEN("ledger/golden/" + name + ".txt", golden::pdfTextOf(seen.pages));
 }
 
-}  // namespace
+} // namespace
 
 class GoldenPrintsTest : public QObject {
     Q_OBJECT
@@ -106,7 +110,7 @@ void GoldenPrintsTest::voucherListPrint()
     PrintFixture f;
     TGeneralLedgerListForm list;
     QCOMPARE(list.grid->rowCount(), 4);
-    f.dialogs.answer(portrait);   // the layout
+    f.dialogs.answer(portrait); // the layout
     compareTableAndPages(printed([&] { list.printAction->trigger(); }), name);
 }
 
@@ -134,7 +138,7 @@ void GoldenPrintsTest::voucherPagesFromTheList()
     list.grid->clearSelection();
     list.grid->setCurrent(0, 1);
     list.grid->setRangeSelected(QTableWidgetSelectionRange(1, 0, 3, 4), true);
-    f.dialogs.answer(true);   // print three vouchers
+    f.dialogs.answer(true); // print three vouchers
     const Seen seen = printed([&] { list.printAction->trigger(); });
     QVERIFY(!seen.hasTable);
     QCOMPARE(seen.pages.pageCount(), 3);

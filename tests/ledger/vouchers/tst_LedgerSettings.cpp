@@ -26,7 +26,8 @@
 using namespace lumora;
 
 namespace {
-void storeVoucher(int id, double amount, double credit = -1) {
+void storeVoucher(int id, double amount, double credit = -1)
+{
     VoucherDraft d;
     d.idText = QString::number(id);
     d.date = QDate(2024, 1, 5);
@@ -35,7 +36,7 @@ void storeVoucher(int id, double amount, double credit = -1) {
               VoucherRow{"4100", "", "", "", QString::number(credit < 0 ? amount : credit, 'f', 3)}};
     QVERIFY(VoucherSaver::save(d).stored);
 }
-}  // namespace
+} // namespace
 
 class LedgerSettingsTest : public QObject {
     Q_OBJECT
@@ -45,20 +46,22 @@ private Q_SLOTS:
     void openingBalances();
 };
 
-void LedgerSettingsTest::decimalsRule() {
+void LedgerSettingsTest::decimalsRule()
+{
     struct Case {
         double value;
         int decimals;
         bool fits;
     };
-    const QList<Case> cases = {{12.30, 1, true},  {12.35, 1, false}, {-12.35, 1, false}, {100.50, 0, false},
-                               {100.004, 0, true}, {2.3, 1, true},    {-7, 0, true},      {0.01, 0, false},
-                               {0.29, 2, true},   {-655.19, 1, false}, {-12.3, 1, true},  {0.1 + 0.2, 1, true}};
+    const QList<Case> cases = {{12.30, 1, true},   {12.35, 1, false},   {-12.35, 1, false}, {100.50, 0, false},
+                               {100.004, 0, true}, {2.3, 1, true},      {-7, 0, true},      {0.01, 0, false},
+                               {0.29, 2, true},    {-655.19, 1, false}, {-12.3, 1, true},   {0.1 + 0.2, 1, true}};
     for (const Case& c : cases)
         QVERIFY2(LedgerSettings::fitsDecimals(c.value, c.decimals) == c.fits, qPrintable(QString::number(c.value)));
 }
 
-void LedgerSettingsTest::storeAndRefusals() {
+void LedgerSettingsTest::storeAndRefusals()
+{
     CompanyFixture f({.now = QDateTime(QDate(2024, 1, 10), QTime(9, 0)), .scriptedDialogs = true});
     storeVoucher(4, 12.30);
     storeVoucher(5, 12.35);
@@ -68,7 +71,7 @@ void LedgerSettingsTest::storeAndRefusals() {
     panel.LoadSettings();
     QCOMPARE(panel.generalLedger->text(), QStringLiteral("6"));
     QCOMPARE(panel.dec_len->currentIndex(), 2);
-    QVERIFY(panel.initButton->isHidden());   // vouchers exist
+    QVERIFY(panel.initButton->isHidden()); // vouchers exist
 
     // Fewer decimals than voucher 5 needs: the message, nothing stored, the screen may close.
     panel.generalLedger->setText(QStringLiteral("50"));
@@ -122,7 +125,8 @@ void LedgerSettingsTest::storeAndRefusals() {
     decimalPlaces = 2;
 }
 
-void LedgerSettingsTest::openingBalances() {
+void LedgerSettingsTest::openingBalances()
+{
     CompanyFixture f({.scriptedDialogs = true});
     LedgerSettingsPanel panel(nullptr);
     panel.LoadSettings();
@@ -157,7 +161,7 @@ void LedgerSettingsTest::openingBalances() {
     const auto s = storedVoucher(100);
     QVERIFY(s.found);
     QCOMPARE(s.header.transDate.asDate(), QDate(2023, 4, 1));
-    QCOMPARE(s.lines.size(), 2);   // the zero lines are left out
+    QCOMPARE(s.lines.size(), 2); // the zero lines are left out
     QCOMPARE(s.lines[0], std::make_tuple(1210, QStringLiteral("開始值"), 5000.0));
     QCOMPARE(s.lines[1], std::make_tuple(3100, QStringLiteral("開始值"), -5000.0));
     QVERIFY(panel.initButton->isHidden());

@@ -15,18 +15,21 @@ using namespace lumora;
 namespace {
 
 // (position, text) of every stored description, in list order.
-QStringList stored() {
+QStringList stored()
+{
     QStringList out;
-    for (const DescriptionList::Entry& e : DescriptionList::entries()) out << QStringLiteral("%1 %2").arg(e.position).arg(e.text);
+    for (const DescriptionList::Entry& e : DescriptionList::entries())
+        out << QStringLiteral("%1 %2").arg(e.position).arg(e.text);
     return out;
 }
 
-void add(TGLDescriptionForm& form, ScriptedDialogs& dialogs, const QString& text) {
+void add(TGLDescriptionForm& form, ScriptedDialogs& dialogs, const QString& text)
+{
     dialogs.answer(true, text);
     form.insertDescription->click();
 }
 
-}  // namespace
+} // namespace
 
 class TGLDescriptionFormTest : public QObject {
     Q_OBJECT
@@ -35,7 +38,8 @@ private Q_SLOTS:
     void positionNeverWraps();
 };
 
-void TGLDescriptionFormTest::insertsMovesAndDeletes() {
+void TGLDescriptionFormTest::insertsMovesAndDeletes()
+{
     CompanyFixture f({.scriptedDialogs = true});
     TGLDescriptionForm form;
     form.show();
@@ -61,7 +65,7 @@ void TGLDescriptionFormTest::insertsMovesAndDeletes() {
     form.selectRow(3);
     form.moveUp->click();
     QCOMPARE(stored(), (QStringList{"1 租金", "2 電費", "3 水費"}));
-    QCOMPARE(form.topRow(), 2);   // the moved one stays selected
+    QCOMPARE(form.topRow(), 2); // the moved one stays selected
     form.moveUp->click();
     QCOMPARE(stored(), (QStringList{"1 電費", "2 租金", "3 水費"}));
 
@@ -98,7 +102,8 @@ void TGLDescriptionFormTest::insertsMovesAndDeletes() {
     QCOMPARE(form.chosenDescription(), QStringLiteral("雜費"));
 }
 
-void TGLDescriptionFormTest::positionNeverWraps() {
+void TGLDescriptionFormTest::positionNeverWraps()
+{
     CompanyFixture f({.scriptedDialogs = true});
     GLDescription a;
     a.position = 5;

@@ -42,9 +42,10 @@ private Q_SLOTS:
     void typedDates();
 };
 
-void GeneralLedgerFormTest::typedDates_data() {
+void GeneralLedgerFormTest::typedDates_data()
+{
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<QDate>("stored");   // invalid: refused, nothing stored
+    QTest::addColumn<QDate>("stored"); // invalid: refused, nothing stored
     QTest::newRow("as shown") << "2026/11/02" << QDate(2026, 11, 2);
     QTest::newRow("single digits") << "2026/1/2" << QDate(2026, 1, 2);
     QTest::newRow("digits only") << "20261102" << QDate(2026, 11, 2);
@@ -55,7 +56,8 @@ void GeneralLedgerFormTest::typedDates_data() {
 
 // The date typed into the voucher form is the date stored, or it is refused with the form's
 // message and nothing is stored.
-void GeneralLedgerFormTest::typedDates() {
+void GeneralLedgerFormTest::typedDates()
+{
     QFETCH(QString, typed);
     QFETCH(QDate, stored);
     CompanyFixture f({.now = QDateTime(QDate(2026, 12, 12), QTime(9, 5)), .scriptedDialogs = true});
@@ -70,7 +72,7 @@ void GeneralLedgerFormTest::typedDates() {
     form.transDate->selectAll();
     QTest::keyClick(form.transDate, Qt::Key_Backspace);
     QTest::keyClicks(form.transDate, typed);
-    QTest::keyClick(form.transDate, Qt::Key_Return);   // on to the time
+    QTest::keyClick(form.transDate, Qt::Key_Return); // on to the time
     QCoreApplication::processEvents();
     const QString dateMessage = form.transDate->invalidMessage();
     QVERIFY(dateMessage.startsWith(QStringLiteral("日期格式錯誤")));
@@ -96,7 +98,8 @@ void GeneralLedgerFormTest::typedDates() {
     form.reject();
 }
 
-void GeneralLedgerFormTest::codeWithoutMatchTakesTheSelectedTabRow() {
+void GeneralLedgerFormTest::codeWithoutMatchTakesTheSelectedTabRow()
+{
     CompanyFixture f;
     TGeneralLedgerForm form;
     form.FillAccountTabs();
@@ -114,7 +117,8 @@ void GeneralLedgerFormTest::codeWithoutMatchTakesTheSelectedTabRow() {
     form.reject();
 }
 
-void GeneralLedgerFormTest::changeShowsItsPicture() {
+void GeneralLedgerFormTest::changeShowsItsPicture()
+{
     CompanyFixture f;
     VoucherDraft d;
     d.idText = QStringLiteral("7");
@@ -142,7 +146,8 @@ void GeneralLedgerFormTest::changeShowsItsPicture() {
     }
 }
 
-void GeneralLedgerFormTest::clickOnTheNameColumn() {
+void GeneralLedgerFormTest::clickOnTheNameColumn()
+{
     CompanyFixture f;
     TGeneralLedgerForm form;
     form.FillAccountTabs();
@@ -167,7 +172,8 @@ void GeneralLedgerFormTest::clickOnTheNameColumn() {
     form.reject();
 }
 
-void GeneralLedgerFormTest::actionsServedElsewhereAreDisabledUntilServed() {
+void GeneralLedgerFormTest::actionsServedElsewhereAreDisabledUntilServed()
+{
     CompanyFixture f;
     {
         TGeneralLedgerForm form(nullptr);
@@ -199,7 +205,8 @@ void GeneralLedgerFormTest::actionsServedElsewhereAreDisabledUntilServed() {
     }
 }
 
-void GeneralLedgerFormTest::mainWindowF3() {
+void GeneralLedgerFormTest::mainWindowF3()
+{
     CompanyFixture f;
     {
         dbCursor<AccValue> c(dbCursorForUpdate);
@@ -215,7 +222,7 @@ void GeneralLedgerFormTest::mainWindowF3() {
         auto* form = qobject_cast<TGeneralLedgerForm*>(dlg);
         QVERIFY(form);
         QCOMPARE(form->id->text(), QStringLiteral("42"));
-        QCOMPARE(form->asset->rowCount(), 8);   // the caption row and the seven asset accounts
+        QCOMPARE(form->asset->rowCount(), 8); // the caption row and the seven asset accounts
         DialogDriver::key(dlg, Qt::Key_Escape);
     });
     QTest::keyClick(&main, Qt::Key_F3);
@@ -224,7 +231,8 @@ void GeneralLedgerFormTest::mainWindowF3() {
     main.hide();
 }
 
-void GeneralLedgerFormTest::typedVoucherSavedWithF4() {
+void GeneralLedgerFormTest::typedVoucherSavedWithF4()
+{
     CompanyFixture f({.now = QDateTime(QDate(2024, 3, 15), QTime(9, 5)), .scriptedDialogs = true});
     QVERIFY(ScreenFactory::instance().has(screens::NewVoucher));
 
@@ -236,23 +244,23 @@ void GeneralLedgerFormTest::typedVoucherSavedWithF4() {
         QCOMPARE(form->id->text(), QStringLiteral("1"));
         QCOMPARE(form->transTime->text(), QStringLiteral("09:05"));
         QCOMPARE(dlg->focusWidget(), form->transDate);
-        DialogDriver::key(dlg, Qt::Key_Return);            // date -> time
-        DialogDriver::key(dlg, Qt::Key_Return);            // time -> remark
+        DialogDriver::key(dlg, Qt::Key_Return); // date -> time
+        DialogDriver::key(dlg, Qt::Key_Return); // time -> remark
         QCOMPARE(dlg->focusWidget(), form->remark);
         DialogDriver::type(dlg, QStringLiteral("Goods in"));
-        DialogDriver::key(dlg, Qt::Key_Return);            // remark -> grid, code cell of line 1
-        DialogDriver::type(dlg, QStringLiteral("12"));       // the tabs follow: 1210 現金
+        DialogDriver::key(dlg, Qt::Key_Return);        // remark -> grid, code cell of line 1
+        DialogDriver::type(dlg, QStringLiteral("12")); // the tabs follow: 1210 現金
         QCOMPARE(form->accPageControl->currentIndex(), 0);
         QCOMPARE(form->asset->row(), 3);
         DialogDriver::type(dlg, QStringLiteral("10"));
-        DialogDriver::key(dlg, Qt::Key_Return);            // look-up, description default
+        DialogDriver::key(dlg, Qt::Key_Return); // look-up, description default
         QCOMPARE(form->grid->cell(1, 1), QStringLiteral("現金"));
         QCOMPARE(form->grid->cell(2, 1), QStringLiteral("Goods in"));
         QCOMPARE(form->grid->col(), 2);
-        DialogDriver::key(dlg, Qt::Key_Tab);               // Tab walks as Enter does
+        DialogDriver::key(dlg, Qt::Key_Tab); // Tab walks as Enter does
         QCOMPARE(form->grid->col(), 3);
         DialogDriver::type(dlg, QStringLiteral("100+23.5"));
-        DialogDriver::key(dlg, Qt::Key_Return);            // summed, next line
+        DialogDriver::key(dlg, Qt::Key_Return); // summed, next line
         QCOMPARE(form->grid->cell(3, 1), QStringLiteral("123.50"));
         QCOMPARE(form->grid->row(), 2);
         QCOMPARE(form->grid->col(), 0);
@@ -260,13 +268,13 @@ void GeneralLedgerFormTest::typedVoucherSavedWithF4() {
         DialogDriver::type(dlg, QStringLiteral("4100"));
         DialogDriver::key(dlg, Qt::Key_Return);
         QCOMPARE(form->grid->cell(2, 2), QStringLiteral("Goods in"));
-        DialogDriver::key(dlg, Qt::Key_Return);            // description -> debit
-        DialogDriver::key(dlg, Qt::Key_Return);            // empty debit: the credit that balances
+        DialogDriver::key(dlg, Qt::Key_Return); // description -> debit
+        DialogDriver::key(dlg, Qt::Key_Return); // empty debit: the credit that balances
         QCOMPARE(form->grid->col(), 4);
         QCOMPARE(form->grid->cell(4, 2), QStringLiteral("123.50"));
-        DialogDriver::key(dlg, Qt::Key_Return);            // next line
+        DialogDriver::key(dlg, Qt::Key_Return); // next line
         QCOMPARE(form->balance->text(), QStringLiteral("0"));
-        DialogDriver::key(dlg, Qt::Key_Return);            // empty code of a balanced voucher
+        DialogDriver::key(dlg, Qt::Key_Return); // empty code of a balanced voucher
         QCOMPARE(dlg->focusWidget(), form->YesButton);
         DialogDriver::key(dlg, Qt::Key_F4);
         afterSave = form->id->text();
@@ -287,7 +295,7 @@ void GeneralLedgerFormTest::typedVoucherSavedWithF4() {
     QCOMPARE(f.dialogs.asked.size(), 0);
     QCOMPARE(afterSave, QStringLiteral("2"));
 
-    db.rollback();   // the save was committed
+    db.rollback(); // the save was committed
     const auto s = storedVoucher(1);
     QVERIFY(s.found);
     QCOMPARE(s.header.remark, QStringLiteral("Goods in"));
@@ -298,7 +306,8 @@ void GeneralLedgerFormTest::typedVoucherSavedWithF4() {
     QCOMPARE(ledgerSettings().generalLedger, 2);
 }
 
-void GeneralLedgerFormTest::savesOneAfterAnotherAndChange() {
+void GeneralLedgerFormTest::savesOneAfterAnotherAndChange()
+{
     CompanyFixture f({.scriptedDialogs = true});
     // One voucher after another: SaveVoucher advances the number and never commits; the caller does.
     TGeneralLedgerForm worker;
@@ -347,7 +356,7 @@ void GeneralLedgerFormTest::savesOneAfterAnotherAndChange() {
     QVERIFY(change.editedVoucher != c.currentId());
     QVERIFY(storedVoucher(20).found);
     QVERIFY(!storedVoucher(2).found);
-    QCOMPARE(ledgerSettings().generalLedger, 3);   // a change leaves the next number
+    QCOMPARE(ledgerSettings().generalLedger, 3); // a change leaves the next number
 
     // A form that held lines before shows only the loaded voucher's.
     worker.grid->setRowCount(9);
@@ -358,19 +367,20 @@ void GeneralLedgerFormTest::savesOneAfterAnotherAndChange() {
     QCOMPARE(worker.id->text(), QStringLiteral("20"));
 }
 
-void GeneralLedgerFormTest::picturePanelAndColumnWidths() {
+void GeneralLedgerFormTest::picturePanelAndColumnWidths()
+{
     CompanyFixture f;
     {
         TGeneralLedgerForm form;
         form.show();
-        QVERIFY(form.imagePanel->isHidden());                // no ScannerSetup row
+        QVERIFY(form.imagePanel->isHidden()); // no ScannerSetup row
         form.scanAction->trigger();
         QVERIFY(!form.imagePanel->isHidden());
         QCOMPARE(form.grid->colWidth(2), 200);
-        form.grid->setColWidth(2, 321);   // the user widens the description column
+        form.grid->setColWidth(2, 321); // the user widens the description column
         form.reject();
         dbCursor<ScannerSetup> c;
-        QCOMPARE(c.select(), 0);                             // nothing remembered without a row
+        QCOMPARE(c.select(), 0); // nothing remembered without a row
     }
     ScannerSetup row;
     row.used = false;

@@ -50,16 +50,16 @@
 namespace {
 
 // Runs fn on the next modal form of type T once it is open, then closes it.
-template <class T>
-void whenModal(std::function<void(T*)> fn, bool* seen = nullptr)
+template <class T> void whenModal(std::function<void(T*)> fn, bool* seen = nullptr)
 {
     watchModal<T>(fn, {.seen = seen});
 }
 
 oid_t addVoucher(int id, const tavixTDateTime& when, const QString& remark, double amount, int type = 0)
 {
-    return storeVoucher(id, when, remark, {{1210, amount, QStringLiteral("摘要1210")}, {4100, -amount, QStringLiteral("摘要4100")}},
-                        type).getOid();
+    return storeVoucher(id, when, remark,
+                        {{1210, amount, QStringLiteral("摘要1210")}, {4100, -amount, QStringLiteral("摘要4100")}}, type)
+        .getOid();
 }
 
 // Vouchers 1..4 in March 2024, 3 posted by a receivable; the filters start at 2024-01-01.
@@ -82,8 +82,7 @@ struct ListFixture : CompanyFixture {
 };
 
 // The cells of one column below the caption row, of the list's grid or a report table.
-template <class Grid>
-QStringList column(const Grid& g, int col)
+template <class Grid> QStringList column(const Grid& g, int col)
 {
     QStringList out;
     for (int r = 1; r < g.rowCount(); ++r) out << g.cell(col, r);
@@ -97,7 +96,7 @@ void selectRows(TGeneralLedgerListForm& f, int first, int last)
     f.grid->setRangeSelected(QTableWidgetSelectionRange(first, 0, last, 4), true);
 }
 
-}  // namespace
+} // namespace
 
 class TGeneralLedgerListFormTest : public QObject {
     Q_OBJECT
@@ -128,18 +127,20 @@ void TGeneralLedgerListFormTest::mainWindowF4OpensTheList()
     QVERIFY(showActive(main));
     bool seen = false;
     QStringList ids;
-    whenModal<TGeneralLedgerListForm>([&](TGeneralLedgerListForm* list) {
-        ids = column(*list->grid, 1);
-        QVERIFY(!list->onlineImportButton->isEnabled());
-        QCOMPARE(list->onlineImportButton->text(), QStringLiteral("線上匯入"));
-        list->grid->setColWidth(2, 333);
-        list->grid->setColWidth(0, 30);   // too narrow for a date
-        QTest::keyClick(list, Qt::Key_Escape);
-    }, &seen);
+    whenModal<TGeneralLedgerListForm>(
+        [&](TGeneralLedgerListForm* list) {
+            ids = column(*list->grid, 1);
+            QVERIFY(!list->onlineImportButton->isEnabled());
+            QCOMPARE(list->onlineImportButton->text(), QStringLiteral("線上匯入"));
+            list->grid->setColWidth(2, 333);
+            list->grid->setColWidth(0, 30); // too narrow for a date
+            QTest::keyClick(list, Qt::Key_Escape);
+        },
+        &seen);
     QTest::keyClick(&main, Qt::Key_F4);
     main.hide();
     QVERIFY(seen);
-    QCOMPARE(ids, (QStringList{"1", "2", "3", "4"}));   // date order, ascending as the settings say
+    QCOMPARE(ids, (QStringList{"1", "2", "3", "4"})); // date order, ascending as the settings say
     // The widths dragged are stored on close and restored on the next opening; the date column
     // never comes back narrower than a date.
     TGeneralLedgerListForm again;
@@ -153,7 +154,7 @@ void TGeneralLedgerListFormTest::typedFilterDates_data()
 {
     QTest::addColumn<bool>("intoTo");
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<QStringList>("ids");   // empty: refused, the list as it was
+    QTest::addColumn<QStringList>("ids"); // empty: refused, the list as it was
     QTest::newRow("from, as shown") << false << "2024/03/02" << QStringList{"2", "3", "4"};
     QTest::newRow("from, digits only") << false << "20240304" << QStringList{"4"};
     QTest::newRow("to keeps the end of the day") << true << "2024/3/3" << QStringList{"1", "2", "3"};
@@ -222,7 +223,7 @@ void TGeneralLedgerListFormTest::searchFromTheFilters()
 
     list.id->clear();
     list.fromDate->setDate(QDate(2024, 3, 2));
-    list.sortBy->setCurrentIndex(1);   // number order runs the search itself
+    list.sortBy->setCurrentIndex(1); // number order runs the search itself
     QCOMPARE(column(*list.grid, 1), (QStringList{"2", "3", "4"}));
     list.remark->setText(QStringLiteral("三"));
     list.queryButton->click();
@@ -240,16 +241,18 @@ void TGeneralLedgerListFormTest::changeThroughTheVoucherForm()
 {
     ListFixture f;
     TGeneralLedgerListForm list;
-    list.sortBy->setCurrentIndex(1);   // 1, 2, 3, 4
+    list.sortBy->setCurrentIndex(1); // 1, 2, 3, 4
     // Voucher 2 is changed: its remark is rewritten in place.
     selectRows(list, 2, 2);
     bool seen = false;
-    whenModal<TGeneralLedgerForm>([&](TGeneralLedgerForm* form) {
-        QVERIFY(form->saveAction->isEnabled());
-        QCOMPARE(form->id->text(), QStringLiteral("2"));
-        form->remark->setText(QStringLiteral("二改"));
-        form->saveAction->trigger();
-    }, &seen);
+    whenModal<TGeneralLedgerForm>(
+        [&](TGeneralLedgerForm* form) {
+            QVERIFY(form->saveAction->isEnabled());
+            QCOMPARE(form->id->text(), QStringLiteral("2"));
+            form->remark->setText(QStringLiteral("二改"));
+            form->saveAction->trigger();
+        },
+        &seen);
     list.updateAction->trigger();
     QVERIFY(seen);
     QCOMPARE(list.grid->cell(2, 2), QStringLiteral("二改"));
@@ -276,7 +279,7 @@ void TGeneralLedgerListFormTest::changeThroughTheVoucherForm()
 void TGeneralLedgerListFormTest::deleteOneAndRefusals()
 {
     ListFixture f;
-    storeClosing(tavixTDateTime(2024, 3, 1, 9, 0, 0));   // exactly voucher 1's stamp
+    storeClosing(tavixTDateTime(2024, 3, 1, 9, 0, 0)); // exactly voucher 1's stamp
     db.commit();
     TGeneralLedgerListForm list;
     list.sortBy->setCurrentIndex(1);
@@ -310,12 +313,12 @@ void TGeneralLedgerListFormTest::stoppedMultipleDeletionRefreshesTheList()
         QFile pic(lumora::VoucherPosting::picturePath(n));
         QVERIFY(pic.open(QIODevice::WriteOnly));
     }
-    selectRows(list, 2, 4);   // 2, 3 (a receivable's), 4
+    selectRows(list, 2, 4); // 2, 3 (a receivable's), 4
     f.dialogs.answer(true);
     list.deleteAction->trigger();
     QCOMPARE(f.dialogs.asked[0].text, QStringLiteral("刪除以下數量的傳票 3 ?"));
     QCOMPARE(f.dialogs.asked.last().text, QStringLiteral("傳票編號不是總帳, 不能在此刪除: 3"));
-    db.rollback();   // the removal of 2 was committed
+    db.rollback(); // the removal of 2 was committed
     QCOMPARE(column(*list.grid, 1), (QStringList{"1", "3", "4"}));
     for (int r = 1; r < list.grid->rowCount(); ++r)
         QVERIFY(db.exists(GeneralLedger::dbDescriptor(), list.rowVoucher(r)));
@@ -363,8 +366,8 @@ void TGeneralLedgerListFormTest::printTheListAndVoucherPages()
     QCOMPARE(f.dialogs.asked[1].text, QStringLiteral("請選擇列印方式."));
     QCOMPARE(headers[0], QStringLiteral("小公司"));
     QCOMPARE(headers[1], QStringLiteral("傳票列表"));
-    QCOMPARE(headers[2], QStringLiteral("由") + tavixTDateTime(QDate(2024, 1, 1)).asShortDateText() + QStringLiteral("至") +
-                             tavixTDateTime(QDate(2024, 3, 31)).asShortDateText());
+    QCOMPARE(headers[2], QStringLiteral("由") + tavixTDateTime(QDate(2024, 1, 1)).asShortDateText() +
+                             QStringLiteral("至") + tavixTDateTime(QDate(2024, 3, 31)).asShortDateText());
     QCOMPARE(rows, 1 + 4 * 7 - 1);
     QCOMPARE(firstHeader, QStringLiteral("1"));
     QCOMPARE(list.orderMethod->currentIndex(), 0);
@@ -386,7 +389,7 @@ void TGeneralLedgerListFormTest::printTheListAndVoucherPages()
     watchOrientation();
     list.printAction->trigger();
     QCOMPARE(orientation, QPageLayout::Portrait);
-    loadColumnWidths(0, QVector<int>(5, 90), true);   // the rows a voucher form makes
+    loadColumnWidths(0, QVector<int>(5, 90), true); // the rows a voucher form makes
     storeColumnWidths(0, {80, 200, 400, 90, 90});
     f.dialogs.answer(true);
     watchOrientation();
@@ -401,7 +404,7 @@ void TGeneralLedgerListFormTest::printSetupStoresWidths()
     selectRows(list, 1, 1);
     // The landscape list print with its default widths (above 700 pixels) lies on its side.
     auto printedOrientation = [&] {
-        f.dialogs.answer(false);   // landscape layout
+        f.dialogs.answer(false); // landscape layout
         QPageLayout::Orientation orientation = QPageLayout::Portrait;
         int lastText = -1;
         whenModal<TPrintPreviewUForm>([&](TPrintPreviewUForm* p) {
@@ -413,13 +416,13 @@ void TGeneralLedgerListFormTest::printSetupStoresWidths()
     };
     QCOMPARE(printedOrientation(), QPageLayout::Landscape);
 
-    f.dialogs.answer(false);   // landscape
+    f.dialogs.answer(false); // landscape
     int rows = 0, lastText = 0;
     whenModal<TGLListPrintForm>([&](TGLListPrintForm* setup) {
         rows = setup->grid->rowCount();
         lastText = setup->lastTextCol;
         setup->grid->setColWidth(2, 111);
-        setup->grid->setColWidth(5, 9);   // 80+40+111+80+120+9+100+100 = 640
+        setup->grid->setColWidth(5, 9); // 80+40+111+80+120+9+100+100 = 640
     });
     list.printSetupButton->click();
     QCOMPARE(lastText, 5);
@@ -433,13 +436,18 @@ void TGeneralLedgerListFormTest::importFromAWorkbook()
 {
     ListFixture f;
     Workbook book = Workbook::withOneSheet();
-    book.sheets[0] = sheetOf({
-        {"日期", "備註", "帳戶", "摘要", "借", "貸"},
-        {"2024/03/10", "匯一", "1210", "a", "15", ""}, {"", "", "4100", "b", "", "15"},
-        {"", "", "", "", "", ""},
-        {"2024/03/11", "匯二", "1210", "a", "25", ""}, {"", "", "4100", "b", "", "26"},   // unbalanced
-        {"2024/03/12", "匯三", "1210", "a", "35", ""}, {"", "", "4100", "b", "", "35"},
-    }, book.sheets[0].name());
+    book.sheets[0] = sheetOf(
+        {
+            {"日期", "備註", "帳戶", "摘要", "借", "貸"},
+            {"2024/03/10", "匯一", "1210", "a", "15", ""},
+            {"", "", "4100", "b", "", "15"},
+            {"", "", "", "", "", ""},
+            {"2024/03/11", "匯二", "1210", "a", "25", ""},
+            {"", "", "4100", "b", "", "26"}, // unbalanced
+            {"2024/03/12", "匯三", "1210", "a", "35", ""},
+            {"", "", "4100", "b", "", "35"},
+        },
+        book.sheets[0].name());
     const QString path = f.dir.filePath(QStringLiteral("vouchers.xlsx"));
     QVERIFY(book.save(path));
     ScriptedFileChooser chooser;
@@ -452,7 +460,8 @@ void TGeneralLedgerListFormTest::importFromAWorkbook()
     QVERIFY2(infos.size() >= 3, qPrintable(infos.join('|')));
     // The save's own refusal first, then where the import stopped.
     QCOMPARE(infos[infos.size() - 3], QStringLiteral("借貸未平."));
-    QCOMPARE(infos[infos.size() - 2], QStringLiteral("匯入到以下行數出問題, 那行後的資料無法匯入, 請修改後重新匯入: 6"));
+    QCOMPARE(infos[infos.size() - 2],
+             QStringLiteral("匯入到以下行數出問題, 那行後的資料無法匯入, 請修改後重新匯入: 6"));
     QCOMPARE(infos.last(), QStringLiteral("成功匯入傳票數量 1"));
     db.rollback();
     QCOMPARE(voucherCount(), 5);
@@ -511,8 +520,11 @@ struct SheetVoucher {
     QList<std::tuple<int, QString, double>> lines;
 };
 const QList<SheetVoucher> kSheetVouchers{
-    {QDate(2026, 11, 2), QStringLiteral("十一月進貨"),
-     {{1210, QStringLiteral("現金"), 1234.5}, {6100, QStringLiteral("運費"), 0.25}, {4100, QStringLiteral("銷貨"), -1234.75}}},
+    {QDate(2026, 11, 2),
+     QStringLiteral("十一月進貨"),
+     {{1210, QStringLiteral("現金"), 1234.5},
+      {6100, QStringLiteral("運費"), 0.25},
+      {4100, QStringLiteral("銷貨"), -1234.75}}},
     {QDate(2026, 11, 3), QStringLiteral("退款"), {{4100, QStringLiteral("退"), 20}, {1210, QStringLiteral("付"), -20}}},
 };
 
@@ -567,16 +579,15 @@ wb.save(sys.argv[1])
 QByteArray handWrittenVoucherRows(const QByteArray& lastCredit = "<v>20</v>")
 {
     auto is = [](const char* text) { return QByteArray("<c t=\"inlineStr\"><is><t>") + text + "</t></is></c>"; };
-    return "<row r=\"1\">" + is("日期") + is("備註") + is("帳戶") + is("摘要") + is("借") + is("貸") + "</row>"
-         + "<row r=\"3\"><c r=\"C3\" t=\"str\"><f>\"61\"&amp;\"00\"</f><v>6100</v></c>"
-           "<c r=\"D3\" t=\"inlineStr\"><is><t>運費</t></is></c><c r=\"E3\" t=\"n\"><v>0.25</v></c></row>"
-         + "<row r=\"2\"><c r=\"A2\" t=\"d\"><v>2026-11-02T00:00:00</v></c>" + is("十一月進貨") + "<c><v>1210</v></c>"
-         + "<c t=\"inlineStr\"><is><r><t>現</t></r><r><t>金</t></r></is></c><c><v>1234.5</v></c></row>"
-         + "<row r=\"4\"><c r=\"C4\" t=\"inlineStr\"><is><t>4100</t></is></c>" + is("銷貨")
-         + "<c r=\"F4\" t=\"str\"><f>E2+E3</f><v>1234.75</v></c></row>"
-         + "<row>" + is("2026/11/03") + is("退款") + is("4100") + is("退") + "<c><v>20</v></c></row>"
-         + "<row><c/><c/><c><v>1210</v></c>" + is("付") + "<c/><c" + (lastCredit.contains("#") ? " t=\"e\"" : "")
-         + ">" + lastCredit + "</c></row>";
+    return "<row r=\"1\">" + is("日期") + is("備註") + is("帳戶") + is("摘要") + is("借") + is("貸") + "</row>" +
+           "<row r=\"3\"><c r=\"C3\" t=\"str\"><f>\"61\"&amp;\"00\"</f><v>6100</v></c>"
+           "<c r=\"D3\" t=\"inlineStr\"><is><t>運費</t></is></c><c r=\"E3\" t=\"n\"><v>0.25</v></c></row>" +
+           "<row r=\"2\"><c r=\"A2\" t=\"d\"><v>2026-11-02T00:00:00</v></c>" + is("十一月進貨") + "<c><v>1210</v></c>" +
+           "<c t=\"inlineStr\"><is><r><t>現</t></r><r><t>金</t></r></is></c><c><v>1234.5</v></c></row>" +
+           "<row r=\"4\"><c r=\"C4\" t=\"inlineStr\"><is><t>4100</t></is></c>" + is("銷貨") +
+           "<c r=\"F4\" t=\"str\"><f>E2+E3</f><v>1234.75</v></c></row>" + "<row>" + is("2026/11/03") + is("退款") +
+           is("4100") + is("退") + "<c><v>20</v></c></row>" + "<row><c/><c/><c><v>1210</v></c>" + is("付") + "<c/><c" +
+           (lastCredit.contains("#") ? " t=\"e\"" : "") + ">" + lastCredit + "</c></row>";
 }
 
 bool writeByHand(const QString& path, QString*)
@@ -587,7 +598,7 @@ bool writeByHand(const QString& path, QString*)
 
 using SheetWriter = bool (*)(const QString&, QString*);
 
-}  // namespace
+} // namespace
 
 void TGeneralLedgerListFormTest::importTheSameVoucherFromEachWriter_data()
 {
@@ -628,18 +639,25 @@ void TGeneralLedgerListFormTest::importSaysWhyItReadNoVoucher_data()
     QTest::addColumn<QByteArray>("sheetData");
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<int>("imported");
-    QTest::newRow("only the header")
-        << QByteArray("<row><c t=\"inlineStr\"><is><t>日期</t></is></c></row>")
-        << QStringList{QStringLiteral("找不到可匯入的傳票資料列. 第 2 行起沒有資料 (第 1 行是標題, 不匯入).")} << 0;
+    QTest::newRow("only the header") << QByteArray("<row><c t=\"inlineStr\"><is><t>日期</t></is></c></row>")
+                                     << QStringList{QStringLiteral(
+                                            "找不到可匯入的傳票資料列. 第 2 行起沒有資料 (第 1 行是標題, 不匯入).")}
+                                     << 0;
     QTest::newRow("no date in A")
-        << QByteArray("<row><c t=\"inlineStr\"><is><t>日期</t></is></c></row><row r=\"3\"><c r=\"C3\"><v>1210</v></c></row>")
-        << QStringList{QStringLiteral("找不到可匯入的傳票資料列. 第 3 行: A 欄沒有日期 (每張傳票的第一行要在 A 欄填日期).")} << 0;
+        << QByteArray(
+               "<row><c t=\"inlineStr\"><is><t>日期</t></is></c></row><row r=\"3\"><c r=\"C3\"><v>1210</v></c></row>")
+        << QStringList{QStringLiteral(
+               "找不到可匯入的傳票資料列. 第 3 行: A 欄沒有日期 (每張傳票的第一行要在 A 欄填日期).")}
+        << 0;
     QTest::newRow("a date as a plain number")
-        << QByteArray("<row><c t=\"inlineStr\"><is><t>日期</t></is></c></row><row><c><v>46328</v></c><c/><c><v>1210</v></c></row>")
+        << QByteArray(
+               "<row><c "
+               "t=\"inlineStr\"><is><t>日期</t></is></c></row><row><c><v>46328</v></c><c/><c><v>1210</v></c></row>")
         << QStringList{QStringLiteral("找不到可匯入的傳票資料列. 第 2 行: A 欄不是日期: 46328")} << 0;
     QTest::newRow("an error value where an amount is needed")
         << handWrittenVoucherRows("<v>#N/A</v>")
-        << QStringList{QStringLiteral("第 6 行: F 欄是錯誤值, 沒有可匯入的內容: #N/A\n那行後的資料無法匯入, 請修改後重新匯入."),
+        << QStringList{QStringLiteral(
+                           "第 6 行: F 欄是錯誤值, 沒有可匯入的內容: #N/A\n那行後的資料無法匯入, 請修改後重新匯入."),
                        QStringLiteral("成功匯入傳票數量 1")}
         << 1;
 }
@@ -704,7 +722,7 @@ void TGeneralLedgerListFormTest::voucherFormTemplateRoad()
     form.FillAccountTabs();
     form.loadVoucher(dbReference<GeneralLedger>(f.v[2]));
     form.remark->setText(QStringLiteral("月底結帳"));
-    form.grid->setCell(2, 3, QStringLiteral("無科目"));   // line 3 has no code, line 4 has one
+    form.grid->setCell(2, 3, QStringLiteral("無科目")); // line 3 has no code, line 4 has one
     form.grid->setCell(0, 4, QStringLiteral("6100"));
     form.grid->setCell(2, 4, QStringLiteral("第四行"));
     const QString path = dataFolderPath(QStringLiteral("fr/TGeneralLedgerForm.fr3"));
@@ -757,7 +775,7 @@ void TGeneralLedgerListFormTest::voucherFormTemplateRoad()
     whenModal<TPrintPreviewUForm>([&](TPrintPreviewUForm* p) { printed = printedTexts(p->document()); });
     form.printAction->trigger();
     QVERIFY(f.dialogs.asked.last().text.contains(QStringLiteral("TGeneralLedgerForm.fr3")));
-    QVERIFY(printed.contains(QStringLiteral("月底結帳")));   // the remark edit on the generated page
+    QVERIFY(printed.contains(QStringLiteral("月底結帳"))); // the remark edit on the generated page
     QVERIFY(damaged.open(QIODevice::ReadOnly));
     QCOMPARE(damaged.readAll(), QByteArray("<TfrxReport><TfrxReportPage Name=\"Page1\">"));
 }

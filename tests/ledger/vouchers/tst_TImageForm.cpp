@@ -25,20 +25,23 @@ using namespace lumora;
 
 namespace {
 
-QImage pattern(int w, int h) {
+QImage pattern(int w, int h)
+{
     QImage img(w, h, QImage::Format_RGB32);
     img.fill(Qt::white);
     for (int x = 0; x < w; ++x) img.setPixel(x, x * h / w, qRgb(200, 0, 0));
     return img;
 }
 
-std::optional<ScannerSetup> scannerRow() {
+std::optional<ScannerSetup> scannerRow()
+{
     dbCursor<ScannerSetup> c;
     if (c.select() == 0 || !c.first()) return std::nullopt;
     return *c.get();
 }
 
-void storeScannerRow(const QString& name) {
+void storeScannerRow(const QString& name)
+{
     registerScannerSetupTable();
     ScannerSetup row;
     row.scanner = name;
@@ -49,11 +52,13 @@ void storeScannerRow(const QString& name) {
 class FixedScanner : public ScannerService {
 public:
     explicit FixedScanner(ScanOutcome::Status status) { outcome.status = status; }
-    QVector<ScannerDevice> devices(bool* loaded) override {
+    QVector<ScannerDevice> devices(bool* loaded) override
+    {
         *loaded = true;
         return {{QStringLiteral("fixed:0"), QStringLiteral("Fixed"), QStringLiteral("Scanner")}};
     }
-    ScanOutcome scan(const QString&, const ScanProgress&) override {
+    ScanOutcome scan(const QString&, const ScanProgress&) override
+    {
         ++scans;
         return outcome;
     }
@@ -62,7 +67,8 @@ public:
 };
 
 // Shows the dialog, runs `act` while it is open and closes it with Esc.
-void withDialog(TImageForm& dialog, const std::function<void()>& act) {
+void withDialog(TImageForm& dialog, const std::function<void()>& act)
+{
     watchModal<TImageForm>([&](TImageForm* d) {
         act();
         if (d->isVisible()) QTest::keyClick(d, Qt::Key_Escape);
@@ -70,7 +76,7 @@ void withDialog(TImageForm& dialog, const std::function<void()>& act) {
     dialog.exec();
 }
 
-}  // namespace
+} // namespace
 
 class tst_TImageForm : public QObject {
     Q_OBJECT
@@ -90,7 +96,8 @@ private Q_SLOTS:
     void voucherFormStoresThePicture();
 };
 
-void tst_TImageForm::opensByContent_data() {
+void tst_TImageForm::opensByContent_data()
+{
     QTest::addColumn<QString>("file");
     QTest::addColumn<QByteArray>("format");
     QTest::newRow("jpg") << "a.jpg" << QByteArray("JPG");
@@ -100,7 +107,8 @@ void tst_TImageForm::opensByContent_data() {
     QTest::newRow("png named .jpg") << "png.jpg" << QByteArray("PNG");
 }
 
-void tst_TImageForm::opensByContent() {
+void tst_TImageForm::opensByContent()
+{
     QFETCH(QString, file);
     QFETCH(QByteArray, format);
     CompanyFixture f({.scriptedDialogs = true});
@@ -114,13 +122,15 @@ void tst_TImageForm::opensByContent() {
     QCOMPARE(dialog.picture().size(), QSize(120, 80));
     QCOMPARE(f.dialogs.asked.size(), 0);
     // The chooser offers every kind read.
-    for (const char* kind : {"*.jpg", "*.jpeg", "*.png", "*.bmp"}) QVERIFY(files.asked[0].filter.contains(QLatin1String(kind)));
+    for (const char* kind : {"*.jpg", "*.jpeg", "*.png", "*.bmp"})
+        QVERIFY(files.asked[0].filter.contains(QLatin1String(kind)));
     // A cancelled chooser changes nothing.
     dialog.imageButtonClick();
     QCOMPARE(dialog.picture().size(), QSize(120, 80));
 }
 
-void tst_TImageForm::brokenFilesChangeNothing_data() {
+void tst_TImageForm::brokenFilesChangeNothing_data()
+{
     QTest::addColumn<QString>("kind");
     QTest::newRow("text named .jpg") << "text";
     QTest::newRow("cut-off png") << "cut";
@@ -128,7 +138,8 @@ void tst_TImageForm::brokenFilesChangeNothing_data() {
     QTest::newRow("missing file") << "missing";
 }
 
-void tst_TImageForm::brokenFilesChangeNothing() {
+void tst_TImageForm::brokenFilesChangeNothing()
+{
     QFETCH(QString, kind);
     CompanyFixture f({.scriptedDialogs = true});
     QString path = f.dir.filePath(QStringLiteral("broken.jpg"));
@@ -149,7 +160,7 @@ void tst_TImageForm::brokenFilesChangeNothing() {
     } else if (kind == QLatin1String("huge")) {
         path = f.dir.filePath(QStringLiteral("huge.png"));
         QVERIFY(pattern(3000, 3000).save(path, "PNG"));
-        QImageReader::setAllocationLimit(8);   // megabytes: the picture needs 34
+        QImageReader::setAllocationLimit(8); // megabytes: the picture needs 34
     }
     ScriptedFileChooser files;
     ScopedService<FileChooser> useFiles(&files);
@@ -162,7 +173,8 @@ void tst_TImageForm::brokenFilesChangeNothing() {
     QCOMPARE(f.dialogs.texts(), QStringList{QStringLiteral("無法讀取圖案檔案: ") + path});
 }
 
-void tst_TImageForm::savesJpegAndBitmapOnly() {
+void tst_TImageForm::savesJpegAndBitmapOnly()
+{
     CompanyFixture f({.scriptedDialogs = true});
     ScriptedFileChooser files;
     ScopedService<FileChooser> useFiles(&files);
@@ -188,7 +200,8 @@ void tst_TImageForm::savesJpegAndBitmapOnly() {
     QCOMPARE(QDir(f.dir.path()).entryList({QStringLiteral("*")}, QDir::Files).size(), 3);
 }
 
-void tst_TImageForm::failingSaveSaysSo() {
+void tst_TImageForm::failingSaveSaysSo()
+{
     CompanyFixture f({.scriptedDialogs = true});
     // The name is taken by a folder: the file cannot be put in its place, and the folder stays.
     const QString taken = f.dir.filePath(QStringLiteral("taken.jpg"));
@@ -200,13 +213,15 @@ void tst_TImageForm::failingSaveSaysSo() {
     dialog.setPicture(pattern(20, 20));
     dialog.saveButtonClick();
     dialog.saveButtonClick();
-    QCOMPARE(f.dialogs.texts(), (QStringList{QStringLiteral("圖案儲存失敗: ") + taken,
-                                             QStringLiteral("圖案儲存失敗: ") + f.dir.filePath(QStringLiteral("no/such/folder.bmp"))}));
+    QCOMPARE(f.dialogs.texts(),
+             (QStringList{QStringLiteral("圖案儲存失敗: ") + taken,
+                          QStringLiteral("圖案儲存失敗: ") + f.dir.filePath(QStringLiteral("no/such/folder.bmp"))}));
     QVERIFY(QFileInfo(taken + QStringLiteral("/inside")).isDir());
-    QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files).size(), 0);   // no temporary file left
+    QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files).size(), 0); // no temporary file left
 }
 
-void tst_TImageForm::deleteAsksAndCloses() {
+void tst_TImageForm::deleteAsksAndCloses()
+{
     CompanyFixture f({.scriptedDialogs = true});
     TImageForm dialog;
     dialog.setPicture(pattern(20, 20));
@@ -223,12 +238,13 @@ void tst_TImageForm::deleteAsksAndCloses() {
     QCOMPARE(f.dialogs.texts(), (QStringList{QStringLiteral("刪除現在圖案?"), QStringLiteral("刪除現在圖案?")}));
 }
 
-void tst_TImageForm::printsOneLandscapePage() {
+void tst_TImageForm::printsOneLandscapePage()
+{
     CompanyFixture f({.scriptedDialogs = true});
     RecordingPrinters recording({QStringLiteral("Office")}, QStringLiteral("Office"));
     setPrinters(&recording);
     TImageForm dialog;
-    dialog.cPrintClick();   // no picture: nothing
+    dialog.cPrintClick(); // no picture: nothing
     QCOMPARE(recording.jobs.size(), 0);
 
     dialog.setPicture(pattern(2048, 1024));
@@ -239,17 +255,20 @@ void tst_TImageForm::printsOneLandscapePage() {
     QCOMPARE(recording.jobs.size(), 2);
     for (const auto& job : recording.jobs) {
         QCOMPARE(job.setup.orientation, QPageLayout::Landscape);
-        QCOMPARE(job.pages.size(), 1);   // each print is a page of its own
+        QCOMPARE(job.pages.size(), 1); // each print is a page of its own
         const auto images = job.pages[0].itemsOf(PageItem::Image);
         QCOMPARE(images.size(), 1);
         const QRectF r = images[0]->rectMm;
         QCOMPARE(r.topLeft(), QPointF(17.7, 17.7));
         QVERIFY(r.right() <= 297 - 12.7 + 1e-6 && r.bottom() <= 210 - 12.7 + 1e-6);
-        QCOMPARE(qRound(r.width() / r.height() * 100), qRound(double(images[0]->image.width()) / images[0]->image.height() * 100));
+        QCOMPARE(qRound(r.width() / r.height() * 100),
+                 qRound(double(images[0]->image.width()) / images[0]->image.height() * 100));
     }
     // The wide picture fills the width between the margins; the tall one the height.
-    QCOMPARE(qRound(recording.jobs[0].pages[0].itemsOf(PageItem::Image)[0]->rectMm.right() * 10), qRound((297 - 12.7) * 10));
-    QCOMPARE(qRound(recording.jobs[1].pages[0].itemsOf(PageItem::Image)[0]->rectMm.bottom() * 10), qRound((210 - 12.7) * 10));
+    QCOMPARE(qRound(recording.jobs[0].pages[0].itemsOf(PageItem::Image)[0]->rectMm.right() * 10),
+             qRound((297 - 12.7) * 10));
+    QCOMPARE(qRound(recording.jobs[1].pages[0].itemsOf(PageItem::Image)[0]->rectMm.bottom() * 10),
+             qRound((210 - 12.7) * 10));
 
     // The page as a PDF: landscape, one picture.
     PageDocument doc(recording.jobs[0].setup);
@@ -260,8 +279,9 @@ void tst_TImageForm::printsOneLandscapePage() {
     QProcess info;
     info.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
     QVERIFY(info.waitForFinished());
-    const QStringList rows = QString::fromUtf8(info.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QCOMPARE(rows.size(), 3);   // two caption lines and one picture
+    const QStringList rows =
+        QString::fromUtf8(info.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(rows.size(), 3); // two caption lines and one picture
     QProcess size;
     size.start(QStringLiteral("pdfinfo"), {pdf});
     QVERIFY(size.waitForFinished());
@@ -277,7 +297,8 @@ void tst_TImageForm::printsOneLandscapePage() {
     QCOMPARE(f.dialogs.texts(), QStringList{QStringLiteral("沒有可用的印表機, 請選擇印表機或輸出PDF.")});
 }
 
-void tst_TImageForm::firstScanChoosesAndStoresTheDevice() {
+void tst_TImageForm::firstScanChoosesAndStoresTheDevice()
+{
     CompanyFixture f({.scriptedDialogs = true});
     SaneTestConfig sane(SaneTestConfig::colour());
     TImageForm dialog;
@@ -304,14 +325,15 @@ void tst_TImageForm::firstScanChoosesAndStoresTheDevice() {
     QCOMPARE(dialog.picture(), before);
 }
 
-void tst_TImageForm::storedDeviceScansOnShow() {
+void tst_TImageForm::storedDeviceScansOnShow()
+{
     CompanyFixture f({.scriptedDialogs = true});
     SaneTestConfig sane(SaneTestConfig::colour());
     storeScannerRow(QStringLiteral("test:0"));
     {
         TImageForm dialog;
         withDialog(dialog, [] {});
-        QVERIFY(!dialog.picture().isNull());   // scanned on opening
+        QVERIFY(!dialog.picture().isNull()); // scanned on opening
     }
     {
         FixedScanner fixed(ScanOutcome::Ok);
@@ -320,23 +342,30 @@ void tst_TImageForm::storedDeviceScansOnShow() {
         dialog.setPicture(pattern(10, 10));
         withDialog(dialog, [] {});
         setScanners(nullptr);
-        QCOMPARE(fixed.scans, 0);   // a picture is there: no scan
+        QCOMPARE(fixed.scans, 0); // a picture is there: no scan
         QCOMPARE(dialog.picture().size(), QSize(10, 10));
     }
     QCOMPARE(f.dialogs.asked.size(), 0);
 }
 
-void tst_TImageForm::scanFailures_data() {
+void tst_TImageForm::scanFailures_data()
+{
     QTest::addColumn<QString>("road");
-    QTest::addColumn<QString>("message");   // empty: nothing said
-    QTest::newRow("no scanner library") << "library" << "找不到掃描程式庫 libsane (SANE), 請先安裝掃描器驅動程式.";
-    QTest::newRow("no scanner") << "none" << "找不到掃描器.";
-    QTest::newRow("stored scanner gone") << "gone" << "找不到掃描器.";
-    QTest::newRow("jammed") << "jammed" << "掃描失敗: ";
-    QTest::newRow("cancelled") << "cancelled" << "";
+    QTest::addColumn<QString>("message"); // empty: nothing said
+    QTest::newRow("no scanner library") << "library"
+                                        << "找不到掃描程式庫 libsane (SANE), 請先安裝掃描器驅動程式.";
+    QTest::newRow("no scanner") << "none"
+                                << "找不到掃描器.";
+    QTest::newRow("stored scanner gone") << "gone"
+                                         << "找不到掃描器.";
+    QTest::newRow("jammed") << "jammed"
+                            << "掃描失敗: ";
+    QTest::newRow("cancelled") << "cancelled"
+                               << "";
 }
 
-void tst_TImageForm::scanFailures() {
+void tst_TImageForm::scanFailures()
+{
     QFETCH(QString, road);
     QFETCH(QString, message);
     CompanyFixture f({.scriptedDialogs = true});
@@ -363,7 +392,8 @@ void tst_TImageForm::scanFailures() {
     if (road == QLatin1String("none") || road == QLatin1String("library")) QVERIFY(!scannerRow());
 }
 
-void tst_TImageForm::voucherFormStoresThePicture() {
+void tst_TImageForm::voucherFormStoresThePicture()
+{
     CompanyFixture f({.now = QDateTime(QDate(2026, 12, 12), QTime(9, 5)), .scriptedDialogs = true});
     const QString png = f.dir.filePath(QStringLiteral("receipt.png"));
     QVERIFY(pattern(160, 90).save(png, "PNG"));
@@ -381,7 +411,7 @@ void tst_TImageForm::voucherFormStoresThePicture() {
     watchModal<TImageForm>([&](TImageForm* d) {
         opened = true;
         QTest::mouseClick(d->imageButton, Qt::LeftButton);
-        QTest::keyClick(d, Qt::Key_Escape);   // Esc still hands the picture back
+        QTest::keyClick(d, Qt::Key_Escape); // Esc still hands the picture back
     });
     QTest::mouseClick(form.Image, Qt::LeftButton);
     QVERIFY(opened);

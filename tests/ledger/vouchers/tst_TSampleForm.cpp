@@ -25,7 +25,8 @@ private Q_SLOTS:
     void escStopsARun();
 };
 
-void TSampleFormTest::mainWindowOpensWithTheProposedRange() {
+void TSampleFormTest::mainWindowOpensWithTheProposedRange()
+{
     CompanyFixture f({.now = QDateTime(QDate(2024, 3, 15), QTime(9, 0)), .scriptedDialogs = true});
     storeVoucher(1, tavixTDateTime(QDate(2023, 5, 1)), {{1210, 5}, {4100, -5}});
     QVERIFY(YearEndRules::close(QDate(2020, 2, 29), accountByCode(3100)).refusal.isEmpty());
@@ -39,7 +40,7 @@ void TSampleFormTest::mainWindowOpensWithTheProposedRange() {
         QCOMPARE(form->currentAmount->text(), QStringLiteral("1"));
         QCOMPARE(form->amount->text(), QStringLiteral("30000"));
         QCOMPARE(form->fromDate->text(), QStringLiteral("2020/03/01"));
-        QCOMPARE(form->toDate->text(), QStringLiteral("2021/02/28"));   // a year after 29 February
+        QCOMPARE(form->toDate->text(), QStringLiteral("2021/02/28")); // a year after 29 February
         DialogDriver::key(dlg, Qt::Key_Escape);
     });
     QTest::keyClick(&main, Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
@@ -48,12 +49,13 @@ void TSampleFormTest::mainWindowOpensWithTheProposedRange() {
     main.hide();
 }
 
-void TSampleFormTest::countAndRun() {
+void TSampleFormTest::countAndRun()
+{
     CompanyFixture f({.now = QDateTime(QDate(2024, 3, 15), QTime(9, 0)), .scriptedDialogs = true});
     TSampleForm form;
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    QCOMPARE(form.fromDate->text(), QStringLiteral("2019/04/01"));   // no closing, March
+    QCOMPARE(form.fromDate->text(), QStringLiteral("2019/04/01")); // no closing, March
     for (const char* bad : {"-5", "1.5", "ten"}) {
         form.amount->selectAll();
         QTest::keyClicks(form.amount, QString::fromLatin1(bad));
@@ -68,11 +70,12 @@ void TSampleFormTest::countAndRun() {
     QCOMPARE(f.dialogs.texts().last(), QStringLiteral("已成功加入示範傳票: 25"));
     QCOMPARE(form.currentAmount->text(), QStringLiteral("25"));
     QVERIFY(form.ProgressBar1->isHidden());
-    db.rollback();   // committed: the run stays
+    db.rollback(); // committed: the run stays
     QCOMPARE(voucherCount(), 25);
 }
 
-void TSampleFormTest::escStopsARun() {
+void TSampleFormTest::escStopsARun()
+{
     CompanyFixture f({.now = QDateTime(QDate(2024, 3, 15), QTime(9, 0)), .scriptedDialogs = true});
     TSampleForm form;
     form.show();
@@ -91,7 +94,7 @@ void TSampleFormTest::escStopsARun() {
     QCOMPARE(f.dialogs.texts(), QStringList{"已停止, 沒有加入任何示範傳票."});
     QCOMPARE(voucherCount(), 0);
     QCOMPARE(ledgerSettings().generalLedger, 1);
-    QVERIFY(form.isVisible());   // Esc stopped the run, not the screen
+    QVERIFY(form.isVisible()); // Esc stopped the run, not the screen
     QVERIFY(!form.isRunning());
 }
 

@@ -21,12 +21,14 @@ namespace {
 struct TableLookup : AccountLookup {
     std::map<QString, AccountHit> keys;
     std::map<int, AccountHit> codes;
-    std::optional<AccountHit> bySearchKey(const QString& t) override {
+    std::optional<AccountHit> bySearchKey(const QString& t) override
+    {
         for (const auto& [key, hit] : keys)
             if (key.contains(t)) return hit;
         return std::nullopt;
     }
-    std::optional<AccountHit> byCode(const QString& t) override {
+    std::optional<AccountHit> byCode(const QString& t) override
+    {
         bool ok = false;
         const int c = t.toInt(&ok);
         if (!ok || !codes.count(c)) return std::nullopt;
@@ -34,10 +36,11 @@ struct TableLookup : AccountLookup {
     }
 };
 
-WalkTabs builtinTabs() {
+WalkTabs builtinTabs()
+{
     WalkTabs t;
     t.rows[0] = {{"1111", "辦公室設備成本"}, {"1112", "辦公室設備折舊"}, {"1210", "現金"}, {"1221", "銀行儲蓄"},
-                 {"1222", "銀行支票"}, {"1230", "應收帳款"}, {"1240", "存貨"}};
+                 {"1222", "銀行支票"},       {"1230", "應收帳款"},       {"1240", "存貨"}};
     t.rows[1] = {{"2110", "長期借款"}, {"2210", "股東往來"}, {"2220", "短期借款"}, {"2230", "應付款項"}};
     t.rows[3] = {{"4100", "銷售收入"}, {"4200", "服務收入"}, {"4300", "其他收入"}};
     t.rows[5] = {{"6100", "租金"}, {"6200", "佣金及費用"}};
@@ -45,11 +48,12 @@ WalkTabs builtinTabs() {
     return t;
 }
 
-TableLookup builtinLookup() {
+TableLookup builtinLookup()
+{
     TableLookup l;
     l.keys["CASH"] = {1, 1210, "現金"};
     l.keys["CA"] = {1, 1210, "現金"};
-    l.keys["BANKS"] = {1, 1220, "銀行"};   // a parent account: not on its tab
+    l.keys["BANKS"] = {1, 1220, "銀行"}; // a parent account: not on its tab
     l.codes[1210] = {1, 1210, "現金"};
     l.codes[1220] = {1, 1220, "銀行"};
     l.codes[4100] = {4, 4100, "銷售收入"};
@@ -57,7 +61,8 @@ TableLookup builtinLookup() {
 }
 
 // A grid of nine rows with the given line rows from row 1, the cursor at (col, row).
-WalkState state(std::vector<VoucherRow> lines, int col, int row, const QString& remark = QString()) {
+WalkState state(std::vector<VoucherRow> lines, int col, int row, const QString& remark = QString())
+{
     WalkState s;
     s.rows.resize(9);
     for (size_t i = 0; i < lines.size(); ++i) s.rows[i + 1] = lines[i];
@@ -70,7 +75,7 @@ WalkState state(std::vector<VoucherRow> lines, int col, int row, const QString& 
     return s;
 }
 
-}  // namespace
+} // namespace
 
 class VoucherLineWalkTest : public QObject {
     Q_OBJECT
@@ -82,45 +87,92 @@ private Q_SLOTS:
     void storeLookupBindsTheText();
 };
 
-void VoucherLineWalkTest::keyWalk() {
+void VoucherLineWalkTest::keyWalk()
+{
     struct Case {
         const char* name;
         WalkState s;
-        QStringList typed;                // follow steps before the key (the code cell's text)
-        int col, row;                     // where the cursor ends
-        VoucherRow expected;              // the row the key started on, afterwards
+        QStringList typed;   // follow steps before the key (the code cell's text)
+        int col, row;        // where the cursor ends
+        VoucherRow expected; // the row the key started on, afterwards
         bool focusSave = false;
         bool error = false;
     };
     const VoucherRow balanced1{"1210", "現金", "d", "50.00", ""};
     const VoucherRow balanced2{"4100", "銷售收入", "d", "", "50.00"};
     QList<Case> cases = {
-        {"code 11 takes the followed tab row", state({}, 0, 1, "開帳"), {"1", "11"}, 2, 1,
+        {"code 11 takes the followed tab row",
+         state({}, 0, 1, "開帳"),
+         {"1", "11"},
+         2,
+         1,
          {"1111", "辦公室設備成本", "開帳", "", ""}},
         {"code found", state({{"1210", "", "old", "", ""}}, 0, 1), {}, 2, 1, {"1210", "現金", "old", "", ""}},
         {"search key", state({balanced1, {"CASH", "", "", "", ""}}, 0, 2), {}, 2, 2, {"1210", "現金", "d", "", ""}},
-        {"search key of a parent fills nothing", state({{"BANKS", "", "", "", ""}}, 0, 1), {}, 0, 1,
+        {"search key of a parent fills nothing",
+         state({{"BANKS", "", "", "", ""}}, 0, 1),
+         {},
+         0,
+         1,
          {"BANKS", "", "", "", ""}},
         {"name letters take the followed account", state({}, 0, 1), {"現"}, 2, 1, {"1210", "現金", "", "", ""}},
-        {"empty code of a balanced voucher", state({balanced1, balanced2, {"", "x", "y", "1", ""}}, 0, 3), {}, 0, 3,
-         {}, true},
+        {"empty code of a balanced voucher",
+         state({balanced1, balanced2, {"", "x", "y", "1", ""}}, 0, 3),
+         {},
+         0,
+         3,
+         {},
+         true},
         {"empty code of an unbalanced voucher", state({balanced1, {"", "x", "y", "1", ""}}, 0, 2), {}, 0, 2, {}},
-        {"description proposes the debit", state({balanced2, {"1210", "現金", "d", "", ""}}, 2, 2), {}, 3, 2,
+        {"description proposes the debit",
+         state({balanced2, {"1210", "現金", "d", "", ""}}, 2, 2),
+         {},
+         3,
+         2,
          {"1210", "現金", "d", "50.00", ""}},
-        {"description of a balanced voucher", state({balanced1, balanced2, {"1210", "現金", "", "", ""}}, 2, 3), {}, 3,
-         3, {"1210", "現金", "", "", ""}},
-        {"debit sums", state({{"1210", "現金", "", "100+200.5", ""}}, 3, 1), {}, 0, 2,
+        {"description of a balanced voucher",
+         state({balanced1, balanced2, {"1210", "現金", "", "", ""}}, 2, 3),
+         {},
+         3,
+         3,
+         {"1210", "現金", "", "", ""}},
+        {"debit sums",
+         state({{"1210", "現金", "", "100+200.5", ""}}, 3, 1),
+         {},
+         0,
+         2,
          {"1210", "現金", "", "300.50", ""}},
-        {"debit not a number", state({{"1210", "現金", "", "1+x", ""}}, 3, 1), {}, 3, 1,
-         {"1210", "現金", "", "1+x", ""}, false, true},
-        {"empty debit proposes the credit", state({balanced1, {"4100", "銷售收入", "", "", ""}}, 3, 2), {}, 4, 2,
+        {"debit not a number",
+         state({{"1210", "現金", "", "1+x", ""}}, 3, 1),
+         {},
+         3,
+         1,
+         {"1210", "現金", "", "1+x", ""},
+         false,
+         true},
+        {"empty debit proposes the credit",
+         state({balanced1, {"4100", "銷售收入", "", "", ""}}, 3, 2),
+         {},
+         4,
+         2,
          {"4100", "銷售收入", "", "", "50.00"}},
         {"empty debit and credit of a balanced voucher stay",
-         state({balanced1, balanced2, {"4100", "銷售收入", "", "", ""}}, 4, 3), {}, 4, 3,
+         state({balanced1, balanced2, {"4100", "銷售收入", "", "", ""}}, 4, 3),
+         {},
+         4,
+         3,
          {"4100", "銷售收入", "", "", ""}},
-        {"empty credit proposes the balance", state({balanced1, {"4100", "銷售收入", "", "", ""}}, 4, 2), {}, 4, 2,
+        {"empty credit proposes the balance",
+         state({balanced1, {"4100", "銷售收入", "", "", ""}}, 4, 2),
+         {},
+         4,
+         2,
          {"4100", "銷售收入", "", "", "50.00"}},
-        {"credit sums", state({{"4100", "銷售收入", "", "", "1,000+5"}}, 4, 1), {}, 0, 2,
+        {"credit sums",
+         state({{"4100", "銷售收入", "", "", "1,000+5"}}, 4, 1),
+         {},
+         0,
+         2,
          {"4100", "銷售收入", "", "", "1,005.00"}},
         {"empty credit with a debit goes on", state({balanced1}, 4, 1), {}, 0, 2, balanced1},
     };
@@ -133,7 +185,10 @@ void VoucherLineWalkTest::keyWalk() {
         const int startRow = c.s.row;
         VoucherLineWalk::key(c.s, lookup);
         QVERIFY2(c.s.col == c.col && c.s.row == c.row, c.name);
-        QVERIFY2(c.s.rows[size_t(startRow)] == c.expected, qPrintable(QString(c.name) + ": " + c.s.rows[size_t(startRow)][0] + "|" + c.s.rows[size_t(startRow)][1] + "|" + c.s.rows[size_t(startRow)][2] + "|" + c.s.rows[size_t(startRow)][3] + "|" + c.s.rows[size_t(startRow)][4]));
+        QVERIFY2(c.s.rows[size_t(startRow)] == c.expected,
+                 qPrintable(QString(c.name) + ": " + c.s.rows[size_t(startRow)][0] + "|" +
+                            c.s.rows[size_t(startRow)][1] + "|" + c.s.rows[size_t(startRow)][2] + "|" +
+                            c.s.rows[size_t(startRow)][3] + "|" + c.s.rows[size_t(startRow)][4]));
         QVERIFY2(c.s.focusSave == c.focusSave, c.name);
         QVERIFY2(c.s.error.isEmpty() != c.error, c.name);
     }
@@ -176,16 +231,18 @@ void VoucherLineWalkTest::keyWalk() {
     QCOMPARE(s.totals.balanceText, QStringLiteral("0"));
 }
 
-void VoucherLineWalkTest::follow() {
+void VoucherLineWalkTest::follow()
+{
     struct Case {
         const char* text;
         int page, selected;
-        QString name;   // the line's name cell afterwards
+        QString name; // the line's name cell afterwards
     };
     const QList<Case> cases = {
-        {"1", 0, 1, ""},  {"11", 0, 1, ""},  {"12", 0, 3, ""},   {"122", 0, 4, ""},  {"13", 0, 0, ""},
-        {"2", 1, 1, ""},  {"41", 3, 1, ""},  {"現", 0, 3, "現金"}, {"其他", 3, 3, "其他收入"}, {"息", 6, 1, "利息收入"},
-        {"無此", 7, 0, ""},
+        {"1", 0, 1, ""},          {"11", 0, 1, ""},     {"12", 0, 3, ""},
+        {"122", 0, 4, ""},        {"13", 0, 0, ""},     {"2", 1, 1, ""},
+        {"41", 3, 1, ""},         {"現", 0, 3, "現金"}, {"其他", 3, 3, "其他收入"},
+        {"息", 6, 1, "利息收入"}, {"無此", 7, 0, ""},
     };
     for (const Case& c : cases) {
         WalkState s = state({}, 0, 1);
@@ -206,7 +263,8 @@ void VoucherLineWalkTest::follow() {
     QCOMPARE(VoucherLineWalk::tabTopRow(5, 10, 3), 3);
 }
 
-void VoucherLineWalkTest::tabDoubleClickAndMenu() {
+void VoucherLineWalkTest::tabDoubleClickAndMenu()
+{
     WalkState s = state({{"1210", "現金", "貨款", "10", ""}}, 3, 1);
     s.tabs.selected[3] = 1;
     VoucherLineWalk::tabDoubleClick(s, 3);
@@ -250,15 +308,16 @@ void VoucherLineWalkTest::tabDoubleClickAndMenu() {
     QCOMPARE(s.currentRow, 5);
 }
 
-void VoucherLineWalkTest::storeLookupBindsTheText() {
+void VoucherLineWalkTest::storeLookupBindsTheText()
+{
     CompanyFixture f;
     setSearchKey(1210, "CASH");
     setSearchKey(2210, "O'NEIL%");
     StoreAccountLookup lookup;
     QCOMPARE(lookup.bySearchKey("AS")->code, 1210);
-    QVERIFY(!lookup.bySearchKey("cash"));             // case-sensitive
+    QVERIFY(!lookup.bySearchKey("cash")); // case-sensitive
     QCOMPARE(lookup.bySearchKey("'NEIL%")->code, 2210);
-    QVERIFY(!lookup.bySearchKey("N%L"));              // a % is plain text, not "anything"
+    QVERIFY(!lookup.bySearchKey("N%L")); // a % is plain text, not "anything"
     QVERIFY(!lookup.bySearchKey("_"));
     QVERIFY(!lookup.bySearchKey("' or '1'='1"));
     QCOMPARE(lookup.byCode("1220")->name, QStringLiteral("銀行"));

@@ -36,9 +36,11 @@ oid_t addVoucher(int id, const tavixTDateTime& when, const QString& remark,
     return storeVoucher(id, when, remark, lines, type).getOid();
 }
 
-oid_t addSimple(int id, const tavixTDateTime& when, const QString& remark = QString(), double amount = 100, int type = 0)
+oid_t addSimple(int id, const tavixTDateTime& when, const QString& remark = QString(), double amount = 100,
+                int type = 0)
 {
-    return addVoucher(id, when, remark, {{1210, amount, QStringLiteral("借")}, {4100, -amount, QStringLiteral("貸")}}, type);
+    return addVoucher(id, when, remark, {{1210, amount, QStringLiteral("借")}, {4100, -amount, QStringLiteral("貸")}},
+                      type);
 }
 
 QList<int> ids(const QVector<VoucherListRow>& rows)
@@ -48,10 +50,7 @@ QList<int> ids(const QVector<VoucherListRow>& rows)
     return out;
 }
 
-bool exists(oid_t oid)
-{
-    return db.exists(GeneralLedger::dbDescriptor(), oid);
-}
+bool exists(oid_t oid) { return db.exists(GeneralLedger::dbDescriptor(), oid); }
 
 QString pdfText(const PageDocument& doc, const QDir& dir)
 {
@@ -61,7 +60,7 @@ QString pdfText(const PageDocument& doc, const QDir& dir)
     return ::pdfText(pdf);
 }
 
-}  // namespace
+} // namespace
 
 class VoucherListRulesTest : public QObject {
     Q_OBJECT
@@ -98,20 +97,36 @@ void VoucherListRulesTest::search_data()
     QTest::addColumn<QList<int>>("expected");
 
     const QString mar1 = QStringLiteral("2024-03-01"), mar31 = QStringLiteral("2024-03-31");
-    QTest::newRow("bounds included, date order") << mar1 << mar31 << "" << "" << 0 << 0 << "1000" << QList<int>{1, 3, 2, 4};
+    QTest::newRow("bounds included, date order") << mar1 << mar31 << ""
+                                                 << "" << 0 << 0 << "1000" << QList<int>{1, 3, 2, 4};
     QTest::newRow("date descending, higher number first within a stamp")
-        << mar1 << mar31 << "" << "" << 0 << 1 << "1000" << QList<int>{4, 3, 2, 1};
-    QTest::newRow("next day excluded at its first millisecond")
-        << QStringLiteral("2024-03-31") << mar31 << "" << "" << 0 << 0 << "1000" << QList<int>{4};
-    QTest::newRow("number order descending") << mar1 << "2024-04-01" << "" << "" << 1 << 1 << "1000" << QList<int>{5, 4, 3, 2, 1};
-    QTest::newRow("remark order") << mar1 << "2024-04-01" << "" << "" << 2 << 0 << "1000" << QList<int>{1, 2, 3, 4, 5};
-    QTest::newRow("number wins over dates and remark") << mar1 << mar1 << "nothing" << "5" << 0 << 0 << "1000" << QList<int>{5};
-    QTest::newRow("number that does not exist") << mar1 << mar31 << "" << "77" << 0 << 0 << "1000" << QList<int>{};
-    QTest::newRow("quote is plain text") << mar1 << "2024-04-01" << "O'B" << "" << 0 << 0 << "1000" << QList<int>{2};
-    QTest::newRow("percent stands for any text") << mar1 << "2024-04-01" << "a%c" << "" << 0 << 0 << "1000" << QList<int>{4, 5};
-    QTest::newRow("underscore stands for one character") << mar1 << "2024-04-01" << "O_B" << "" << 0 << 0 << "1000" << QList<int>{2};
-    QTest::newRow("count caps the list") << mar1 << mar31 << "" << "" << 0 << 0 << "2" << QList<int>{1, 3};
-    QTest::newRow("count 0 still lists one") << mar1 << mar31 << "" << "" << 0 << 0 << "0" << QList<int>{1};
+        << mar1 << mar31 << ""
+        << "" << 0 << 1 << "1000" << QList<int>{4, 3, 2, 1};
+    QTest::newRow("next day excluded at its first millisecond") << QStringLiteral("2024-03-31") << mar31 << ""
+                                                                << "" << 0 << 0 << "1000" << QList<int>{4};
+    QTest::newRow("number order descending") << mar1 << "2024-04-01"
+                                             << ""
+                                             << "" << 1 << 1 << "1000" << QList<int>{5, 4, 3, 2, 1};
+    QTest::newRow("remark order") << mar1 << "2024-04-01"
+                                  << ""
+                                  << "" << 2 << 0 << "1000" << QList<int>{1, 2, 3, 4, 5};
+    QTest::newRow("number wins over dates and remark") << mar1 << mar1 << "nothing"
+                                                       << "5" << 0 << 0 << "1000" << QList<int>{5};
+    QTest::newRow("number that does not exist") << mar1 << mar31 << ""
+                                                << "77" << 0 << 0 << "1000" << QList<int>{};
+    QTest::newRow("quote is plain text") << mar1 << "2024-04-01"
+                                         << "O'B"
+                                         << "" << 0 << 0 << "1000" << QList<int>{2};
+    QTest::newRow("percent stands for any text") << mar1 << "2024-04-01"
+                                                 << "a%c"
+                                                 << "" << 0 << 0 << "1000" << QList<int>{4, 5};
+    QTest::newRow("underscore stands for one character") << mar1 << "2024-04-01"
+                                                         << "O_B"
+                                                         << "" << 0 << 0 << "1000" << QList<int>{2};
+    QTest::newRow("count caps the list") << mar1 << mar31 << ""
+                                         << "" << 0 << 0 << "2" << QList<int>{1, 3};
+    QTest::newRow("count 0 still lists one") << mar1 << mar31 << ""
+                                             << "" << 0 << 0 << "0" << QList<int>{1};
 }
 
 void VoucherListRulesTest::search()
@@ -183,9 +198,10 @@ void VoucherListRulesTest::dateOrderOverALongRangeListsTheSameFirstVouchers()
     const double start = tavixTDateTime(2020, 1, 1, 9, 0, 0).stamp;
     for (int i = 0; i < 60; ++i) {
         const double stamp = i < 59 ? start + 1460.0 * std::sqrt(i / 59.0) : made.last().stamp;
-        const int id = 100 - i;   // later vouchers get lower numbers
+        const int id = 100 - i; // later vouchers get lower numbers
         made.append({id, stamp, i % 3 == 0});
-        addSimple(id, tavixTDateTime(stamp), made.last().rent ? QStringLiteral("租 %1").arg(i) : QStringLiteral("雜 %1").arg(i));
+        addSimple(id, tavixTDateTime(stamp),
+                  made.last().rent ? QStringLiteral("租 %1").arg(i) : QStringLiteral("雜 %1").arg(i));
     }
     db.commit();
     for (bool desc : {true, false})
@@ -196,7 +212,7 @@ void VoucherListRulesTest::dateOrderOverALongRangeListsTheSameFirstVouchers()
                     if (remark.isEmpty() || m.rent) expected.append(m);
                 std::sort(expected.begin(), expected.end(), [desc](const Made& a, const Made& b) {
                     if (a.stamp != b.stamp) return desc ? a.stamp > b.stamp : a.stamp < b.stamp;
-                    return a.id > b.id;   // the higher number first within one stamp, both ways
+                    return a.id > b.id; // the higher number first within one stamp, both ways
                 });
                 QList<int> want;
                 for (const Made& m : expected.mid(0, count)) want << m.id;
@@ -241,7 +257,7 @@ void VoucherListRulesTest::deletionRefusals()
     QVERIFY(!ok.stopped());
     QVERIFY(!exists(after));
     dbCursor<Voucher> lines;
-    QCOMPARE(lines.select(), 4);   // only the two remaining vouchers' lines
+    QCOMPARE(lines.select(), 4); // only the two remaining vouchers' lines
 }
 
 void VoucherListRulesTest::stoppedMultipleDeletionCommitsWhatItRemoved()
@@ -282,8 +298,9 @@ void VoucherListRulesTest::stoppedMultipleDeletionCommitsWhatItRemoved()
 void VoucherListRulesTest::portraitListPrint()
 {
     CompanyFixture f;
-    const oid_t a = addVoucher(7, tavixTDateTime(2024, 3, 5, 10, 0, 0), QStringLiteral("進貨"),
-                               {{1210, 100, QStringLiteral("甲")}, {6100, 20.5, QStringLiteral("乙")}, {4100, -120.5, QStringLiteral("丙")}});
+    const oid_t a = addVoucher(
+        7, tavixTDateTime(2024, 3, 5, 10, 0, 0), QStringLiteral("進貨"),
+        {{1210, 100, QStringLiteral("甲")}, {6100, 20.5, QStringLiteral("乙")}, {4100, -120.5, QStringLiteral("丙")}});
     const oid_t b = addSimple(8, tavixTDateTime(2024, 3, 6, 10, 0, 0), QStringLiteral("第二"), 5);
     db.commit();
     QVector<ListPrintVoucher> vouchers{ListPrintVoucher::read(a), ListPrintVoucher::read(b)};
@@ -350,18 +367,21 @@ void VoucherListRulesTest::printSetupSample()
     const auto widths = QVector<int>{80, 120, 300, 100, 100};
 
     // The 50-line voucher comes alone.
-    ReportTable t = buildListPrintSample(ListPrintLayout::Portrait, {ListPrintVoucher::read(big), ListPrintVoucher::read(small)}, widths);
+    ReportTable t = buildListPrintSample(ListPrintLayout::Portrait,
+                                         {ListPrintVoucher::read(big), ListPrintVoucher::read(small)}, widths);
     QCOMPARE(t.rowCount(), 1 + 1 + 1 + 50 + 1 + 1);
-    QCOMPARE(t.row(1), (QStringList{"傳票編號:", "1", "備註: 大", "傳票日期:", tavixTDateTime(2024, 3, 5, 10, 0, 0).asShortDateText()}));
+    QCOMPARE(t.row(1), (QStringList{"傳票編號:", "1", "備註: 大",
+                                    "傳票日期:", tavixTDateTime(2024, 3, 5, 10, 0, 0).asShortDateText()}));
     QCOMPARE(t.row(2), QStringList(5, QString(52, '-')));
     QCOMPARE(t.row(t.rowCount() - 1), (QStringList{"", "", "合計:", "25.00", "25.00"}));
 
     // Small vouchers in order, while they fit.
-    t = buildListPrintSample(ListPrintLayout::Portrait, {ListPrintVoucher::read(small), ListPrintVoucher::read(small)}, widths);
+    t = buildListPrintSample(ListPrintLayout::Portrait, {ListPrintVoucher::read(small), ListPrintVoucher::read(small)},
+                             widths);
     QCOMPARE(t.rowCount(), 1 + 6 + 1 + 6);
     t = buildListPrintSample(ListPrintLayout::Landscape, {ListPrintVoucher::read(small), ListPrintVoucher::read(big)},
                              QVector<int>{80, 40, 250, 80, 120, 250, 100, 100});
-    QCOMPARE(t.rowCount(), 3);   // 50 lines + 3 rows passes 28
+    QCOMPARE(t.rowCount(), 3); // 50 lines + 3 rows passes 28
     t = buildListPrintSample(ListPrintLayout::Landscape, {}, {});
     QCOMPARE(t.rowCount(), 2);
 }
@@ -370,7 +390,8 @@ void VoucherListRulesTest::voucherPagesReadBackFromPdf()
 {
     CompanyFixture f;
     setCompanyNameText(QStringLiteral("測試公司"));
-    const QString longText = QStringLiteral("這是一段很長的中文摘要，用來測試摘要欄位的自動換行是否正確運作，不會被截斷");
+    const QString longText =
+        QStringLiteral("這是一段很長的中文摘要，用來測試摘要欄位的自動換行是否正確運作，不會被截斷");
     const oid_t a = addVoucher(21, tavixTDateTime(2024, 3, 5, 10, 15, 0), QStringLiteral("第一張"),
                                {{1210, 1234.5, longText}, {4100, -1234.5, QStringLiteral("收入")}});
     const oid_t b = addSimple(22, tavixTDateTime(2024, 3, 6, 8, 0, 0), QStringLiteral("第二張"), 99);
@@ -399,12 +420,14 @@ void VoucherListRulesTest::voucherPagesReadBackFromPdf()
     const QString text = pdfText(preview.document(), QDir(f.dir.path()));
     const QStringList pages = text.split(QLatin1Char('\f'));
     QVERIFY2(pages.size() >= 2, qPrintable(text));
-    QVERIFY2(pages[0].contains(QStringLiteral("測試公司")) && pages[0].contains(QStringLiteral("傳票編號 21")), qPrintable(pages[0]));
+    QVERIFY2(pages[0].contains(QStringLiteral("測試公司")) && pages[0].contains(QStringLiteral("傳票編號 21")),
+             qPrintable(pages[0]));
     QVERIFY(pages[0].contains(QStringLiteral("備註 第一張")));
     QVERIFY(pages[0].contains(pieces.last()));
     QVERIFY(pages[0].contains(QStringLiteral("製單")));
     QVERIFY(!pages[0].contains(QStringLiteral("第二張")));
-    QVERIFY2(pages[1].contains(QStringLiteral("傳票編號 22")) && pages[1].contains(QStringLiteral("99.00")), qPrintable(pages[1]));
+    QVERIFY2(pages[1].contains(QStringLiteral("傳票編號 22")) && pages[1].contains(QStringLiteral("99.00")),
+             qPrintable(pages[1]));
 
     // The voucher form draws the voucher it holds the same way.
     {
@@ -416,8 +439,8 @@ void VoucherListRulesTest::voucherPagesReadBackFromPdf()
         fromForm.FormShow();
         QCOMPARE(fromForm.document().pageCount(), 1);
         const QString formText = pdfText(fromForm.document(), QDir(f.dir.path()));
-        QVERIFY2(formText.contains(QStringLiteral("傳票編號 22")) && formText.contains(QStringLiteral("99.00"))
-                     && formText.contains(QStringLiteral("備註 第二張")),
+        QVERIFY2(formText.contains(QStringLiteral("傳票編號 22")) && formText.contains(QStringLiteral("99.00")) &&
+                     formText.contains(QStringLiteral("備註 第二張")),
                  qPrintable(formText));
 
         // And builds the same print table as the preview's built-in page.
@@ -446,9 +469,9 @@ void VoucherListRulesTest::importGrouping()
 {
     const WorkbookSheet sheet = sheetOf({
         {"日期", "備註", "帳戶", "摘要", "借", "貸"},   // 0 header, never read
-        {"", "", "1210", "orphan", "1", ""},           // 1 orphan line: skipped
+        {"", "", "1210", "orphan", "1", ""},            // 1 orphan line: skipped
         {"2024/03/01", "first", "1210", "a", "10", ""}, // 2 start
-        {"", "ignored", "4100", "b", "", "10"},        // 3 line (its B is not read)
+        {"", "ignored", "4100", "b", "", "10"},         // 3 line (its B is not read)
         {"", "", "", "", "", ""},                       // 4 ends the voucher, skipped
         {"", "", "6100", "orphan 2", "1", ""},          // 5 orphan
         {"2024/03/02", "second", "1210", "c", "5", ""}, // 6 start
@@ -479,7 +502,8 @@ void VoucherListRulesTest::importGrouping()
 
     // Dates: date cells (not a time of day alone), year-month-day texts with or without a time,
     // nothing else.
-    QCOMPARE(importDate(WorkbookCell::fromDate(QDateTime(QDate(2024, 5, 6), QTime(8, 0)))), std::optional<QDate>(QDate(2024, 5, 6)));
+    QCOMPARE(importDate(WorkbookCell::fromDate(QDateTime(QDate(2024, 5, 6), QTime(8, 0)))),
+             std::optional<QDate>(QDate(2024, 5, 6)));
     QCOMPARE(importDate(WorkbookCell::fromText("2024-05-06 13:45")), std::optional<QDate>(QDate(2024, 5, 6)));
     QCOMPARE(importDate(WorkbookCell::fromText("2024/5/6")), std::optional<QDate>(QDate(2024, 5, 6)));
     QVERIFY(!importDate(WorkbookCell::fromText("2024/13/06")));
@@ -496,7 +520,7 @@ bool importSave(const ImportVoucher& v, const QDate& date)
 {
     return postImportVoucher(v, date, QStringLiteral("09:41")).stored;
 }
-}  // namespace
+} // namespace
 
 void VoucherListRulesTest::importStoresThroughTheSaveAndStopsAtARefusal()
 {
@@ -504,24 +528,28 @@ void VoucherListRulesTest::importStoresThroughTheSaveAndStopsAtARefusal()
     // Five vouchers; the third is unbalanced.
     const WorkbookSheet sheet = sheetOf({
         {"date"},
-        {"2024/03/01", "v1", "1210", "a", "10", ""}, {"", "", "4100", "b", "", "10"},
-        {"2024/03/02", "v2", "1210", "a", "20", ""}, {"", "", "4100", "b", "", "20"},
-        {"2024/03/03", "v3", "1210", "a", "30", ""}, {"", "", "4100", "b", "", "31"},
-        {"2024/03/04", "v4", "1210", "a", "40", ""}, {"", "", "4100", "b", "", "40"},
-        {"2024/03/05", "v5", "1210", "a", "50", ""}, {"", "", "4100", "b", "", "50"},
+        {"2024/03/01", "v1", "1210", "a", "10", ""},
+        {"", "", "4100", "b", "", "10"},
+        {"2024/03/02", "v2", "1210", "a", "20", ""},
+        {"", "", "4100", "b", "", "20"},
+        {"2024/03/03", "v3", "1210", "a", "30", ""},
+        {"", "", "4100", "b", "", "31"},
+        {"2024/03/04", "v4", "1210", "a", "40", ""},
+        {"", "", "4100", "b", "", "40"},
+        {"2024/03/05", "v5", "1210", "a", "50", ""},
+        {"", "", "4100", "b", "", "50"},
     });
     const auto r = runVoucherImport(sheet, importSave);
     QCOMPARE(r.stop, VoucherImportResult::Refused);
     QCOMPARE(r.saved, 2);
     QCOMPARE(r.row, 7);
-    db.rollback();   // what was stored was committed
+    db.rollback(); // what was stored was committed
     QCOMPARE(voucherCount(), 2);
     const auto v2 = storedVoucher(2);
     QVERIFY(v2.found);
     QCOMPARE(v2.header.remark, QStringLiteral("v2"));
     QCOMPARE(v2.header.transDate.asHourMinuteText(), QStringLiteral("09:41"));
     QCOMPARE(v2.lines.size(), 2);
-
 }
 
 namespace {
@@ -534,14 +562,15 @@ WorkbookSheet sheetWithValues(const QStringList& rows)
         const QStringList cells = rows[r].split(QLatin1Char(','));
         for (int c = 0; c < cells.size(); ++c) {
             const QString& t = cells[c];
-            s.setCell(c, r, t.startsWith(u'#') ? WorkbookCell::fromError(t)
-                            : t.startsWith(u'=') ? WorkbookCell::fromNumber(t.mid(1).toDouble())
-                                                 : WorkbookCell::fromText(t));
+            s.setCell(c, r,
+                      t.startsWith(u'#')   ? WorkbookCell::fromError(t)
+                      : t.startsWith(u'=') ? WorkbookCell::fromNumber(t.mid(1).toDouble())
+                                           : WorkbookCell::fromText(t));
         }
     }
     return s;
 }
-}  // namespace
+} // namespace
 
 void VoucherListRulesTest::importStopsAtARowItCannotRead_data()
 {
@@ -555,25 +584,32 @@ void VoucherListRulesTest::importStopsAtARowItCannotRead_data()
     const QString good = QStringLiteral("2024/03/01,v1,1210,a,10,");
     const QString goodLine = QStringLiteral(",,4100,b,,10");
     QTest::newRow("only the header") << QStringList{"date"} << int(VoucherImportResult::NothingFound) << 0
-                                     << int(ImportProblem::NoDataRows) << 2 << "A" << "";
+                                     << int(ImportProblem::NoDataRows) << 2 << "A"
+                                     << "";
     QTest::newRow("no date in A") << QStringList{"date", "", ",,1210,a,10,", goodLine}
                                   << int(VoucherImportResult::NothingFound) << 0 << int(ImportProblem::NoDate) << 3
-                                  << "A" << "";
+                                  << "A"
+                                  << "";
     QTest::newRow("a text that is no date")
         << QStringList{"date", good, goodLine, "yesterday,v2,1210,a,20,", goodLine}
-        << int(VoucherImportResult::Unreadable) << 1 << int(ImportProblem::NotADate) << 4 << "A" << "yesterday";
+        << int(VoucherImportResult::Unreadable) << 1 << int(ImportProblem::NotADate) << 4 << "A"
+        << "yesterday";
     QTest::newRow("a number that is no date")
         << QStringList{"date", "=46328,v1,1210,a,10,", goodLine} << int(VoucherImportResult::Unreadable) << 0
-        << int(ImportProblem::NotADate) << 2 << "A" << "46328";
+        << int(ImportProblem::NotADate) << 2 << "A"
+        << "46328";
     QTest::newRow("an error value as the date")
         << QStringList{"date", "#N/A,v1,1210,a,10,", goodLine} << int(VoucherImportResult::Unreadable) << 0
-        << int(ImportProblem::ErrorValue) << 2 << "A" << "#N/A";
+        << int(ImportProblem::ErrorValue) << 2 << "A"
+        << "#N/A";
     QTest::newRow("an error value as an amount")
         << QStringList{"date", good, goodLine, "2024/03/02,v2,1210,a,20,", ",,4100,b,,#DIV/0!"}
-        << int(VoucherImportResult::Unreadable) << 1 << int(ImportProblem::ErrorValue) << 5 << "F" << "#DIV/0!";
+        << int(VoucherImportResult::Unreadable) << 1 << int(ImportProblem::ErrorValue) << 5 << "F"
+        << "#DIV/0!";
     QTest::newRow("an error value as the code")
         << QStringList{"date", good, ",,#REF!,b,,10"} << int(VoucherImportResult::Unreadable) << 0
-        << int(ImportProblem::ErrorValue) << 3 << "C" << "#REF!";
+        << int(ImportProblem::ErrorValue) << 3 << "C"
+        << "#REF!";
 }
 
 void VoucherListRulesTest::importStopsAtARowItCannotRead()
@@ -594,7 +630,7 @@ void VoucherListRulesTest::importStopsAtARowItCannotRead()
     QCOMPARE(r.row, row);
     QCOMPARE(QString(r.problem.column), column);
     QCOMPARE(r.problem.value, value);
-    db.rollback();   // what was stored was committed, nothing else
+    db.rollback(); // what was stored was committed, nothing else
     QCOMPARE(voucherCount(), saved);
 }
 

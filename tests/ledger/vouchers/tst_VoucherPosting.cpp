@@ -29,7 +29,7 @@ struct CaseLine {
     QString code;
     QString debit;
     QString credit;
-    double amount;   // the typed posting's amount
+    double amount; // the typed posting's amount
 };
 
 struct Case {
@@ -39,11 +39,12 @@ struct Case {
     QDate date = QDate(2024, 3, 15);
     QString time = QStringLiteral("12:00");
     QList<CaseLine> lines;
-    bool typed = true;   // the typed posting can say it (a text-only fault cannot)
+    bool typed = true; // the typed posting can say it (a text-only fault cannot)
 };
 
 // Everything the ledger holds of its vouchers, amounts written exactly.
-QStringList ledgerRows() {
+QStringList ledgerRows()
+{
     QStringList out;
     dbCursor<GeneralLedger> headers;
     for (GeneralLedger* h = headers.select("order by id") ? headers.first() : nullptr; h; h = headers.next()) {
@@ -59,7 +60,8 @@ QStringList ledgerRows() {
 }
 
 // The company every road starts from: voucher 3 on 2024-03-01, a closing on 2023-12-31 at 23:59.
-void prepare(const Case& c) {
+void prepare(const Case& c)
+{
     decimalPlaces = c.decimals;
     storeVoucher(3, tavixTDateTime(2024, 3, 1, 10, 0, 0), QStringLiteral("earlier"),
                  {{1210, 5.0, QString()}, {4100, -5.0, QString()}});
@@ -75,9 +77,11 @@ void prepare(const Case& c) {
     db.commit();
 }
 
-VoucherRows gridRowsOf(const Case& c) {
+VoucherRows gridRowsOf(const Case& c)
+{
     VoucherRows rows(1);
-    for (const CaseLine& l : c.lines) rows.push_back(VoucherRow{l.code, QString(), QStringLiteral("d"), l.debit, l.credit});
+    for (const CaseLine& l : c.lines)
+        rows.push_back(VoucherRow{l.code, QString(), QStringLiteral("d"), l.debit, l.credit});
     return rows;
 }
 
@@ -88,7 +92,8 @@ struct Outcome {
     QStringList rows;
 };
 
-Outcome throughForm(const Case& c) {
+Outcome throughForm(const Case& c)
+{
     ScriptedDialogs dialogs;
     ScopedService<DialogService> useDialogs(&dialogs);
     TGeneralLedgerForm form;
@@ -106,7 +111,7 @@ Outcome throughForm(const Case& c) {
     const bool stored = form.SaveVoucher();
     o.message = dialogs.texts().join(QLatin1Char('|'));
     if (stored != o.message.isEmpty()) o.message += QStringLiteral(" (stored and said something)");
-    QWidget* focus = stored ? nullptr : form.focusWidget();   // a stored voucher readies the next one
+    QWidget* focus = stored ? nullptr : form.focusWidget(); // a stored voucher readies the next one
     o.focus = focus == form.id          ? VoucherField::Id
               : focus == form.transDate ? VoucherField::TransDate
               : focus == form.transTime ? VoucherField::TransTime
@@ -116,7 +121,8 @@ Outcome throughForm(const Case& c) {
     return o;
 }
 
-Outcome outcomeOf(const VoucherSaveResult& r) {
+Outcome outcomeOf(const VoucherSaveResult& r)
+{
     Outcome o;
     o.message = r.stored ? QString() : VoucherPosting::message(r.refusal);
     o.focus = r.stored ? VoucherField::None : r.refusal.focus;
@@ -124,7 +130,8 @@ Outcome outcomeOf(const VoucherSaveResult& r) {
     return o;
 }
 
-Outcome throughSaver(const Case& c) {
+Outcome throughSaver(const Case& c)
+{
     VoucherDraft d;
     d.idText = c.idText;
     d.date = c.date;
@@ -134,7 +141,8 @@ Outcome throughSaver(const Case& c) {
     return outcomeOf(VoucherSaver::save(d));
 }
 
-Outcome throughPosting(const Case& c) {
+Outcome throughPosting(const Case& c)
+{
     VoucherPosting p;
     p.number = c.idText.toInt();
     p.when = tavixTDateTime(c.date);
@@ -144,7 +152,7 @@ Outcome throughPosting(const Case& c) {
     return outcomeOf(p.post());
 }
 
-}  // namespace
+} // namespace
 
 Q_DECLARE_METATYPE(Case)
 
@@ -159,11 +167,12 @@ private Q_SLOTS:
     void reversal();
 };
 
-void VoucherPostingTest::formTextsAndPostingAgree_data() {
+void VoucherPostingTest::formTextsAndPostingAgree_data()
+{
     QTest::addColumn<Case>("c");
-    QTest::addColumn<QString>("message");             // empty: stored
-    QTest::addColumn<int>("focus");                   // VoucherField
-    QTest::addColumn<QStringList>("storedLines");     // the new voucher's lines when stored
+    QTest::addColumn<QString>("message");         // empty: stored
+    QTest::addColumn<int>("focus");               // VoucherField
+    QTest::addColumn<QStringList>("storedLines"); // the new voucher's lines when stored
     const int none = int(VoucherField::None), idField = int(VoucherField::Id), date = int(VoucherField::TransDate);
     const CaseLine cash{"1210", "100", "", 100}, sales{"4100", "", "100", -100};
     auto add = [](const char* name, Case c, const QString& message, int focus, const QStringList& stored = {}) {
@@ -237,7 +246,8 @@ void VoucherPostingTest::formTextsAndPostingAgree_data() {
     add("3 decimals", c, QString(), none, {"  1210 d 1.0009999999999999", "  4100 d -1.0009999999999999"});
 }
 
-void VoucherPostingTest::formTextsAndPostingAgree() {
+void VoucherPostingTest::formTextsAndPostingAgree()
+{
     QFETCH(Case, c);
     QFETCH(QString, message);
     QFETCH(int, focus);
@@ -258,19 +268,21 @@ void VoucherPostingTest::formTextsAndPostingAgree() {
         QVERIFY2(int(o.focus) == focus, qPrintable(road));
         if (message.isEmpty()) {
             QStringList expected = before;
-            expected.removeLast();   // the next number
+            expected.removeLast(); // the next number
             expected << QStringLiteral("10 %1 r type 0")
-                            .arg(QDateTime(c.date, QTime::fromString(c.time, QStringLiteral("HH:mm"))).toString(Qt::ISODateWithMs));
+                            .arg(QDateTime(c.date, QTime::fromString(c.time, QStringLiteral("HH:mm")))
+                                     .toString(Qt::ISODateWithMs));
             expected << storedLines << QStringLiteral("next 11");
             QCOMPARE(o.rows, expected);
         } else {
-            QCOMPARE(o.rows, before);   // a refusal leaves nothing behind
+            QCOMPARE(o.rows, before); // a refusal leaves nothing behind
         }
     }
     for (const Outcome& o : outcomes) QCOMPARE(o.rows, outcomes.first().rows);
 }
 
-void VoucherPostingTest::options() {
+void VoucherPostingTest::options()
+{
     CompanyFixture f({.now = QDateTime(QDate(2024, 3, 15), QTime(9, 0))});
     setDayLimit(30);
     const dbReference<AccCat> cash = accountByCode(1210), sales = accountByCode(4100), rent = accountByCode(6100);
@@ -314,14 +326,14 @@ void VoucherPostingTest::options() {
         return c.select(q) == 1 ? c.currentId() : dbReference<GeneralLedger>();
     };
     VoucherPosting change = posting(3, 2);
-    change.replaces = numberOf(3);   // the receipt's voucher
+    change.replaces = numberOf(3); // the receipt's voucher
     QCOMPARE(change.post().refusal.key, QStringLiteral("EDIT_ERROR"));
     change.changeOfSameTypeOnly = true;
     const VoucherSaveResult changed = change.post();
     QVERIFY(changed.stored);
     QCOMPARE(storedVoucher(3).header.transDate.asDate(), QDate(2024, 3, 15));
     VoucherPosting otherType = posting(1, 3);
-    otherType.replaces = numberOf(1);   // a general voucher
+    otherType.replaces = numberOf(1); // a general voucher
     otherType.changeOfSameTypeOnly = true;
     QCOMPARE(otherType.post().refusal.key, QStringLiteral("EDIT_ERROR"));
     QVERIFY(storedVoucher(1).found);
@@ -337,7 +349,8 @@ void VoucherPostingTest::options() {
     QVERIFY(!storedVoucher(5).found);
 }
 
-void VoucherPostingTest::nextNumber() {
+void VoucherPostingTest::nextNumber()
+{
     CompanyFixture f;
     const dbReference<AccCat> cash = accountByCode(1210), sales = accountByCode(4100);
     VoucherPosting p;
@@ -366,12 +379,15 @@ void VoucherPostingTest::nextNumber() {
     QCOMPARE(voucherCount(), 3);
 }
 
-void VoucherPostingTest::reversal() {
+void VoucherPostingTest::reversal()
+{
     CompanyFixture f;
     storeClosing(tavixTDateTime(2023, 12, 31, 23, 59, 0));
-    const auto closed = storeVoucher(1, tavixTDateTime(2023, 12, 31, 23, 59, 0), "c", {{1210, 1.0, ""}, {4100, -1.0, ""}});
+    const auto closed =
+        storeVoucher(1, tavixTDateTime(2023, 12, 31, 23, 59, 0), "c", {{1210, 1.0, ""}, {4100, -1.0, ""}});
     const auto open = storeVoucher(2, tavixTDateTime(2024, 1, 1, 0, 0, 0), "o", {{1210, 2.0, ""}, {4100, -2.0, ""}});
-    const auto receipt = storeVoucher(3, tavixTDateTime(2024, 1, 2, 0, 0, 0), "r", {{1210, 3.0, ""}, {4100, -3.0, ""}}, 2);
+    const auto receipt =
+        storeVoucher(3, tavixTDateTime(2024, 1, 2, 0, 0, 0), "r", {{1210, 3.0, ""}, {4100, -3.0, ""}}, 2);
     const auto twin = storeVoucher(3, tavixTDateTime(2024, 1, 3, 0, 0, 0), "t", {{1210, 4.0, ""}, {4100, -4.0, ""}});
     db.commit();
     QDir().mkpath(dataFolderPath(QStringLiteral("images")));

@@ -22,7 +22,8 @@ using namespace lumora;
 namespace {
 
 // "code value description" of each stored line of the sample.
-QStringList sampleLines(const QString& name) {
+QStringList sampleLines(const QString& name)
+{
     QStringList out;
     const auto id = VoucherSamples::findByName(name);
     if (!id) return {QStringLiteral("none")};
@@ -32,7 +33,8 @@ QStringList sampleLines(const QString& name) {
     return out;
 }
 
-oid_t sampleOf(const QString& name, std::vector<std::pair<int, double>> lines, const QString& remark = QString()) {
+oid_t sampleOf(const QString& name, std::vector<std::pair<int, double>> lines, const QString& remark = QString())
+{
     GLSample g;
     g.name = name;
     g.remark = remark;
@@ -51,7 +53,8 @@ oid_t sampleOf(const QString& name, std::vector<std::pair<int, double>> lines, c
 
 struct ShownForm {
     TGeneralLedgerForm form;
-    ShownForm() {
+    ShownForm()
+    {
         form.FillAccountTabs();
         form.id->setText(QStringLiteral("5"));
         form.show();
@@ -60,21 +63,23 @@ struct ShownForm {
     }
     ~ShownForm() { form.reject(); }
     void press(Qt::Key key) { QTest::keyClick(&form, key); }
-    QStringList row(int r) const {
+    QStringList row(int r) const
+    {
         QStringList out;
         for (int c = 0; c < 5; ++c) out << form.grid->cell(c, r);
         return out;
     }
 };
 
-void chooseSample(int row) {
+void chooseSample(int row)
+{
     expectModal<TGLSampleListForm>([row](TGLSampleListForm* list) {
         list->selectRow(row);
         list->YesButtonClick();
     });
 }
 
-}  // namespace
+} // namespace
 
 class VoucherSamplesTest : public QObject {
     Q_OBJECT
@@ -86,7 +91,8 @@ private Q_SLOTS:
     void sampleList();
 };
 
-void VoucherSamplesTest::saveReplaceAndRefusal() {
+void VoucherSamplesTest::saveReplaceAndRefusal()
+{
     CompanyFixture f({.scriptedDialogs = true});
     ShownForm s;
     TGeneralLedgerForm& form = s.form;
@@ -96,7 +102,8 @@ void VoucherSamplesTest::saveReplaceAndRefusal() {
     QCOMPARE(f.dialogs.texts(), QStringList{QStringLiteral("沒有資料. 請先輸入傳票資料.")});
 
     form.remark->setText(QStringLiteral("月租"));
-    form.setGridRows({VoucherRow{}, VoucherRow{"6100", "租金", "五月", "100", ""}, VoucherRow{"1210", "現金", "", "", "90"}});
+    form.setGridRows(
+        {VoucherRow{}, VoucherRow{"6100", "租金", "五月", "100", ""}, VoucherRow{"1210", "現金", "", "", "90"}});
     f.dialogs.asked.clear();
     s.press(Qt::Key_F5);
     QCOMPARE(f.dialogs.texts(), QStringList{QStringLiteral("借貸未平.")});
@@ -105,9 +112,9 @@ void VoucherSamplesTest::saveReplaceAndRefusal() {
     f.dialogs.asked.clear();
     f.dialogs.answer(true, QStringLiteral("月租"));
     s.press(Qt::Key_F5);
-    QCOMPARE(f.dialogs.asked.first().value, QStringLiteral("月租"));   // the remark proposed
+    QCOMPARE(f.dialogs.asked.first().value, QStringLiteral("月租")); // the remark proposed
     QCOMPARE(f.dialogs.texts(), (QStringList{"請輸入範本名稱:", "範本 '月租' 成功儲存."}));
-    db.rollback();   // committed by the save
+    db.rollback(); // committed by the save
     QCOMPARE(sampleLines("月租"), (QStringList{"6100 100 五月", "1210 -100 "}));
 
     // Three lines, one of them 0; the same name answered No keeps the sample as it was.
@@ -128,7 +135,7 @@ void VoucherSamplesTest::saveReplaceAndRefusal() {
     QCOMPARE(sampleLines("月租"), (QStringList{"6100 100 ", "1210 -100 ", "6300 0 "}));
 
     // A parent account refuses the replace: the old lines come back, nothing else is undone.
-    storeVoucher(77, tavixTDateTime(QDate(2024, 1, 1)), {{1210, 5}, {4100, -5}});   // written, not committed
+    storeVoucher(77, tavixTDateTime(QDate(2024, 1, 1)), {{1210, 5}, {4100, -5}}); // written, not committed
     form.setGridRows({VoucherRow{}, VoucherRow{"6100", "", "", "100", ""}, VoucherRow{"1200", "", "", "", "100"}});
     f.dialogs.asked.clear();
     f.dialogs.answer(true, QStringLiteral("月租"));
@@ -146,7 +153,8 @@ void VoucherSamplesTest::saveReplaceAndRefusal() {
     QCOMPARE(form.sampleName, QStringLiteral("月租"));
 }
 
-void VoucherSamplesTest::useLoadsIntoTwentyRows() {
+void VoucherSamplesTest::useLoadsIntoTwentyRows()
+{
     CompanyFixture f({.scriptedDialogs = true});
     sampleOf(QStringLiteral("水費"), {{6620, 80}, {1210, -80}}, QStringLiteral("每月水費"));
     ShownForm s;
@@ -171,7 +179,8 @@ void VoucherSamplesTest::useLoadsIntoTwentyRows() {
     QCOMPARE(form.balance->text(), QStringLiteral("0"));
 }
 
-void VoucherSamplesTest::previousSample() {
+void VoucherSamplesTest::previousSample()
+{
     CompanyFixture f({.scriptedDialogs = true});
     const oid_t two = sampleOf(QStringLiteral("電費"), {{6610, 300}, {1221, -300}});
     const oid_t three = sampleOf(QStringLiteral("薪金"), {{6410, 100}, {6420, 5}, {1210, -105}});
@@ -240,7 +249,8 @@ void VoucherSamplesTest::previousSample() {
     }
 }
 
-void VoucherSamplesTest::commonDescription() {
+void VoucherSamplesTest::commonDescription()
+{
     CompanyFixture f({.scriptedDialogs = true});
     DescriptionList::append(QStringLiteral("交租"));
     db.commit();
@@ -251,8 +261,8 @@ void VoucherSamplesTest::commonDescription() {
     QCOMPARE(f.dialogs.texts(), QStringList{QStringLiteral("請選擇那一行的摘要.")});
 
     form.setGridRows({VoucherRow{}, VoucherRow{"1210", "", "", "", "250"}, VoucherRow{}});
-    form.grid->setCurrentCell(2, 0);   // the selection on row 2
-    form.gridMouseDown(1);             // the highlighted row 1 (a right click)
+    form.grid->setCurrentCell(2, 0); // the selection on row 2
+    form.gridMouseDown(1);           // the highlighted row 1 (a right click)
     expectModal<TGLDescriptionForm>([](TGLDescriptionForm* list) {
         list->selectRow(1);
         list->YesButtonClick();
@@ -264,7 +274,8 @@ void VoucherSamplesTest::commonDescription() {
     QCOMPARE(form.grid->row(), 2);
 }
 
-void VoucherSamplesTest::sampleList() {
+void VoucherSamplesTest::sampleList()
+{
     CompanyFixture f({.scriptedDialogs = true});
     {
         // No sample: the caption row only; select, delete and rename do nothing.
@@ -284,7 +295,7 @@ void VoucherSamplesTest::sampleList() {
     TGLSampleListForm list;
     list.show();
     QVERIFY(QTest::qWaitForWindowActive(&list));
-    QCOMPARE(list.grid->colWidth(2), 321);   // restored
+    QCOMPARE(list.grid->colWidth(2), 321); // restored
     QCOMPARE(list.grid->rowCount(), 3);
     QCOMPARE(list.grid->cell(1, 1), QStringLiteral("1xAbY"));
     QCOMPARE((QStringList{list.grid->cell(1, 2), list.grid->cell(2, 2), list.grid->cell(3, 2), list.grid->cell(4, 2)}),

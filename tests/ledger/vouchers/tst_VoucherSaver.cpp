@@ -20,12 +20,14 @@ using namespace lumora;
 
 namespace {
 
-VoucherRow line(const QString& code, const QString& debit, const QString& credit, const QString& desc = QString()) {
+VoucherRow line(const QString& code, const QString& debit, const QString& credit, const QString& desc = QString())
+{
     return VoucherRow{code, QString(), desc, debit, credit};
 }
 
 // Voucher 10 on 2024-03-15 12:00: 1210 debit 100 / 4100 credit 100.
-VoucherDraft baseDraft() {
+VoucherDraft baseDraft()
+{
     VoucherDraft d;
     d.idText = QStringLiteral("10");
     d.date = QDate(2024, 3, 15);
@@ -36,13 +38,14 @@ VoucherDraft baseDraft() {
     return d;
 }
 
-QImage picture(Qt::GlobalColor colour) {
+QImage picture(Qt::GlobalColor colour)
+{
     QImage img(40, 30, QImage::Format_RGB32);
     img.fill(colour);
     return img;
 }
 
-}  // namespace
+} // namespace
 
 class VoucherSaverTest : public QObject {
     Q_OBJECT
@@ -55,7 +58,8 @@ private Q_SLOTS:
     void pictureFile();
 };
 
-void VoucherSaverTest::refusals() {
+void VoucherSaverTest::refusals()
+{
     CompanyFixture f({.now = QDateTime(QDate(2024, 3, 15), QTime(9, 0))});
     // Voucher 5 exists; the ledger was closed on 2023-12-31 at 23:59.
     {
@@ -68,13 +72,12 @@ void VoucherSaverTest::refusals() {
     struct Case {
         const char* name;
         std::function<void(VoucherDraft&)> change;
-        QString message;   // empty: the silent refusal
+        QString message; // empty: the silent refusal
     };
     const QList<Case> cases = {
         {"row 1 without code", [](VoucherDraft& d) { d.rows[1][colCode].clear(); }, QString()},
         {"off by 0.01", [](VoucherDraft& d) { d.rows[2][colCredit] = "99.99"; }, "借貸未平."},
-        {"difference too large to show",
-         [](VoucherDraft& d) { d.rows[1][colDebit] = "300000000000000"; }, "借貸未平."},
+        {"difference too large to show", [](VoucherDraft& d) { d.rows[1][colDebit] = "300000000000000"; }, "借貸未平."},
         {"number not numeric", [](VoucherDraft& d) { d.idText = "A12"; }, "總帳編號必須是數值."},
         {"number hex", [](VoucherDraft& d) { d.idText = "0x10"; }, "總帳編號必須是數值."},
         {"number beyond 32 bits", [](VoucherDraft& d) { d.idText = "4294967306"; }, "總帳編號必須是數值."},
@@ -83,21 +86,32 @@ void VoucherSaverTest::refusals() {
         {"time without leading zero", [](VoucherDraft& d) { d.timeText = "9:30"; }, "時間格式錯誤."},
         {"time 24:00", [](VoucherDraft& d) { d.timeText = "24:00"; }, "時間格式錯誤."},
         {"closing day 23:59",
-         [](VoucherDraft& d) { d.date = QDate(2023, 12, 31); d.timeText = "23:59"; }, "傳票日期不能在結帳之前."},
+         [](VoucherDraft& d) {
+             d.date = QDate(2023, 12, 31);
+             d.timeText = "23:59";
+         },
+         "傳票日期不能在結帳之前."},
         {"before the closing", [](VoucherDraft& d) { d.date = QDate(2023, 6, 1); }, "傳票日期不能在結帳之前."},
         {"code not numeric", [](VoucherDraft& d) { d.rows[2][colCode] = "41x"; }, "第2行帳戶編號錯誤."},
         {"parent account", [](VoucherDraft& d) { d.rows[1][colCode] = "1200"; }, "找不到第1行帳戶編號1200."},
         {"unknown account after a gap",
-         [](VoucherDraft& d) { d.rows[4] = line("9999", "1", ""); d.rows[5] = line("1210", "", "1"); },
+         [](VoucherDraft& d) {
+             d.rows[4] = line("9999", "1", "");
+             d.rows[5] = line("1210", "", "1");
+         },
          "找不到第4行帳戶編號9999."},
         {"both sides", [](VoucherDraft& d) { d.rows[3] = line("1210", "x", "1"); }, "第3行不能同時填寫借貸數值."},
         {"no side", [](VoucherDraft& d) { d.rows[3] = line("1210", "", ""); }, "第3行必須填寫借貸數值."},
         {"amount with +", [](VoucherDraft& d) { d.rows[3] = line("1210", "5+5", ""); }, "第3行必須填寫借貸數值."},
         {"credit no number", [](VoucherDraft& d) { d.rows[3] = line("1210", "", "1.2.3"); }, "第3行必須填寫借貸數值."},
-        {"zero debit beside a credit that is no number",
-         [](VoucherDraft& d) { d.rows[3] = line("1210", "0", "x"); }, "第3行不能同時填寫借貸數值."},
+        {"zero debit beside a credit that is no number", [](VoucherDraft& d) { d.rows[3] = line("1210", "0", "x"); },
+         "第3行不能同時填寫借貸數值."},
         {"all zero",
-         [](VoucherDraft& d) { d.rows[1][colDebit] = "0"; d.rows[2][colCredit] = "0.00"; }, "所有行數的借貸數值不可相等於 0."},
+         [](VoucherDraft& d) {
+             d.rows[1][colDebit] = "0";
+             d.rows[2][colCredit] = "0.00";
+         },
+         "所有行數的借貸數值不可相等於 0."},
     };
     for (const Case& c : cases) {
         VoucherDraft d = baseDraft();
@@ -121,7 +135,8 @@ void VoucherSaverTest::refusals() {
              QStringLiteral("9|[科目表設定], 傳票日期不能在30天前."));
 }
 
-void VoucherSaverTest::storesLinesAndNumbers() {
+void VoucherSaverTest::storesLinesAndNumbers()
+{
     CompanyFixture f;
     // 100.003 is 100.00 at two decimals: it balances and is stored rounded; a zero line and a line
     // after a gap.
@@ -129,7 +144,7 @@ void VoucherSaverTest::storesLinesAndNumbers() {
     d.idText = QStringLiteral("007");
     d.rows[1] = line("1210", "100.003", "", "現金");
     d.rows[3] = line("6100", "0", "");
-    d.rows[5] = line("1221", "-20", "35");   // the totals keep the non-zero debit only
+    d.rows[5] = line("1221", "-20", "35"); // the totals keep the non-zero debit only
     d.rows[6] = line("2110", "", "-20");
     d.timeText = QStringLiteral("23:59");
     VoucherSaveResult r = VoucherSaver::save(d);
@@ -143,7 +158,7 @@ void VoucherSaverTest::storesLinesAndNumbers() {
     QCOMPARE(s.lines.size(), 4);
     QCOMPARE(s.lines[0], std::make_tuple(1210, QStringLiteral("現金"), 100.0));
     QCOMPARE(s.lines[1], std::make_tuple(4100, QString(), -100.0));
-    QCOMPARE(s.lines[2], std::make_tuple(1221, QString(), -20.0));   // a negative debit reads as a credit
+    QCOMPARE(s.lines[2], std::make_tuple(1221, QString(), -20.0)); // a negative debit reads as a credit
     QCOMPARE(s.lines[3], std::make_tuple(2110, QString(), 20.0));
     QCOMPARE(ledgerSettings().generalLedger, 8);
 
@@ -154,7 +169,8 @@ void VoucherSaverTest::storesLinesAndNumbers() {
     QCOMPARE(ledgerSettings().generalLedger, 8);
 }
 
-void VoucherSaverTest::dayLimitsFollowTheClock() {
+void VoucherSaverTest::dayLimitsFollowTheClock()
+{
     CompanyFixture f({.now = QDateTime(QDate(2024, 3, 15), QTime(8, 30))});
     setDayLimit(30);
     struct Case {
@@ -186,7 +202,8 @@ void VoucherSaverTest::dayLimitsFollowTheClock() {
     QVERIFY(VoucherSaver::save(d).stored);
 }
 
-void VoucherSaverTest::changeOfAVoucher() {
+void VoucherSaverTest::changeOfAVoucher()
+{
     CompanyFixture f({.now = QDateTime(QDate(2024, 3, 15), QTime(8, 30))});
     VoucherDraft a = baseDraft();
     a.idText = QStringLiteral("1");
@@ -242,10 +259,11 @@ void VoucherSaverTest::changeOfAVoucher() {
     QVERIFY(db.isLive(changed.header));
 }
 
-void VoucherSaverTest::refusalKeepsEarlierSaves() {
+void VoucherSaverTest::refusalKeepsEarlierSaves()
+{
     CompanyFixture f;
     VoucherDraft a = baseDraft();
-    QVERIFY(VoucherSaver::save(a).stored);   // not committed
+    QVERIFY(VoucherSaver::save(a).stored); // not committed
     VoucherDraft b = baseDraft();
     b.idText = QStringLiteral("11");
     b.rows[1][colCode] = QStringLiteral("9999");
@@ -256,7 +274,8 @@ void VoucherSaverTest::refusalKeepsEarlierSaves() {
     QCOMPARE(voucherCount(), 1);
 }
 
-void VoucherSaverTest::pictureFile() {
+void VoucherSaverTest::pictureFile()
+{
     CompanyFixture f;
     QVERIFY(!QDir(dataFolderPath("images")).exists());
     VoucherDraft d = baseDraft();
