@@ -140,7 +140,20 @@ QString tavixTDateTime::asHourMinuteText() const
 }
 
 // The short date of a Traditional Chinese desktop, as the date pickers show it: 2024/03/05.
-QString tavixTDateTime::asShortDateText() const { return asDate().toString(QStringLiteral("yyyy/MM/dd")); }
+QString tavixTDateTime::asShortDateText() const
+{
+    // Lists print a date on every row: "yyyy/MM/dd" is written digit by digit rather than through the
+    // locale's formatter.
+    const QDate d = asDate();
+    const int y = d.year();
+    if (!d.isValid() || y < 1000 || y > 9999) return d.toString(QStringLiteral("yyyy/MM/dd"));
+    const int m = d.month(), day = d.day();
+    const QChar text[10] = {QChar(u'0' + y / 1000), QChar(u'0' + y / 100 % 10), QChar(u'0' + y / 10 % 10),
+                            QChar(u'0' + y % 10),   QChar(u'/'),               QChar(u'0' + m / 10),
+                            QChar(u'0' + m % 10),   QChar(u'/'),               QChar(u'0' + day / 10),
+                            QChar(u'0' + day % 10)};
+    return QString(text, 10);
+}
 
 namespace {
 // A date bound by address (a variable, read when the select runs) or copied (a temporary).

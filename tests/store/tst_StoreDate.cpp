@@ -120,6 +120,10 @@ private slots:
         QVERIFY(qAbs(qint64(now.getStamp()) - QDateTime::currentSecsSinceEpoch()) < 2);
         QCOMPARE(dbDateTime(0).asDateTime().toUTC(), QDateTime(QDate(1970, 1, 1), QTime(0, 0), Qt::UTC));
         QCOMPARE(tavixTDateTime(2023, 6, 2, 23, 59, 0).asShortDateText(), QStringLiteral("2023/06/02"));
+        // Written digit by digit: the same text as the date's own formatter, at the edges too.
+        for (const QDate d : {QDate(1899, 12, 30), QDate(1900, 1, 1), QDate(2024, 2, 29), QDate(2026, 12, 31),
+                              QDate(9999, 12, 31), QDate(10000, 1, 1)})
+            QCOMPARE(tavixTDateTime(d).asShortDateText(), d.toString(QStringLiteral("yyyy/MM/dd")));
     }
 
     void subtractSeconds()
