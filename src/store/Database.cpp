@@ -670,6 +670,8 @@ bool dbDatabase::openFile(const QString& path, int waitLockTimeoutMsec)
             // day's saves rewrite the same pages, so folding them less often writes each far fewer times.
             // Every commit is still synced to the log; closing folds it in and removes it.
             exec("PRAGMA wal_autocheckpoint=10000");
+            // A save's savepoints keep their statement journals in memory, not in temporary files.
+            exec("PRAGMA temp_store=MEMORY");
         }
         exec("BEGIN");
         for (dbTableDescriptor* t : registry()) ensureTable(*t); // read-only: only when nothing is missing
