@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QPainter>
+#include <QPushButton>
 
 #include "ledger/vouchers/ColumnWidths.h"
 #include "output/TPrintPreviewUForm.h"
@@ -97,3 +98,10 @@ void print(TSForm* screen, const QString& caption, const QString& dateLine, cons
 }
 
 } // namespace lumora::reportFrame
+
+QPushButton* lumora::reportFrame::namedButton(QWidget* screen, const char* name, const QString& caption)
+{
+    auto* b = new QPushButton(caption, screen);
+    b->setObjectName(QString::fromLatin1(name));
+    return b;
+}

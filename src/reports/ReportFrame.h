@@ -27,6 +27,8 @@ private:
     int m_lastTextCol;
 };
 
+class QPushButton;
+
 namespace lumora::reportFrame {
 
 // The widths of a screen's type id (ColumnWidth rows, created with the defaults when there are none).
@@ -40,5 +42,7 @@ QString dateLine(const QString& fromWord, const QDateTime& from, const QDateTime
 void print(TSForm* screen, const QString& caption, const QString& dateLine, const ReportTable& table);
 // The table with the grid's current column widths.
 ReportTable withWidths(ReportTable table, const TReportGrid& grid);
+// A push button of the screen, named (objectName) as the report's layout names it.
+QPushButton* namedButton(QWidget* screen, const char* name, const QString& caption);
 
 } // namespace lumora::reportFrame

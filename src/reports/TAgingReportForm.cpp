@@ -29,9 +29,7 @@ TAgingReportForm::TAgingReportForm(PartyKind kind, QWidget* owner) : TSForm(owne
     toDate = new DateField(this);
     toDate->setObjectName(QStringLiteral("toDate"));
     auto button = [this](const char* name, const QString& caption) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(QString::fromLatin1(name));
-        return b;
+        return lumora::reportFrame::namedButton(this, name, caption);
     };
     queryButton = button("queryButton", QStringLiteral("查詢"));
     detailButton = button("detailButton", QStringLiteral("詳查"));

@@ -1,3 +1,4 @@
+#include "reports/ReportFrame.h"
 #include "reports/TAnalyseForm.h"
 
 #include <QAction>
@@ -91,9 +92,7 @@ TAnalyseForm::TAnalyseForm(QWidget* owner) : TSForm(owner)
     accShow = new QCheckBox(QStringLiteral("累積總值"), this);
     accShow->setObjectName(QStringLiteral("accShow"));
     auto button = [this](const char* name, const QString& caption) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(QString::fromLatin1(name));
-        return b;
+        return lumora::reportFrame::namedButton(this, name, caption);
     };
     queryButton = button("queryButton", QStringLiteral("帳戶查詢"));
     catQueryButton = button("catQueryButton", QStringLiteral("科目查詢"));

@@ -34,9 +34,7 @@ TBalanceSheetForm::TBalanceSheetForm(QWidget* owner) : TSForm(owner)
     toDate = new DateField(this);
     toDate->setObjectName(QStringLiteral("toDate"));
     auto button = [this](const char* name, const QString& caption) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(QString::fromLatin1(name));
-        return b;
+        return lumora::reportFrame::namedButton(this, name, caption);
     };
     queryButton = button("queryButton", QStringLiteral("查詢"));
     yearButton = button("yearButton", QStringLiteral("資產負債年表"));

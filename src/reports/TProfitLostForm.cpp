@@ -35,9 +35,7 @@ TProfitLostForm::TProfitLostForm(QWidget* owner) : TSForm(owner)
     toDate = new DateField(this);
     toDate->setObjectName(QStringLiteral("toDate"));
     auto button = [this](const char* name, const QString& caption) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(QString::fromLatin1(name));
-        return b;
+        return lumora::reportFrame::namedButton(this, name, caption);
     };
     queryButton = button("queryButton", QStringLiteral("查詢"));
     analyseButton = button("analyseButton", QStringLiteral("損益分析"));
