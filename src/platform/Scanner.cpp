@@ -1,225 +1,195 @@
 #include "platform/Scanner.h"
 
 #include <QByteArray>
-#include <QLibrary>
-
-#include <sane/sane.h>
-
-#include <csignal>
-#include <memory>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
 
 namespace {
 
-// The library's entry points, resolved from the loaded file.
-struct SaneApi {
-    decltype(&::sane_init) init = nullptr;
-    decltype(&::sane_exit) exit = nullptr;
-    decltype(&::sane_get_devices) getDevices = nullptr;
-    decltype(&::sane_open) open = nullptr;
-    decltype(&::sane_close) close = nullptr;
-    decltype(&::sane_start) start = nullptr;
-    decltype(&::sane_get_parameters) getParameters = nullptr;
-    decltype(&::sane_read) read = nullptr;
-    decltype(&::sane_cancel) cancel = nullptr;
-    decltype(&::sane_strstatus) strstatus = nullptr;
-};
+const char* const helperName = "lumora-scan";
 
-// One SANE session: the library loaded and initialised on construction, exited and unloaded on
-// destruction, so a later session reads the configuration afresh. Backends may read a scan through a
-// pipe from a thread of their own: a scan cancelled midway must not end the program with SIGPIPE, so
-// the signal is ignored while the session lasts.
-class SaneSession {
+QString text(const QByteArray& word) { return QString::fromLocal8Bit(QByteArray::fromPercentEncoding(word)); }
+
+// The helper beside the program, else the one this build made.
+QString findHelper()
+{
+    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(QLatin1String(helperName));
+    if (QFileInfo(beside).isExecutable()) return beside;
+    return QStringLiteral(LUMORA_SCAN_HELPER);
+}
+
+// One run of the helper: its output read as it comes, a line or a block of bytes at a time, with
+// `tick` called at least every tenth of a second while nothing comes. A helper that says nothing for
+// the silence limit, or that ends without its last word, is a failure of its own.
+class HelperRun {
 public:
-    explicit SaneSession(const QString& file) : m_lib(file)
+    HelperRun(const QString& program, const QStringList& args, int silenceMs) : m_silenceMs(silenceMs)
     {
-        m_oldPipe = std::signal(SIGPIPE, SIG_IGN);
-        if (!m_lib.load()) return;
-        auto get = [this](auto& fn, const char* name) {
-            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(m_lib.resolve(name));
-            return fn != nullptr;
-        };
-        const bool all = get(api.init, "sane_init") && get(api.exit, "sane_exit") &&
-                         get(api.getDevices, "sane_get_devices") && get(api.open, "sane_open") &&
-                         get(api.close, "sane_close") && get(api.start, "sane_start") &&
-                         get(api.getParameters, "sane_get_parameters") && get(api.read, "sane_read") &&
-                         get(api.cancel, "sane_cancel") && get(api.strstatus, "sane_strstatus");
-        SANE_Int version = 0;
-        m_ready = all && api.init(&version, nullptr) == SANE_STATUS_GOOD;
+        m_process.setProgram(program);
+        m_process.setArguments(args);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start();
+        m_started = m_process.waitForStarted(10000);
+        m_quiet.start();
     }
-    ~SaneSession()
+    ~HelperRun()
     {
-        if (m_ready) api.exit();
-        if (m_lib.isLoaded()) m_lib.unload();
-        std::signal(SIGPIPE, m_oldPipe);
+        // The answer is in; a helper stuck in its clean-up (a backend's exit can block) is ended.
+        if (m_process.state() == QProcess::NotRunning) return;
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(3000)) {
+            m_process.kill();
+            m_process.waitForFinished(3000);
+        }
     }
-    bool ready() const { return m_ready; }
-    QString text(SANE_Status status) const { return QString::fromLocal8Bit(api.strstatus(status)); }
+    bool started() const { return m_started; }
 
-    SaneApi api;
+    enum Read { Got, Silent, Ended };
+    // The next line, without its end.
+    Read line(QByteArray* out, const std::function<bool()>& tick = {})
+    {
+        return wait([&] { return m_process.canReadLine(); }, tick, [&] { *out = m_process.readLine().chopped(1); });
+    }
+    // The next `size` bytes.
+    Read bytes(qint64 size, QByteArray* out)
+    {
+        out->clear();
+        out->reserve(size);
+        while (out->size() < size) {
+            const Read r = wait([&] { return m_process.bytesAvailable() > 0; }, {},
+                                [&] { out->append(m_process.read(size - out->size())); });
+            if (r != Got) return r;
+        }
+        return Got;
+    }
+    // Asks the helper to stop: it reads its closed input as a cancel.
+    void cancel() { m_process.closeWriteChannel(); }
 
 private:
-    QLibrary m_lib;
-    bool m_ready = false;
-    void (*m_oldPipe)(int) = SIG_DFL;
-};
-
-// The samples of the frames gathered into one picture of 8-bit channels.
-class FrameAssembler {
-public:
-    // Adds one frame's bytes; false when its layout is not one this program reads.
-    bool add(const SANE_Parameters& p, const QByteArray& data)
+    template <class Ready, class Take>
+    Read wait(Ready ready, const std::function<bool()>& tick, Take take)
     {
-        if (p.depth != 1 && p.depth != 8 && p.depth != 16) return false;
-        if (p.bytes_per_line <= 0 || p.pixels_per_line <= 0) return false;
-        const int lines = p.lines > 0 ? p.lines : int(data.size() / p.bytes_per_line);
-        int channels = 1, first = 0;
-        switch (p.format) {
-        case SANE_FRAME_GRAY: m_gray = true; break;
-        case SANE_FRAME_RGB: channels = 3; break;
-        case SANE_FRAME_RED: first = 0; break;
-        case SANE_FRAME_GREEN: first = 1; break;
-        case SANE_FRAME_BLUE: first = 2; break;
-        default: return false;
-        }
-        if (qint64(p.pixels_per_line) * channels * p.depth > qint64(p.bytes_per_line) * 8) return false;
-        if (m_image.isNull()) {
-            m_image = QImage(p.pixels_per_line, lines, QImage::Format_RGB888);
-            if (m_image.isNull()) return false;
-            m_image.fill(Qt::black);
-        }
-        if (m_image.width() != p.pixels_per_line) return false;
-        const int rows = qMin(lines, m_image.height());
-        const auto* bytes = reinterpret_cast<const uchar*>(data.constData());
-        for (int y = 0; y < rows && qint64(y + 1) * p.bytes_per_line <= data.size(); ++y) {
-            const uchar* line = bytes + qint64(y) * p.bytes_per_line;
-            uchar* out = m_image.scanLine(y);
-            for (int x = 0; x < p.pixels_per_line; ++x) {
-                for (int c = 0; c < channels; ++c) {
-                    const uchar v = sample(line, x * channels + c, p.depth, m_gray);
-                    if (m_gray) {
-                        out[3 * x] = out[3 * x + 1] = out[3 * x + 2] = v;
-                    } else {
-                        out[3 * x + (channels == 3 ? c : first)] = v;
-                    }
-                }
+        for (;;) {
+            if (ready()) {
+                take();
+                m_quiet.restart();
+                return Got;
             }
+            if (m_process.state() == QProcess::NotRunning && m_process.bytesAvailable() == 0) return Ended;
+            if (m_quiet.hasExpired(m_silenceMs)) {
+                m_process.kill();
+                m_process.waitForFinished(3000);
+                return Silent;
+            }
+            if (!m_process.waitForReadyRead(100) && m_process.state() == QProcess::NotRunning) {
+                if (!ready() && m_process.bytesAvailable() == 0) return Ended;
+            }
+            if (tick && !tick()) return Got; // the caller stops waiting; it looks at its own state
         }
-        return true;
-    }
-    QImage image() const { return m_gray ? m_image.convertToFormat(QImage::Format_Grayscale8) : m_image; }
-
-private:
-    // Sample s of a line as 0..255. A 1-bit gray sample of 1 is black; a 1-bit colour sample of 1
-    // is full intensity; 16-bit samples are in the host's byte order.
-    static uchar sample(const uchar* line, int s, int depth, bool gray)
-    {
-        if (depth == 8) return line[s];
-        if (depth == 16) {
-            quint16 v;
-            memcpy(&v, line + 2 * s, 2);
-            return uchar(v >> 8);
-        }
-        const bool bit = (line[s / 8] >> (7 - s % 8)) & 1;
-        return (bit != gray) ? 255 : 0;
     }
 
-    QImage m_image;
-    bool m_gray = false;
+    QProcess m_process;
+    QElapsedTimer m_quiet;
+    int m_silenceMs;
+    bool m_started = false;
 };
+
+ScanOutcome failure(const QString& why)
+{
+    ScanOutcome out;
+    out.status = ScanOutcome::Failed;
+    out.error = why;
+    return out;
+}
 
 ScannerService* g_installed = nullptr;
 
 } // namespace
 
+SaneScanner::SaneScanner(QString library, QString helper, int silenceMs)
+    : m_library(std::move(library)), m_helper(helper.isEmpty() ? findHelper() : std::move(helper)),
+      m_silenceMs(silenceMs)
+{
+}
+
 QVector<ScannerDevice> SaneScanner::devices(bool* loaded)
 {
     QVector<ScannerDevice> found;
-    SaneSession sane(m_library);
-    if (loaded) *loaded = sane.ready();
-    if (!sane.ready()) return found;
-    const SANE_Device** list = nullptr;
-    if (sane.api.getDevices(&list, SANE_FALSE) != SANE_STATUS_GOOD || !list) return found;
-    for (int i = 0; list[i]; ++i)
-        found.append({QString::fromLocal8Bit(list[i]->name), QString::fromLocal8Bit(list[i]->vendor),
-                      QString::fromLocal8Bit(list[i]->model)});
+    if (loaded) *loaded = false;
+    HelperRun run(m_helper, {m_library, QStringLiteral("devices")}, m_silenceMs);
+    if (!run.started()) return found;
+    QByteArray line;
+    while (run.line(&line) == HelperRun::Got) {
+        const QList<QByteArray> w = line.split(' ');
+        if (w.value(0) == "nolibrary") return found;
+        if (loaded) *loaded = true;
+        if (w.value(0) == "end") break;
+        if (w.value(0) == "device" && w.size() == 4) found.append({text(w[1]), text(w[2]), text(w[3])});
+    }
     return found;
 }
 
 ScanOutcome SaneScanner::scan(const QString& deviceName, const ScanProgress& progress)
 {
     ScanOutcome out;
-    SaneSession sane(m_library);
-    if (!sane.ready()) {
-        out.status = ScanOutcome::NoLibrary;
-        return out;
-    }
-    // Only a device SANE lists is opened (SANE would load a backend named in the device's name even
-    // when its configuration leaves that backend out).
-    const QByteArray name = deviceName.toLocal8Bit();
-    const SANE_Device** list = nullptr;
-    bool listed = false;
-    if (sane.api.getDevices(&list, SANE_FALSE) == SANE_STATUS_GOOD && list)
-        for (int i = 0; list[i] && !listed; ++i) listed = name == list[i]->name;
-    if (!listed) {
-        out.status = ScanOutcome::NoDevice;
-        return out;
-    }
-    SANE_Handle handle = nullptr;
-    SANE_Status status = sane.api.open(name.constData(), &handle);
-    if (status != SANE_STATUS_GOOD) {
-        out.status = status == SANE_STATUS_INVAL ? ScanOutcome::NoDevice : ScanOutcome::Failed;
-        out.error = sane.text(status);
-        return out;
-    }
-    const std::unique_ptr<void, std::function<void(void*)>> closer(handle, [&sane](void* h) {
-        sane.api.cancel(h);
-        sane.api.close(h);
-    });
-
-    FrameAssembler frames;
-    bool last = false;
-    while (!last) {
-        status = sane.api.start(handle);
-        if (status == SANE_STATUS_CANCELLED) {
+    HelperRun run(m_helper, {m_library, QStringLiteral("scan"), deviceName}, m_silenceMs);
+    if (!run.started()) return failure(QStringLiteral("無法執行掃描程式 %1").arg(m_helper));
+    int percent = -1;
+    bool stopped = false;
+    // Asked while the helper is quiet too, so that a cancel is seen at once.
+    auto stillWanted = [&] {
+        if (!stopped && progress && !progress(percent)) {
+            stopped = true;
+            run.cancel();
+        }
+        return !stopped;
+    };
+    for (;;) {
+        QByteArray line;
+        const HelperRun::Read r = run.line(&line, stillWanted);
+        if (stopped) {
             out.status = ScanOutcome::Cancelled;
             return out;
         }
-        SANE_Parameters p{};
-        if (status == SANE_STATUS_GOOD) status = sane.api.getParameters(handle, &p);
-        if (status != SANE_STATUS_GOOD) {
-            out.error = sane.text(status);
+        if (r == HelperRun::Silent) return failure(QStringLiteral("掃描器沒有回應."));
+        if (r == HelperRun::Ended) return failure(QStringLiteral("掃描程式意外結束."));
+        const QList<QByteArray> w = line.split(' ');
+        const QByteArray& what = w.value(0);
+        if (what == "progress") {
+            percent = w.value(1).toInt();
+            if (!stillWanted()) continue;
+        } else if (what == "nolibrary") {
+            out.status = ScanOutcome::NoLibrary;
+            return out;
+        } else if (what == "nodevice") {
+            out.status = ScanOutcome::NoDevice;
+            return out;
+        } else if (what == "cancelled") {
+            out.status = ScanOutcome::Cancelled;
+            return out;
+        } else if (what == "failed") {
+            return failure(text(w.value(1)));
+        } else if (what == "ok" && w.size() == 4) {
+            const int width = w[1].toInt(), height = w[2].toInt();
+            const bool gray = w[3] == "gray";
+            const int rowBytes = width * (gray ? 1 : 3);
+            QImage image(width, height, gray ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+            if (width <= 0 || height <= 0 || image.isNull()) return failure(QStringLiteral("掃描的圖案太大."));
+            QByteArray samples;
+            const HelperRun::Read got = run.bytes(qint64(rowBytes) * height, &samples);
+            if (got == HelperRun::Silent) return failure(QStringLiteral("掃描器沒有回應."));
+            if (got == HelperRun::Ended) return failure(QStringLiteral("掃描程式意外結束."));
+            for (int y = 0; y < height; ++y)
+                memcpy(image.scanLine(y), samples.constData() + qint64(y) * rowBytes, size_t(rowBytes));
+            if (progress) progress(100);
+            out.status = ScanOutcome::Ok;
+            out.image = image;
             return out;
         }
-        const qint64 expected = p.lines > 0 ? qint64(p.lines) * p.bytes_per_line : -1;
-        QByteArray data;
-        if (expected > 0) data.reserve(expected);
-        SANE_Byte buffer[32768];
-        for (;;) {
-            SANE_Int length = 0;
-            status = sane.api.read(handle, buffer, sizeof buffer, &length);
-            if (status == SANE_STATUS_EOF) break;
-            if (status != SANE_STATUS_GOOD) {
-                out.status = status == SANE_STATUS_CANCELLED ? ScanOutcome::Cancelled : ScanOutcome::Failed;
-                out.error = sane.text(status);
-                return out;
-            }
-            data.append(reinterpret_cast<const char*>(buffer), length);
-            const int percent = expected > 0 ? int(qMin<qint64>(100, data.size() * 100 / expected)) : -1;
-            if (progress && !progress(percent)) {
-                out.status = ScanOutcome::Cancelled;
-                return out;
-            }
-        }
-        if (!frames.add(p, data)) {
-            out.error = sane.text(SANE_STATUS_UNSUPPORTED);
-            return out;
-        }
-        last = p.last_frame;
     }
-    out.image = frames.image();
-    out.status = out.image.isNull() ? ScanOutcome::Failed : ScanOutcome::Ok;
-    if (out.image.isNull()) out.error = sane.text(SANE_STATUS_NO_MEM);
-    return out;
 }
 
 ScannerService& scanners()

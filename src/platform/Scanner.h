@@ -1,7 +1,8 @@
 #pragma once
-// Scanning through SANE. The scanner library (libsane.so.1) is loaded at run time, so the program
-// starts and works without it; each operation loads it, initialises SANE, does its work and exits
-// SANE again: nothing stays open between two calls.
+// Scanning through SANE. SANE runs in the scanner helper, lumora-scan, a process of its own started
+// for each operation: it loads the scanner library (libsane.so.1) at run time, so the program starts
+// and works without it, and a backend that blocks or crashes ends only the helper. The program waits
+// for the helper's words with a time-out and ends it when it goes silent.
 //
 // Screens reach scanners through the ScannerService interface (scanners()), so that a test may put
 // a scripted service in its place; the SANE service is the default.
@@ -47,13 +48,18 @@ public:
 // The SANE library itself.
 class SaneScanner : public ScannerService {
 public:
-    // The library's file name (or path); tests name one that does not exist.
-    explicit SaneScanner(QString library = QStringLiteral("libsane.so.1")) : m_library(std::move(library)) {}
+    // The library's file name (or path); tests name one that does not exist. The helper is the one
+    // beside the program unless named; `silenceMs` is how long it may say nothing before the scan is
+    // given up (a scanner warming its lamp says nothing for a while).
+    explicit SaneScanner(QString library = QStringLiteral("libsane.so.1"), QString helper = {},
+                         int silenceMs = 120000);
     QVector<ScannerDevice> devices(bool* loaded) override;
     ScanOutcome scan(const QString& deviceName, const ScanProgress& progress) override;
 
 private:
     QString m_library;
+    QString m_helper;
+    int m_silenceMs;
 };
 
 // The scanner service every screen uses; SANE's unless a test installed another.

@@ -3,6 +3,8 @@
 #include <QtTest>
 
 #include "SaneTestConfig.h"
+
+#include <csignal>
 #include "platform/Scanner.h"
 
 class tst_Scanner : public QObject {
@@ -16,6 +18,8 @@ private Q_SLOTS:
     void failingScanGivesSanesText();
     void cancelStopsTheScan();
     void unknownDevice();
+    void misbehavingHelper_data();
+    void misbehavingHelper();
 };
 
 void tst_Scanner::listsTheTestDevice()
@@ -119,6 +123,56 @@ void tst_Scanner::unknownDevice()
     SaneTestConfig sane(SaneTestConfig::colour());
     const ScanOutcome out = SaneScanner().scan(QStringLiteral("test:7"), {});
     QCOMPARE(out.status, ScanOutcome::NoDevice);
+}
+
+void tst_Scanner::misbehavingHelper_data()
+{
+    // What the helper does (a shell script standing in for it), what the scan gives, and whether the
+    // scan is cancelled from the first progress call on.
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("silent") << "exec sleep 60" << int(ScanOutcome::Failed) << "掃描器沒有回應." << false;
+    QTest::newRow("silent after progress") << "echo progress 10; exec sleep 60" << int(ScanOutcome::Failed)
+                                           << "掃描器沒有回應." << false;
+    QTest::newRow("crashes") << "echo progress 10; kill -SEGV $$" << int(ScanOutcome::Failed)
+                             << "掃描程式意外結束." << false;
+    QTest::newRow("stuck after its answer")
+        << "echo 'failed Document%20feeder%20jammed'; exec sleep 60" << int(ScanOutcome::Failed)
+        << "Document feeder jammed" << false;
+    QTest::newRow("deaf to the cancel") << "echo progress -1; exec sleep 60" << int(ScanOutcome::Cancelled) << ""
+                                        << true;
+    QTest::newRow("picture cut short") << "echo 'ok 4 4 rgb'; printf abc" << int(ScanOutcome::Failed)
+                                       << "掃描程式意外結束." << false;
+}
+
+void tst_Scanner::misbehavingHelper()
+{
+    QFETCH(QString, script);
+    QFETCH(int, status);
+    QFETCH(QString, error);
+    QFETCH(bool, cancel);
+    QTemporaryDir dir;
+    const QString helper = dir.filePath(QStringLiteral("helper.sh"));
+    const QString pidFile = dir.filePath(QStringLiteral("pid"));
+    QFile f(helper);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("#!/bin/sh\necho $$ > '%1'\n%2\n").arg(pidFile, script).toUtf8());
+    f.close();
+    f.setPermissions(f.permissions() | QFile::ExeOwner);
+
+    const ScanOutcome out = SaneScanner(QStringLiteral("libsane.so.1"), helper, 500)
+                                .scan(QStringLiteral("test:0"), [cancel](int) { return !cancel; });
+    QCOMPARE(int(out.status), status);
+    QCOMPARE(out.error, error);
+    QVERIFY(out.image.isNull());
+    // The helper is gone once the scan returns: nothing is left running on the scanner.
+    QFile pid(pidFile);
+    QVERIFY(pid.open(QIODevice::ReadOnly));
+    const int helperPid = pid.readAll().trimmed().toInt();
+    QVERIFY(helperPid > 0);
+    QCOMPARE(::kill(helperPid, 0), -1);
 }
 
 QTEST_GUILESS_MAIN(tst_Scanner)

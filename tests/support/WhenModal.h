@@ -26,9 +26,14 @@ template <class T> void watchModal(std::function<void(T*)> fn, ModalWatch how = 
     auto* timer = new QTimer;
     auto started = std::make_shared<QElapsedTimer>();
     started->start();
+    auto came = std::make_shared<QElapsedTimer>(); // since the form came
     timer->setInterval(how.intervalMs);
-    QObject::connect(timer, &QTimer::timeout, [timer, fn, started, how] {
-        if (T* form = qobject_cast<T*>(QApplication::activeModalWidget())) {
+    QObject::connect(timer, &QTimer::timeout, [timer, fn, started, came, how] {
+        T* form = qobject_cast<T*>(QApplication::activeModalWidget());
+        // Keys reach a form's shortcuts only once it is the active window: wait for that a little.
+        if (form && !came->isValid()) came->start();
+        if (form && QApplication::activeWindow() != form->window() && came->elapsed() < 1000) return;
+        if (form) {
             timer->stop();
             timer->deleteLater();
             if (how.seen) *how.seen = true;

@@ -370,8 +370,6 @@ void tst_TImageForm::scanFailures()
     QFETCH(QString, message);
     // A jammed read through SANE's test backend sometimes never returns when several tests run at once:
     // the scan has no time-out of its own yet. Until it has, this case would hang the suite.
-    if (road == QLatin1String("jammed"))
-        QSKIP("a jammed read can block without end: the scan needs a time-out first");
     CompanyFixture f({.scriptedDialogs = true});
     SaneTestConfig sane(road == QLatin1String("jammed") ? SaneTestConfig::jammed() : SaneTestConfig::colour(),
                         road != QLatin1String("none") && road != QLatin1String("gone"));
