@@ -7,16 +7,17 @@ namespace {
 // The balance as at ?1 (the end of the day's stamp) of the rows of `p`, with the category's name.
 QString selectText(const PartyTables& t, bool oneParty = false)
 {
-    // One party (?2): its documents alone are read.
+    // One party (?2): its documents alone are read. The sums group by "+party" so that the date
+    // index finds the few rows after the stamp, not the party index every row.
     const QString only = oneParty ? QStringLiteral(" AND %1 = ?2").arg(QLatin1String(t.partyColumn)) : QString();
     return QStringLiteral(
                "SELECT p.oid, c.name, p.id, p.name, p.person, p.telephone, "
                "p.amount + coalesce(s.total, 0) - coalesce(d.total, 0) "
                "FROM %1 p LEFT JOIN %2 c ON c.oid = p.category "
                "LEFT JOIN (SELECT %5 AS party, total(amount) AS total FROM %4 WHERE transDate > ?1 AND %6 <> 0%7 GROUP "
-               "BY %5) s "
+               "BY +%5) s "
                "ON s.party = p.oid "
-               "LEFT JOIN (SELECT %5 AS party, total(amount) AS total FROM %3 WHERE dueDate > ?1%7 GROUP BY %5) d "
+               "LEFT JOIN (SELECT %5 AS party, total(amount) AS total FROM %3 WHERE dueDate > ?1%7 GROUP BY +%5) d "
                "ON d.party = p.oid ")
         .arg(QLatin1String(t.party), QLatin1String(t.category), QLatin1String(t.document), QLatin1String(t.settlement),
              QLatin1String(t.partyColumn), QLatin1String(t.settledFlag), only);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <map>
+#include <span>
+#include <unordered_map>
 
 #include "parties/PartyBalance.h"
 #include "shell/Amounts.h"
@@ -22,13 +24,14 @@ MessageList messagesOf(const QStringList& first)
 }
 
 struct Document {
+    oid_t party = 0;
     double due = 0;
     double amount = 0;
     bool afterTo = false; // its voucher lies after T
 };
 
 // The five buckets of a balance over documents ordered by due date, newest first.
-std::vector<double> buckets(double rest, const std::vector<Document>& docs, double from)
+std::vector<double> buckets(double rest, std::span<const Document> docs, double from)
 {
     std::vector<double> out(5, 0.0);
     size_t next = 0;
@@ -78,27 +81,30 @@ AgingTable AgingReport::build(PartyKind kind, const tavixTDateTime& from, const 
     out.table.setFixedRows(1);
     out.parties.push_back(0);
 
-    // What was settled in the period, per party.
-    std::map<oid_t, double> paid;
+    // What was settled in the period, per party. The settlements are read in stored order, each with
+    // its voucher by identity, and summed here: cheaper than a search of the vouchers by date that
+    // looks every settlement up by its voucher.
+    std::unordered_map<oid_t, double> paid;
     {
-        dbStatement st(QStringLiteral("SELECT s.%1, total(s.amount) FROM %2 s JOIN GeneralLedger g ON g.oid = s.gl "
-                                      "WHERE s.%3 <> 0 AND g.transDate >= ?1 AND g.transDate <= ?2 GROUP BY s.%1")
+        dbStatement st(QStringLiteral("SELECT s.%1, s.amount FROM %2 s CROSS JOIN GeneralLedger g ON g.oid = s.gl "
+                                      "WHERE s.%3 <> 0 AND g.transDate >= ?1 AND g.transDate <= ?2")
                            .arg(QLatin1String(tables.partyColumn), QLatin1String(tables.settlement),
                                 QLatin1String(tables.settledFlag)));
         st.bind(1, from).bind(2, to);
-        while (st.next()) paid[oid_t(st.integer(0))] = roundToLedger(st.real(1));
+        while (st.next()) paid[oid_t(st.integer(0))] += st.real(1);
     }
-    // Every party's documents, newest due date first.
-    std::map<oid_t, std::vector<Document>> documents;
+    // Every document, by party and within a party newest due date first (stored order among equal
+    // due dates); a party's documents are one run of the list.
+    std::vector<Document> documents;
     {
-        dbStatement st(QStringLiteral("SELECT d.%1, d.dueDate, d.amount, coalesce(g.transDate > ?1, 0) FROM %2 d "
-                                      "LEFT JOIN GeneralLedger g ON g.oid = d.gl ORDER BY d.oid")
+        dbStatement st(QStringLiteral("SELECT d.%1, d.dueDate, d.amount, coalesce(d.gl IN (SELECT oid FROM GeneralLedger "
+                                      "WHERE transDate > ?1), 0) FROM %2 d ORDER BY d.oid")
                            .arg(QLatin1String(tables.partyColumn), QLatin1String(tables.document)));
         st.bind(1, to);
-        while (st.next()) documents[oid_t(st.integer(0))].push_back({st.real(1), st.real(2), st.integer(3) != 0});
-        for (auto& [party, docs] : documents)
-            std::stable_sort(docs.begin(), docs.end(),
-                             [](const Document& a, const Document& b) { return a.due > b.due; });
+        while (st.next()) documents.push_back({oid_t(st.integer(0)), st.real(1), st.real(2), st.integer(3) != 0});
+        std::stable_sort(documents.begin(), documents.end(), [](const Document& a, const Document& b) {
+            return a.party != b.party ? a.party < b.party : a.due > b.due;
+        });
     }
     const std::map<oid_t, double> outstanding = PartyBalance(kind).allAt(to);
     dbStatement parties(
@@ -107,13 +113,14 @@ AgingTable AgingReport::build(PartyKind kind, const tavixTDateTime& from, const 
         const oid_t party = oid_t(parties.integer(0));
         const auto p = paid.find(party);
         const auto o = outstanding.find(party);
-        QStringList row{parties.text(1), parties.text(2), formatAmount(p == paid.end() ? 0.0 : p->second),
+        QStringList row{parties.text(1), parties.text(2), formatAmount(p == paid.end() ? 0.0 : roundToLedger(p->second)),
                         formatAmount(o == outstanding.end() ? 0.0 : o->second)};
-        const auto docs = documents.find(party);
-        if (docs == documents.end()) {
+        const auto [first, last] = std::equal_range(documents.begin(), documents.end(), Document{party},
+                                                    [](const Document& a, const Document& b) { return a.party < b.party; });
+        if (first == last) {
             for (int b = 0; b < 5; ++b) row << t(10);
         } else {
-            for (double b : buckets(roundToLedger(parties.real(3)), docs->second, from.stamp)) row << formatAmount(b);
+            for (double b : buckets(roundToLedger(parties.real(3)), {first, last}, from.stamp)) row << formatAmount(b);
         }
         bool allZero = true;
         for (int c = 2; c < 9 && allZero; ++c) allZero = row[c] == QLatin1String("0");

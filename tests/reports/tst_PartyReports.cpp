@@ -137,6 +137,33 @@ private slots:
         QCOMPARE(a.parties.size(), size_t(a.table.rowCount()));
     }
 
+    // Paid counts settlements by their voucher's date, also where the link's own date differs (an
+    // upgraded file moved voucher dates to midnight and left the links' times); parties whose
+    // documents lie interleaved keep each their own.
+    void agingSettlementsByVoucherDate()
+    {
+        const tavixTDateTime from = at(2024, 3, 1, 0), to = PartyBalance::endOfDay(QDate(2024, 3, 31));
+        PartyFixture::addParty(PartyKind::Supplier, sc, QStringLiteral("H"), QStringLiteral("辛"));
+        PartyFixture::addParty(PartyKind::Supplier, sc, QStringLiteral("I"), QStringLiteral("壬"));
+        for (int k = 0; k < 3; ++k) {
+            post(K::Payable, QStringLiteral("H"), at(2024, 2, 1 + k), 100);
+            post(K::Payable, QStringLiteral("I"), at(2024, 1, 1 + k), 10);
+        }
+        post(K::Payment, QStringLiteral("H"), tavixTDateTime(from.stamp - 1.0 / 86400), 1); // a second before F
+        post(K::Payment, QStringLiteral("H"), from, 2);
+        post(K::Payment, QStringLiteral("H"), tavixTDateTime(to.stamp), 4);
+        post(K::Payment, QStringLiteral("H"), at(2024, 4, 1, 0), 8);
+        post(K::Payment, QStringLiteral("I"), at(2024, 3, 9), 5);
+        // The link of the payment before F dated inside the period, the one inside dated after it.
+        dbStatement(QStringLiteral("UPDATE Pay SET transDate = ?1 WHERE amount = 1")).bind(1, at(2024, 3, 2)).execute();
+        dbStatement(QStringLiteral("UPDATE Pay SET transDate = ?1 WHERE amount = 2")).bind(1, at(2024, 4, 2)).execute();
+        db.commit();
+        const AgingTable a = AgingReport::build(PartyKind::Supplier, from, to);
+        QCOMPARE(row(a.table, rowOfId(a, "H")).mid(2),
+                 QStringList({"6.00", "295.00", "0", "285.00", "0", "0", "0"}));
+        QCOMPARE(row(a.table, rowOfId(a, "I")).mid(2), QStringList({"5.00", "25.00", "0", "0", "25.00", "0", "0"}));
+    }
+
     void supplierStatement()
     {
         const oid_t s = PartyFixture::addParty(PartyKind::Supplier, sc, QStringLiteral("S"), QStringLiteral("甲"));
