@@ -56,52 +56,69 @@ dbTableDescriptor& Supplier::dbDescriptor()
     return d;
 }
 
+namespace {
+// A party's rows after a stamp (its balance as at the stamp) lie in one range of one index.
+dbTableDescriptor byPartyAndDate(dbTableDescriptor t, const char* party, const char* date)
+{
+    t.extraIndexes = {{QLatin1String(party), QLatin1String(date)}};
+    return t;
+}
+} // namespace
+
 dbTableDescriptor& Payable::dbDescriptor()
 {
     static dbTableDescriptor d =
-        dbTableDescriptor::make<Payable>("Payable", {
-                                                        dbField("supplier", &Payable::supplier),
-                                                        dbField("dueDate", &Payable::dueDate),
-                                                        dbField("amount", &Payable::amount),
-                                                        dbField("gl", &Payable::gl),
-                                                    });
+        byPartyAndDate(dbTableDescriptor::make<Payable>("Payable",
+                                                        {
+                                                            dbField("supplier", &Payable::supplier),
+                                                            dbField("dueDate", &Payable::dueDate),
+                                                            dbField("amount", &Payable::amount),
+                                                            dbField("gl", &Payable::gl),
+                                                        }),
+                       "supplier", "dueDate");
     return d;
 }
 
 dbTableDescriptor& Receivable::dbDescriptor()
 {
     static dbTableDescriptor d =
-        dbTableDescriptor::make<Receivable>("Receivable", {
-                                                              dbField("customer", &Receivable::customer),
-                                                              dbField("dueDate", &Receivable::dueDate),
-                                                              dbField("amount", &Receivable::amount),
-                                                              dbField("gl", &Receivable::gl),
-                                                          });
+        byPartyAndDate(dbTableDescriptor::make<Receivable>("Receivable",
+                                                           {
+                                                               dbField("customer", &Receivable::customer),
+                                                               dbField("dueDate", &Receivable::dueDate),
+                                                               dbField("amount", &Receivable::amount),
+                                                               dbField("gl", &Receivable::gl),
+                                                           }),
+                       "customer", "dueDate");
     return d;
 }
 
 dbTableDescriptor& Pay::dbDescriptor()
 {
-    static dbTableDescriptor d = dbTableDescriptor::make<Pay>("Pay", {
-                                                                         dbField("supplier", &Pay::supplier),
-                                                                         dbField("gl", &Pay::gl),
-                                                                         dbField("amount", &Pay::amount),
-                                                                         dbField("payable", &Pay::payable),
-                                                                         dbField("transDate", &Pay::transDate),
-                                                                     });
+    static dbTableDescriptor d = byPartyAndDate(dbTableDescriptor::make<Pay>("Pay",
+                                                                             {
+                                                                                 dbField("supplier", &Pay::supplier),
+                                                                                 dbField("gl", &Pay::gl),
+                                                                                 dbField("amount", &Pay::amount),
+                                                                                 dbField("payable", &Pay::payable),
+                                                                                 dbField("transDate", &Pay::transDate),
+                                                                             }),
+                                                "supplier", "transDate");
     return d;
 }
 
 dbTableDescriptor& Receive::dbDescriptor()
 {
     static dbTableDescriptor d =
-        dbTableDescriptor::make<Receive>("Receive", {
-                                                        dbField("customer", &Receive::customer),
-                                                        dbField("gl", &Receive::gl),
-                                                        dbField("amount", &Receive::amount),
-                                                        dbField("receivable", &Receive::receivable),
-                                                        dbField("transDate", &Receive::transDate),
-                                                    });
+        byPartyAndDate(dbTableDescriptor::make<Receive>("Receive",
+                                                        {
+                                                            dbField("customer", &Receive::customer),
+                                                            dbField("gl", &Receive::gl),
+                                                            dbField("amount", &Receive::amount),
+                                                            dbField("receivable", &Receive::receivable),
+                                                            dbField("transDate", &Receive::transDate),
+                                                        }),
+                       "customer", "transDate");
     return d;
 }
 
