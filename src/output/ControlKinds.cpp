@@ -189,6 +189,15 @@ bool greyText(const QWidget& w) { return w.palette().color(QPalette::WindowText)
 
 void ControlKinds::add(const QString& className, const ControlKind& kind) { table().insert(className, kind); }
 
+void ControlKinds::addPictureControl(const QString& className, std::function<QImage(const QWidget&)> picture)
+{
+    ControlKind kind;
+    kind.layout = ControlKind::Image;
+    kind.field = true;
+    kind.picture = std::move(picture);
+    add(className, kind);
+}
+
 const ControlKind* ControlKinds::of(const QWidget& control)
 {
     const auto it = table().constFind(QLatin1String(control.metaObject()->className()));

@@ -41,6 +41,8 @@ struct ControlKind {
 namespace ControlKinds {
 // Adds (or replaces) the kind of one class.
 void add(const QString& className, const ControlKind& kind);
+// Adds a picture control class: a field whose value for templates is the picture it holds.
+void addPictureControl(const QString& className, std::function<QImage(const QWidget&)> picture);
 // The kind of a control's exact class; null for a class the table does not know.
 const ControlKind* of(const QWidget& control);
 

@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include "ledger/accounts/AccountTabs.h"
+#include "output/ControlKinds.h"
 #include "output/TPrintPreviewUForm.h"
 #include "output/TemplateScreens.h"
 #include "platform/PageCanvas.h"
@@ -38,6 +39,23 @@ using lumora::LedgerBalances;
 namespace {
 const QString copiedText =
     QStringLiteral("圖表已成功複製, 你可以用其他系統的 [貼上] 功能把以上圖表貼上在其他系統, 例如 MS Word 或 Excel.");
+}
+
+TChartImage::TChartImage(QWidget* parent) : QLabel(parent)
+{
+    // Known to templates from the first one made on.
+    static const bool known = [] {
+        ControlKinds::addPictureControl(QStringLiteral("TChartImage"),
+                                        [](const QWidget& w) { return static_cast<const TChartImage&>(w).picture(); });
+        return true;
+    }();
+    Q_UNUSED(known);
+}
+
+void TChartImage::setPicture(const QImage& picture)
+{
+    m_picture = picture;
+    setPixmap(QPixmap::fromImage(picture));
 }
 
 TAnalyseForm::TAnalyseForm(QWidget* owner) : TSForm(owner)
@@ -107,7 +125,7 @@ TAnalyseForm::TAnalyseForm(QWidget* owner) : TSForm(owner)
     reportTitle = new QLineEdit(this);
     reportTitle->setObjectName(QStringLiteral("reportTitle"));
     reportTitle->setReadOnly(true);
-    Image1 = new QLabel(this);
+    Image1 = new TChartImage(this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->hide();
 
@@ -331,7 +349,7 @@ void TAnalyseForm::printActionExecute()
     guard([this] {
         const QImage image = chartImage(); // drawn straight to a picture: the clipboard stays the user's
         if (TemplateScreens::templateExists(*this)) {
-            Image1->setPixmap(QPixmap::fromImage(image));
+            Image1->setPicture(image);
             TemplateScreens::print(*this, nullptr);
             return;
         }

@@ -8,6 +8,7 @@
 // clipboard. The balance sheet and the profit and loss open it with their presets.
 
 #include <QImage>
+#include <QLabel>
 
 #include "reports/ChartAnalysis.h"
 #include "shell/TSForm.h"
@@ -22,6 +23,18 @@ class QRadioButton;
 class AccountTabs;
 class DateField;
 class TStringGrid;
+
+// The chart's picture control: what a template's picture named like it prints.
+class TChartImage : public QLabel {
+    Q_OBJECT
+public:
+    explicit TChartImage(QWidget* parent = nullptr);
+    const QImage& picture() const { return m_picture; }
+    void setPicture(const QImage& picture);
+
+private:
+    QImage m_picture;
+};
 
 class TAnalyseForm : public TSForm {
     Q_OBJECT
@@ -55,7 +68,7 @@ public:
     QPushButton *queryButton, *catQueryButton, *profitButton, *bsAnalyseButton, *plAnalyseButton, *copyButton,
         *printButton, *BitBtn1, *helpButton;
     QLineEdit* reportTitle;
-    QLabel* Image1;
+    TChartImage* Image1;
     QAction *printAction, *closeAction, *frAction;
 
     // What the last run drew: bar and line points (label, value).

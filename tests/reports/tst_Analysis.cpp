@@ -18,7 +18,9 @@
 #include "PageChecks.h"
 #include "WhenModal.h"
 #include "ledger/accounts/AccountTabs.h"
+#include "output/ReportTemplate.h"
 #include "output/TPrintPreviewUForm.h"
+#include "output/TemplateScreens.h"
 #include "platform/PageCanvas.h"
 #include "platform/PageRenderer.h"
 #include "shell/Core.h"
@@ -26,6 +28,7 @@
 #include "reports/ChartAnalysis.h"
 #include "reports/TAnalyseForm.h"
 #include "shell/DateField.h"
+#include "shell/Services.h"
 
 using namespace lumora;
 using P = LedgerBalances::Period;
@@ -176,6 +179,66 @@ private slots:
         form.bsAnalyseButtonClick();
         QCOMPARE(f.dialogs.texts(ScriptedDialogs::Kind::Info).last(), QStringLiteral("沒有資料."));
         QVERIFY(!form.printAction->isEnabled() && !form.copyButton->isEnabled());
+    }
+
+    // With db/fr/TAnalyseForm.fr3 the print goes through the template: F11, the preview's PDF button,
+    // and the page holds the template's texts, the screen's fields and the chart in Image1.
+    void templatePrint()
+    {
+        voucher(1, tavixTDateTime(2023, 1, 5, 10, 0, 0), 1210, 4100, 100);
+        voucher(2, tavixTDateTime(2023, 3, 5, 10, 0, 0), 1210, 4100, 40);
+        db.commit();
+        ReportTemplate t = ReportTemplate::builtIn();
+        t.find("Memo3").setMemoText(QStringLiteral("圖表範本 [reportTitle]"));
+        TemplateObject page = t.find("Page1");
+        TemplateObject chart = page.addChild(TemplateKind::Picture);
+        chart.setName(QStringLiteral("Image1"));
+        chart.setGeometry(QRectF(20, 200, 600, 360));
+        const QString path = TemplateScreens::templatePath(QStringLiteral("TAnalyseForm"));
+        QDir().mkpath(QFileInfo(path).path());
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(t.toXml());
+        }
+        ScriptedFileChooser files;
+        ScopedService<FileChooser> useFiles{&files};
+        const QString pdf = f.folder() + QStringLiteral("/template-chart.pdf");
+        files.answers << pdf;
+
+        TAnalyseForm form;
+        form.FillAccountTabs();
+        form.resize(1000, 700);
+        form.show();
+        QVERIFY(form.accPageControl->selectAccount(4100));
+        form.month->setChecked(true);
+        form.queryButtonClick();
+        QString templateName;
+        expectModal<TPrintPreviewUForm>([&](TPrintPreviewUForm* p) {
+            templateName = p->templateFileName();
+            p->pdfButtonClick();
+            p->reject();
+        });
+        QApplication::setActiveWindow(&form);
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QTest::keyClick(&form, Qt::Key_F11);
+        QVERIFY(templateName.endsWith(QStringLiteral("fr/TAnalyseForm.fr3")));
+        const QString text = pdfText(pdf);
+        QVERIFY2(text.contains(QStringLiteral("圖表範本 銷售收入每月分析圖表")), qPrintable(text));
+        QVERIFY2(text.contains(companyNameText()), qPrintable(text));
+        // One picture on the page, about as wide as tall as the chart's box (600 x 360).
+        QProcess images;
+        images.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+        QVERIFY(images.waitForFinished(30000));
+        const QStringList lines = QString::fromUtf8(images.readAllStandardOutput()).split(QLatin1Char('\n'));
+        QStringList pictures;
+        for (const QString& line : lines.mid(2))
+            if (line.simplified().section(QLatin1Char(' '), 2, 2) == QLatin1String("image"))
+                pictures << line.simplified();
+        QCOMPARE(pictures.size(), 1);
+        const QStringList fields = pictures[0].split(QLatin1Char(' '));
+        const double width = fields[3].toDouble(), height = fields[4].toDouble();
+        QVERIFY2(width > 100 && height > 100 && qAbs(width / height - 600.0 / 360.0) < 0.5, qPrintable(pictures[0]));
     }
 };
 

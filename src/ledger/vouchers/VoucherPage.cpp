@@ -253,9 +253,6 @@ void designVoucherTemplate(TGeneralLedgerForm& form) { TemplateScreens::design(f
 
 void registerVoucherPicture()
 {
-    ControlKind picture;
-    picture.layout = ControlKind::Image;
-    picture.field = true;
-    picture.picture = [](const QWidget& w) { return static_cast<const TVoucherImage&>(w).picture(); };
-    ControlKinds::add(QStringLiteral("TVoucherImage"), picture);
+    ControlKinds::addPictureControl(QStringLiteral("TVoucherImage"),
+                                    [](const QWidget& w) { return static_cast<const TVoucherImage&>(w).picture(); });
 }
