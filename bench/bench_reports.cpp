@@ -12,7 +12,8 @@
 //     BM_RawGroupByMonth; BM_ProfitLossComparison (12 months);
 //   - 2,000 suppliers, 2,000 customers and 100,000 documents, payments and receipts on the vouchers,
 //     20,000 of them the first supplier's: BM_Aging (every supplier) against BM_RawAgingSelect, and
-//     BM_StatementDetail (the first supplier) against BM_RawStatementSelect.
+//     BM_StatementDetail (the first supplier, to the texts of the first rows drawn) against
+//     BM_RawStatementSelect.
 #include <benchmark/benchmark.h>
 
 #include "BenchCompany.h"
@@ -373,7 +374,7 @@ void BM_StatementDetail(benchmark::State& state)
     for (auto _ : state) {
         const ReportTable t = PartyStatement::detail(PartyKind::Supplier, firstSupplier, firstDay, asAt);
         db.commit();
-        benchmark::DoNotOptimize(t.rowCount());
+        benchmark::DoNotOptimize(drawn(t, false));
     }
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
+#include <unordered_map>
 
 #include "parties/PartyBalance.h"
 #include "shell/Amounts.h"
@@ -45,24 +47,31 @@ struct Entry {
     int number = 0;   // the voucher's number
     QString remark, description;
     double amount = 0;
+    oid_t voucher = 0; // 0 when the voucher is gone
 };
+
+// The description of a voucher's last line (none: empty).
+const char* const lastDescription = "coalesce((SELECT v.description FROM Voucher v WHERE v.generalLedger = g.oid "
+                                    "ORDER BY v.oid DESC LIMIT 1), '')";
 
 // The party's settlements (with the flag set) and documents of [F, T]; documents by due date or by
 // their voucher's date.
+// Descriptions are looked up only when asked for; otherwise they are left empty and each entry keeps
+// its voucher's identity.
 std::vector<Entry> entries(PartyKind kind, oid_t party, const tavixTDateTime& from, const tavixTDateTime& to,
-                           bool documentsByDue)
+                           bool documentsByDue, bool withDescriptions = true)
 {
     const PartyTables& t = partyTables(kind);
-    // The description of the voucher's last line (none: empty).
-    const QString last = QStringLiteral("coalesce((SELECT v.description FROM Voucher v WHERE v.generalLedger = g.oid "
-                                        "ORDER BY v.oid DESC LIMIT 1), '')");
+    const QString last = withDescriptions ? QLatin1String(lastDescription) : QStringLiteral("''");
     const QString sql =
         QStringLiteral(
-            "SELECT 1, coalesce(g.transDate, 0), 0, coalesce(g.id, 0), coalesce(g.remark, ''), %5, s.amount "
+            "SELECT 1, coalesce(g.transDate, 0), 0, coalesce(g.id, 0), coalesce(g.remark, ''), %5, s.amount, "
+            "coalesce(g.oid, 0) "
             "FROM %2 s LEFT JOIN GeneralLedger g ON g.oid = s.gl "
             "WHERE s.%1 = ?1 AND s.%4 <> 0 AND g.transDate >= ?2 AND g.transDate <= ?3 "
             "UNION ALL "
-            "SELECT 0, coalesce(g.transDate, 0), d.dueDate, coalesce(g.id, 0), coalesce(g.remark, ''), %5, d.amount "
+            "SELECT 0, coalesce(g.transDate, 0), d.dueDate, coalesce(g.id, 0), coalesce(g.remark, ''), %5, d.amount, "
+            "coalesce(g.oid, 0) "
             "FROM %3 d LEFT JOIN GeneralLedger g ON g.oid = d.gl "
             "WHERE d.%1 = ?1 AND %6 >= ?2 AND %6 <= ?3")
             .arg(QLatin1String(t.partyColumn), QLatin1String(t.settlement), QLatin1String(t.document),
@@ -72,8 +81,8 @@ std::vector<Entry> entries(PartyKind kind, oid_t party, const tavixTDateTime& fr
     st.bind(1, qint64(party)).bind(2, from).bind(3, to);
     std::vector<Entry> out;
     while (st.next())
-        out.push_back(
-            {st.integer(0) != 0, st.real(1), st.real(2), int(st.integer(3)), st.text(4), st.text(5), st.real(6)});
+        out.push_back({st.integer(0) != 0, st.real(1), st.real(2), int(st.integer(3)), st.text(4), st.text(5),
+                       st.real(6), oid_t(st.integer(7))});
     return out;
 }
 
@@ -90,6 +99,52 @@ public:
 
 private:
     std::map<qint64, QString> m_days;
+};
+
+// The detail's rows after the opening row as their numbers; a row's texts are made when it is read
+// (drawn, printed, exported), its description looked up then, once per voucher.
+class DetailRows : public ReportRowSource {
+public:
+    struct Row {
+        Entry entry;
+        double balance = 0; // after the row's own amount
+        bool debit = false;
+    };
+    std::vector<Row> rows;
+    QString settlementBlank, documentBlank;
+
+    int rowCount() const override { return int(rows.size()); }
+    QString cell(int col, int row) const override
+    {
+        const Row& r = rows[size_t(row)];
+        const Entry& e = r.entry;
+        const QString& blank = e.settlement ? settlementBlank : documentBlank;
+        switch (col) {
+        case 0: return m_dates(e.stamp);
+        case 1: return QString::number(e.number);
+        case 2: return e.remark;
+        case 3: return description(e.voucher);
+        case 4: return r.debit ? formatAmount(e.amount) : blank;
+        case 5: return r.debit ? blank : formatAmount(e.amount);
+        case 6: return formatAmount(r.balance);
+        case 7: return QString::asprintf("%g", e.stamp);
+        default: return {};
+        }
+    }
+
+private:
+    QString description(oid_t voucher) const
+    {
+        if (voucher == 0) return {};
+        const auto it = m_descriptions.find(voucher);
+        if (it != m_descriptions.end()) return it->second;
+        dbStatement st(
+            QStringLiteral("SELECT %1 FROM GeneralLedger g WHERE g.oid = ?1").arg(QLatin1String(lastDescription)));
+        st.bind(1, qint64(voucher));
+        return m_descriptions[voucher] = st.next() ? st.text(0) : QString();
+    }
+    mutable DayTexts m_dates;
+    mutable std::unordered_map<oid_t, QString> m_descriptions;
 };
 
 } // namespace
@@ -250,32 +305,32 @@ ReportTable PartyStatement::detail(PartyKind kind, oid_t party, const tavixTDate
     table.setFixedRows(1);
 
     // Every entry whose voucher lies in the period, documents too (by their voucher's date).
-    std::vector<Entry> rows = entries(kind, party, from, to, false);
-    std::stable_sort(rows.begin(), rows.end(), [](const Entry& a, const Entry& b) {
-        return a.stamp != b.stamp ? a.stamp < b.stamp : a.number < b.number;
-    });
+    auto body = std::make_shared<DetailRows>();
+    {
+        std::vector<Entry> found = entries(kind, party, from, to, false, false);
+        std::stable_sort(found.begin(), found.end(), [](const Entry& a, const Entry& b) {
+            return a.stamp != b.stamp ? a.stamp < b.stamp : a.number < b.number;
+        });
+        body->rows.reserve(found.size());
+        for (Entry& e : found) {
+            const bool debit = e.settlement == tw.settlementsDebit;
+            body->rows.push_back({std::move(e), 0, debit});
+        }
+    }
     double w = PartyBalance(kind).atStamp(party, to);
     // From the balance at T upwards: each row shows the balance after its own amount.
-    std::vector<double> after(rows.size());
-    for (size_t i = rows.size(); i-- > 0;) {
-        after[i] = w;
-        const bool debit = rows[i].settlement == tw.settlementsDebit;
+    for (size_t i = body->rows.size(); i-- > 0;) {
+        DetailRows::Row& r = body->rows[i];
+        r.balance = w;
         // Supplier: a debit (payment) lowered what is owed; customer: a debit (receivable) raised it.
-        const double sign = kind == PartyKind::Supplier ? (debit ? +1 : -1) : (debit ? -1 : +1);
-        w = roundToLedger(w + sign * rows[i].amount);
+        const double sign = kind == PartyKind::Supplier ? (r.debit ? +1 : -1) : (r.debit ? -1 : +1);
+        w = roundToLedger(w + sign * r.entry.amount);
     }
-    DayTexts dateText;
-    const QString settlementBlank = t(tw.detailSettlementBlank), documentBlank = t(tw.detailDocumentBlank);
+    body->settlementBlank = t(tw.detailSettlementBlank);
+    body->documentBlank = t(tw.detailDocumentBlank);
     table.appendRow({from.asShortDateText(), t(tw.detailOpening), t(tw.detailOpening + 1), t(tw.detailOpening + 2),
                      t(tw.detailOpening + 3), t(tw.detailOpening + 4), formatAmount(w), QStringLiteral("0")});
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const Entry& e = rows[i];
-        const bool debit = e.settlement == tw.settlementsDebit;
-        const QString& blank = e.settlement ? settlementBlank : documentBlank;
-        table.appendRow({dateText(e.stamp), QString::number(e.number), e.remark, e.description,
-                         debit ? formatAmount(e.amount) : blank, debit ? blank : formatAmount(e.amount),
-                         formatAmount(after[i]), QString::asprintf("%g", e.stamp)});
-    }
+    table.setRowSource(std::move(body));
     return table;
 }
 
