@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include "CompanyFixture.h"
@@ -196,6 +197,8 @@ private slots:
         chart.setGeometry(QRectF(20, 200, 600, 360));
         const QString path = TemplateScreens::templatePath(QStringLiteral("TAnalyseForm"));
         QDir().mkpath(QFileInfo(path).path());
+        const auto removeTemplate =
+            qScopeGuard([&path] { QFile::remove(path); }); // the company's other tests print without it
         {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
