@@ -1,5 +1,5 @@
 #pragma once
-// Per-account totals of the voucher lines by day and by month, kept by the file itself: triggers on
+// Per-account totals of the voucher lines by day, kept by the file itself: triggers on
 // Voucher and GeneralLedger move them in the same statement as the change of a line (insert, delete,
 // new amount or account, another header) or of a header's date (a move, an exchange, a deletion with
 // its lines), whatever road the change takes. A file opened without them (older files, a damaged
@@ -11,8 +11,11 @@
 // which a figure shows as "NAN" anyway), and a range summed from totals equals the range summed from
 // its lines unit for unit. Readers add them with total(), which never stops on an overflow.
 //
-//   LedgerDayTotal(day, accCat, units)     day: the whole days of the stamp (local days since 1899-12-30)
-//   LedgerMonthTotal(month, accCat, units) month: year * 12 + month - 1 of that day
+//   LedgerDayTotal(accCat, day, units)     day: the whole days of the stamp (local days since 1899-12-30)
+//
+// Keyed by account, then day: one account's range is one seek, and every account's range one pass
+// over a table far smaller than the lines. (Month totals beside them cost every save a second set of
+// writes for reads that stay fast without them.)
 
 #include <QtGlobal>
 
@@ -24,11 +27,8 @@ inline constexpr double unitsPerAmount = 1e4;
 // The SQL expression that turns an amount column into units.
 inline constexpr const char* unitsOf = "CAST(round(%1 * 10000.0) AS INTEGER)";
 
-// The day of a stamp and the month key of a day.
+// The day of a stamp.
 qint64 dayOf(double stamp);
-int monthOf(qint64 day);
-// The first day of a month key.
-qint64 firstDayOf(int month);
 
 // Whether the file holds the tables and their triggers.
 bool present(dbDatabase& database);

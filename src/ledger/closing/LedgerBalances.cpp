@@ -21,16 +21,18 @@ double lowerBound(const std::optional<tavixTDateTime>& after)
 
 QString unitsOf(const QString& column) { return QString::fromLatin1(ledgerTotals::unitsOf).arg(column); }
 
-// Adds the lines stamped between the bounds.
+// Adds the lines stamped between the bounds. Within one day (`withinDay`) the day's lines are found by
+// their date and the account only filters them: by the account's own lines, a busy account would read
+// all its years to keep one day.
 void addLines(Units& units, double low, bool lowIncluded, double high, bool highIncluded,
-              const dbReference<AccCat>& account)
+              const dbReference<AccCat>& account, bool withinDay = false)
 {
     QString sql =
         QStringLiteral("SELECT v.accCat, total(%1) FROM Voucher v JOIN GeneralLedger g ON g.oid = v.generalLedger "
                        "WHERE g.transDate %2 ?1 AND g.transDate %3 ?2 AND v.accCat IS NOT NULL")
             .arg(unitsOf(QStringLiteral("v.value")), lowIncluded ? QStringLiteral(">=") : QStringLiteral(">"),
                  highIncluded ? QStringLiteral("<=") : QStringLiteral("<"));
-    if (!account.isNull()) sql += QStringLiteral(" AND v.accCat = ?3");
+    if (!account.isNull()) sql += withinDay ? QStringLiteral(" AND +v.accCat = ?3") : QStringLiteral(" AND v.accCat = ?3");
     sql += QStringLiteral(" GROUP BY v.accCat");
     dbStatement st(sql);
     st.bind(1, low).bind(2, high);
@@ -38,40 +40,20 @@ void addLines(Units& units, double low, bool lowIncluded, double high, bool high
     while (st.next()) units[oid_t(st.integer(0))] += st.real(1);
 }
 
-// Adds the kept totals of the keys first..last of a table.
-void addTotals(Units& units, const char* table, const char* key, qint64 first, qint64 last,
-               const dbReference<AccCat>& account)
-{
-    if (first > last) return;
-    QString sql = QStringLiteral("SELECT accCat, total(units) FROM %1 WHERE %2 BETWEEN ?1 AND ?2")
-                      .arg(QLatin1String(table), QLatin1String(key));
-    if (!account.isNull()) sql += QStringLiteral(" AND accCat = ?3");
-    sql += QStringLiteral(" GROUP BY accCat");
-    dbStatement st(sql);
-    st.bind(1, first).bind(2, last);
-    if (!account.isNull()) st.bind(3, account);
-    while (st.next()) units[oid_t(st.integer(0))] += st.real(1);
-}
-
-// Whole days first..last: whole months from the month totals, the days around them from the day totals.
+// Adds the kept day totals of the whole days first..last.
 void addDays(Units& units, qint64 first, qint64 last, const dbReference<AccCat>& account)
 {
     if (first > last) return;
-    constexpr qint64 noDay = std::numeric_limits<qint32>::min();
-    const int firstMonth =
-        first <= noDay
-            ? std::numeric_limits<int>::min() / 2
-            : ledgerTotals::monthOf(first) + (ledgerTotals::firstDayOf(ledgerTotals::monthOf(first)) == first ? 0 : 1);
-    const int lastMonth =
-        ledgerTotals::monthOf(last) - (ledgerTotals::firstDayOf(ledgerTotals::monthOf(last) + 1) - 1 == last ? 0 : 1);
-    if (firstMonth > lastMonth) {
-        addTotals(units, "LedgerDayTotal", "day", first, last, account);
+    if (!account.isNull()) {
+        dbStatement st(QStringLiteral("SELECT total(units) FROM LedgerDayTotal WHERE accCat = ?3 AND day BETWEEN ?1 AND ?2"));
+        st.bind(1, first).bind(2, last).bind(3, account);
+        if (st.next()) units[account.getOid()] += st.real(0);
         return;
     }
-    addTotals(units, "LedgerMonthTotal", "month", firstMonth, lastMonth, account);
-    if (first > noDay)
-        addTotals(units, "LedgerDayTotal", "day", first, ledgerTotals::firstDayOf(firstMonth) - 1, account);
-    addTotals(units, "LedgerDayTotal", "day", ledgerTotals::firstDayOf(lastMonth + 1), last, account);
+    dbStatement st(
+        QStringLiteral("SELECT accCat, total(units) FROM LedgerDayTotal WHERE day BETWEEN ?1 AND ?2 GROUP BY accCat"));
+    st.bind(1, first).bind(2, last);
+    while (st.next()) units[oid_t(st.integer(0))] += st.real(1);
 }
 
 AccountSums toAmounts(const Units& units)
@@ -96,12 +78,12 @@ AccountSums LedgerBalances::sums(const Range& range, const dbReference<AccCat>& 
     const qint64 lowDay = range.low ? ledgerTotals::dayOf(low) : noDay;
     const qint64 highDay = ledgerTotals::dayOf(high);
     if (range.low && lowDay >= highDay) {
-        addLines(units, low, range.lowIncluded, high, range.highIncluded, account);
+        addLines(units, low, range.lowIncluded, high, range.highIncluded, account, true);
         return toAmounts(units);
     }
     // The first and the last day from their lines, the days between from the kept totals.
-    if (range.low) addLines(units, low, range.lowIncluded, double(lowDay + 1), false, account);
-    addLines(units, double(highDay), true, high, range.highIncluded, account);
+    if (range.low) addLines(units, low, range.lowIncluded, double(lowDay + 1), false, account, true);
+    addLines(units, double(highDay), true, high, range.highIncluded, account, true);
     addDays(units, range.low ? lowDay + 1 : noDay, highDay - 1, account);
     return toAmounts(units);
 }
@@ -131,36 +113,12 @@ std::map<QDate, AccountSums> LedgerBalances::sumsByPeriod(const tavixTDateTime& 
         Units& into = units[periodOf(day)];
         for (const auto& [account, value] : u) into[account] += value;
     };
-    // Whole days from the kept totals: by day, or whole months by month and the days around them.
+    // Whole days from the kept day totals.
     auto addWholeDays = [&](qint64 first, qint64 last) {
         if (first > last) return;
-        auto byKey = [&](const char* table, const char* key, qint64 a, qint64 b, bool months) {
-            if (a > b) return;
-            dbStatement st(
-                QStringLiteral("SELECT %2, accCat, total(units) FROM %1 WHERE %2 BETWEEN ?1 AND ?2 GROUP BY %2, accCat")
-                    .arg(QLatin1String(table), QLatin1String(key)));
-            st.bind(1, a).bind(2, b);
-            while (st.next()) {
-                const qint64 k = st.integer(0);
-                const QDate day = months ? QDate(int(k / 12), int(k % 12) + 1, 1) : origin.addDays(k);
-                units[periodOf(day)][oid_t(st.integer(1))] += st.real(2);
-            }
-        };
-        if (period == Period::Day) {
-            byKey("LedgerDayTotal", "day", first, last, false);
-            return;
-        }
-        const int firstMonth =
-            ledgerTotals::monthOf(first) + (ledgerTotals::firstDayOf(ledgerTotals::monthOf(first)) == first ? 0 : 1);
-        const int lastMonth = ledgerTotals::monthOf(last) -
-                              (ledgerTotals::firstDayOf(ledgerTotals::monthOf(last) + 1) - 1 == last ? 0 : 1);
-        if (firstMonth > lastMonth) {
-            byKey("LedgerDayTotal", "day", first, last, false);
-            return;
-        }
-        byKey("LedgerMonthTotal", "month", firstMonth, lastMonth, true);
-        byKey("LedgerDayTotal", "day", first, ledgerTotals::firstDayOf(firstMonth) - 1, false);
-        byKey("LedgerDayTotal", "day", ledgerTotals::firstDayOf(lastMonth + 1), last, false);
+        dbStatement st(QStringLiteral("SELECT day, accCat, units FROM LedgerDayTotal WHERE day BETWEEN ?1 AND ?2"));
+        st.bind(1, first).bind(2, last);
+        while (st.next()) units[periodOf(origin.addDays(st.integer(0)))][oid_t(st.integer(1))] += st.real(2);
     };
     const qint64 lowDay = ledgerTotals::dayOf(from.stamp), highDay = ledgerTotals::dayOf(to.stamp);
     if (!ledgerTotals::present(db)) {

@@ -65,7 +65,7 @@ double walkedBalance(int code, double stamp, bool included)
     return roundToLedger(value);
 }
 
-// What the day and month totals must hold: the lines summed straight.
+// What the day totals must hold: the lines summed straight.
 QList<QList<qint64>> expectedTotals(const char* keyExpr)
 {
     QList<QList<qint64>> rows;
@@ -90,16 +90,6 @@ QList<QList<qint64>> keptTotals(const char* table, const char* key)
 void checkKeptTotals()
 {
     QCOMPARE(keptTotals("LedgerDayTotal", "day"), expectedTotals("CAST(g.transDate AS INTEGER)"));
-    QList<QList<qint64>> months;
-    dbStatement st(QStringLiteral("SELECT month, accCat, units FROM LedgerMonthTotal WHERE units <> 0 ORDER BY 1, 2"));
-    while (st.next()) months.append({st.integer(0), st.integer(1), st.integer(2)});
-    // Months from the day totals, by the month rule of the store.
-    std::map<std::pair<qint64, qint64>, qint64> fromDays;
-    for (const auto& d : keptTotals("LedgerDayTotal", "day")) fromDays[{ledgerTotals::monthOf(d[0]), d[1]}] += d[2];
-    QList<QList<qint64>> expected;
-    for (const auto& [k, u] : fromDays)
-        if (u) expected.append({k.first, k.second, u});
-    QCOMPARE(months, expected);
 }
 
 } // namespace
@@ -202,14 +192,38 @@ private slots:
         db.rollback(); // a rollback takes the totals back with the lines
         checkKeptTotals();
         // A file opened without them gets them rebuilt from the lines.
-        db.exec("DROP TRIGGER lumora_totals1_line_insert");
+        db.exec("DROP TRIGGER lumora_totals2_line_insert");
         db.exec("DELETE FROM LedgerDayTotal");
         db.commit();
         QVERIFY(!ledgerTotals::present(db));
         QVERIFY(f.reopen());
         QVERIFY(ledgerTotals::present(db));
         checkKeptTotals();
-        QCOMPARE(LedgerBalances::balanceAt(accountByCode(1210), tavixTDateTime(2024, 12, 31, 23, 59, 0)), 15.25);
+        // A file with the older totals (days by day first, months beside them, older triggers) gets the
+        // present ones and loses the rest.
+        for (const char* drop : {"DROP TABLE LedgerDayTotal", "DROP TRIGGER lumora_totals2_line_insert",
+                                 "DROP TRIGGER lumora_totals2_line_delete", "DROP TRIGGER lumora_totals2_line_update",
+                                 "DROP TRIGGER lumora_totals2_header_date", "DROP TRIGGER lumora_totals2_header_delete"})
+            db.exec(drop);
+        db.exec("CREATE TABLE LedgerDayTotal (day INTEGER NOT NULL, accCat INTEGER NOT NULL, units INTEGER NOT NULL, "
+                "PRIMARY KEY (day, accCat)) WITHOUT ROWID");
+        db.exec("CREATE TABLE LedgerMonthTotal (month INTEGER NOT NULL, accCat INTEGER NOT NULL, units INTEGER NOT "
+                "NULL, PRIMARY KEY (month, accCat)) WITHOUT ROWID");
+        db.exec("CREATE TRIGGER lumora_totals1_line_insert AFTER INSERT ON Voucher BEGIN INSERT INTO LedgerMonthTotal "
+                "VALUES (0, NEW.accCat, 1) ON CONFLICT DO UPDATE SET units = units + 1; END");
+        db.commit();
+        QVERIFY(f.reopen());
+        QVERIFY(ledgerTotals::present(db));
+        checkKeptTotals();
+        {
+            dbStatement older(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name IN "
+                                             "('LedgerMonthTotal', 'lumora_totals1_line_insert')"));
+            QVERIFY(older.next());
+            QCOMPARE(older.integer(0), 0);
+        }
+        storeVoucher(3, tavixTDateTime(2024, 4, 1, 9, 0, 0), {{1210, 1}, {4100, -1}});
+        checkKeptTotals();
+        QCOMPARE(LedgerBalances::balanceAt(accountByCode(1210), tavixTDateTime(2024, 12, 31, 23, 59, 0)), 16.25);
     }
 };
 
