@@ -812,6 +812,7 @@ void dbDatabase::adoptTable(dbTableDescriptor& table)
     if (sqlite3_txn_state(handle_, "main") != SQLITE_TXN_WRITE) {
         // Nothing else is pending: the new table is committed at once.
         ensureTable(table);
+        ++transactionEnds_;
         exec("COMMIT");
         exec("BEGIN");
     } else {
@@ -832,6 +833,7 @@ void dbDatabase::close()
     busy_.clear();
     translations_->entries.clear();
     if (!sqlite3_get_autocommit(handle_)) sqlite3_exec(handle_, "ROLLBACK", nullptr, nullptr, nullptr);
+    ++transactionEnds_;
     sqlite3_close_v2(handle_);
     handle_ = nullptr;
     lockedByOther_ = false;
@@ -885,6 +887,7 @@ void dbDatabase::commit()
 {
     checkOpen();
     const int rc = runKept(QStringLiteral("COMMIT"));
+    ++transactionEnds_;
     if (rc != SQLITE_OK) {
         if (sqlite3_get_autocommit(handle_)) runKept(QStringLiteral("BEGIN"));
         raise(rc, QStringLiteral("COMMIT"));
@@ -895,6 +898,12 @@ void dbDatabase::commit()
 }
 
 void dbDatabase::rollback()
+{
+    ++transactionEnds_;
+    rollbackUncounted();
+}
+
+void dbDatabase::rollbackUncounted()
 {
     checkOpen();
     if (!sqlite3_get_autocommit(handle_)) {
@@ -1178,6 +1187,13 @@ bool dbDatabase::selectOids(dbTableDescriptor& table, const dbQuery* query, std:
 
 dbSavepoint::dbSavepoint(dbDatabase& database) : db_(database)
 {
+    db_.checkOpen();
+    sqlite3* h = db_.handle_;
+    if (!sqlite3_get_autocommit(h) && sqlite3_txn_state(h, nullptr) != SQLITE_TXN_WRITE) {
+        clean_ = true;
+        transaction_ = db_.transactionEnds_;
+        return;
+    }
     name_ = QStringLiteral("sp%1").arg(++db_.savepointSeq_);
     db_.savepoint(name_);
 }
@@ -1196,14 +1212,17 @@ void dbSavepoint::release()
 {
     if (done_) return;
     done_ = true;
-    db_.releaseSavepoint(name_);
+    if (!clean_) db_.releaseSavepoint(name_);
 }
 
 void dbSavepoint::rollback()
 {
     if (done_) return;
     done_ = true;
-    db_.rollbackToSavepoint(name_);
+    if (!clean_)
+        db_.rollbackToSavepoint(name_);
+    else if (db_.transactionEnds_ == transaction_)
+        db_.rollbackUncounted();
 }
 
 // ------------------------------------------------------------------------------------------- statements

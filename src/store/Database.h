@@ -138,6 +138,9 @@ protected:
     bool readOnly_ = false;
     std::vector<dbTableDescriptor*> pendingTables_; // created inside a transaction not yet committed
     int savepointSeq_ = 0;
+    // Moves on at every end of a transaction but a clean savepoint's own rollback (see dbSavepoint).
+    quint64 transactionEnds_ = 0;
+    void rollbackUncounted();
     // Prepared statements by their SQL text: the idle ones, reset with their bindings cleared, are reused
     // by the next statement of the same text; the busy ones are in use, each with the list it returns to
     // (entries of idle_ stay until close). Closing finalizes them all.
@@ -150,6 +153,10 @@ protected:
 };
 
 // Undoes everything since its construction unless release() was called; rollback() undoes explicitly.
+// Taken while the open transaction has written nothing, it is no SQL savepoint at all: undoing is
+// rolling the transaction back and keeping is doing nothing (a save's first write then needs no copy of
+// each page it changes). Either way a commit or rollback of the whole transaction ends it, as it ends
+// an SQL savepoint: a later rollback() of it then changes nothing.
 class dbSavepoint {
 public:
     explicit dbSavepoint(dbDatabase& database);
@@ -164,6 +171,8 @@ private:
     dbDatabase& db_;
     QString name_;
     bool done_ = false;
+    bool clean_ = false;        // taken with nothing written: no SQL savepoint
+    quint64 transaction_ = 0;   // the transaction it was taken in (clean ones)
 };
 
 // A prepared SQL statement with bound parameters for hot paths (reports over years of data):

@@ -781,6 +781,67 @@ private slots:
         QCOMPARE(c.select("position=6"), 1);
     }
 
+    // Savepoints taken with nothing written yet (no SQL savepoint behind them) undo and keep exactly as
+    // the others do, nested or not, and end with the transaction.
+    void savepointsOnACleanTransaction()
+    {
+        auto positions = [] {
+            dbCursor<GLDescription> c;
+            QStringList got;
+            for (int n = c.select("order by position"), i = 0; i < n; ++i, c.next())
+                got << QString::number(c->position);
+            return got;
+        };
+        auto add = [](int position) {
+            GLDescription d;
+            d.position = position;
+            insert(d);
+        };
+        db.commit();
+        { // undone, nested ones with it
+            dbSavepoint sp;
+            add(1);
+            dbSavepoint inner;
+            add(2);
+            inner.release();
+        }
+        QCOMPARE(positions(), QStringList());
+        { // kept
+            dbSavepoint sp;
+            add(3);
+            sp.release();
+        }
+        db.commit();
+        { // a clean inner one undone: the outer one still undoes what came after
+            dbSavepoint outer;
+            dbSavepoint inner;
+            add(4);
+            inner.rollback();
+            add(5);
+            outer.rollback();
+        }
+        QCOMPARE(positions(), QStringList({"3"}));
+        { // ended by a commit: its rollback changes nothing
+            dbSavepoint sp;
+            add(6);
+            db.commit();
+            add(7);
+            sp.rollback();
+        }
+        QCOMPARE(positions(), QStringList({"3", "6", "7"}));
+        db.commit();
+        { // ended by a rollback of the whole transaction: what came after stays
+            dbSavepoint sp;
+            add(8);
+            db.rollback();
+            add(9);
+            sp.rollback();
+        }
+        QCOMPARE(positions(), QStringList({"3", "6", "7", "9"}));
+        db.rollback();
+        QCOMPARE(positions(), QStringList({"3", "6", "7"}));
+    }
+
     void snapshotHoldsTheCommittedState()
     {
         QVERIFY(db.createdNew());
