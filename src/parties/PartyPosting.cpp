@@ -43,19 +43,8 @@ std::optional<PartyRow_> partyById(PartyKind kind, const QString& id)
 // The account when it is a live leaf account (of `type` when above 0).
 bool isLeafAccount(oid_t account, int type = 0)
 {
-    AccCat a;
-    if (account == 0 || !db.fetchRecord(AccCat::dbDescriptor(), account, &a)) return false;
-    return a.childs.length() == 0 && (type == 0 || a.type == type);
-}
-
-// The leaf account with that code.
-dbReference<AccCat> leafByCode(int code)
-{
-    dbCursor<AccCat> c;
-    dbQuery q;
-    q = "accCode=", int4(code), "and length(childs)=0";
-    if (c.select(q) == 0) return dbReference<AccCat>();
-    return c.currentId();
+    const auto facts = VoucherPosting::accountFacts(dbReference<AccCat>(account));
+    return facts && facts->leaf && (type == 0 || facts->type == type);
 }
 
 void removeLinkRecord(const PartyDocumentTraits& t, oid_t link)
@@ -209,7 +198,7 @@ PartyPostResult PartyPosting::save(const PartyDocumentDraft& draft, const Confir
         if (!code)
             lineRefusal(QStringLiteral("11"), QStringLiteral("行帳戶編號錯誤."));
         else {
-            line.account = leafByCode(*code);
+            line.account = VoucherPosting::leafAccountByCode(*code).value_or(dbReference<AccCat>());
             if (line.account.isNull())
                 lineRefusal(QStringLiteral("12"), QString(), *code);
             else if (cells[pcAmount].isEmpty())

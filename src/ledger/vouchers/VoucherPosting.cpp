@@ -69,14 +69,9 @@ std::optional<std::vector<qint64>> lineUnits(const std::vector<PostingLine>& lin
 // The account's code when it is a live leaf account; `code` is the code of a live account either way.
 std::optional<int> leafAccountCode(const dbReference<AccCat>& account, qint64* code)
 {
-    *code = 0;
-    if (account.isNull()) return std::nullopt;
-    dbStatement st(QStringLiteral("SELECT a.accCode, EXISTS (SELECT 1 FROM AccCat_childs c WHERE c.owner = a.oid) "
-                                  "FROM AccCat a WHERE a.oid = ?1"));
-    st.bind(1, account);
-    if (!st.next()) return std::nullopt;
-    *code = st.integer(0);
-    if (st.integer(1) != 0) return std::nullopt;
+    const std::optional<VoucherPosting::AccountFacts> facts = VoucherPosting::accountFacts(account);
+    *code = facts ? facts->code : 0;
+    if (!facts || !facts->leaf) return std::nullopt;
     return int(*code);
 }
 
@@ -112,6 +107,26 @@ private:
 };
 
 } // namespace
+
+std::optional<dbReference<AccCat>> VoucherPosting::leafAccountByCode(int code)
+{
+    dbStatement st(
+        QStringLiteral("SELECT a.oid FROM AccCat a WHERE a.accCode = ?1 AND "
+                       "NOT EXISTS (SELECT 1 FROM AccCat_childs c WHERE c.owner = a.oid) ORDER BY a.oid LIMIT 1"));
+    st.bind(1, qint64(code));
+    if (!st.next()) return std::nullopt;
+    return dbReference<AccCat>(oid_t(st.integer(0)));
+}
+
+std::optional<VoucherPosting::AccountFacts> VoucherPosting::accountFacts(const dbReference<AccCat>& account)
+{
+    if (account.isNull()) return std::nullopt;
+    dbStatement st(QStringLiteral("SELECT a.accCode, a.type, NOT EXISTS (SELECT 1 FROM AccCat_childs c WHERE c.owner "
+                                  "= a.oid) FROM AccCat a WHERE a.oid = ?1"));
+    st.bind(1, account);
+    if (!st.next()) return std::nullopt;
+    return AccountFacts{st.integer(0), int(st.integer(1)), st.integer(2) != 0};
+}
 
 QString VoucherPosting::picturePath(int number)
 {

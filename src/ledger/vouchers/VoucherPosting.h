@@ -107,6 +107,17 @@ struct VoucherPosting {
     // number. False (the file kept) when it cannot be deleted.
     static bool removePictureOf(int number);
 
+    // ---- accounts a line may post to ------------------------------------------------------------
+    // The leaf account with the code (the first stored); none when no leaf account carries it.
+    static std::optional<dbReference<AccCat>> leafAccountByCode(int code);
+    struct AccountFacts {
+        qint64 code = 0;
+        int type = 0;
+        bool leaf = false; // no child accounts: lines may post to it
+    };
+    // What a line's check needs of a stored account; none when the account is not there.
+    static std::optional<AccountFacts> accountFacts(const dbReference<AccCat>& account);
+
     // ---- messages and files --------------------------------------------------------------------
     using MessageFn = std::function<QString(const QString& key, const QString& defaultText)>;
     // The text shown for a refusal: the keyed text (through `text`, default from the voucher form's

@@ -16,17 +16,6 @@ VoucherRefusal lineRefusal(const QString& key, int row, const QString& tail, qin
     return r;
 }
 
-// The leaf account with the code (the first stored); none when no leaf account carries it.
-std::optional<dbReference<AccCat>> leafAccountByCode(int4 code)
-{
-    dbStatement st(
-        QStringLiteral("SELECT a.oid FROM AccCat a WHERE a.accCode = ?1 AND "
-                       "NOT EXISTS (SELECT 1 FROM AccCat_childs c WHERE c.owner = a.oid) ORDER BY a.oid LIMIT 1"));
-    st.bind(1, qint64(code));
-    if (!st.next()) return std::nullopt;
-    return dbReference<AccCat>(oid_t(st.integer(0)));
-}
-
 // The first refusal the texts of a line row give (`line` counts the lines from 1), or none; `found`
 // is set when the code names a leaf account. `sideReads` says whether the one amount cell that stands
 // holds a number; it is asked only then.
@@ -36,7 +25,7 @@ std::optional<VoucherRefusal> lineTextRefusal(const VoucherRow& row, int line, d
 {
     const std::optional<int> code = tryTextToInt(row[colCode]);
     if (!code) return lineRefusal(QStringLiteral("5"), line, QStringLiteral("行帳戶編號錯誤."));
-    const std::optional<dbReference<AccCat>> account = leafAccountByCode(*code);
+    const std::optional<dbReference<AccCat>> account = VoucherPosting::leafAccountByCode(*code);
     if (!account) return lineRefusal(QStringLiteral("6"), line, QString(), *code);
     *found = *account;
     const QString& debit = row[colDebit];
