@@ -11,7 +11,8 @@
 //   - BM_ProfitLoss against BM_RawGroupBy; BM_Analysis (months, days over three years) against
 //     BM_RawGroupByMonth; BM_ProfitLossComparison (12 months);
 //   - 2,000 suppliers, 2,000 customers and 100,000 documents, payments and receipts on the vouchers,
-//     20,000 of them the first supplier's: BM_Aging (every supplier) against BM_RawAgingSelect, and
+//     20,000 of them the first supplier's: BM_Aging (every supplier) against BM_RawAgingSelect (the
+//     payables and the payments with their vouchers, the documents the report reads), and
 //     BM_StatementDetail (the first supplier, to the texts of the first rows drawn) against
 //     BM_RawStatementSelect.
 #include <benchmark/benchmark.h>
@@ -332,8 +333,11 @@ void BM_RawAgingSelect(benchmark::State& state)
 {
     openLedger();
     for (auto _ : state) {
+        // The documents the report reads, as the statement's raw select reads them: the payables and the
+        // payments (its paid column), each joined to its voucher.
         dbStatement st(QStringLiteral(
-            "SELECT d.supplier, d.dueDate, d.amount, g.transDate FROM Payable d JOIN GeneralLedger g ON g.oid = d.gl"));
+            "SELECT d.supplier, d.dueDate, d.amount, g.transDate FROM Payable d JOIN GeneralLedger g ON g.oid = d.gl "
+            "UNION ALL SELECT p.supplier, NULL, p.amount, g.transDate FROM Pay p JOIN GeneralLedger g ON g.oid = p.gl"));
         double sum = 0;
         while (st.next()) sum += st.real(2);
         benchmark::DoNotOptimize(sum);
