@@ -199,6 +199,7 @@ PartyPostResult PartyPosting::save(const PartyDocumentDraft& draft, const Confir
             lineRefusal(QStringLiteral("11"), QStringLiteral("行帳戶編號錯誤."));
         else {
             line.account = VoucherPosting::leafAccountByCode(*code).value_or(dbReference<AccCat>());
+            if (!line.account.isNull()) line.leafCode = *code;
             if (line.account.isNull())
                 lineRefusal(QStringLiteral("12"), QString(), *code);
             else if (cells[pcAmount].isEmpty())

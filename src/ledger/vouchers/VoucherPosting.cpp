@@ -218,8 +218,8 @@ VoucherSaveResult VoucherPosting::post(const std::optional<PostingInputRefusal>&
     for (size_t i = 0; i < lines.size(); ++i) {
         if (inputAt(At::Line, int(i))) return refuseInput();
         const PostingLine& line = lines[i];
-        qint64 code = 0;
-        if (!leafAccountCode(line.account, &code)) {
+        qint64 code = line.leafCode.value_or(0);
+        if (!line.leafCode && !leafAccountCode(line.account, &code)) {
             VoucherSaveResult r = refuse(QStringLiteral("6"));
             r.refusal.row = int(i) + 1;
             r.refusal.code = code;

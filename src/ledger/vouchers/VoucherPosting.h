@@ -53,6 +53,9 @@ struct PostingLine {
     dbReference<AccCat> account; // a leaf account
     QString description;
     double amount = 0; // a debit above 0, a credit below; stored rounded to the ledger's decimals
+    // Set by a caller that has just found `account` with leafAccountByCode(code): the posting's leaf
+    // check is that finding, not a second read.
+    std::optional<int> leafCode;
 };
 
 // A refusal the caller found in its own input while it made the posting (a number or time text that

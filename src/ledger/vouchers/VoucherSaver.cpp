@@ -98,6 +98,7 @@ VoucherSaveResult VoucherSaver::save(const VoucherDraft& draft)
             // The row is tidied: the cell left standing holds a number exactly when the tidy counted one.
             if (auto refusal = lineTextRefusal(row, position, &line.account, [&amount] { return amount.has_value(); }))
                 found(At::Line, *refusal, int(posting.lines.size()));
+            if (!line.account.isNull()) line.leafCode = tryTextToInt(row[colCode]);
         }
         posting.lines.push_back(line);
         gridRow.push_back(r);
