@@ -11,15 +11,16 @@ namespace ledgerTotals {
 namespace {
 
 // The triggers carry the version of their text: a file with older ones is rebuilt.
-const QStringList triggerNames = {
-    QStringLiteral("lumora_totals2_line_insert"), QStringLiteral("lumora_totals2_line_delete"),
-    QStringLiteral("lumora_totals2_line_update"), QStringLiteral("lumora_totals2_header_date"),
-    QStringLiteral("lumora_totals2_header_delete")};
-// What earlier versions kept: dropped on a rebuild.
-const QStringList olderTriggerNames = {
-    QStringLiteral("lumora_totals1_line_insert"), QStringLiteral("lumora_totals1_line_delete"),
-    QStringLiteral("lumora_totals1_line_update"), QStringLiteral("lumora_totals1_header_date"),
-    QStringLiteral("lumora_totals1_header_delete")};
+QStringList triggersOf(int version)
+{
+    QStringList names;
+    for (const char* what : {"line_insert", "line_delete", "line_update", "header_date", "header_delete"})
+        names << QStringLiteral("lumora_totals%1_%2").arg(version).arg(QLatin1String(what));
+    return names;
+}
+const QStringList triggerNames = triggersOf(3);
+// What earlier versions kept (with month totals; keyed by account first): dropped on a rebuild.
+const QStringList olderTriggerNames = triggersOf(1) + triggersOf(2);
 const QStringList olderTables = {QStringLiteral("LedgerMonthTotal")};
 
 const QString table = QStringLiteral("LedgerDayTotal");
@@ -38,7 +39,7 @@ QString upsert(const QString& select)
 // One line (prefix NEW or OLD) added with the sign, at its header's date.
 QString lineChange(const QString& row, const QString& sign)
 {
-    return upsert(QStringLiteral("%1.accCat, %2, %3%4 FROM GeneralLedger g WHERE g.oid = %1.generalLedger "
+    return upsert(QStringLiteral("%2, %1.accCat, %3%4 FROM GeneralLedger g WHERE g.oid = %1.generalLedger "
                                  "AND g.transDate IS NOT NULL AND %1.accCat IS NOT NULL")
                       .arg(row, dayKey(QStringLiteral("g.transDate")), sign, units(row + QStringLiteral(".value"))));
 }
@@ -46,7 +47,7 @@ QString lineChange(const QString& row, const QString& sign)
 // Every line of a header (prefix NEW or OLD of GeneralLedger) added with the sign at the date.
 QString headerChange(const QString& row, const QString& sign)
 {
-    return upsert(QStringLiteral("v.accCat, %1, %2total(%3) FROM Voucher v WHERE v.generalLedger = %4.oid "
+    return upsert(QStringLiteral("%1, v.accCat, %2total(%3) FROM Voucher v WHERE v.generalLedger = %4.oid "
                                  "AND v.accCat IS NOT NULL AND %4.transDate IS NOT NULL GROUP BY v.accCat")
                       .arg(dayKey(row + QStringLiteral(".transDate")), sign, units(QStringLiteral("v.value")), row));
 }
@@ -62,9 +63,9 @@ bool exists(dbDatabase& d, const QString& type, const QString& name)
 
 void create(dbDatabase& d)
 {
-    // By account first: one account's days are one range, and every account's days one pass.
-    exec(d, QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (accCat INTEGER NOT NULL, day INTEGER NOT NULL, "
-                           "units INTEGER NOT NULL, PRIMARY KEY (accCat, day)) WITHOUT ROWID")
+    // By day first: a save's lines, all of one day, move totals on one page; a period is one range.
+    exec(d, QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (day INTEGER NOT NULL, accCat INTEGER NOT NULL, "
+                           "units INTEGER NOT NULL, PRIMARY KEY (day, accCat)) WITHOUT ROWID")
                 .arg(table));
     exec(d, QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON Voucher BEGIN %2 END")
                 .arg(triggerNames[0], lineChange(QStringLiteral("NEW"), QString())));
@@ -85,7 +86,7 @@ void create(dbDatabase& d)
 void fill(dbDatabase& d)
 {
     exec(d, QStringLiteral("DELETE FROM %1").arg(table));
-    exec(d, QStringLiteral("INSERT INTO %1 SELECT v.accCat, %2, total(%3) FROM Voucher v "
+    exec(d, QStringLiteral("INSERT INTO %1 SELECT %2, v.accCat, total(%3) FROM Voucher v "
                            "JOIN GeneralLedger g ON g.oid = v.generalLedger WHERE g.transDate IS NOT NULL "
                            "AND v.accCat IS NOT NULL GROUP BY 1, 2")
                 .arg(table, dayKey(QStringLiteral("g.transDate")), units(QStringLiteral("v.value"))));

@@ -11,11 +11,12 @@
 // which a figure shows as "NAN" anyway), and a range summed from totals equals the range summed from
 // its lines unit for unit. Readers add them with total(), which never stops on an overflow.
 //
-//   LedgerDayTotal(accCat, day, units)     day: the whole days of the stamp (local days since 1899-12-30)
+//   LedgerDayTotal(day, accCat, units)     day: the whole days of the stamp (local days since 1899-12-30)
 //
-// Keyed by account, then day: one account's range is one seek, and every account's range one pass
-// over a table far smaller than the lines. (Month totals beside them cost every save a second set of
-// writes for reads that stay fast without them.)
+// Keyed by day, then account: a save (its lines share a day) moves totals on one page, and a period is
+// one range of a table far smaller than the lines. (Month totals beside them cost every save a second
+// set of writes for reads that stay fast without them; keyed by account first, a save wrote a page per
+// account.)
 
 #include <QtGlobal>
 

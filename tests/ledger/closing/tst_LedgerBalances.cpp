@@ -192,23 +192,25 @@ private slots:
         db.rollback(); // a rollback takes the totals back with the lines
         checkKeptTotals();
         // A file opened without them gets them rebuilt from the lines.
-        db.exec("DROP TRIGGER lumora_totals2_line_insert");
+        db.exec("DROP TRIGGER lumora_totals3_line_insert");
         db.exec("DELETE FROM LedgerDayTotal");
         db.commit();
         QVERIFY(!ledgerTotals::present(db));
         QVERIFY(f.reopen());
         QVERIFY(ledgerTotals::present(db));
         checkKeptTotals();
-        // A file with the older totals (days by day first, months beside them, older triggers) gets the
+        // A file with older totals (days by account first, months beside them, older triggers) gets the
         // present ones and loses the rest.
-        for (const char* drop : {"DROP TABLE LedgerDayTotal", "DROP TRIGGER lumora_totals2_line_insert",
-                                 "DROP TRIGGER lumora_totals2_line_delete", "DROP TRIGGER lumora_totals2_line_update",
-                                 "DROP TRIGGER lumora_totals2_header_date", "DROP TRIGGER lumora_totals2_header_delete"})
+        for (const char* drop : {"DROP TABLE LedgerDayTotal", "DROP TRIGGER lumora_totals3_line_insert",
+                                 "DROP TRIGGER lumora_totals3_line_delete", "DROP TRIGGER lumora_totals3_line_update",
+                                 "DROP TRIGGER lumora_totals3_header_date", "DROP TRIGGER lumora_totals3_header_delete"})
             db.exec(drop);
-        db.exec("CREATE TABLE LedgerDayTotal (day INTEGER NOT NULL, accCat INTEGER NOT NULL, units INTEGER NOT NULL, "
-                "PRIMARY KEY (day, accCat)) WITHOUT ROWID");
+        db.exec("CREATE TABLE LedgerDayTotal (accCat INTEGER NOT NULL, day INTEGER NOT NULL, units INTEGER NOT NULL, "
+                "PRIMARY KEY (accCat, day)) WITHOUT ROWID");
         db.exec("CREATE TABLE LedgerMonthTotal (month INTEGER NOT NULL, accCat INTEGER NOT NULL, units INTEGER NOT "
                 "NULL, PRIMARY KEY (month, accCat)) WITHOUT ROWID");
+        db.exec("CREATE TRIGGER lumora_totals2_line_insert AFTER INSERT ON Voucher BEGIN INSERT INTO LedgerDayTotal "
+                "VALUES (NEW.accCat, 0, 1) ON CONFLICT DO UPDATE SET units = units + 1; END");
         db.exec("CREATE TRIGGER lumora_totals1_line_insert AFTER INSERT ON Voucher BEGIN INSERT INTO LedgerMonthTotal "
                 "VALUES (0, NEW.accCat, 1) ON CONFLICT DO UPDATE SET units = units + 1; END");
         db.commit();
@@ -217,7 +219,7 @@ private slots:
         checkKeptTotals();
         {
             dbStatement older(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name IN "
-                                             "('LedgerMonthTotal', 'lumora_totals1_line_insert')"));
+                                             "('LedgerMonthTotal', 'lumora_totals1_line_insert', 'lumora_totals2_line_insert')"));
             QVERIFY(older.next());
             QCOMPARE(older.integer(0), 0);
         }
