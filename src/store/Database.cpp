@@ -1015,6 +1015,41 @@ oid_t dbDatabase::insertRecord(dbTableDescriptor& t, const void* rec)
     return oid;
 }
 
+void dbDatabase::insertRecords(dbTableDescriptor& t, const std::vector<const void*>& records)
+{
+    checkOpen();
+    const bool arrays =
+        std::any_of(t.fields.begin(), t.fields.end(), [](const dbFieldDescriptor& f) { return !f.isStored(); });
+    if (records.size() < 2 || arrays) {
+        for (const void* rec : records) insertRecord(t, rec);
+        return;
+    }
+    // One statement: its per-statement work (the AUTOINCREMENT sequence read and written, the statement's
+    // own start and end) is done once for all the rows.
+    const TableSql& s = tableSql(t);
+    const int columns = int(std::count_if(t.fields.begin(), t.fields.end(), [](const dbFieldDescriptor& f) {
+        return f.isStored();
+    }));
+    const qsizetype values = s.insert.indexOf(QLatin1String(" VALUES "));
+    if (columns == 0 || values < 0) {
+        for (const void* rec : records) insertRecord(t, rec);
+        return;
+    }
+    QString sql = s.insert.left(values) + QLatin1String(" VALUES ");
+    int n = 0;
+    for (size_t r = 0; r < records.size(); ++r) {
+        sql += r ? QLatin1String(",(") : QLatin1String("(");
+        for (int c = 0; c < columns; ++c) sql += (c ? QLatin1String(",?") : QLatin1String("?")) + QString::number(++n);
+        sql += QLatin1Char(')');
+    }
+    Stmt st(*this, sql);
+    n = 0;
+    for (const void* rec : records)
+        for (const auto& f : t.fields)
+            if (f.isStored()) bindField(st, ++n, f, rec);
+    st.step("insert");
+}
+
 void dbDatabase::updateRecord(dbTableDescriptor& t, oid_t oid, const void* rec)
 {
     checkOpen();

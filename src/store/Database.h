@@ -90,6 +90,8 @@ public:
 
     // Record access by table descriptor (what cursors and insert<T> use).
     oid_t insertRecord(dbTableDescriptor& table, const void* record);
+    // Inserts the records with one statement (a table without array fields; others one by one).
+    void insertRecords(dbTableDescriptor& table, const std::vector<const void*>& records);
     void updateRecord(dbTableDescriptor& table, oid_t oid, const void* record);
     void removeRecord(dbTableDescriptor& table, oid_t oid);
     bool fetchRecord(dbTableDescriptor& table, oid_t oid, void* record); // false: no such record
@@ -235,3 +237,11 @@ private:
 extern tavixDatabase db;
 
 template <class T> dbReference<T> insert(const T& record) { return db.insert(record); }
+// Inserts every record of `records` with one statement where the table allows it.
+template <class T> void insertAll(const std::vector<T>& records)
+{
+    std::vector<const void*> all;
+    all.reserve(records.size());
+    for (const T& r : records) all.push_back(&r);
+    db.insertRecords(T::dbDescriptor(), all);
+}

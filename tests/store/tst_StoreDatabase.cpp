@@ -781,6 +781,47 @@ private slots:
         QCOMPARE(c.select("position=6"), 1);
     }
 
+    // Records inserted together keep their order, each row as a single insert would store it (the totals'
+    // trigger sees every line); a table with arrays takes them one by one, arrays and all.
+    void insertAllStoresEveryRecord()
+    {
+        GeneralLedger g;
+        g.id = 77;
+        g.transDate = tavixTDateTime(2025, 5, 2, 9, 0, 0);
+        const dbReference<GeneralLedger> header = insert(g);
+        AccCat leaf;
+        leaf.accCode = 8801;
+        const dbReference<AccCat> account = insert(leaf);
+        std::vector<Voucher> lines(3);
+        for (int i = 0; i < 3; ++i) {
+            lines[size_t(i)].accCat = account;
+            lines[size_t(i)].description = QStringLiteral("line %1").arg(i + 1);
+            lines[size_t(i)].value = 1.25 * (i + 1);
+            lines[size_t(i)].generalLedger = header;
+        }
+        insertAll(lines);
+        dbStatement st(QStringLiteral("SELECT description, value FROM Voucher WHERE generalLedger = ?1 ORDER BY oid"));
+        st.bind(1, header);
+        QStringList got;
+        while (st.next()) got << st.text(0) + QLatin1Char('=') + QString::number(st.real(1));
+        QCOMPARE(got, QStringList({"line 1=1.25", "line 2=2.5", "line 3=3.75"}));
+        dbStatement total(QStringLiteral("SELECT units FROM LedgerDayTotal WHERE accCat = ?1"));
+        total.bind(1, account);
+        QVERIFY(total.next());
+        QCOMPARE(total.integer(0), qint64(75000));
+
+        std::vector<AccCat> parents(2);
+        parents[0].accCode = 8800;
+        parents[0].childs.append(account);
+        parents[1].accCode = 8900;
+        insertAll(parents);
+        dbCursor<AccCat> c;
+        QCOMPARE(c.select("accCode=8800"), 1);
+        QCOMPARE(int(c->childs.length()), 1);
+        QCOMPARE(c.select("accCode=8900"), 1);
+        db.rollback();
+    }
+
     // Savepoints taken with nothing written yet (no SQL savepoint behind them) undo and keep exactly as
     // the others do, nested or not, and end with the transaction.
     void savepointsOnACleanTransaction()

@@ -213,8 +213,11 @@ VoucherSaveResult VoucherPosting::post(const std::optional<PostingInputRefusal>&
     header.type = int1(type);
     const dbReference<GeneralLedger> headerRef = insert(header);
 
-    // 7. The lines: leaf accounts, amounts rounded to the ledger's decimals.
+    // 7. The lines: leaf accounts, amounts rounded to the ledger's decimals; stored together once all are
+    //    checked.
     int withAmount = 0;
+    std::vector<Voucher> stored;
+    stored.reserve(lines.size());
     for (size_t i = 0; i < lines.size(); ++i) {
         if (inputAt(At::Line, int(i))) return refuseInput();
         const PostingLine& line = lines[i];
@@ -228,13 +231,13 @@ VoucherSaveResult VoucherPosting::post(const std::optional<PostingInputRefusal>&
         const qint64 u = (*units)[i];
         if (u != 0) ++withAmount;
         if (u == 0 && !keepZeroLines) continue;
-        Voucher stored;
-        stored.accCat = line.account;
-        stored.description = line.description;
-        stored.value = fromLedgerUnits(u);
-        stored.generalLedger = headerRef;
-        insert(stored);
+        Voucher& v = stored.emplace_back();
+        v.accCat = line.account;
+        v.description = line.description;
+        v.value = fromLedgerUnits(u);
+        v.generalLedger = headerRef;
     }
+    insertAll(stored);
 
     // 8. At least one line with an amount.
     if (withAmount == 0 && !(keepZeroLines && keepZeroVoucher)) return refuseHere(refuse(QStringLiteral("7")));
