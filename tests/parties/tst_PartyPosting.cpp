@@ -242,6 +242,38 @@ private Q_SLOTS:
         checkBooks();
     }
 
+    // Every balance move adds to the stored balance and stores one that is 0 within the tolerance as
+    // exactly 0 (0.1 + 0.2 - 0.3 is 5.55e-17 in doubles).
+    void balanceMovesStoreNearZeroAsZero_data()
+    {
+        QTest::addColumn<QList<double>>("moves");
+        QTest::addColumn<double>("stored");
+        QTest::newRow("to zero") << QList<double>{0.1, 0.2, -0.3} << 0.0;
+        QTest::newRow("a cent stays") << QList<double>{100.0, -99.99} << 0.01;
+        QTest::newRow("negative") << QList<double>{-40.5, 0.25} << -40.25;
+    }
+    void balanceMovesStoreNearZeroAsZero()
+    {
+        QFETCH(QList<double>, moves);
+        QFETCH(double, stored);
+        for (const auto& [kind, party] : {std::pair{PartyKind::Supplier, supplierA}, std::pair{PartyKind::Customer, customerC}}) {
+            const QString table = QLatin1String(partyTables(kind).party);
+            dbStatement unset(QStringLiteral("UPDATE %1 SET amount = 0 WHERE oid = ?1").arg(table));
+            unset.bind(1, qint64(party));
+            unset.execute();
+            double last = 0;
+            for (double m : moves) last = PartyPosting::moveBalance(kind, party, m);
+            dbStatement read(QStringLiteral("SELECT amount FROM %1 WHERE oid = ?1").arg(table));
+            read.bind(1, qint64(party));
+            QVERIFY(read.next());
+            QCOMPARE(read.real(0), last);
+            QVERIFY2(std::abs(read.real(0) - stored) < 1e-9, qPrintable(QString::number(read.real(0), 'g', 17)));
+            if (stored == 0) QVERIFY(read.real(0) == 0.0);
+        }
+        QCOMPARE(PartyPosting::moveBalance(PartyKind::Supplier, 999999, 5), 0.0); // no such party
+        db.rollback();
+    }
+
     void creditLimitEqualAsksNothing()
     {
         bool asked = false;
