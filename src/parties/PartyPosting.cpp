@@ -283,31 +283,21 @@ PartyPostResult PartyPosting::save(const PartyDocumentDraft& draft, const Confir
 
 double PartyPosting::moveBalance(PartyKind kind, oid_t party, double delta)
 {
-    // The move and the new balance in one statement; a balance that is 0 within the ledger's tolerance is
-    // then stored as exactly 0.
-    static const QString moves[2] = {
-        QStringLiteral("UPDATE %1 SET amount = amount + ?1 WHERE oid = ?2 RETURNING amount")
-            .arg(QLatin1String(partyTables(PartyKind::Customer).party)),
-        QStringLiteral("UPDATE %1 SET amount = amount + ?1 WHERE oid = ?2 RETURNING amount")
-            .arg(QLatin1String(partyTables(PartyKind::Supplier).party))};
-    static const QString zeros[2] = {
-        QStringLiteral("UPDATE %1 SET amount = 0 WHERE oid = ?1").arg(QLatin1String(partyTables(PartyKind::Customer).party)),
-        QStringLiteral("UPDATE %1 SET amount = 0 WHERE oid = ?1").arg(QLatin1String(partyTables(PartyKind::Supplier).party))};
     const int k = kind == PartyKind::Customer ? 0 : 1;
-    double balance = 0;
-    {
-        dbStatement move(moves[k]);
-        move.bind(1, delta).bind(2, qint64(party));
-        if (!move.next()) return 0;
-        balance = move.real(0);
-        while (move.next()) {}
-    }
-    if (balance != 0 && amountsEqual(balance, 0)) {
-        dbStatement zero(zeros[k]);
-        zero.bind(1, qint64(party));
-        zero.execute();
-        balance = 0;
-    }
+    static const QString reads[2] = {
+        QStringLiteral("SELECT amount FROM %1 WHERE oid = ?1").arg(QLatin1String(partyTables(PartyKind::Customer).party)),
+        QStringLiteral("SELECT amount FROM %1 WHERE oid = ?1").arg(QLatin1String(partyTables(PartyKind::Supplier).party))};
+    static const QString writes[2] = {
+        QStringLiteral("UPDATE %1 SET amount = ?1 WHERE oid = ?2").arg(QLatin1String(partyTables(PartyKind::Customer).party)),
+        QStringLiteral("UPDATE %1 SET amount = ?1 WHERE oid = ?2").arg(QLatin1String(partyTables(PartyKind::Supplier).party))};
+    dbStatement read(reads[k]);
+    read.bind(1, qint64(party));
+    if (!read.next()) return 0;
+    double balance = read.real(0) + delta;
+    if (amountsEqual(balance, 0)) balance = 0;
+    dbStatement write(writes[k]);
+    write.bind(1, balance).bind(2, qint64(party));
+    write.execute();
     return balance;
 }
 
