@@ -283,19 +283,24 @@ PartyPostResult PartyPosting::save(const PartyDocumentDraft& draft, const Confir
 
 double PartyPosting::moveBalance(PartyKind kind, oid_t party, double delta)
 {
-    const int k = kind == PartyKind::Customer ? 0 : 1;
-    static const QString reads[2] = {
-        QStringLiteral("SELECT amount FROM %1 WHERE oid = ?1").arg(QLatin1String(partyTables(PartyKind::Customer).party)),
-        QStringLiteral("SELECT amount FROM %1 WHERE oid = ?1").arg(QLatin1String(partyTables(PartyKind::Supplier).party))};
-    static const QString writes[2] = {
-        QStringLiteral("UPDATE %1 SET amount = ?1 WHERE oid = ?2").arg(QLatin1String(partyTables(PartyKind::Customer).party)),
-        QStringLiteral("UPDATE %1 SET amount = ?1 WHERE oid = ?2").arg(QLatin1String(partyTables(PartyKind::Supplier).party))};
-    dbStatement read(reads[k]);
+    // The statements' texts, made once per kind.
+    struct Texts {
+        QString read, write;
+        explicit Texts(PartyKind k)
+        {
+            const QLatin1String table(partyTables(k).party);
+            read = QStringLiteral("SELECT amount FROM %1 WHERE oid = ?1").arg(table);
+            write = QStringLiteral("UPDATE %1 SET amount = ?1 WHERE oid = ?2").arg(table);
+        }
+    };
+    static const Texts customers(PartyKind::Customer), suppliers(PartyKind::Supplier);
+    const Texts& texts = kind == PartyKind::Customer ? customers : suppliers;
+    dbStatement read(texts.read);
     read.bind(1, qint64(party));
     if (!read.next()) return 0;
     double balance = read.real(0) + delta;
     if (amountsEqual(balance, 0)) balance = 0;
-    dbStatement write(writes[k]);
+    dbStatement write(texts.write);
     write.bind(1, balance).bind(2, qint64(party));
     write.execute();
     return balance;

@@ -84,9 +84,7 @@ private:
                 m_process.waitForFinished(3000);
                 return Silent;
             }
-            if (!m_process.waitForReadyRead(100) && m_process.state() == QProcess::NotRunning) {
-                if (!ready() && m_process.bytesAvailable() == 0) return Ended;
-            }
+            m_process.waitForReadyRead(100);
             if (tick && !tick()) return Got; // the caller stops waiting; it looks at its own state
         }
     }
@@ -160,7 +158,7 @@ ScanOutcome SaneScanner::scan(const QString& deviceName, const ScanProgress& pro
         const QByteArray& what = w.value(0);
         if (what == "progress") {
             percent = w.value(1).toInt();
-            if (!stillWanted()) continue;
+            stillWanted(); // a cancel here is seen at the top of the loop
         } else if (what == "nolibrary") {
             out.status = ScanOutcome::NoLibrary;
             return out;

@@ -5,6 +5,10 @@
 #include <QPushButton>
 
 #include "ledger/vouchers/ColumnWidths.h"
+#include "reports/PeriodEnds.h"
+#include "shell/Amounts.h"
+#include "shell/DateField.h"
+#include "shell/Dialogs.h"
 #include "output/TPrintPreviewUForm.h"
 #include "shell/Core.h"
 #include "shell/TSForm.h"
@@ -104,4 +108,38 @@ QPushButton* lumora::reportFrame::namedButton(QWidget* screen, const char* name,
     auto* b = new QPushButton(caption, screen);
     b->setObjectName(QString::fromLatin1(name));
     return b;
+}
+
+bool lumora::reportFrame::refusedMissingAccount(TSForm* screen, int missingCode)
+{
+    if (!missingCode) return false;
+    showInfo(screen->MessageText(QStringLiteral("NOACC"), QStringLiteral("找不到會計帳戶編號 '")) +
+                 QString::number(missingCode) + QStringLiteral("'."),
+             screen);
+    return true;
+}
+
+std::optional<lumora::reportFrame::PeriodAnswer> lumora::reportFrame::askPeriods(
+    TSForm* screen, const QString& word, const QString& countKey, const QString& dayKey,
+    const std::function<QDate()>& proposal)
+{
+    QString count = QStringLiteral("2");
+    if (!inputWideText(screen->MessageText(countKey, QStringLiteral("請輸入")) + word + QStringLiteral("數: "), count,
+                       screen))
+        return std::nullopt;
+    const std::optional<int> n = tryTextToInt(count);
+    if (!n || *n > PeriodEnds::maxCount) {
+        showInfo(screen->MessageText(QStringLiteral("COUNT"), QStringLiteral("數目錯誤.")), screen);
+        return std::nullopt;
+    }
+    if (*n <= 1) return PeriodAnswer{*n, QDate()};
+    QString last = DateField::format(proposal());
+    if (!inputWideText(screen->MessageText(dayKey, QStringLiteral("請輸入最後日期: ")), last, screen))
+        return std::nullopt;
+    const std::optional<QDate> end = DateField::parse(last);
+    if (!end) {
+        showInfo(screen->MessageText(QStringLiteral("BADDATE"), QStringLiteral("日期錯誤.")), screen);
+        return std::nullopt;
+    }
+    return PeriodAnswer{*n, *end};
 }

@@ -6,7 +6,10 @@
 // vertically centred; with highlighting, a selected row is filled with the highlight colour and drawn
 // in white. The caption row stays in sight while scrolling (the view's header).
 
+#include <QDate>
 #include <QStyledItemDelegate>
+#include <functional>
+#include <optional>
 
 #include "platform/ReportGrid.h"
 #include "platform/ReportTable.h"
@@ -44,5 +47,17 @@ void print(TSForm* screen, const QString& caption, const QString& dateLine, cons
 ReportTable withWidths(ReportTable table, const TReportGrid& grid);
 // A push button of the screen, named (objectName) as the report's layout names it.
 QPushButton* namedButton(QWidget* screen, const char* name, const QString& caption);
+// When a report found no account with a code its layout needs: says so ("NOACC") and gives true.
+bool refusedMissingAccount(TSForm* screen, int missingCode);
+// A comparison's questions: how many periods (`countKey`, "請輸入<word>數: ", 2 proposed; "COUNT" when it
+// is no whole number or above PeriodEnds::maxCount) and, for more than one, the last day (`dayKey`,
+// `proposal` asked only then; "BADDATE" when it does not read). None when cancelled or refused; a count
+// of 1 or less comes back without a day: the plain report.
+struct PeriodAnswer {
+    int count = 1;
+    QDate last;
+};
+std::optional<PeriodAnswer> askPeriods(TSForm* screen, const QString& word, const QString& countKey,
+                                       const QString& dayKey, const std::function<QDate()>& proposal);
 
 } // namespace lumora::reportFrame

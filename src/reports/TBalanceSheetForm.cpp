@@ -98,12 +98,7 @@ bool TBalanceSheetForm::BuildSheet()
     const auto texts = [this](const QString& key, const QString& def) { return MessageText(key, def); };
     const lumora::Sheet sheet = BalanceSheet::build(tavixTDateTime(toDate->dateTime()), texts);
     db.commit();
-    if (sheet.missingCode) {
-        showInfo(MessageText(QStringLiteral("NOACC"), QStringLiteral("找不到會計帳戶編號 '")) +
-                     QString::number(sheet.missingCode) + QStringLiteral("'."),
-                 this);
-        return false;
-    }
+    if (lumora::reportFrame::refusedMissingAccount(this, sheet.missingCode)) return false;
     // A sheet's rows are the body: the view shows no caption row, row 0 ("資產") is a body row.
     lumora::Sheet body = sheet;
     body.table.setFixedRows(0);
@@ -131,42 +126,25 @@ void TBalanceSheetForm::BuildComparison(PeriodEnds::Kind kind)
 {
     guard([this, kind] {
         const QString word = PeriodEnds::word(kind);
-        QString count = QStringLiteral("2");
-        if (!inputWideText(MessageText(QStringLiteral("50"), QStringLiteral("請輸入")) + word + QStringLiteral("數: "),
-                           count, this))
-            return;
-        const std::optional<int> n = tryTextToInt(count);
-        if (!n || *n > PeriodEnds::maxCount) {
-            showInfo(MessageText(QStringLiteral("COUNT"), QStringLiteral("數目錯誤.")), this);
-            return;
-        }
-        if (*n <= 1) {
+        const auto answer = lumora::reportFrame::askPeriods(this, word, QStringLiteral("50"), QStringLiteral("51"), [kind] {
+            const auto latest = lumora::YearEndRules::latestClosing();
+            return PeriodEnds::proposal(kind, Clock::current().today(),
+                                        latest ? std::optional(latest->stamp.asDateTime().date()) : std::nullopt);
+        });
+        if (!answer) return;
+        if (answer->count <= 1) {
             BuildSheet();
             return;
         }
-        const auto latest = lumora::YearEndRules::latestClosing();
-        const QDate proposal = PeriodEnds::proposal(
-            kind, Clock::current().today(), latest ? std::optional(latest->stamp.asDateTime().date()) : std::nullopt);
-        QString last = DateField::format(proposal);
-        if (!inputWideText(MessageText(QStringLiteral("51"), QStringLiteral("請輸入最後日期: ")), last, this)) return;
-        const std::optional<QDate> end = DateField::parse(last);
-        if (!end) {
-            showInfo(MessageText(QStringLiteral("BADDATE"), QStringLiteral("日期錯誤.")), this);
-            return;
-        }
+        const QDate end = answer->last;
         const lumora::Sheet table = lumora::SheetComparison::build(
-            kind, PeriodEnds::ends(kind, *end, *n),
+            kind, PeriodEnds::ends(kind, end, answer->count),
             [this](const QString& key, const QString& def) { return MessageText(key, def); });
         db.commit();
-        if (table.missingCode) {
-            showInfo(MessageText(QStringLiteral("NOACC"), QStringLiteral("找不到會計帳戶編號 '")) +
-                         QString::number(table.missingCode) + QStringLiteral("'."),
-                     this);
-            return;
-        }
+        if (lumora::reportFrame::refusedMissingAccount(this, table.missingCode)) return;
         show(table);
         for (int c = 0; c < table.table.colCount(); ++c) grid->setColWidth(c, table.table.colWidth(c));
-        dateLine = QStringLiteral("截至: ") + PeriodEnds::endOf(*end).asShortDateText();
+        dateLine = QStringLiteral("截至: ") + PeriodEnds::endOf(end).asShortDateText();
         setWindowTitle(QStringLiteral("資產負債") + word + QStringLiteral("表"));
     });
 }

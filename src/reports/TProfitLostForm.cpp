@@ -93,11 +93,7 @@ TProfitLostForm::TProfitLostForm(QWidget* owner) : TSForm(owner)
 
 bool TProfitLostForm::refused(const lumora::Sheet& sheet)
 {
-    if (!sheet.missingCode) return false;
-    showInfo(MessageText(QStringLiteral("NOACC"), QStringLiteral("找不到會計帳戶編號 '")) +
-                 QString::number(sheet.missingCode) + QStringLiteral("'."),
-             this);
-    return true;
+    return lumora::reportFrame::refusedMissingAccount(this, sheet.missingCode);
 }
 
 void TProfitLostForm::show(const lumora::Sheet& sheet, bool keepWidths)
@@ -144,27 +140,15 @@ void TProfitLostForm::BuildComparison(PeriodEnds::Kind kind)
 {
     guard([this, kind] {
         const QString word = PeriodEnds::word(kind);
-        QString count = QStringLiteral("2");
-        if (!inputWideText(MessageText(QStringLiteral("80"), QStringLiteral("請輸入")) + word + QStringLiteral("數: "),
-                           count, this))
-            return;
-        const std::optional<int> n = tryTextToInt(count);
-        if (!n || *n > PeriodEnds::maxCount) {
-            showInfo(MessageText(QStringLiteral("COUNT"), QStringLiteral("數目錯誤.")), this);
-            return;
-        }
-        if (*n <= 1) {
+        const auto answer = lumora::reportFrame::askPeriods(this, word, QStringLiteral("80"), QStringLiteral("81"), [kind] {
+            return ProfitLossPeriods::proposal(kind, Clock::current().today());
+        });
+        if (!answer) return;
+        if (answer->count <= 1) {
             BuildStatement();
             return;
         }
-        QString last = DateField::format(ProfitLossPeriods::proposal(kind, Clock::current().today()));
-        if (!inputWideText(MessageText(QStringLiteral("81"), QStringLiteral("請輸入最後日期: ")), last, this)) return;
-        const std::optional<QDate> end = DateField::parse(last);
-        if (!end) {
-            showInfo(MessageText(QStringLiteral("BADDATE"), QStringLiteral("日期錯誤.")), this);
-            return;
-        }
-        const std::vector<lumora::Period> periods = ProfitLossPeriods::periods(kind, *end, *n);
+        const std::vector<lumora::Period> periods = ProfitLossPeriods::periods(kind, answer->last, answer->count);
         const lumora::Sheet table = ProfitLossStatement::comparison(
             kind, periods, [this](const QString& key, const QString& def) { return MessageText(key, def); });
         db.commit();

@@ -368,6 +368,8 @@ QString columnDefinition(const dbFieldDescriptor& f)
 // Statement texts per table, built once.
 struct TableSql {
     QString insert, select, exists, remove;
+    QString insertInto; // "INSERT INTO t (columns)", for several rows at once; empty without stored columns
+    int columns = 0;    // stored columns
     // UPDATE of the changed columns, by the changed columns ('1' per changed stored field).
     mutable std::map<QByteArray, QString> updates;
     // By field, for array fields: the elements' oids in order, and for reference arrays the side table's
@@ -389,9 +391,10 @@ const TableSql& tableSql(dbTableDescriptor& t)
         params << QStringLiteral("?%1").arg(n);
     }
     TableSql s;
-    s.insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                   .arg(q(t.name), cols.join(QLatin1Char(',')), params.join(QLatin1Char(',')));
-    if (n == 0) s.insert = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(q(t.name));
+    s.columns = n;
+    if (n > 0) s.insertInto = QStringLiteral("INSERT INTO %1 (%2)").arg(q(t.name), cols.join(QLatin1Char(',')));
+    s.insert = n ? s.insertInto + QStringLiteral(" VALUES (%1)").arg(params.join(QLatin1Char(',')))
+                 : QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(q(t.name));
     s.select = QStringLiteral("SELECT %1 FROM %2 WHERE oid=?1")
                    .arg(n ? cols.join(QLatin1Char(',')) : QStringLiteral("oid"), q(t.name));
     s.exists = QStringLiteral("SELECT 1 FROM %1 WHERE oid=?1").arg(q(t.name));
@@ -887,7 +890,7 @@ void dbDatabase::commit()
 {
     checkOpen();
     const int rc = runKept(QStringLiteral("COMMIT"));
-    ++transactionEnds_;
+    if (rc == SQLITE_OK || sqlite3_get_autocommit(handle_)) ++transactionEnds_;
     if (rc != SQLITE_OK) {
         if (sqlite3_get_autocommit(handle_)) runKept(QStringLiteral("BEGIN"));
         raise(rc, QStringLiteral("COMMIT"));
@@ -1018,28 +1021,20 @@ oid_t dbDatabase::insertRecord(dbTableDescriptor& t, const void* rec)
 void dbDatabase::insertRecords(dbTableDescriptor& t, const std::vector<const void*>& records)
 {
     checkOpen();
+    const TableSql& s = tableSql(t);
     const bool arrays =
         std::any_of(t.fields.begin(), t.fields.end(), [](const dbFieldDescriptor& f) { return !f.isStored(); });
-    if (records.size() < 2 || arrays) {
+    if (records.size() < 2 || arrays || s.columns == 0) {
         for (const void* rec : records) insertRecord(t, rec);
         return;
     }
     // One statement: its per-statement work (the AUTOINCREMENT sequence read and written, the statement's
     // own start and end) is done once for all the rows.
-    const TableSql& s = tableSql(t);
-    const int columns = int(std::count_if(t.fields.begin(), t.fields.end(), [](const dbFieldDescriptor& f) {
-        return f.isStored();
-    }));
-    const qsizetype values = s.insert.indexOf(QLatin1String(" VALUES "));
-    if (columns == 0 || values < 0) {
-        for (const void* rec : records) insertRecord(t, rec);
-        return;
-    }
-    QString sql = s.insert.left(values) + QLatin1String(" VALUES ");
+    QString sql = s.insertInto + QLatin1String(" VALUES ");
     int n = 0;
     for (size_t r = 0; r < records.size(); ++r) {
         sql += r ? QLatin1String(",(") : QLatin1String("(");
-        for (int c = 0; c < columns; ++c) sql += (c ? QLatin1String(",?") : QLatin1String("?")) + QString::number(++n);
+        for (int c = 0; c < s.columns; ++c) sql += (c ? QLatin1String(",?") : QLatin1String("?")) + QString::number(++n);
         sql += QLatin1Char(')');
     }
     Stmt st(*this, sql);

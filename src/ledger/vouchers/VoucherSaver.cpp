@@ -17,17 +17,18 @@ VoucherRefusal lineRefusal(const QString& key, int row, const QString& tail, qin
 }
 
 // The first refusal the texts of a line row give (`line` counts the lines from 1), or none; `found`
-// is set when the code names a leaf account. `sideReads` says whether the one amount cell that stands
-// holds a number; it is asked only then.
+// (and `foundCode` when given) is set when the code names a leaf account. `sideReads` says whether the
+// one amount cell that stands holds a number; it is asked only then.
 template <class SideReads>
 std::optional<VoucherRefusal> lineTextRefusal(const VoucherRow& row, int line, dbReference<AccCat>* found,
-                                              SideReads sideReads)
+                                              SideReads sideReads, std::optional<int>* foundCode = nullptr)
 {
     const std::optional<int> code = tryTextToInt(row[colCode]);
     if (!code) return lineRefusal(QStringLiteral("5"), line, QStringLiteral("行帳戶編號錯誤."));
     const std::optional<dbReference<AccCat>> account = VoucherPosting::leafAccountByCode(*code);
     if (!account) return lineRefusal(QStringLiteral("6"), line, QString(), *code);
     *found = *account;
+    if (foundCode) *foundCode = *code;
     const QString& debit = row[colDebit];
     const QString& credit = row[colCredit];
     if (!debit.isEmpty() && !credit.isEmpty())
@@ -96,9 +97,9 @@ VoucherSaveResult VoucherSaver::save(const VoucherDraft& draft)
         if (!input) { // past the first refused line the accounts no longer matter
             const int position = int(posting.lines.size()) + 1;
             // The row is tidied: the cell left standing holds a number exactly when the tidy counted one.
-            if (auto refusal = lineTextRefusal(row, position, &line.account, [&amount] { return amount.has_value(); }))
+            if (auto refusal = lineTextRefusal(
+                    row, position, &line.account, [&amount] { return amount.has_value(); }, &line.leafCode))
                 found(At::Line, *refusal, int(posting.lines.size()));
-            if (!line.account.isNull()) line.leafCode = tryTextToInt(row[colCode]);
         }
         posting.lines.push_back(line);
         gridRow.push_back(r);
