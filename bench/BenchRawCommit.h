@@ -1,7 +1,8 @@
 #pragma once
 // The floor a save with its commit is read against: one durable one-row commit through plain SQLite on
-// a file in the benchmark folder, with the pragmas the store uses (WAL, exclusive locking,
-// synchronous=FULL). CpuSplit reports the CPU time in user space and in the kernel per iteration.
+// a file in the benchmark folder, with the pragmas the store uses (the page size of its new files, WAL,
+// exclusive locking, synchronous=FULL). CpuSplit reports the CPU time in user space and in the kernel
+// per iteration.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -40,6 +41,7 @@ inline void runRawWalCommit(benchmark::State& state)
     const QByteArray path = QFile::encodeName(QDir(benchFolder()).filePath(QStringLiteral("raw.sqlite")));
     sqlite3* h = nullptr;
     if (sqlite3_open(path.constData(), &h) != SQLITE_OK) benchFailed("cannot open the raw file");
+    rawExec(h, ("PRAGMA page_size=" + QByteArray::number(dbDatabase::pageSizeOfNewFiles)).constData());
     rawExec(h, "PRAGMA locking_mode=EXCLUSIVE; PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; "
                "CREATE TABLE IF NOT EXISTS t (oid INTEGER PRIMARY KEY, n INTEGER, remark TEXT)");
     sqlite3_stmt* ins = nullptr;

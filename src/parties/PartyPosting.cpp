@@ -40,11 +40,12 @@ std::optional<PartyRow_> partyById(PartyKind kind, const QString& id)
     return PartyRow_{oid_t(st.integer(0)), st.isNull(1) ? 0 : oid_t(st.integer(1)), st.real(2), st.real(3)};
 }
 
-// The account when it is a live leaf account (of `type` when above 0).
-bool isLeafAccount(oid_t account, int type = 0)
+// The account's code when it is a live leaf account (of `type` when above 0).
+std::optional<int> leafAccountCode(oid_t account, int type = 0)
 {
     const auto facts = VoucherPosting::accountFacts(dbReference<AccCat>(account));
-    return facts && facts->leaf && (type == 0 || facts->type == type);
+    if (!facts || !facts->leaf || (type != 0 && facts->type != type)) return std::nullopt;
+    return int(facts->code);
 }
 
 void removeLinkRecord(const PartyDocumentTraits& t, oid_t link)
@@ -135,9 +136,11 @@ PartyPostResult PartyPosting::save(const PartyDocumentDraft& draft, const Confir
 
     const std::optional<PartyRow_> party = partyById(t.party, draft.partyId);
     if (!party) return refused(QStringLiteral("7"), PartyRefusal::Focus::PartySearch);
-    if (!isLeafAccount(party->account, partyAccountType(t.party))) return refused(QStringLiteral("ACCOUNT"));
+    const std::optional<int> partyCode = leafAccountCode(party->account, partyAccountType(t.party));
+    if (!partyCode) return refused(QStringLiteral("ACCOUNT"));
     const bool direct = t.settlement && draft.direct;
-    if (direct && !isLeafAccount(draft.assetAccount, 1)) return refused(QStringLiteral("ASSET"));
+    const std::optional<int> assetCode = direct ? leafAccountCode(draft.assetAccount, 1) : std::nullopt;
+    if (direct && !assetCode) return refused(QStringLiteral("ASSET"));
 
     PartyLink old;
     if (draft.edited != 0) {
@@ -226,6 +229,7 @@ PartyPostResult PartyPosting::save(const PartyDocumentDraft& draft, const Confir
     p.total = unitsOk ? fromLedgerUnits(totalUnits) : 0;
     PostingLine balancing;
     balancing.account = dbReference<AccCat>(direct ? draft.assetAccount : party->account);
+    balancing.leafCode = direct ? assetCode : partyCode;
     balancing.description = draft.description;
     balancing.amount = -sign * p.total;
     p.posting.lines.push_back(balancing);

@@ -372,6 +372,8 @@ struct TableSql {
     int columns = 0;    // stored columns
     // UPDATE of the changed columns, by the changed columns ('1' per changed stored field).
     mutable std::map<QByteArray, QString> updates;
+    // INSERT of several rows, by the number of rows.
+    mutable std::map<size_t, QString> inserts;
     // By field, for array fields: the elements' oids in order, and for reference arrays the side table's
     // delete and insert.
     std::vector<QString> arraySelect, arrayDelete, arrayInsert;
@@ -655,12 +657,19 @@ bool dbDatabase::openFile(const QString& path, int waitLockTimeoutMsec)
     try {
         // Take the file for this object at once: a second process finds it locked. A read-only file
         // takes the shared lock of its first read, which exclusive locking mode keeps until close.
-        const char* take =
-            readOnly_ ? "PRAGMA locking_mode=EXCLUSIVE; PRAGMA foreign_keys=ON; PRAGMA case_sensitive_like=ON; "
-                        "BEGIN; SELECT count(*) FROM sqlite_master"
-                      : "PRAGMA locking_mode=EXCLUSIVE; PRAGMA foreign_keys=ON; PRAGMA case_sensitive_like=ON; "
-                        "PRAGMA synchronous=FULL; BEGIN EXCLUSIVE";
-        const int rc = sqlite3_exec(h, take, nullptr, nullptr, nullptr);
+        // A new file gets pages of 2 KiB (the setting does nothing to an existing file, which keeps its
+        // own): a save writes each page it touches to the log and checksums it there, and a voucher with
+        // its party link touches some sixteen pages, so half-size pages halve what a commit writes and
+        // syncs. Set before the first read; on a file another process holds, its read is the one that
+        // finds the file locked.
+        const QByteArray pages =
+            "PRAGMA locking_mode=EXCLUSIVE; PRAGMA page_size=" + QByteArray::number(pageSizeOfNewFiles) + "; ";
+        const QByteArray take =
+            pages + (readOnly_ ? "PRAGMA foreign_keys=ON; PRAGMA case_sensitive_like=ON; "
+                                 "BEGIN; SELECT count(*) FROM sqlite_master"
+                               : "PRAGMA foreign_keys=ON; PRAGMA case_sensitive_like=ON; "
+                                 "PRAGMA synchronous=FULL; BEGIN EXCLUSIVE");
+        const int rc = sqlite3_exec(h, take.constData(), nullptr, nullptr, nullptr);
         if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) {
             if (!sqlite3_get_autocommit(h)) sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
             lockedByOther_ = true;
@@ -1015,6 +1024,7 @@ oid_t dbDatabase::insertRecord(dbTableDescriptor& t, const void* rec)
         oid = sqlite3_last_insert_rowid(handle_);
     }
     writeArrays(t, oid, rec, false);
+    if (t.afterInsert) t.afterInsert(*this, {rec});
     return oid;
 }
 
@@ -1030,19 +1040,25 @@ void dbDatabase::insertRecords(dbTableDescriptor& t, const std::vector<const voi
     }
     // One statement: its per-statement work (the AUTOINCREMENT sequence read and written, the statement's
     // own start and end) is done once for all the rows.
-    QString sql = s.insertInto + QLatin1String(" VALUES ");
-    int n = 0;
-    for (size_t r = 0; r < records.size(); ++r) {
-        sql += r ? QLatin1String(",(") : QLatin1String("(");
-        for (int c = 0; c < s.columns; ++c) sql += (c ? QLatin1String(",?") : QLatin1String("?")) + QString::number(++n);
-        sql += QLatin1Char(')');
+    auto it = s.inserts.find(records.size());
+    if (it == s.inserts.end()) {
+        QString sql = s.insertInto + QLatin1String(" VALUES ");
+        int n = 0;
+        for (size_t r = 0; r < records.size(); ++r) {
+            sql += r ? QLatin1String(",(") : QLatin1String("(");
+            for (int c = 0; c < s.columns; ++c)
+                sql += (c ? QLatin1String(",?") : QLatin1String("?")) + QString::number(++n);
+            sql += QLatin1Char(')');
+        }
+        it = s.inserts.emplace(records.size(), sql).first;
     }
-    Stmt st(*this, sql);
-    n = 0;
+    Stmt st(*this, it->second);
+    int n = 0;
     for (const void* rec : records)
         for (const auto& f : t.fields)
             if (f.isStored()) bindField(st, ++n, f, rec);
     st.step("insert");
+    if (t.afterInsert) t.afterInsert(*this, records);
 }
 
 void dbDatabase::updateRecord(dbTableDescriptor& t, oid_t oid, const void* rec)

@@ -51,6 +51,8 @@ public:
     // A file that may not be written (probeWriting) is opened read-only: reading works, every write
     // raises dbException (dbFileError, SQLITE_READONLY) and changes nothing. Such a file holds only a
     // shared lock, so other readers may open it too (none of them can write).
+    // The page size of a file this store creates (an existing file keeps its own).
+    static constexpr int pageSizeOfNewFiles = 2048;
     virtual bool open(const QString& name, const QString& fileName = QString(), int waitLockTimeoutMsec = -1,
                       unsigned commitDelaySec = 0);
     virtual void close();

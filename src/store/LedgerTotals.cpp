@@ -3,24 +3,31 @@
 #include <QString>
 #include <QStringList>
 #include <cmath>
+#include <optional>
 
 #include "store/Database.h"
+#include "store/Records.h"
 
 namespace ledgerTotals {
 
 namespace {
 
 // The triggers carry the version of their text: a file with older ones is rebuilt.
-QStringList triggersOf(int version)
+QStringList triggersOf(int version, std::initializer_list<const char*> kinds)
 {
     QStringList names;
-    for (const char* what : {"line_insert", "line_delete", "line_update", "header_date", "header_delete"})
-        names << QStringLiteral("lumora_totals%1_%2").arg(version).arg(QLatin1String(what));
+    for (const char* what : kinds) names << QStringLiteral("lumora_totals%1_%2").arg(version).arg(QLatin1String(what));
     return names;
 }
-const QStringList triggerNames = triggersOf(3);
-// What earlier versions kept (with month totals; keyed by account first): dropped on a rebuild.
-const QStringList olderTriggerNames = triggersOf(1) + triggersOf(2);
+const QStringList triggerNames = triggersOf(4, {"line_delete", "line_update", "header_date", "header_delete"});
+// What earlier versions kept (with month totals; keyed by account first; an insert trigger): dropped on a
+// rebuild.
+const QStringList olderTriggerNames = [] {
+    QStringList names;
+    for (int version : {1, 2, 3})
+        names += triggersOf(version, {"line_insert", "line_delete", "line_update", "header_date", "header_delete"});
+    return names;
+}();
 const QStringList olderTables = {QStringLiteral("LedgerMonthTotal")};
 
 const QString table = QStringLiteral("LedgerDayTotal");
@@ -30,10 +37,14 @@ QString units(const QString& column) { return QString::fromLatin1(unitsOf).arg(c
 // The day of a stamp expression.
 QString dayKey(const QString& stamp) { return QStringLiteral("CAST(%1 AS INTEGER)").arg(stamp); }
 
+// Rows given as a SELECT or as VALUES (...) added to the totals.
+QString upsertRows(const QString& rows)
+{
+    return QStringLiteral("INSERT INTO %1 %2 ON CONFLICT DO UPDATE SET units = units + excluded.units;").arg(table, rows);
+}
 QString upsert(const QString& select)
 {
-    return QStringLiteral("INSERT INTO %1 SELECT %2 ON CONFLICT DO UPDATE SET units = units + excluded.units;")
-        .arg(table, select);
+    return upsertRows(QStringLiteral("SELECT ") + select);
 }
 
 // One line (prefix NEW or OLD) added with the sign, at its header's date.
@@ -67,20 +78,19 @@ void create(dbDatabase& d)
     exec(d, QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (day INTEGER NOT NULL, accCat INTEGER NOT NULL, "
                            "units INTEGER NOT NULL, PRIMARY KEY (day, accCat)) WITHOUT ROWID")
                 .arg(table));
-    exec(d, QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON Voucher BEGIN %2 END")
-                .arg(triggerNames[0], lineChange(QStringLiteral("NEW"), QString())));
+    // New lines are added by the store's insert (linesInserted), not by a trigger.
     exec(d, QStringLiteral("CREATE TRIGGER %1 AFTER DELETE ON Voucher BEGIN %2 END")
-                .arg(triggerNames[1], lineChange(QStringLiteral("OLD"), QStringLiteral("-"))));
+                .arg(triggerNames[0], lineChange(QStringLiteral("OLD"), QStringLiteral("-"))));
     exec(d, QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF value, accCat, generalLedger ON Voucher BEGIN %2 %3 END")
-                .arg(triggerNames[2], lineChange(QStringLiteral("OLD"), QStringLiteral("-")),
+                .arg(triggerNames[1], lineChange(QStringLiteral("OLD"), QStringLiteral("-")),
                      lineChange(QStringLiteral("NEW"), QString())));
     exec(d, QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF transDate ON GeneralLedger "
                            "WHEN OLD.transDate IS NOT NEW.transDate BEGIN %2 %3 END")
-                .arg(triggerNames[3], headerChange(QStringLiteral("OLD"), QStringLiteral("-")),
+                .arg(triggerNames[2], headerChange(QStringLiteral("OLD"), QStringLiteral("-")),
                      headerChange(QStringLiteral("NEW"), QString())));
     // A header's lines go after it (the cascade finds no header any more): they leave the totals here.
     exec(d, QStringLiteral("CREATE TRIGGER %1 BEFORE DELETE ON GeneralLedger BEGIN %2 END")
-                .arg(triggerNames[4], headerChange(QStringLiteral("OLD"), QStringLiteral("-"))));
+                .arg(triggerNames[3], headerChange(QStringLiteral("OLD"), QStringLiteral("-"))));
 }
 
 void fill(dbDatabase& d)
@@ -101,6 +111,30 @@ void drop(dbDatabase& d)
 }
 
 } // namespace
+
+void linesInserted(dbDatabase& database, const std::vector<const void*>& lines)
+{
+    // The same units and day as the triggers take off again when a line goes or changes.
+    static const QString add =
+        upsertRows(QStringLiteral("VALUES (%1, ?2, %2)").arg(dayKey(QStringLiteral("?1")), units(QStringLiteral("?3"))));
+    static const QString headerDate = QStringLiteral("SELECT transDate FROM GeneralLedger WHERE oid = ?1");
+    oid_t header = 0;
+    std::optional<double> stamp; // of `header`, when it exists
+    for (const void* p : lines) {
+        const Voucher& line = *static_cast<const Voucher*>(p);
+        if (line.accCat.isNull() || line.generalLedger.isNull()) continue;
+        if (line.generalLedger.getOid() != header) {
+            header = line.generalLedger.getOid();
+            dbStatement st(database, headerDate);
+            st.bind(1, qint64(header));
+            stamp = st.next() && !st.isNull(0) ? std::optional<double>(st.real(0)) : std::nullopt;
+        }
+        if (!stamp) continue;
+        dbStatement st(database, add);
+        st.bind(1, *stamp).bind(2, qint64(line.accCat.getOid())).bind(3, line.value);
+        st.execute();
+    }
+}
 
 qint64 dayOf(double stamp)
 {

@@ -1,10 +1,12 @@
 #pragma once
 // Per-account totals of the voucher lines by day, kept by the file itself: triggers on
-// Voucher and GeneralLedger move them in the same statement as the change of a line (insert, delete,
-// new amount or account, another header) or of a header's date (a move, an exchange, a deletion with
-// its lines), whatever road the change takes. A file opened without them (older files, a damaged
-// set) gets them built from the lines in the open's own transaction; a read-only file without them
-// goes on without (readers then sum the lines).
+// Voucher and GeneralLedger move them in the same statement as the change of a line (delete, new
+// amount or account, another header) or of a header's date (a move, an exchange, a deletion with its
+// lines), whatever road the change takes. New lines are added by the store's insert of Voucher records
+// (linesInserted, in the insert's transaction), the one road lines are inserted by: a trigger run for
+// every inserted line cost a save's lines a third of their work. A file opened without them (older
+// files, a damaged set, an older set with an insert trigger) gets them built from the lines in the
+// open's own transaction; a read-only file without them goes on without (readers then sum the lines).
 //
 // Amounts are kept as whole units of 1/10,000 (the ledger shows at most two decimals; each line is
 // rounded once), so totals are exact whatever order they were added in (up to 2^53 units, beyond
@@ -19,6 +21,7 @@
 // account.)
 
 #include <QtGlobal>
+#include <vector>
 
 class dbDatabase;
 
@@ -38,5 +41,7 @@ bool present(dbDatabase& database);
 void ensure(dbDatabase& database);
 // Drops and rebuilds the totals from the lines.
 void rebuild(dbDatabase& database);
+// Adds lines (Voucher records) the store has just inserted to their days' totals.
+void linesInserted(dbDatabase& database, const std::vector<const void*>& lines);
 
 } // namespace ledgerTotals

@@ -998,6 +998,28 @@ private slots:
         QCOMPARE(dbCursor<GeneralLedger>().select(), 4);
     }
 
+    // A new file gets the store's page size; a file made with larger pages keeps them and is read and
+    // written as before.
+    void pageSizeOfNewAndOlderFiles()
+    {
+        QCOMPARE(pragmaText("PRAGMA page_size").toInt(), dbDatabase::pageSizeOfNewFiles);
+        db.close();
+        QVERIFY(QFile::remove(fx->path()));
+        sqlite3* h = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(fx->path()).constData(), &h), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(h, "PRAGMA page_size=8192; CREATE TABLE older(x)", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(h);
+        QVERIFY(fx->reopen());
+        Ledger l;
+        l.build();
+        db.commit();
+        db.close();
+        QVERIFY(fx->reopen());
+        QCOMPARE(pragmaText("PRAGMA page_size"), QStringLiteral("8192"));
+        QCOMPARE(dbCursor<GeneralLedger>().select(), 3);
+        QCOMPARE(pragmaText("PRAGMA integrity_check"), QStringLiteral("ok"));
+    }
+
     // The lines' account lookups are served by the index that starts with the account; an older file's
     // index of the account alone is dropped, so a saved line writes one index page less.
     void accountIndexOfAnOlderFileIsDropped()

@@ -65,13 +65,13 @@ double walkedBalance(int code, double stamp, bool included)
     return roundToLedger(value);
 }
 
-// What the day totals must hold: the lines summed straight.
+// What the day totals must hold: the lines with an account summed straight.
 QList<QList<qint64>> expectedTotals(const char* keyExpr)
 {
     QList<QList<qint64>> rows;
     dbStatement st(
         QStringLiteral("SELECT %1 AS k, v.accCat, total(CAST(round(v.value * 10000.0) AS INTEGER)) FROM Voucher v "
-                       "JOIN GeneralLedger g ON g.oid = v.generalLedger GROUP BY 1, 2 HAVING total(CAST(round(v.value "
+                       "JOIN GeneralLedger g ON g.oid = v.generalLedger WHERE v.accCat IS NOT NULL GROUP BY 1, 2 HAVING total(CAST(round(v.value "
                        "* 10000.0) AS INTEGER)) <> 0 ORDER BY 1, 2")
             .arg(QLatin1String(keyExpr)));
     while (st.next()) rows.append({st.integer(0), st.integer(1), qint64(st.real(2))});
@@ -172,6 +172,17 @@ private slots:
         const auto second = storeVoucher(2, tavixTDateTime(2024, 2, 1, 9, 0, 0), {{1210, 5}, {2230, -5}});
         db.commit();
         checkKeptTotals();
+        { // lines inserted together: two on one account, one without an account
+            std::vector<Voucher> lines(3);
+            lines[0].accCat = accountByCode(1210);
+            lines[0].value = 1.00005;
+            lines[1].accCat = accountByCode(1210);
+            lines[1].value = -2.5;
+            lines[2].value = 9;
+            for (Voucher& line : lines) line.generalLedger = second;
+            insertAll(lines);
+        }
+        checkKeptTotals();
         { // a header moved to another month
             dbCursor<GeneralLedger> c(dbCursorForUpdate);
             c.at(second);
@@ -192,18 +203,18 @@ private slots:
         db.rollback(); // a rollback takes the totals back with the lines
         checkKeptTotals();
         // A file opened without them gets them rebuilt from the lines.
-        db.exec("DROP TRIGGER lumora_totals3_line_insert");
+        db.exec("DROP TRIGGER lumora_totals4_line_delete");
         db.exec("DELETE FROM LedgerDayTotal");
         db.commit();
         QVERIFY(!ledgerTotals::present(db));
         QVERIFY(f.reopen());
         QVERIFY(ledgerTotals::present(db));
         checkKeptTotals();
-        // A file with older totals (days by account first, months beside them, older triggers) gets the
-        // present ones and loses the rest.
-        for (const char* drop : {"DROP TABLE LedgerDayTotal", "DROP TRIGGER lumora_totals3_line_insert",
-                                 "DROP TRIGGER lumora_totals3_line_delete", "DROP TRIGGER lumora_totals3_line_update",
-                                 "DROP TRIGGER lumora_totals3_header_date", "DROP TRIGGER lumora_totals3_header_delete"})
+        // A file with older totals (days by account first, months beside them, older triggers, among them
+        // insert triggers that would count a new line a second time) gets the present ones and loses the rest.
+        for (const char* drop : {"DROP TABLE LedgerDayTotal", "DROP TRIGGER lumora_totals4_line_delete",
+                                 "DROP TRIGGER lumora_totals4_line_update", "DROP TRIGGER lumora_totals4_header_date",
+                                 "DROP TRIGGER lumora_totals4_header_delete"})
             db.exec(drop);
         db.exec("CREATE TABLE LedgerDayTotal (accCat INTEGER NOT NULL, day INTEGER NOT NULL, units INTEGER NOT NULL, "
                 "PRIMARY KEY (accCat, day)) WITHOUT ROWID");
@@ -213,13 +224,16 @@ private slots:
                 "VALUES (NEW.accCat, 0, 1) ON CONFLICT DO UPDATE SET units = units + 1; END");
         db.exec("CREATE TRIGGER lumora_totals1_line_insert AFTER INSERT ON Voucher BEGIN INSERT INTO LedgerMonthTotal "
                 "VALUES (0, NEW.accCat, 1) ON CONFLICT DO UPDATE SET units = units + 1; END");
+        db.exec("CREATE TRIGGER lumora_totals3_line_insert AFTER INSERT ON Voucher BEGIN INSERT INTO LedgerDayTotal "
+                "VALUES (NEW.accCat, 0, 1) ON CONFLICT DO UPDATE SET units = units + 1; END");
         db.commit();
         QVERIFY(f.reopen());
         QVERIFY(ledgerTotals::present(db));
         checkKeptTotals();
         {
             dbStatement older(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name IN "
-                                             "('LedgerMonthTotal', 'lumora_totals1_line_insert', 'lumora_totals2_line_insert')"));
+                                             "('LedgerMonthTotal', 'lumora_totals1_line_insert', 'lumora_totals2_line_insert', "
+                                             "'lumora_totals3_line_insert')"));
             QVERIFY(older.next());
             QCOMPARE(older.integer(0), 0);
         }
