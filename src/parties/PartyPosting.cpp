@@ -265,7 +265,9 @@ PartyPostResult PartyPosting::save(const PartyDocumentDraft& draft, const Confir
             !amountsEqual(balance, party->creditAmount)) {
             *question = creditQuestion(balance, party->creditAmount, text);
             savepoint.rollback();
-            return PartyPostResult{PartyPostResult::Outcome::Declined};
+            PartyPostResult declined;
+            declined.outcome = PartyPostResult::Outcome::Declined;
+            return declined;
         }
         savepoint.release();
         PartyPostResult r;

@@ -9,7 +9,7 @@
 
 int BackupPlan::keepCount(const BackupRecord& r)
 {
-    return r.totalBackup >= 1 && r.totalBackup <= 127 ? r.totalBackup : 3;
+    return r.totalBackup >= 1 ? r.totalBackup : 3; // a stored count is at most 127
 }
 
 int BackupPlan::slot(const BackupRecord& r)

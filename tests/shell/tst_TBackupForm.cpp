@@ -198,7 +198,9 @@ private Q_SLOTS:
             // Another program removes the archive being written in the failing folders.
             const auto shown = form.BackupFile1.OnProgress;
             form.BackupFile1.OnProgress = [&](TBackupFile* s, const QString& n, TPercentage p, bool& c) {
-                for (const QString& folder : everywhere ? QStringList{one, f->dataFolder()} : QStringList{one})
+                QStringList folders{one};
+                if (everywhere) folders << f->dataFolder();
+                for (const QString& folder : folders)
                     for (const QString& file : filesIn(folder))
                         if (file.startsWith(QLatin1String(".Shop1.tbf.")))
                             QFile::remove(folder + QLatin1Char('/') + file);

@@ -375,7 +375,8 @@ QuickSaveResult QuickBookPosting::save(const dbReference<AccCat>& mainAccount, c
         posting.type = 0;
         posting.keepZeroLines = true;
         posting.keepZeroVoucher = true;
-        posting.lines = {PostingLine{mainAccount, row[qDesc], v}, PostingLine{account.currentId(), row[qDesc], -v}};
+        posting.lines = {PostingLine{mainAccount, row[qDesc], v, std::nullopt},
+                         PostingLine{account.currentId(), row[qDesc], -v, std::nullopt}};
         const VoucherSaveResult stored = posting.post();
         if (!stored.stored) {
             const QString& key = stored.refusal.key;

@@ -153,8 +153,8 @@ DemoLedgerBuilder::Result DemoLedgerBuilder::run(int count, const tavixTDateTime
         posting.number = id;
         posting.when = when;
         posting.remark = remark + number;
-        posting.lines[0] = {drawDebit().ref, debitText + number, amount};
-        posting.lines[1] = {drawCredit().ref, creditText + number, -amount};
+        posting.lines[0] = {drawDebit().ref, debitText + number, amount, std::nullopt};
+        posting.lines[1] = {drawCredit().ref, creditText + number, -amount, std::nullopt};
         const VoucherSaveResult saved = posting.post();
         if (!saved.stored) {
             run.rollback();

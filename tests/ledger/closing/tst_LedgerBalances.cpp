@@ -110,13 +110,12 @@ private slots:
         const QDate first(2023, 1, 1);
         const tavixTDateTime c1 = YearEndRules::closingStamp(QDate(2023, 6, 30));
         const tavixTDateTime c2 = YearEndRules::closingStamp(QDate(2023, 12, 31));
-        auto lineSet = [&](int id) {
+        auto lineSet = [&]() {
             std::vector<std::pair<int, double>> lines;
             const int a = codes[rng.bounded(int(codes.size()))], b = codes[rng.bounded(int(codes.size()))];
             const double v = double(rng.bounded(1, 100000)) / 100.0;
             lines.push_back({a, v});
             lines.push_back({b, -v});
-            Q_UNUSED(id);
             return lines;
         };
         int id = 1;
@@ -124,15 +123,15 @@ private slots:
             storeVoucher(
                 id++,
                 tavixTDateTime(QDateTime(first.addDays(rng.bounded(600)), QTime(rng.bounded(24), rng.bounded(60)))),
-                lineSet(id));
+                lineSet());
         // The boundary stamps: at each closing, a millisecond after it (00:00:00.000 next day).
         for (const tavixTDateTime& c : {c1, c2}) {
-            storeVoucher(id++, c, lineSet(id));
-            storeVoucher(id++, tavixTDateTime(c.asDateTime().addMSecs(1)), lineSet(id));
+            storeVoucher(id++, c, lineSet());
+            storeVoucher(id++, tavixTDateTime(c.asDateTime().addMSecs(1)), lineSet());
         }
         const tavixTDateTime t(QDateTime(QDate(2024, 3, 5), QTime(14, 30)));
-        storeVoucher(id++, t, lineSet(id));                                                         // exactly at T
-        storeVoucher(id++, tavixTDateTime(QDateTime(QDate(2024, 3, 5), QTime(8, 0))), lineSet(id)); // T's day, before
+        storeVoucher(id++, t, lineSet());                                                         // exactly at T
+        storeVoucher(id++, tavixTDateTime(QDateTime(QDate(2024, 3, 5), QTime(8, 0))), lineSet()); // T's day, before
         const auto equity = YearEndRules::equityChoice();
         QVERIFY(YearEndRules::close(QDate(2023, 6, 30), equity.accounts[size_t(equity.chosen)]).refusal.isEmpty());
         QVERIFY(YearEndRules::close(QDate(2023, 12, 31), equity.accounts[size_t(equity.chosen)]).refusal.isEmpty());
