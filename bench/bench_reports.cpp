@@ -238,7 +238,10 @@ QString drawn(const ReportTable& t, bool last)
 void BM_Enquiry(benchmark::State& state)
 {
     openLedger();
-    EnquiryRequest q{busyCode, tavixTDateTime(0.0), asAt};
+    EnquiryRequest q;
+    q.code = busyCode;
+    q.from = tavixTDateTime(0.0);
+    q.to = asAt;
     for (auto _ : state) {
         const EnquiryResult r = AccountEnquiry::run(q);
         db.commit();

@@ -12,8 +12,6 @@ constexpr int kDefaultColWidth = 64;
 constexpr qint64 kMaxGridCells = 5'000'000;
 const QString kAmountFormat = QStringLiteral("#,##0.00");
 
-bool rightAligned(const ReportTable& t, int col, int row) { return t.alignment(col, row) & Qt::AlignRight; }
-
 // An amount text as shown on the screens ("1,234.50", "-3", "(12.00)") as a number.
 std::optional<double> amountValue(const QString& text)
 {
