@@ -110,6 +110,22 @@ QPushButton* lumora::reportFrame::namedButton(QWidget* screen, const char* name,
     return b;
 }
 
+lumora::reportFrame::FrameActions lumora::reportFrame::frameActions(TSForm* screen, QPushButton* printButton,
+                                                                   QPushButton* closeButton, QPushButton* helpButton,
+                                                                   const QString& helpTopic,
+                                                                   const std::function<void()>& print,
+                                                                   const QString& printCaption)
+{
+    FrameActions a;
+    a.print = screen->addKeyAction(QStringLiteral("printAction"), printCaption, Qt::Key_F11, print);
+    a.close = screen->addKeyAction(QStringLiteral("closeAction"), QStringLiteral("關閉 Esc"), Qt::Key_Escape,
+                                   [screen] { screen->reject(); });
+    TSForm::bindButton(printButton, a.print);
+    TSForm::bindButton(closeButton, a.close);
+    TSForm::bindButton(helpButton, screen->addHelpAction(helpTopic));
+    return a;
+}
+
 bool lumora::reportFrame::refusedMissingAccount(TSForm* screen, int missingCode)
 {
     if (!missingCode) return false;

@@ -30,6 +30,7 @@ private:
     int m_lastTextCol;
 };
 
+class QAction;
 class QPushButton;
 
 namespace lumora::reportFrame {
@@ -47,6 +48,15 @@ void print(TSForm* screen, const QString& caption, const QString& dateLine, cons
 ReportTable withWidths(ReportTable table, const TReportGrid& grid);
 // A push button of the screen, named (objectName) as the report's layout names it.
 QPushButton* namedButton(QWidget* screen, const char* name, const QString& caption);
+// The print (F11, `printAction`) and close (Esc, `closeAction`) actions of a report screen, bound to its
+// print and close buttons, and the help button bound to the topic's F1 action.
+struct FrameActions {
+    QAction* print = nullptr;
+    QAction* close = nullptr;
+};
+FrameActions frameActions(TSForm* screen, QPushButton* printButton, QPushButton* closeButton, QPushButton* helpButton,
+                          const QString& helpTopic, const std::function<void()>& print,
+                          const QString& printCaption = QStringLiteral("列印 F11"));
 // When a report found no account with a code its layout needs: says so ("NOACC") and gives true.
 bool refusedMissingAccount(TSForm* screen, int missingCode);
 // A comparison's questions: how many periods (`countKey`, "請輸入<word>數: ", 2 proposed; "COUNT" when it

@@ -40,14 +40,12 @@ TAgingReportForm::TAgingReportForm(PartyKind kind, QWidget* owner) : TSForm(owne
     grid = new ReportGrid(this, AgingReport::lastTextCol, true);
     grid->setShowGrid(false);
 
-    printAction = addKeyAction(QStringLiteral("printAction"), QStringLiteral("列印 F11"), Qt::Key_F11,
-                               [this] { printActionExecute(); });
+    const auto actions = lumora::reportFrame::frameActions(this, printButton, closeButton, helpButton,
+                                                           QString::fromLatin1(tw.helpTopic),
+                                                           [this] { printActionExecute(); });
+    printAction = actions.print;
     printAction->setEnabled(false);
-    closeAction =
-        addKeyAction(QStringLiteral("closeAction"), QStringLiteral("關閉 Esc"), Qt::Key_Escape, [this] { reject(); });
-    bindButton(printButton, printAction);
-    bindButton(closeButton, closeAction);
-    bindButton(helpButton, addHelpAction(QString::fromLatin1(tw.helpTopic)));
+    closeAction = actions.close;
     connect(queryButton, &QPushButton::clicked, this, [this] { queryButtonClick(); });
     connect(detailButton, &QPushButton::clicked, this, [this] { detailButtonClick(); });
     connect(grid, &TReportGrid::cellDoubleClicked, this, [this] { detailButtonClick(); });

@@ -129,16 +129,13 @@ TAnalyseForm::TAnalyseForm(QWidget* owner) : TSForm(owner)
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->hide();
 
-    printAction = addKeyAction(QStringLiteral("printAction"), QStringLiteral("列印 F11"), Qt::Key_F11,
-                               [this] { printActionExecute(); });
+    const auto actions = lumora::reportFrame::frameActions(this, printButton, BitBtn1, helpButton,
+                                                           QStringLiteral("analysis"), [this] { printActionExecute(); });
+    printAction = actions.print;
     printAction->setEnabled(false);
-    closeAction =
-        addKeyAction(QStringLiteral("closeAction"), QStringLiteral("關閉 Esc"), Qt::Key_Escape, [this] { reject(); });
+    closeAction = actions.close;
     frAction = addKeyAction(QStringLiteral("frAction"), QString(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F),
                             [this] { frActionExecute(); });
-    bindButton(printButton, printAction);
-    bindButton(BitBtn1, closeAction);
-    bindButton(helpButton, addHelpAction(QStringLiteral("analysis")));
     connect(queryButton, &QPushButton::clicked, this, [this] { queryButtonClick(); });
     connect(catQueryButton, &QPushButton::clicked, this, [this] { catQueryButtonClick(); });
     connect(profitButton, &QPushButton::clicked, this, [this] { profitButtonClick(); });

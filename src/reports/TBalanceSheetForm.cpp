@@ -52,14 +52,11 @@ TBalanceSheetForm::TBalanceSheetForm(QWidget* owner) : TSForm(owner)
     ReportTable empty(lumora::reportFrame::loadWidths(BalanceSheet::widthType, BalanceSheet::defaultWidths()));
     grid->setTable(empty);
 
-    printAction = addKeyAction(QStringLiteral("printAction"), QStringLiteral("列印 F11"), Qt::Key_F11,
-                               [this] { printActionExecute(); });
+    const auto actions = lumora::reportFrame::frameActions(this, printButton, BitBtn1, helpButton,
+                                                           QStringLiteral("balance"), [this] { printActionExecute(); });
+    printAction = actions.print;
     printAction->setEnabled(false);
-    closeAction =
-        addKeyAction(QStringLiteral("closeAction"), QStringLiteral("關閉 Esc"), Qt::Key_Escape, [this] { reject(); });
-    bindButton(printButton, printAction);
-    bindButton(BitBtn1, closeAction);
-    bindButton(helpButton, addHelpAction(QStringLiteral("balance")));
+    closeAction = actions.close;
     connect(queryButton, &QPushButton::clicked, this, [this] { queryButtonClick(); });
     connect(analyseButton, &QPushButton::clicked, this, [this] { analyseButtonClick(); });
     connect(yearButton, &QPushButton::clicked, this, [this] { BuildComparison(PeriodEnds::Year); });

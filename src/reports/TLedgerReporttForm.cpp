@@ -45,14 +45,11 @@ TLedgerReporttForm::TLedgerReporttForm(QWidget* owner) : TSForm(owner)
     helpButton->setObjectName(QStringLiteral("helpButton"));
     closeButton = new QPushButton(this);
     closeButton->setObjectName(QStringLiteral("closeButton"));
-    printAction = addKeyAction(QStringLiteral("printAction"), QStringLiteral("列印 F11"), Qt::Key_F11,
-                               [this] { printActionExecute(); });
+    const auto actions = lumora::reportFrame::frameActions(this, printButton, closeButton, helpButton,
+                                                           QStringLiteral("ledgerReport"), [this] { printActionExecute(); });
+    printAction = actions.print;
     printAction->setEnabled(false);
-    closeAction =
-        addKeyAction(QStringLiteral("closeAction"), QStringLiteral("關閉 Esc"), Qt::Key_Escape, [this] { reject(); });
-    bindButton(printButton, printAction);
-    bindButton(closeButton, closeAction);
-    bindButton(helpButton, addHelpAction(QStringLiteral("ledgerReport")));
+    closeAction = actions.close;
     connect(queryButton, &QPushButton::clicked, this, [this] { queryButtonClick(); });
 
     auto* top = new QHBoxLayout;

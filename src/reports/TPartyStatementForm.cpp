@@ -50,13 +50,11 @@ TPartyStatementForm::TPartyStatementForm(PartyKind kind, QWidget* owner) : TSFor
     grid = new ReportGrid(this, tw.lastTextCol, true);
     grid->setShowGrid(false);
 
-    printAction = addKeyAction(QStringLiteral("printAction"), QStringLiteral("列印 F11"), Qt::Key_F11,
-                               [this] { printActionExecute(); });
-    closeAction =
-        addKeyAction(QStringLiteral("closeAction"), QStringLiteral("關閉 Esc"), Qt::Key_Escape, [this] { reject(); });
-    bindButton(printButton, printAction);
-    bindButton(closeButton, closeAction);
-    bindButton(helpButton, addHelpAction(QString::fromLatin1(tw.helpTopic)));
+    const auto actions = lumora::reportFrame::frameActions(this, printButton, closeButton, helpButton,
+                                                           QString::fromLatin1(tw.helpTopic),
+                                                           [this] { printActionExecute(); });
+    printAction = actions.print;
+    closeAction = actions.close;
     connect(queryButton, &QPushButton::clicked, this, [this] { queryButtonClick(); });
     connect(dcButton, &QPushButton::clicked, this, [this] { dcButtonClick(); });
 

@@ -53,13 +53,11 @@ TTrialBalanceForm::TTrialBalanceForm(QWidget* owner) : TSForm(owner)
     NoButton->setObjectName(QStringLiteral("NoButton"));
     helpButton = new QPushButton(this);
     helpButton->setObjectName(QStringLiteral("helpButton"));
-    printAction = addKeyAction(QStringLiteral("printAction"), QStringLiteral("列印試算表"), Qt::Key_F11,
-                               [this] { printActionExecute(); });
-    closeAction =
-        addKeyAction(QStringLiteral("closeAction"), QStringLiteral("關閉 Esc"), Qt::Key_Escape, [this] { reject(); });
-    bindButton(printButton, printAction);
-    bindButton(NoButton, closeAction);
-    bindButton(helpButton, addHelpAction(QStringLiteral("trial")));
+    const auto actions = lumora::reportFrame::frameActions(
+        this, printButton, NoButton, helpButton, QStringLiteral("trial"), [this] { printActionExecute(); },
+        QStringLiteral("列印試算表"));
+    printAction = actions.print;
+    closeAction = actions.close;
     connect(queryButton, &QPushButton::clicked, this, [this] { queryButtonClick(); });
     connect(detailButton, &QPushButton::clicked, this, [this] { detailButtonClick(); });
     connect(accPageControl, &AccountTabs::accountDoubleClicked, this, [this] { detailButtonClick(); });
