@@ -218,16 +218,9 @@ void TPartyDocumentForm::buildControls()
         else if (!walkGrid->holding() && current.isValid())
             CalculateTotals();
     };
+    walkGrid->setUpLines(partyColumns, 6);
     grid = walkGrid;
     grid->setObjectName(QStringLiteral("grid"));
-    grid->setColCount(partyColumns);
-    grid->setRowCount(6);
-    grid->setFixedRows(1);
-    grid->setEditable(true);
-    grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
-                          QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     grid->setColAlignment(pcAmount, Qt::AlignRight | Qt::AlignVCenter);
     grid->setFixedHeight(170);
     root->addWidget(grid);

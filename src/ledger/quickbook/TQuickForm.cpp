@@ -120,16 +120,9 @@ TQuickForm::TQuickForm(QWidget* owner) : TSForm(owner)
         currentRow = row;
         walkGrid->viewport()->update();
     };
+    walkGrid->setUpLines(quickColumns, 9);
     grid = walkGrid;
     grid->setObjectName(QStringLiteral("grid"));
-    grid->setColCount(quickColumns);
-    grid->setRowCount(9);
-    grid->setFixedRows(1);
-    grid->setEditable(true);
-    grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
-                          QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     grid->setFixedHeight(231);
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
     for (int c = 0; c < quickColumns; ++c) {

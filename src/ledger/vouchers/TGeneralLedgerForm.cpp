@@ -223,16 +223,9 @@ void TGeneralLedgerForm::buildControls()
     };
     walkGrid->hooks.mousePressed = [this](int row) { gridMouseDown(row); };
     walkGrid->setItemDelegate(new VoucherGridDelegate(walkGrid, this));
+    walkGrid->setUpLines(5, 9);
     grid = walkGrid;
     grid->setObjectName(QStringLiteral("grid"));
-    grid->setColCount(5);
-    grid->setRowCount(9);
-    grid->setFixedRows(1);
-    grid->setEditable(true);
-    grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
-                          QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     grid->setFixedHeight(240);
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
     root->addWidget(grid);

@@ -1,11 +1,24 @@
 #include "ledger/vouchers/WalkGrid.h"
 
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 
 namespace lumora {
 
 WalkGrid::WalkGrid(QWidget* parent) : TStringGrid(parent) { setItemDelegate(new WalkGridDelegate(this)); }
+
+void WalkGrid::setUpLines(int cols, int rows)
+{
+    setColCount(cols);
+    setRowCount(rows);
+    setFixedRows(1);
+    setEditable(true);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+                    QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+}
 
 bool WalkGrid::isWalkKey(const QKeyEvent* k) const
 {

@@ -35,6 +35,9 @@ public:
     // Focus coming in selects the first line when nothing is current and opens its editor.
     bool openOnFocus = false;
 
+    // The entry layout: `cols` columns, a caption row and `rows` - 1 lines, cells edited on a double or
+    // second click and on typing, one cell selected at a time, columns resized by hand.
+    void setUpLines(int cols, int rows);
     bool isWalkKey(const QKeyEvent* k) const;
     bool editing() const { return state() == QAbstractItemView::EditingState; }
     // While the editor's text is put into its cell: no editor opens and the screen may skip its work.
