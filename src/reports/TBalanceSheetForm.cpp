@@ -152,11 +152,7 @@ void TBalanceSheetForm::gridDblClick()
         const int row = grid->selectedRow();
         const int code = row >= 0 && size_t(row) < m_leafCodes.size() ? m_leafCodes[size_t(row)] : 0;
         if (!code) return;
-        TCheckLedgerForm enquiry(this);
-        enquiry.selectedAccCode = code;
-        enquiry.toDate->setDateTime(toDate->dateTime());
-        enquiry.queryButtonClick();
-        enquiry.exec();
+        TCheckLedgerForm::showAccount(this, code, toDate->dateTime());
     });
 }
 

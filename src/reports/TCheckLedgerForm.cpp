@@ -225,6 +225,17 @@ bool TCheckLedgerForm::runQuery()
     return true;
 }
 
+void TCheckLedgerForm::showAccount(QWidget* owner, int code, const QDateTime& to,
+                                   const std::optional<QDateTime>& from)
+{
+    TCheckLedgerForm enquiry(owner);
+    enquiry.selectedAccCode = code;
+    if (from) enquiry.fromDate->setDateTime(*from);
+    enquiry.toDate->setDateTime(to);
+    enquiry.queryButtonClick();
+    enquiry.exec();
+}
+
 void TCheckLedgerForm::queryButtonClick()
 {
     guard([this] { runQuery(); });

@@ -2,8 +2,10 @@
 // TCheckLedgerForm "帳戶交易查詢": the lines of one leaf account between two dates (AccountEnquiry),
 // with the opening, the totals and the final balance; print (F11), export (Ctrl+E, six workbook
 // columns), and the vouchers behind the rows: open (double click, Enter, "傳票"), add ("加入傳票"), delete
-// ("刪除"), move up F3 and down F4 (EnquiryVoucherActions). Drill-down openers set selectedAccCode and
-// toDate (fromDate too when they have one), run queryButtonClick, then exec.
+// ("刪除"), move up F3 and down F4 (EnquiryVoucherActions). Report screens drill down through
+// showAccount.
+
+#include <optional>
 
 #include "reports/AccountEnquiry.h"
 #include "shell/TSForm.h"
@@ -44,6 +46,10 @@ public:
     void downActionExecute() { move(1); }
 
     const lumora::EnquiryResult& result() const { return m_result; }
+
+    // The account's lines up to `to` (from `from` when given, else the screen's own from date), shown
+    // over `owner` until closed.
+    static void showAccount(QWidget* owner, int code, const QDateTime& to, const std::optional<QDateTime>& from = {});
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;

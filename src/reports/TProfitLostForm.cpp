@@ -163,12 +163,7 @@ void TProfitLostForm::gridDblClick()
         const int row = grid->selectedRow();
         const int code = row > 0 && size_t(row) < m_leafCodes.size() ? m_leafCodes[size_t(row)] : 0;
         if (!code) return;
-        TCheckLedgerForm enquiry(this);
-        enquiry.selectedAccCode = code;
-        enquiry.fromDate->setDateTime(fromDate->dateTime());
-        enquiry.toDate->setDateTime(toDate->dateTime());
-        enquiry.queryButtonClick();
-        enquiry.exec();
+        TCheckLedgerForm::showAccount(this, code, toDate->dateTime(), fromDate->dateTime());
     });
 }
 

@@ -110,11 +110,7 @@ void TTrialBalanceForm::detailButtonClick()
         TStringGrid* g = ActiveAccountGrid();
         const int code = g ? AccountTabs::selectedCode(g) : 0;
         if (!code) return;
-        TCheckLedgerForm enquiry(this);
-        enquiry.selectedAccCode = code;
-        enquiry.toDate->setDateTime(toDate->dateTime());
-        enquiry.queryButtonClick();
-        enquiry.exec();
+        TCheckLedgerForm::showAccount(this, code, toDate->dateTime());
     });
 }
 
