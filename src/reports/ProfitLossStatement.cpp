@@ -147,47 +147,19 @@ Sheet ProfitLossStatement::comparison(PeriodEnds::Kind kind, const std::vector<P
         const QString k = QString::fromLatin1(key);
         return reportText(texts, k, defaultText(messages(), k));
     };
-    const int n = int(periods.size());
-    Sheet out;
-    std::vector<Sheet> sheets;
-    for (const Period& p : periods) {
-        sheets.push_back(build(p.from, p.to, Columns, texts));
-        if (sheets.back().missingCode) {
-            out.missingCode = sheets.back().missingCode;
-            return out;
-        }
-    }
-    if (sheets.empty()) return out;
-    QVector<int> widths(n + 1, 120);
-    widths[0] = n == 2 ? 280 : 300;
-    if (n == 2) widths << 100 << 60;
-    out.table = ReportTable(widths);
-    out.table.setLastTextCol(0);
-    QStringList titles{QStringLiteral("每") + PeriodEnds::word(kind)};
-    for (const Period& p : periods) titles << QStringLiteral("至 ") + p.to.asShortDateText();
-    if (n == 2) titles << t("84") << t("85");
-    out.table.appendRow(titles);
-    out.leafCodes.push_back(0);
-    const Sheet& first = sheets.front();
-    for (int r = 0; r < first.table.rowCount(); ++r) {
-        QStringList cells{first.table.cell(0, r)};
-        for (const Sheet& s : sheets) {
-            QString amount;
-            for (int c = 1; c < 4 && amount.isEmpty(); ++c) amount = s.table.cell(c, r);
-            cells << amount;
-        }
-        if (n == 2) {
-            const std::optional<double> a = tryAmountTextToNumber(cells[1]), b = tryAmountTextToNumber(cells[2]);
-            if (cells[1].isEmpty() || cells[2].isEmpty() || !a || !b)
-                cells << QString() << QString();
-            else
-                cells << formatAmount(roundToLedger(*b - *a)) << SheetComparison::change(cells[1], cells[2], t("86"));
-        }
-        out.table.appendRow(cells);
-        out.leafCodes.push_back(first.leafCodes[size_t(r)]);
-    }
-    out.table.setFixedRows(1);
-    return out;
+    std::vector<tavixTDateTime> ends;
+    for (const Period& p : periods) ends.push_back(p.to);
+    SheetComparison::Columns columns;
+    columns.amountColumns = 3;
+    columns.diffTitle = t("84");
+    columns.changeTitle = t("85");
+    columns.difference = [&t](const QString& earlier, const QString& later) {
+        const std::optional<double> a = tryAmountTextToNumber(earlier), b = tryAmountTextToNumber(later);
+        if (earlier.isEmpty() || later.isEmpty() || !a || !b) return QStringList{QString(), QString()};
+        return QStringList{formatAmount(roundToLedger(*b - *a)), SheetComparison::change(earlier, later, t("86"))};
+    };
+    return SheetComparison::sideBySide(
+        kind, ends, [&](size_t i) { return build(periods[i].from, periods[i].to, Columns, texts); }, columns);
 }
 
 } // namespace lumora
