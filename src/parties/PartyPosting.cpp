@@ -22,24 +22,6 @@ PartyPostResult refused(const QString& key, PartyRefusal::Focus focus = PartyRef
     return r;
 }
 
-struct PartyRow_ {
-    oid_t oid = 0;
-    oid_t account = 0;
-    double amount = 0;
-    double creditAmount = 0;
-};
-
-// The party whose id is exactly the text, bound.
-std::optional<PartyRow_> partyById(PartyKind kind, const QString& id)
-{
-    const bool customer = kind == PartyKind::Customer;
-    dbStatement st(QStringLiteral("SELECT oid, account, amount, %1 FROM %2 WHERE id = ?1 ORDER BY oid LIMIT 1")
-                       .arg(QLatin1String(customer ? "creditAmount" : "0"), QLatin1String(partyTables(kind).party)));
-    st.bind(1, id);
-    if (!st.next()) return std::nullopt;
-    return PartyRow_{oid_t(st.integer(0)), st.isNull(1) ? 0 : oid_t(st.integer(1)), st.real(2), st.real(3)};
-}
-
 // The account's code when it is a live leaf account (of `type` when above 0).
 std::optional<int> leafAccountCode(oid_t account, int type = 0)
 {
@@ -134,7 +116,7 @@ PartyPostResult PartyPosting::save(const PartyDocumentDraft& draft, const Confir
     const PartyDocumentTraits& t = PartyDocumentTraits::of(draft.kind);
     if (draft.rows.size() < 2 || draft.rows[1][pcCode].isEmpty()) return PartyPostResult{};
 
-    const std::optional<PartyRow_> party = partyById(t.party, draft.partyId);
+    const std::optional<PartyFacts> party = findPartyById(t.party, draft.partyId);
     if (!party) return refused(QStringLiteral("7"), PartyRefusal::Focus::PartySearch);
     const std::optional<int> partyCode = leafAccountCode(party->account, partyAccountType(t.party));
     if (!partyCode) return refused(QStringLiteral("ACCOUNT"));

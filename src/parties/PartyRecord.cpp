@@ -43,6 +43,16 @@ const PartyTables& partyTables(PartyKind kind)
 
 int partyAccountType(PartyKind kind) { return kind == PartyKind::Customer ? 1 : 2; }
 
+std::optional<PartyFacts> findPartyById(PartyKind kind, const QString& id)
+{
+    const bool customer = kind == PartyKind::Customer;
+    dbStatement st(QStringLiteral("SELECT oid, account, amount, %1 FROM %2 WHERE id = ?1 ORDER BY oid LIMIT 1")
+                       .arg(QLatin1String(customer ? "creditAmount" : "0"), QLatin1String(partyTables(kind).party)));
+    st.bind(1, id);
+    if (!st.next()) return std::nullopt;
+    return PartyFacts{oid_t(st.integer(0)), st.isNull(1) ? 0 : oid_t(st.integer(1)), st.real(2), st.real(3)};
+}
+
 bool readParty(PartyKind kind, oid_t oid, PartyRecord& out)
 {
     return kind == PartyKind::Customer ? readAs<Customer>(oid, out) : readAs<Supplier>(oid, out);

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <optional>
 
 #include "store/Types.h"
 
@@ -54,6 +55,14 @@ int partyAccountType(PartyKind kind);
 
 // The stored party, or false when there is none with that identity.
 bool readParty(PartyKind kind, oid_t oid, PartyRecord& out);
+// What a posting needs of the party whose id is exactly the text (bound); none when there is none.
+struct PartyFacts {
+    oid_t oid = 0;
+    oid_t account = 0;
+    double amount = 0;
+    double creditAmount = 0; // 0 for suppliers
+};
+std::optional<PartyFacts> findPartyById(PartyKind kind, const QString& id);
 // Every party of the kind in stored order (identity order).
 QVector<oid_t> partyOids(PartyKind kind);
 

@@ -17,6 +17,7 @@
 #include "ledger/accounts/AccountTabs.h"
 #include "ledger/closing/YearEndRules.h"
 #include "ledger/vouchers/ColumnWidths.h"
+#include "ledger/vouchers/VoucherPosting.h"
 #include "ledger/vouchers/WalkGrid.h"
 #include "ledger/vouchers/WalkTabsView.h"
 #include "output/TPrintPreviewForm.h"
@@ -311,7 +312,7 @@ void TPartyDocumentForm::FillAccountTabs()
         dbQuery q;
         q = "type=", int4(1), "and length(childs)=0 order by accCode";
         for (AccCat* a = c.select(q) ? c.first() : nullptr; a; a = c.next()) {
-            assetCat->addItem(QString::number(a->accCode) + QLatin1Char(' ') + a->chinese);
+            assetCat->addItem(a->text());
             m_assets << c.currentOid();
         }
         if (assetCat->count() > 0) assetCat->setCurrentIndex(0);
@@ -475,7 +476,7 @@ void TPartyDocumentForm::showParty(oid_t oid)
     amount->setText(formatAmount(p.amount, false, -1));
     AccCat a;
     account->setText(p.account && db.fetchRecord(AccCat::dbDescriptor(), p.account, &a)
-                         ? QString::number(a.accCode) + QLatin1Char(' ') + a.chinese
+                         ? a.text()
                          : QString());
     if (isVisible()) description->setFocus();
     if (m_traits.settlement && amountsEqual(p.amount, 0)) {
@@ -489,11 +490,8 @@ void TPartyDocumentForm::partyIdKeyPress()
     const QString typed = partyId->text();
     const bool empty = m_traits.kind == PartyDocumentKind::Payment ? typed.isEmpty() : typed.trimmed().isEmpty();
     if (empty) searchPartyButtonClick();
-    dbStatement st(QStringLiteral("SELECT oid FROM %1 WHERE id = ?1 ORDER BY oid LIMIT 1")
-                       .arg(QLatin1String(partyTables(m_traits.party).party)));
-    st.bind(1, partyId->text());
-    if (st.next()) {
-        showParty(oid_t(st.integer(0)));
+    if (const std::optional<PartyFacts> party = findPartyById(m_traits.party, partyId->text())) {
+        showParty(party->oid);
         return;
     }
     partyId->selectAll();
@@ -585,7 +583,7 @@ void TPartyDocumentForm::loadDocument(oid_t link)
         partyName->setText(party.name);
         AccCat a;
         if (party.account && db.fetchRecord(AccCat::dbDescriptor(), party.account, &a))
-            account->setText(QString::number(a.accCode) + QLatin1Char(' ') + a.chinese);
+            account->setText(a.text());
     }
     // Against the balance: the balance before this document; invoices and direct ones: as it stands.
     const double before = party.amount - partyLinkEffect(m_traits.kind, l.amount, l.flag);
@@ -597,7 +595,9 @@ void TPartyDocumentForm::loadDocument(oid_t link)
     id->setText(QString::number(gl.id));
     transDate->setDateTime(gl.transDate.asDateTime());
     remark->setText(gl.remark);
-    if (YearEndRules::isClosed(gl.transDate) || gl.type != m_traits.type) YesAction->setEnabled(false);
+    if (VoucherPosting::reversalRefusal(gl, m_traits.type, YearEndRules::latestClosing()) !=
+        VoucherPosting::ReversalRefusal::None)
+        YesAction->setEnabled(false);
 
     dbStatement lines(
         QStringLiteral("SELECT a.accCode, a.chinese, v.description, v.value, v.accCat FROM Voucher v "

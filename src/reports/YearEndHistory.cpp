@@ -63,7 +63,7 @@ ReportTable YearEndHistory::build(const Texts& texts)
              a = leaves.next()) {
             const oid_t oid = leaves.currentOid();
             rowOf.insert(oid, table.appendRow(
-                                  {QString::number(oid), QString::number(a->accCode) + QLatin1Char(' ') + a->chinese}));
+                                  {QString::number(oid), a->text()}));
             typeOf.insert(oid, a->type);
         }
     }

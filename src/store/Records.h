@@ -40,6 +40,8 @@ struct AccCat {
     QString chinese;                     // the name
     dbArray<dbReference<AccCat>> childs; // child accounts in display order; empty for a leaf
     QString searchKey;
+    // "<code> <name>", as pickers and headers show an account.
+    QString text() const { return QString::number(accCode) + QLatin1Char(' ') + chinese; }
     static dbTableDescriptor& dbDescriptor();
 };
 

@@ -133,7 +133,7 @@ YearEndRules::EquityChoice YearEndRules::equityChoice()
     for (AccCat* a = accounts.select("type=3 and length(childs)=0") ? accounts.first() : nullptr; a;
          a = accounts.next()) {
         choice.accounts.push_back(accounts.currentId());
-        choice.texts << QString::number(a->accCode) + QLatin1Char(' ') + a->chinese;
+        choice.texts << a->text();
         const int index = int(choice.accounts.size()) - 1;
         if (index == 0) choice.chosen = 0;
         if (a->chinese.contains(QStringLiteral("盈"))) choice.chosen = index;

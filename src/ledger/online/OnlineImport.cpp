@@ -48,7 +48,7 @@ QList<OnlineImportAccount> onlineImportAccounts(int type)
     dbCursor<AccCat> c;
     QList<OnlineImportAccount> out;
     for (AccCat* a = c.select(q) ? c.first() : nullptr; a; a = c.next())
-        out.append({c.currentId(), QString::number(a->accCode) + QStringLiteral(" ") + a->chinese});
+        out.append({c.currentId(), a->text()});
     return out;
 }
 

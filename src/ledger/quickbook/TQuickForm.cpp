@@ -227,7 +227,7 @@ void TQuickForm::setMainAccount(const dbReference<AccCat>& acc)
     AccCat a;
     if (acc.isNull() || !db.fetchRecord(AccCat::dbDescriptor(), acc.getOid(), &a)) return;
     mainAccount = acc;
-    account->setText(QString::number(a.accCode) + QLatin1Char(' ') + a.chinese);
+    account->setText(a.text());
     if (const auto text = quickOpeningBalanceText(mainAccount, Clock::current().today())) openBalance->setText(*text);
     CalculateBalances();
     remark->setFocus();
