@@ -9,6 +9,10 @@ namespace lumora::cheques {
 
 int millimetresToPixels(double mm) { return int(std::trunc(mm * pixelsPerMillimetre)); }
 
+bool fitsInt2(double v) { return v >= std::numeric_limits<int2>::min() && v <= std::numeric_limits<int2>::max(); }
+
+bool marginFits(double mm) { return std::isfinite(mm) && fitsInt2(std::trunc(mm * pixelsPerMillimetre)); }
+
 QList<QPair<QString, ChequeElement*>> ChequeLayout::elements()
 {
     return {{QStringLiteral("payeeOnly"), &payeeOnly},
@@ -48,14 +52,13 @@ ChequeLayout newChequeLayout(const QStringList& printers, const QString& default
 
 std::optional<QString> layoutFault(const ChequeLayout& l)
 {
-    auto fits16 = [](int v) { return v >= std::numeric_limits<int2>::min() && v <= std::numeric_limits<int2>::max(); };
     ChequeLayout copy = l;
     for (const auto& [name, e] : copy.elements())
-        if (!fits16(e->left) || !fits16(e->top)) return QStringLiteral("5");
+        if (!fitsInt2(e->left) || !fitsInt2(e->top)) return QStringLiteral("5");
     for (int v : {l.payeeWidth, l.dollar1Width, l.dollar2Left, l.dollar2Top, l.dollar2Width})
-        if (!fits16(v)) return QStringLiteral("5");
+        if (!fitsInt2(v)) return QStringLiteral("5");
     for (float m : {l.leftMargin, l.topMargin})
-        if (!std::isfinite(m) || !fits16(millimetresToPixels(m))) return QStringLiteral("5");
+        if (!marginFits(m)) return QStringLiteral("5");
     if (l.printer < -1 || l.printer > 127) return QStringLiteral("5");
     return std::nullopt;
 }

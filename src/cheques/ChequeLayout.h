@@ -20,6 +20,10 @@ namespace lumora::cheques {
 // 1/96 inch per pixel: 37.7952756 pixels per centimetre.
 inline constexpr double pixelsPerMillimetre = 3.77952756;
 int millimetresToPixels(double mm); // truncated towards zero
+// Whether a figure fits a 16-bit field, checked on the figure itself (before any conversion).
+bool fitsInt2(double v);
+// Whether a margin of `mm` millimetres fits its 16-bit field in pixels.
+bool marginFits(double mm);
 
 struct ChequeElement {
     int left = 0, top = 0;

@@ -180,9 +180,7 @@ void TChequeHKPrintForm::bankChange()
 {
     if (bank->currentIndex() < 0) return;
     dbCursor<ChequeHKSetup> c;
-    c.select();
     const ChequeHKSetup* r = c.at(dbReference<ChequeHKSetup>(oid_t(bank->currentData().toLongLong())));
-    if (!r) return;
     loaded = toLayout(*r);
     bankLoaded_ = true;
     panel->showLayout(loaded);
@@ -284,7 +282,6 @@ void TChequeHKPrintForm::printActionExecute()
                 : PrintRoads::print(*this, doc, printer->currentText(), QStringLiteral("1"), QStringLiteral("1"));
         if (!taken) return;
         dbCursor<ChequeHKSetup> c(dbCursorForUpdate);
-        c.select();
         c.at(dbReference<ChequeHKSetup>(oid_t(bank->currentData().toLongLong())));
         c->chequeNo = *number + 1;
         c.update();
@@ -325,15 +322,12 @@ void TChequeHKPrintForm::updateCategoryClick()
     ChequeLayout current;
     {
         dbCursor<ChequeHKSetup> c;
-        c.select();
         const ChequeHKSetup* r = c.at(dbReference<ChequeHKSetup>(oid_t(id)));
-        if (!r) return;
         current = toLayout(*r);
     }
     const auto l = design(&current);
     if (!l) return;
     dbCursor<ChequeHKSetup> c(dbCursorForUpdate);
-    c.select();
     fromLayout(*l, *c.at(dbReference<ChequeHKSetup>(oid_t(id))));
     c.update();
     db.commit();
@@ -346,7 +340,6 @@ void TChequeHKPrintForm::deleteCategoryClick()
     if (bank->currentIndex() < 0) return;
     if (!askYesNo(MessageText(QStringLiteral("DELETE"), QStringLiteral("刪除設定嗎?")), this)) return;
     dbCursor<ChequeHKSetup> c(dbCursorForUpdate);
-    c.select();
     c.at(dbReference<ChequeHKSetup>(oid_t(bank->currentData().toLongLong())));
     c.remove();
     db.commit();

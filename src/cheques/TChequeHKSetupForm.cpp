@@ -26,8 +26,6 @@ const char* const dataItems[] = {"A/C PAYEE ONLY", "PAYEE", "DOLLAR ONE", "DOLLA
                                  "MONTH",          "YEAR",  "BEARER",     "AMOUNT"};
 const char* const dataLabels[] = {"payeeOnly", "payee", "dollar1", "dollar2", "day",
                                   "month",     "year",  "bearer",  "amount"};
-
-bool fits16(double v) { return v >= std::numeric_limits<int2>::min() && v <= std::numeric_limits<int2>::max(); }
 } // namespace
 
 TChequeHKSetupForm::TChequeHKSetupForm(QWidget* owner) : TLForm(owner)
@@ -228,7 +226,7 @@ void TChequeHKSetupForm::placeKeyPress(TALEdit* edit, int which)
         return;
     }
     const double pixels = std::trunc(*value * pixelsPerCentimetre);
-    if (!fits16(pixels)) {
+    if (!fitsInt2(pixels)) {
         if (which == 2) showInfo(failureMessage(ConversionError(edit->text())), this);
         return;
     }
@@ -302,7 +300,7 @@ void TChequeHKSetupForm::verticalOrientClick()
 std::optional<float> TChequeHKSetupForm::margin(TALEdit* edit, const QString& key, const QString& text)
 {
     const auto v = tryTextToFloat(edit->text());
-    if (!v || !fits16(millimetresToPixels(*v))) {
+    if (!v || !marginFits(*v)) {
         showInfo(MessageText(key, text), this);
         edit->setFocus();
         return std::nullopt;
@@ -421,8 +419,7 @@ void TChequeHKSetupForm::setupButtonClick()
     if (setupTemplate->currentIndex() < 0) return;
     dbCursor<ChequeHKTemplate> c;
     if (!c.select("order by name")) return;
-    const ChequeHKTemplate* r = c.at(dbReference<ChequeHKTemplate>(oid_t(setupTemplate->currentData().toLongLong())));
-    if (r) SetLayout(toLayout(*r));
+    SetLayout(toLayout(*c.at(dbReference<ChequeHKTemplate>(oid_t(setupTemplate->currentData().toLongLong())))));
 }
 
 void TChequeHKSetupForm::updateBtnClick()
@@ -432,7 +429,6 @@ void TChequeHKSetupForm::updateBtnClick()
     QString value = setupTemplate->currentText();
     if (!inputText(QStringLiteral("請輸入名稱:"), value, this)) return;
     dbCursor<ChequeHKTemplate> c(dbCursorForUpdate);
-    c.select("order by name");
     c.at(dbReference<ChequeHKTemplate>(oid_t(id)));
     c->name = value;
     c.update();
@@ -446,7 +442,6 @@ void TChequeHKSetupForm::deleteTemplateActionExecute()
         if (setupTemplate->currentIndex() < 0) return;
         if (!askYesNo(MessageText(QStringLiteral("8"), QStringLiteral("刪除現設定為範本嗎?")), this)) return;
         dbCursor<ChequeHKTemplate> c(dbCursorForUpdate);
-        c.select("order by name");
         c.at(dbReference<ChequeHKTemplate>(oid_t(setupTemplate->currentData().toLongLong())));
         c.remove();
         db.commit();

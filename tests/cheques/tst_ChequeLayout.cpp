@@ -151,6 +151,9 @@ private Q_SLOTS:
         l = newChequeLayout();
         l.leftMargin = 9000; // 34,015 pixels
         QVERIFY(layoutFault(l));
+        l = newChequeLayout();
+        l.topMargin = 1e12f; // beyond any integer in pixels
+        QVERIFY(layoutFault(l));
         QCOMPARE(millimetresToPixels(21.2), 80);
         QCOMPARE(millimetresToPixels(-1.5), -5);
     }
