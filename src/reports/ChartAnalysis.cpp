@@ -5,12 +5,6 @@
 
 namespace lumora {
 
-QString ChartAnalysis::typeName(int type)
-{
-    static const char* const names[] = {"資產", "負債", "股本", "收入", "成本", "支出", "其他收入", "其他支出"};
-    return type >= 1 && type <= 8 ? QString::fromUtf8(names[type - 1]) : QString();
-}
-
 QString ChartAnalysis::heading(Mode mode, LedgerBalances::Period period, const QString& name)
 {
     static const char* const words[] = {"每年", "每月", "每日"};

@@ -37,8 +37,6 @@ public:
     static std::vector<ChartPoint> run(const Request& request);
     // The heading of a run: "每年分析圖表" and the like after the account or type name.
     static QString heading(Mode mode, LedgerBalances::Period period, const QString& name);
-    // The type names 1..8 ("資產" ... "其他支出").
-    static QString typeName(int type);
 
     // The period buttons' ranges. Year: the first and the last voucher's stamps (none without
     // vouchers). Month: the 1st of the month before this one a year earlier, to today 23:59:59.999.

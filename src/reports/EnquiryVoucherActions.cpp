@@ -40,11 +40,7 @@ tavixTDateTime EnquiryVoucherActions::stampOf(oid_t voucher)
     return fetch(voucher, g) ? g.transDate : tavixTDateTime();
 }
 
-bool EnquiryVoucherActions::savesAllowed(oid_t voucher)
-{
-    GeneralLedger g;
-    return fetch(voucher, g) && g.type == 0 && !YearEndRules::isClosed(g.transDate);
-}
+bool EnquiryVoucherActions::savesAllowed(oid_t voucher) { return deletionRefusal(voucher) == DeleteRefusal::None; }
 
 QString EnquiryVoucherActions::deleteRefusal(oid_t voucher) { return keyOf(deletionRefusal(voucher)); }
 

@@ -111,12 +111,15 @@ bool TBalanceSheetForm::BuildSheet()
 
 void TBalanceSheetForm::queryButtonClick()
 {
-    guard([this] {
-        if (!BuildSheet()) return;
-        setWindowTitle(QStringLiteral("資產負債表"));
-        dateLine = MessageText(QStringLiteral("DATE"), QStringLiteral("截至: ")) +
-                   tavixTDateTime(toDate->dateTime()).asShortDateText();
-    });
+    guard([this] { showSheet(); });
+}
+
+void TBalanceSheetForm::showSheet()
+{
+    if (!BuildSheet()) return;
+    setWindowTitle(QStringLiteral("資產負債表"));
+    dateLine = MessageText(QStringLiteral("DATE"), QStringLiteral("截至: ")) +
+               tavixTDateTime(toDate->dateTime()).asShortDateText();
 }
 
 void TBalanceSheetForm::BuildComparison(PeriodEnds::Kind kind)
@@ -130,7 +133,7 @@ void TBalanceSheetForm::BuildComparison(PeriodEnds::Kind kind)
         });
         if (!answer) return;
         if (answer->count <= 1) {
-            BuildSheet();
+            showSheet();
             return;
         }
         const QDate end = answer->last;

@@ -40,6 +40,8 @@ protected:
 
 private:
     void show(const lumora::Sheet& sheet);
+    // The plain sheet as at the date box, with its own title and date line.
+    void showSheet();
     std::vector<int> m_leafCodes;
     bool m_widthsStored = false;
 };

@@ -93,12 +93,9 @@ bool TProfitLostForm::refused(const lumora::Sheet& sheet)
     return lumora::reportFrame::refusedMissingAccount(this, sheet.missingCode);
 }
 
-void TProfitLostForm::show(const lumora::Sheet& sheet, bool keepWidths)
+void TProfitLostForm::show(const lumora::Sheet& sheet)
 {
-    ReportTable table = sheet.table;
-    if (keepWidths)
-        for (int c = 0; c < table.colCount(); ++c)
-            table.setColWidth(c, c < grid->colCount() ? grid->colWidth(c) : table.colWidth(c));
+    const ReportTable& table = sheet.table;
     grid->horizontalHeader()->setVisible(table.fixedRows() > 0);
     grid->setTable(table);
     for (int c = 0; c < table.colCount(); ++c) grid->setColWidth(c, table.colWidth(c));
@@ -120,17 +117,20 @@ bool TProfitLostForm::BuildStatement()
     const QVector<int> stored =
         lumora::reportFrame::loadWidths(ProfitLossStatement::widthType, ProfitLossStatement::defaultWidths());
     for (int c = 0; c < 4 && c < stored.size(); ++c) sheet.table.setColWidth(c, stored[c]);
-    show(sheet, false);
+    show(sheet);
     return true;
 }
 
 void TProfitLostForm::queryButtonClick()
 {
-    guard([this] {
-        if (!BuildStatement()) return;
-        setWindowTitle(QStringLiteral("損益表"));
-        dateLine = lumora::reportFrame::dateLine(QStringLiteral("由 "), fromDate->dateTime(), toDate->dateTime());
-    });
+    guard([this] { showStatement(); });
+}
+
+void TProfitLostForm::showStatement()
+{
+    if (!BuildStatement()) return;
+    setWindowTitle(QStringLiteral("損益表"));
+    dateLine = lumora::reportFrame::dateLine(QStringLiteral("由 "), fromDate->dateTime(), toDate->dateTime());
 }
 
 void TProfitLostForm::BuildComparison(PeriodEnds::Kind kind)
@@ -142,7 +142,7 @@ void TProfitLostForm::BuildComparison(PeriodEnds::Kind kind)
         });
         if (!answer) return;
         if (answer->count <= 1) {
-            BuildStatement();
+            showStatement();
             return;
         }
         const std::vector<lumora::Period> periods = ProfitLossPeriods::periods(kind, answer->last, answer->count);
@@ -150,7 +150,7 @@ void TProfitLostForm::BuildComparison(PeriodEnds::Kind kind)
             kind, periods, [this](const QString& key, const QString& def) { return MessageText(key, def); });
         db.commit();
         if (periods.empty() || refused(table)) return;
-        show(table, false);
+        show(table);
         setWindowTitle(QStringLiteral("損益") + word + QStringLiteral("表"));
         dateLine = QStringLiteral("由 ") + periods.front().from.asShortDateText() + QStringLiteral(" 至 ") +
                    periods.back().to.asShortDateText();

@@ -41,7 +41,9 @@ protected:
     void done(int r) override;
 
 private:
-    void show(const lumora::Sheet& sheet, bool keepWidths);
+    void show(const lumora::Sheet& sheet);
+    // The plain statement of the date boxes, with its own title and date line.
+    void showStatement();
     bool refused(const lumora::Sheet& sheet);
     std::vector<int> m_leafCodes;
     bool m_widthsStored = false;

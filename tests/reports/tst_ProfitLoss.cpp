@@ -230,11 +230,14 @@ private slots:
         QCOMPARE(form.fromDate->dateTime(), from);
         QCOMPARE(form.toDate->dateTime(), to);
 
-        // Count 1, 0 and -1: the ordinary statement; cancel, a bad count or date: nothing changes.
+        // Count 1, 0 and -1: the ordinary statement with its own title and date line (a print after it
+        // says so); cancel, a bad count or date: nothing changes.
         for (const QString& n : {QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("-1")}) {
             f.dialogs.answer(true, n);
             form.BuildComparison(PeriodEnds::Year);
             QCOMPARE(form.grid->table().cell(0, 0), QStringLiteral("收入"));
+            QCOMPARE(form.windowTitle(), QStringLiteral("損益表"));
+            QVERIFY(form.dateLine.startsWith(QStringLiteral("由 ")) && !form.dateLine.contains(QStringLiteral("2024/02/01")));
         }
         f.dialogs.asked.clear();
         f.dialogs.answer(true, QStringLiteral("3"));

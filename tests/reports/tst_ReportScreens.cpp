@@ -351,6 +351,7 @@ private slots:
         } else if (shows == QLatin1String("sheet")) {
             QCOMPARE(b.grid->cell(0, 0), QStringLiteral("資產"));
             QCOMPARE(b.grid->colCount(), 4);
+            QCOMPARE(b.windowTitle(), QStringLiteral("資產負債表"));
         } else {
             QCOMPARE(b.grid->cell(0, 0), QStringLiteral("每月"));
             QCOMPARE(b.windowTitle(), QStringLiteral("資產負債月表"));

@@ -243,20 +243,6 @@ std::vector<Closing> LedgerBalances::closingsWithin(const tavixTDateTime& from, 
     return within;
 }
 
-AccountSums LedgerBalances::rollUp(const AccountSums& leaves)
-{
-    std::map<oid_t, oid_t> parentOf;
-    dbStatement st(QStringLiteral("SELECT owner, child FROM AccCat_childs"));
-    while (st.next()) parentOf[oid_t(st.integer(1))] = oid_t(st.integer(0));
-    AccountSums all = leaves;
-    for (const auto& [leaf, value] : leaves) {
-        int depth = 0; // a damaged tree with a cycle stops here
-        for (auto p = parentOf.find(leaf); p != parentOf.end() && depth < 64; p = parentOf.find(p->second), ++depth)
-            all[p->second] += value;
-    }
-    for (auto& [account, value] : all) value = roundToLedger(value);
-    return all;
-}
 
 double LedgerBalances::balanceAtStartOf(const dbReference<AccCat>& account, const QDate& day)
 {

@@ -67,10 +67,6 @@ public:
     // from the closing's value for the account (YearEndRules::openingValue).
     static std::vector<Closing> closingsWithin(const tavixTDateTime& from, const tavixTDateTime& to);
 
-    // Each group account gets the sum of its children (leaves added into every ancestor through the
-    // `childs` arrays); leaf entries stay as given.
-    static AccountSums rollUp(const AccountSums& leaves);
-
     // The sign rule of shown balances: types 1, 5, 6 and 8 as summed, 2, 3, 4 and 7 negated.
     static bool shownNegated(int type) { return type == 2 || type == 3 || type == 4 || type == 7; }
     static double shown(double signedSum, int type) { return shownNegated(type) ? -signedSum : signedSum; }
