@@ -18,6 +18,24 @@ std::vector<AccountWalk::Step> AccountWalk::stepsOf(const dbReference<AccCat>& a
     return steps;
 }
 
+std::vector<AccountWalk::ClosingValues> AccountWalk::closingValues(const tavixTDateTime& from, const tavixTDateTime& to)
+{
+    std::vector<ClosingValues> closings;
+    for (const Closing& c : LedgerBalances::closingsWithin(from, to))
+        closings.push_back({c.stamp.stamp, YearEndRules::valuesAt(c)});
+    return closings;
+}
+
+std::vector<AccountWalk::Step> AccountWalk::stepsOf(oid_t account, int type, const std::vector<ClosingValues>& closings)
+{
+    std::vector<Step> steps;
+    for (const ClosingValues& c : closings) {
+        const auto v = c.values.find(account);
+        steps.push_back({c.stamp, YearEndRules::startsFromZero(type) || v == c.values.end() ? 0.0 : v->second});
+    }
+    return steps;
+}
+
 namespace {
 double toUnits(double amount) { return std::round(amount * ledgerTotals::unitsPerAmount); }
 } // namespace

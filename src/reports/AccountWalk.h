@@ -5,6 +5,7 @@
 // account (0 for types 4 to 8), so every balance shown equals the balance as at that line's date
 // (LedgerBalances), and the final one the balance as at `to`.
 
+#include <map>
 #include <vector>
 
 #include "ledger/closing/YearEndRules.h"
@@ -22,6 +23,14 @@ public:
     // The steps of one account over [from, to].
     static std::vector<Step> stepsOf(const dbReference<AccCat>& account, int type, const tavixTDateTime& from,
                                      const tavixTDateTime& to);
+    // The closings over [from, to] with every account's stored value, read once for a walk of many
+    // accounts; stepsOf(account, type) then reads nothing.
+    struct ClosingValues {
+        double stamp;
+        std::map<oid_t, double> values;
+    };
+    static std::vector<ClosingValues> closingValues(const tavixTDateTime& from, const tavixTDateTime& to);
+    static std::vector<Step> stepsOf(oid_t account, int type, const std::vector<ClosingValues>& closings);
 
     // Adds a line stamped at `stamp`; returns the balance after it (signed, debit positive).
     double add(double stamp, double value);

@@ -123,12 +123,13 @@ ReportTable LedgerReport::build(const tavixTDateTime& from, const tavixTDateTime
     auto rows = std::make_shared<LedgerRows>();
     rows->debitBlank = t(16);
     rows->creditBlank = t(17);
+    const std::vector<AccountWalk::ClosingValues> closings = AccountWalk::closingValues(from, to);
     while (leaves.next()) {
         const oid_t account = oid_t(leaves.integer(0));
         const int type = int(leaves.integer(3));
         const auto found = openings.find(account);
         const double opening = found == openings.end() ? 0.0 : found->second;
-        AccountWalk walk(opening, AccountWalk::stepsOf(dbReference<AccCat>(account), type, from, to));
+        AccountWalk walk(opening, AccountWalk::stepsOf(account, type, closings));
 
         rows->addTexts({t(7), QString::number(leaves.integer(1)), leaves.text(2), t(8), t(9), t(10)});
         rows->addTexts(QStringList(6, rule));
