@@ -64,18 +64,8 @@ std::optional<QString> quickOpeningBalanceText(const dbReference<AccCat>& mainAc
 {
     AccCat a;
     if (mainAccount.isNull() || !db.fetchRecord(AccCat::dbDescriptor(), mainAccount.getOid(), &a)) return std::nullopt;
-    const double sum = LedgerBalances::balanceAtStartOf(mainAccount, today);
-    switch (a.type) {
-    case 1:
-    case 5:
-    case 6:
-    case 8: return formatAmount(sum, false, -1);
-    case 2:
-    case 3:
-    case 4:
-    case 7: return formatAmount(-sum, false, -1);
-    default: return std::nullopt;
-    }
+    if (a.type < 1 || a.type > 8) return std::nullopt;
+    return formatAmount(LedgerBalances::shown(LedgerBalances::balanceAtStartOf(mainAccount, today), a.type), false, -1);
 }
 
 namespace {
@@ -326,9 +316,11 @@ QuickSaveResult QuickBookPosting::save(const dbReference<AccCat>& mainAccount, c
         result.noMainAccount = true;
         return refuse(0, msg("10"));
     }
+    int n = 0; // the next voucher number
     {
         dbCursor<AccValue> settings;
         if (settings.select() == 0) return result;
+        n = settings.first()->generalLedger;
     }
 
     // The rows saved end at the first row without a code or with neither name nor date; a later row
@@ -351,9 +343,6 @@ QuickSaveResult QuickBookPosting::save(const dbReference<AccCat>& mainAccount, c
         result.vouchers = 0;
         return refuse(row, message);
     };
-    dbCursor<AccValue> settings;
-    settings.select();
-    int n = settings.first()->generalLedger;
     for (int r = 1; r < end; ++r) {
         const QuickRow& row = rows[size_t(r)];
         const std::optional<int> code = tryTextToInt(row[qCode]);
@@ -364,10 +353,8 @@ QuickSaveResult QuickBookPosting::save(const dbReference<AccCat>& mainAccount, c
         if (!amount) return undo(r, rowText(r, QStringLiteral("行存支數值不是數字.")));
         const double v = row[qOut].isEmpty() ? *amount : -*amount;
 
-        dbCursor<AccCat> account;
-        dbQuery q;
-        q = "accCode=", int4(*code);
-        account.select(q);
+        // A code of no leaf account leaves the line without one: the posting refuses its row 2.
+        const std::optional<dbReference<AccCat>> account = VoucherPosting::leafAccountByCode(*code);
         VoucherPosting posting;
         posting.number = n;
         posting.when = tavixTDateTime(*quickDate(row[qDate]));
@@ -376,7 +363,8 @@ QuickSaveResult QuickBookPosting::save(const dbReference<AccCat>& mainAccount, c
         posting.keepZeroLines = true;
         posting.keepZeroVoucher = true;
         posting.lines = {PostingLine{mainAccount, row[qDesc], v, std::nullopt},
-                         PostingLine{account.currentId(), row[qDesc], -v, std::nullopt}};
+                         PostingLine{account.value_or(dbReference<AccCat>()), row[qDesc], -v,
+                                     account ? std::optional<int>(*code) : std::nullopt}};
         const VoucherSaveResult stored = posting.post();
         if (!stored.stored) {
             const QString& key = stored.refusal.key;
