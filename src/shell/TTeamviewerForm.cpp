@@ -83,13 +83,7 @@ TTeamviewerForm::TTeamviewerForm(QWidget* owner) : QDialog(owner)
     connect(&IdFTP1, &FtpDownload::finished, this, &TTeamviewerForm::transferEnded);
 }
 
-TTeamviewerForm::~TTeamviewerForm()
-{
-    IdFTP1.cancel();
-    IdFTP1.wait();
-}
-
-QString TTeamviewerForm::destination() const { return dataFolderPath(QStringLiteral("tv.exe")); }
+QString TTeamviewerForm::destination() { return dataFolderPath(QStringLiteral("tv.exe")); }
 
 QString TTeamviewerForm::successText()
 {
@@ -99,7 +93,7 @@ QString TTeamviewerForm::successText()
 
 void TTeamviewerForm::open(QWidget* owner)
 {
-    const QString tv = dataFolderPath(QStringLiteral("tv.exe"));
+    const QString tv = destination();
     if (QFile::exists(tv) && DesktopService::current().openFile(tv)) return;
     TTeamviewerForm form(owner);
     form.exec();

@@ -27,7 +27,6 @@ class TTeamviewerForm : public QDialog {
     Q_OBJECT
 public:
     explicit TTeamviewerForm(QWidget* owner = nullptr);
-    ~TTeamviewerForm() override;
 
     void tavixButtonClick();
     void cancelButtonClick();
@@ -55,7 +54,7 @@ protected:
 
 private:
     void transferEnded(bool ok, const QString& error);
-    QString destination() const;
+    static QString destination();
     bool m_downloading = false;
     bool m_cancelled = false;
 };

@@ -146,7 +146,6 @@ SalesImportResult SalesImportRun::run(const SalesImportSettings& settings)
         doRollback();
         throw;
     }
-    doCommit();
     return result;
 }
 
