@@ -21,10 +21,10 @@ inline void openBenchCompany()
 }
 
 // The bench company with its ledger settings row; returns the chart's leaf accounts.
-inline std::vector<dbReference<AccCat>> openBenchCompanyLeaves()
+inline std::vector<dbReference<AccCat>> openBenchCompanyLeaves(const AccValue& settings = AccValue())
 {
     openBenchCompany();
-    insert(AccValue());
+    insert(settings);
     std::vector<dbReference<AccCat>> leaves;
     dbCursor<AccCat> c;
     for (AccCat* a = c.select("length(childs)=0") ? c.first() : nullptr; a; a = c.next())

@@ -37,15 +37,7 @@ void openLedger()
     if (opened) return;
     opened = true;
     const int count = benchVoucherCount();
-    openBenchCompany();
-    AccValue settings;
-    insert(settings);
-    std::vector<dbReference<AccCat>> leaves;
-    {
-        dbCursor<AccCat> c;
-        for (AccCat* a = c.select("length(childs)=0") ? c.first() : nullptr; a; a = c.next())
-            leaves.push_back(c.currentId());
-    }
+    const std::vector<dbReference<AccCat>> leaves = openBenchCompanyLeaves();
     insertBenchVouchers(count, leaves, [](int) { return 2; });
     const dbReference<AccCat> payables(accountOid(2230));
     SupplierCategory cat;

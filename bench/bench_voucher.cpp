@@ -22,15 +22,7 @@ void openLedger()
     if (opened) return;
     opened = true;
     voucherCount = benchVoucherCount();
-    openBenchCompany();
-    AccValue settings;
-    insert(settings);
-    std::vector<dbReference<AccCat>> leaves;
-    {
-        dbCursor<AccCat> c;
-        for (AccCat* a = c.select("length(childs)=0") ? c.first() : nullptr; a; a = c.next())
-            leaves.push_back(c.currentId());
-    }
+    const std::vector<dbReference<AccCat>> leaves = openBenchCompanyLeaves();
     insertBenchVouchers(voucherCount, leaves, [](int) { return 2; });
     YearEnd closing;
     closing.transDate = tavixTDateTime(2021, 12, 31, 23, 59, 0);

@@ -25,18 +25,11 @@ void openLedger()
     if (opened) return;
     opened = true;
     voucherCount = benchVoucherCount();
-    openBenchCompany();
     AccValue settings;
     settings.beginDate = tavixTDateTime(2020, 1, 1, 0, 0, 0);
     settings.orderMethod = 1; // newest first
     settings.listCount = 1000;
-    insert(settings);
-    std::vector<dbReference<AccCat>> leaves;
-    {
-        dbCursor<AccCat> c;
-        for (AccCat* a = c.select("length(childs)=0") ? c.first() : nullptr; a; a = c.next())
-            leaves.push_back(c.currentId());
-    }
+    const std::vector<dbReference<AccCat>> leaves = openBenchCompanyLeaves(settings);
     insertBenchVouchers(voucherCount, leaves, [](int id) { return 2 + id % 3; });
     db.commit();
 }
