@@ -34,8 +34,13 @@ const QString table = QStringLiteral("LedgerDayTotal");
 
 QString units(const QString& column) { return QString::fromLatin1(unitsOf).arg(column); }
 
-// The day of a stamp expression.
-QString dayKey(const QString& stamp) { return QStringLiteral("CAST(%1 AS INTEGER)").arg(stamp); }
+// The day of a stamp expression, rounded down as dayOf does (a stamp before 1899-12-30 is negative: a
+// cast alone would round it towards zero, into the next day). Written without floor(), which not every
+// SQLite that may open the file has.
+QString dayKey(const QString& stamp)
+{
+    return QStringLiteral("(CAST(%1 AS INTEGER) - (%1 < CAST(%1 AS INTEGER)))").arg(stamp);
+}
 
 // Rows given as a SELECT or as VALUES (...) added to the totals.
 QString upsertRows(const QString& rows)

@@ -89,7 +89,7 @@ QList<QList<qint64>> keptTotals(const char* table, const char* key)
 
 void checkKeptTotals()
 {
-    QCOMPARE(keptTotals("LedgerDayTotal", "day"), expectedTotals("CAST(g.transDate AS INTEGER)"));
+    QCOMPARE(keptTotals("LedgerDayTotal", "day"), expectedTotals("CAST(floor(g.transDate) AS INTEGER)"));
 }
 
 } // namespace
@@ -171,6 +171,10 @@ private slots:
         const auto second = storeVoucher(2, tavixTDateTime(2024, 2, 1, 9, 0, 0), {{1210, 5}, {2230, -5}});
         db.commit();
         checkKeptTotals();
+        // A day before 1899-12-30 (negative stamps) is kept under its own day, not the next one.
+        storeVoucher(9, tavixTDateTime(1899, 12, 29, 12, 0, 0), {{1210, 4}, {4100, -4}});
+        checkKeptTotals();
+        QCOMPARE(LedgerBalances::balanceAt(accountByCode(1210), tavixTDateTime(1899, 12, 30, 10, 0, 0)), 4.0);
         { // lines inserted together: two on one account, one without an account
             std::vector<Voucher> lines(3);
             lines[0].accCat = accountByCode(1210);
