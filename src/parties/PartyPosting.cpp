@@ -312,14 +312,18 @@ PartyPosting::DeleteRefusal PartyPosting::deleteRefusal(PartyDocumentKind kind, 
 
 PartyPosting::DeleteRefusal PartyPosting::remove(PartyDocumentKind kind, oid_t link)
 {
-    const DeleteRefusal refusal = deleteRefusal(kind, link);
-    if (refusal != DeleteRefusal::None) return refusal;
     const PartyDocumentTraits& t = PartyDocumentTraits::of(kind);
     const PartyLink l = readPartyLink(kind, link);
+    if (!l.found) return DeleteRefusal::Missing;
     dbSavepoint savepoint;
+    // The voucher first: its refusal (closed, another type) comes before anything is written; a voucher
+    // already gone is none.
+    switch (VoucherPosting::reverse(dbReference<GeneralLedger>(l.voucher), t.type).refusal) {
+    case VoucherPosting::ReversalRefusal::Closed: savepoint.rollback(); return DeleteRefusal::Closed;
+    case VoucherPosting::ReversalRefusal::OtherType: savepoint.rollback(); return DeleteRefusal::OtherType;
+    default: break;
+    }
     if (l.party != 0) moveBalance(t.party, l.party, -partyLinkEffect(kind, l.amount, l.flag));
-    if (l.voucher != 0)
-        VoucherPosting::reverse(dbReference<GeneralLedger>(l.voucher), t.type); // a voucher gone: Missing
     removeLinkRecord(t, link);
     savepoint.release();
     return DeleteRefusal::None;

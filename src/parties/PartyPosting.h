@@ -75,7 +75,8 @@ public:
     // Whether the listed document may be deleted: a link that is gone (Missing), a voucher at or
     // before the latest closing, a voucher of another type. A link whose voucher is gone may go.
     static DeleteRefusal deleteRefusal(PartyDocumentKind kind, oid_t link);
-    // Gives the balance back, removes the voucher with its lines and the link; never commits.
+    // Gives the balance back, removes the voucher with its lines and the link; never commits. Refuses as
+    // deleteRefusal does, with nothing written.
     static DeleteRefusal remove(PartyDocumentKind kind, oid_t link);
 
     // ---- messages ------------------------------------------------------------------------------

@@ -84,7 +84,7 @@ TPartyDocumentForm::~TPartyDocumentForm() = default;
 
 QString TPartyDocumentForm::msg(const QString& key)
 {
-    return MessageText(key, PartyPosting::messageDefault(m_traits.kind, key));
+    return registeredText(key); // the constructor registered the form's messages
 }
 
 QString TPartyDocumentForm::printKey(int line) const

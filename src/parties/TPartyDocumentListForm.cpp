@@ -192,11 +192,7 @@ TPartyDocumentListForm::~TPartyDocumentListForm() = default;
 
 QString TPartyDocumentListForm::msg(int key)
 {
-    // The text registered under the key in the constructor.
-    const QString k = QString::number(key);
-    for (const auto& m : registeredMessages())
-        if (m.first == k) return m.second;
-    return QString();
+    return registeredText(QString::number(key)); // registered in the constructor
 }
 int TPartyDocumentListForm::amountColumn() const { return m_traits.kind == PartyDocumentKind::Receivable ? 7 : 6; }
 int TPartyDocumentListForm::widthType() const { return wordsOf(m_traits.kind).widthType; }

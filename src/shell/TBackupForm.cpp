@@ -184,9 +184,7 @@ TBackupForm::~TBackupForm() = default;
 
 QString TBackupForm::text(const char* key)
 {
-    for (const auto& m : registeredMessages())
-        if (m.first == QLatin1String(key)) return MessageText(m.first, m.second);
-    return QString();
+    return registeredText(QLatin1String(key));
 }
 
 void TBackupForm::loadRecord()

@@ -561,10 +561,7 @@ void TMainForm::FormShow()
 void TMainForm::showFailure(const QString& key, const std::exception& e)
 {
     // The key's text was registered with its default by the constructor.
-    QString text;
-    for (const auto& m : registeredMessages())
-        if (m.first == key) text = m.second;
-    showInfo(failureMessage(e, failureWordsOf(this), MessageText(key, text)), this);
+    showInfo(failureMessage(e, failureWordsOf(this), registeredText(key)), this);
 }
 
 void TMainForm::runHook(const char* name)

@@ -45,6 +45,13 @@ QString TSForm::MessageText(const QString& key, const QString& defaultText)
     return defaultText;
 }
 
+QString TSForm::registeredText(const QString& key) const
+{
+    for (const auto& m : m_messages)
+        if (m.first == key) return m.second;
+    return QString();
+}
+
 bool TSForm::openDataFolderPage(const QString& relative)
 {
     const QString path = dataFolderPath(relative);

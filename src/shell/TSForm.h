@@ -36,6 +36,8 @@ public:
     QString MessageText(const QString& key, const QString& defaultText);
     // (key, default) of every key registered so far, in first-registration order.
     const QList<QPair<QString, QString>>& registeredMessages() const { return m_messages; }
+    // The text first registered under key; "" when none is.
+    QString registeredText(const QString& key) const;
 
     // The translation table path ("" for TSForm screens: the program sets no language).
     QString translationPath() const { return m_translationPath; }
