@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "ledger/vouchers/LedgerSettings.h"
 #include "ledger/closing/LedgerBalances.h"
 #include "ledger/closing/YearEndRules.h"
 #include "reports/AccountWalk.h"
@@ -92,8 +93,7 @@ tavixTDateTime LedgerReport::defaultFrom()
         day.setTime(QStringLiteral("00:00"));
         return day;
     }
-    dbStatement st(QStringLiteral("SELECT beginDate FROM AccValue ORDER BY oid LIMIT 1"));
-    return st.next() ? tavixTDateTime(st.real(0)) : tavixTDateTime::currentDate();
+    return LedgerSettings::beginning();
 }
 
 ReportTable LedgerReport::build(const tavixTDateTime& from, const tavixTDateTime& to, const ReportTexts& texts)

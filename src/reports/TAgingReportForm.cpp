@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ledger/vouchers/LedgerSettings.h"
 #include "reports/AgingReport.h"
 #include "reports/ReportFrame.h"
 #include "reports/TPartyStatementForm.h"
@@ -40,9 +41,9 @@ TAgingReportForm::TAgingReportForm(PartyKind kind, QWidget* owner) : TSForm(owne
     grid = new ReportGrid(this, AgingReport::lastTextCol, true);
     grid->setShowGrid(false);
 
-    const auto actions = lumora::reportFrame::frameActions(this, printButton, closeButton, helpButton,
-                                                           QString::fromLatin1(tw.helpTopic),
-                                                           [this] { printActionExecute(); });
+    const auto actions =
+        lumora::reportFrame::frameActions(this, printButton, closeButton, helpButton, QString::fromLatin1(tw.helpTopic),
+                                          [this] { printActionExecute(); });
     printAction = actions.print;
     printAction->setEnabled(false);
     closeAction = actions.close;
@@ -61,9 +62,7 @@ TAgingReportForm::TAgingReportForm(PartyKind kind, QWidget* owner) : TSForm(owne
     layout->addLayout(top);
     layout->addWidget(grid, 1);
     guard([this, &tw] {
-        dbStatement st(QStringLiteral("SELECT beginDate FROM AccValue ORDER BY oid LIMIT 1"));
-        fromDate->setDateTime(st.next() ? tavixTDateTime(st.real(0)).asDateTime()
-                                        : QDateTime(Clock::current().today(), QTime(0, 0)));
+        fromDate->setDateTime(lumora::LedgerSettings::beginning().asDateTime());
         toDate->setDateTime(QDateTime(Clock::current().today(), QTime(23, 59, 59, 999)));
         ReportTable empty(lumora::reportFrame::loadWidths(tw.widthType, AgingReport::defaultWidths()));
         grid->setTable(empty);

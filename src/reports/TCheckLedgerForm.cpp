@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ledger/vouchers/LedgerSettings.h"
 #include "ledger/accounts/TAccSelectForm.h"
 #include "ledger/vouchers/TGeneralLedgerForm.h"
 #include "ledger/closing/LedgerBalances.h"
@@ -174,9 +175,7 @@ TCheckLedgerForm::TCheckLedgerForm(QWidget* owner) : TSForm(owner)
     layout->addLayout(buttons);
 
     guard([this] {
-        dbStatement st(QStringLiteral("SELECT beginDate FROM AccValue ORDER BY oid LIMIT 1"));
-        fromDate->setDateTime(st.next() ? tavixTDateTime(st.real(0)).asDateTime()
-                                        : QDateTime(QDate::currentDate(), QTime(0, 0)));
+        fromDate->setDateTime(lumora::LedgerSettings::beginning().asDateTime());
         QDateTime to(Clock::current().now().date(), QTime(23, 59, 59, 999));
         toDate->setDateTime(to);
     });
@@ -225,8 +224,7 @@ bool TCheckLedgerForm::runQuery()
     return true;
 }
 
-void TCheckLedgerForm::showAccount(QWidget* owner, int code, const QDateTime& to,
-                                   const std::optional<QDateTime>& from)
+void TCheckLedgerForm::showAccount(QWidget* owner, int code, const QDateTime& to, const std::optional<QDateTime>& from)
 {
     TCheckLedgerForm enquiry(owner);
     enquiry.selectedAccCode = code;

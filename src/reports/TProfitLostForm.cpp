@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "ledger/vouchers/LedgerSettings.h"
 #include "reports/ProfitLossStatement.h"
 #include "reports/ReportFrame.h"
 #include "reports/TAnalyseForm.h"
@@ -81,9 +82,7 @@ TProfitLostForm::TProfitLostForm(QWidget* owner) : TSForm(owner)
     layout->addWidget(grid, 1);
     layout->addLayout(buttons);
     guard([this] {
-        dbStatement st(QStringLiteral("SELECT beginDate FROM AccValue ORDER BY oid LIMIT 1"));
-        fromDate->setDateTime(st.next() ? tavixTDateTime(st.real(0)).asDateTime()
-                                        : QDateTime(Clock::current().today(), QTime(0, 0)));
+        fromDate->setDateTime(lumora::LedgerSettings::beginning().asDateTime());
         toDate->setDateTime(QDateTime(Clock::current().now().date(), QTime(23, 59, 59, 999)));
     });
 }
@@ -137,9 +136,10 @@ void TProfitLostForm::BuildComparison(PeriodEnds::Kind kind)
 {
     guard([this, kind] {
         const QString word = PeriodEnds::word(kind);
-        const auto answer = lumora::reportFrame::askPeriods(this, word, QStringLiteral("80"), QStringLiteral("81"), [kind] {
-            return ProfitLossPeriods::proposal(kind, Clock::current().today());
-        });
+        const auto answer =
+            lumora::reportFrame::askPeriods(this, word, QStringLiteral("80"), QStringLiteral("81"), [kind] {
+                return ProfitLossPeriods::proposal(kind, Clock::current().today());
+            });
         if (!answer) return;
         if (answer->count <= 1) {
             showStatement();

@@ -1,6 +1,7 @@
 #include "ledger/vouchers/LedgerSettings.h"
 
 #include "shell/Amounts.h"
+#include "shell/Core.h"
 #include "shell/FailureText.h"
 
 namespace lumora {
@@ -11,6 +12,12 @@ QString messageOf(const LedgerSettings::MessageFn& text, const char* key, const 
     return text ? text(QLatin1String(key), def) : def;
 }
 } // namespace
+
+tavixTDateTime LedgerSettings::beginning()
+{
+    dbStatement st(QStringLiteral("SELECT beginDate FROM AccValue ORDER BY oid LIMIT 1"));
+    return st.next() ? tavixTDateTime(st.real(0)) : tavixTDateTime(Clock::current().today());
+}
 
 std::optional<LedgerSettingsValues> LedgerSettings::load()
 {

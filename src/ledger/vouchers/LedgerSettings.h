@@ -37,6 +37,8 @@ public:
 
     // The stored settings; none without an AccValue row.
     static std::optional<LedgerSettingsValues> load();
+    // The ledger's begin date as stored (the reports' first day), or today at 00:00 without a settings row.
+    static tavixTDateTime beginning();
 
     // Whether a line's amount fits `decimals` places: rounded to them (roundToLedger) it shows the
     // same at two decimals (0 or 1; 2 always fits).
