@@ -200,8 +200,7 @@ bool TPartyDocumentListForm::pickerMode() const { return actionPanel->isHidden()
 
 oid_t TPartyDocumentListForm::selectedLink() const
 {
-    const QList<QTableWidgetSelectionRange> ranges = grid->selectedRanges();
-    const int row = ranges.isEmpty() ? grid->row() : ranges.first().topRow();
+    const int row = grid->selectedOrCurrentRow();
     if (row < 1 || row >= grid->rowCount()) return 0;
     return oid_t(grid->cell(0, row).toLongLong());
 }
@@ -286,7 +285,7 @@ void TPartyDocumentListForm::deleteActionExecute()
         case PartyPosting::DeleteRefusal::Missing: showInfo(msg(k), this); return;
         case PartyPosting::DeleteRefusal::None: break;
         }
-        const int row = grid->selectedRanges().isEmpty() ? grid->row() : grid->selectedRanges().first().topRow();
+        const int row = grid->selectedOrCurrentRow();
         if (!askYesNo(msg(k + 3) + grid->cell(1, row) + QStringLiteral("' 嗎?"), this, false)) return;
         PartyPosting::remove(m_traits.kind, link);
         db.commit(); // the deletion is one unit, whatever the Search meets

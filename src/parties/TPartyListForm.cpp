@@ -267,9 +267,7 @@ void TPartyListForm::Search()
 
 oid_t TPartyListForm::chosenParty() const
 {
-    int top = -1;
-    for (const auto& range : grid->selectedRanges()) top = top < 0 ? range.topRow() : qMin(top, range.topRow());
-    if (top < 0) top = grid->row();
+    const int top = grid->selectedOrCurrentRow();
     if (top < 1 || top >= grid->rowCount()) return 0;
     bool ok = false;
     const qlonglong oid = grid->cell(0, top).toLongLong(&ok);

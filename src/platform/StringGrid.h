@@ -45,6 +45,8 @@ public:
     // selection with `col` its current cell (nothing for a row that is not there).
     int selectionTopRow() const;
     void selectWholeRow(int row, int col = 0);
+    // The selection's top row, else the current row.
+    int selectedOrCurrentRow() const { return selectionTopRow() < 0 ? row() : selectionTopRow(); }
 
     // Empties every cell of the row (fixed rows too when asked for).
     void clearRow(int row);
