@@ -179,31 +179,26 @@ double LedgerBalances::resultAt(const tavixTDateTime& stamp)
     return periodResult(before ? std::optional(before->stamp) : std::nullopt, stamp);
 }
 
-double LedgerBalances::balanceAt(const dbReference<AccCat>& account, const tavixTDateTime& stamp)
+namespace {
+
+// The lines after `closing` (every line without one) up to `stamp`, the stamp itself included or not.
+LedgerBalances::Range sinceClosing(const std::optional<Closing>& closing, const tavixTDateTime& stamp, bool included)
+{
+    return LedgerBalances::Range{closing ? std::optional(closing->stamp) : std::nullopt, false, stamp, included};
+}
+
+// An account's balance up to `stamp` (included or not): its value at the latest closing before it plus
+// its lines since.
+double balanceUpTo(const dbReference<AccCat>& account, const tavixTDateTime& stamp, bool included)
 {
     AccCat a;
     if (account.isNull() || !db.fetchRecord(AccCat::dbDescriptor(), account.getOid(), &a)) return 0;
     const std::optional<Closing> before = YearEndRules::closingBefore(stamp);
     const double opening = before ? YearEndRules::openingValue(*before, account, a.type) : 0;
-    const AccountSums s =
-        sums(Range{before ? std::optional(before->stamp) : std::nullopt, false, stamp, true}, account);
+    const AccountSums s = LedgerBalances::sums(sinceClosing(before, stamp, included), account);
     const auto it = s.find(account.getOid());
     return roundToLedger(opening + (it == s.end() ? 0.0 : it->second));
 }
-
-double LedgerBalances::openingBefore(const dbReference<AccCat>& account, const tavixTDateTime& from)
-{
-    AccCat a;
-    if (account.isNull() || !db.fetchRecord(AccCat::dbDescriptor(), account.getOid(), &a)) return 0;
-    const std::optional<Closing> before = YearEndRules::closingBefore(from);
-    const double opening = before ? YearEndRules::openingValue(*before, account, a.type) : 0;
-    const AccountSums s =
-        sums(Range{before ? std::optional(before->stamp) : std::nullopt, false, from, false}, account);
-    const auto it = s.find(account.getOid());
-    return roundToLedger(opening + (it == s.end() ? 0.0 : it->second));
-}
-
-namespace {
 
 // Every account's value at the closing (types above 3 start from 0) plus its lines in the range.
 AccountSums valuesPlus(const std::optional<Closing>& closing, const AccountSums& sums)
@@ -221,19 +216,28 @@ AccountSums valuesPlus(const std::optional<Closing>& closing, const AccountSums&
     return balances;
 }
 
-} // namespace
-
-AccountSums LedgerBalances::balancesAt(const tavixTDateTime& stamp)
+// Every account's balance up to `stamp`, the stamp itself included or not.
+AccountSums balancesUpTo(const tavixTDateTime& stamp, bool included)
 {
     const std::optional<Closing> before = YearEndRules::closingBefore(stamp);
-    return valuesPlus(before, sums(Range{before ? std::optional(before->stamp) : std::nullopt, false, stamp, true}));
+    return valuesPlus(before, LedgerBalances::sums(sinceClosing(before, stamp, included)));
 }
 
-AccountSums LedgerBalances::openingsBefore(const tavixTDateTime& from)
+} // namespace
+
+double LedgerBalances::balanceAt(const dbReference<AccCat>& account, const tavixTDateTime& stamp)
 {
-    const std::optional<Closing> before = YearEndRules::closingBefore(from);
-    return valuesPlus(before, sums(Range{before ? std::optional(before->stamp) : std::nullopt, false, from, false}));
+    return balanceUpTo(account, stamp, true);
 }
+
+double LedgerBalances::openingBefore(const dbReference<AccCat>& account, const tavixTDateTime& from)
+{
+    return balanceUpTo(account, from, false);
+}
+
+AccountSums LedgerBalances::balancesAt(const tavixTDateTime& stamp) { return balancesUpTo(stamp, true); }
+
+AccountSums LedgerBalances::openingsBefore(const tavixTDateTime& from) { return balancesUpTo(from, false); }
 
 std::vector<Closing> LedgerBalances::closingsWithin(const tavixTDateTime& from, const tavixTDateTime& to)
 {
