@@ -36,4 +36,27 @@ bool rememberPicturePanel(bool shown)
     return true;
 }
 
+std::optional<QString> storedScanner()
+{
+    registerScannerSetupTable();
+    dbCursor<ScannerSetup> c;
+    if (c.select() == 0 || !c.first()) return std::nullopt;
+    return c->scanner;
+}
+
+void storeScanner(const QString& name)
+{
+    registerScannerSetupTable();
+    dbCursor<ScannerSetup> c(dbCursorForUpdate);
+    if (c.select() > 0 && c.first()) {
+        c->scanner = name;
+        c.update();
+        return;
+    }
+    ScannerSetup row;
+    row.scanner = name;
+    row.used = true;
+    insert(row);
+}
+
 } // namespace lumora

@@ -4,6 +4,7 @@
 // picture panel. The picture dialog creates the row; the voucher form only switches `used`.
 
 #include <QString>
+#include <optional>
 
 #include "store/Store.h"
 
@@ -21,4 +22,8 @@ namespace lumora {
 bool picturePanelShown();
 // Stores the panel's visibility in the row when one exists (not committed); false without a row.
 bool rememberPicturePanel(bool shown);
+// The row's scanner; none without a row.
+std::optional<QString> storedScanner();
+// Keeps the chosen scanner in the row (not committed), creating the row (panel shown) when there is none.
+void storeScanner(const QString& name);
 } // namespace lumora

@@ -27,31 +27,6 @@ const char* const scanFailedText = "掃描失敗: ";
 const char* const unreadableText = "無法讀取圖案檔案: ";
 const char* const saveFailedText = "圖案儲存失敗: ";
 
-// The ScannerSetup row's scanner; nullopt without a row.
-std::optional<QString> storedScanner()
-{
-    registerScannerSetupTable();
-    dbCursor<ScannerSetup> c;
-    if (c.select() == 0 || !c.first()) return std::nullopt;
-    return c->scanner;
-}
-
-// Keeps the chosen scanner in the row, creating the row (panel shown) when there is none.
-void storeScanner(const QString& name)
-{
-    registerScannerSetupTable();
-    dbCursor<ScannerSetup> c(dbCursorForUpdate);
-    if (c.select() > 0 && c.first()) {
-        c->scanner = name;
-        c.update();
-        return;
-    }
-    ScannerSetup row;
-    row.scanner = name;
-    row.used = true;
-    insert(row);
-}
-
 } // namespace
 
 // ------------------------------------------------------------------------------- scanner choice
@@ -157,7 +132,7 @@ void TImageForm::showEvent(QShowEvent* e)
 
 void TImageForm::FormShow()
 {
-    const std::optional<QString> scanner = storedScanner();
+    const std::optional<QString> scanner = lumora::storedScanner();
     if (scanner && !scanner->isEmpty() && !Image->hasPicture()) scanButtonClick();
 }
 
@@ -173,19 +148,19 @@ bool TImageForm::selectScanerButtonClick()
         showInfo(MessageText(QStringLiteral("5"), QString::fromUtf8(noScannerText)), this);
         return false;
     }
-    TScannerChoiceForm choice(devices, storedScanner().value_or(QString()), this);
+    TScannerChoiceForm choice(devices, lumora::storedScanner().value_or(QString()), this);
     choice.exec();
     // A cancelled choice forgets the scanner, so the next scan asks again.
-    storeScanner(choice.chosen());
+    lumora::storeScanner(choice.chosen());
     return !choice.chosen().isEmpty();
 }
 
 void TImageForm::scanButtonClick()
 {
-    QString name = storedScanner().value_or(QString());
+    QString name = lumora::storedScanner().value_or(QString());
     if (name.isEmpty()) {
         if (!selectScanerButtonClick()) return;
-        name = storedScanner().value_or(QString());
+        name = lumora::storedScanner().value_or(QString());
     }
     QProgressDialog progress(QStringLiteral("掃描中..."), QStringLiteral("取消"), 0, 100, this);
     progress.setWindowTitle(windowTitle());
