@@ -335,19 +335,13 @@ bool TPartyDocumentForm::directMode() const { return direct && direct->isChecked
 
 PartyRows TPartyDocumentForm::gridRows() const
 {
-    PartyRows rows(size_t(qMax(1, grid->rowCount())));
-    for (int r = 1; r < grid->rowCount(); ++r)
-        for (int c = 0; c < partyColumns; ++c) rows[size_t(r)][size_t(c)] = grid->cell(c, r);
-    return rows;
+    return grid->lineRows<partyColumns>();
 }
 
 void TPartyDocumentForm::setGridRows(const PartyRows& rows)
 {
     m_applying = true;
-    if (grid->rowCount() != int(rows.size())) grid->setRowCount(int(rows.size()));
-    for (int r = 1; r < int(rows.size()); ++r)
-        for (int c = 0; c < partyColumns; ++c)
-            if (grid->cell(c, r) != rows[size_t(r)][size_t(c)]) grid->setCell(c, r, rows[size_t(r)][size_t(c)]);
+    grid->setLineRows(rows);
     m_applying = false;
 }
 

@@ -5,6 +5,8 @@
 // It stands for both the screens' wide-text grids and the report/export grids.
 
 #include <QTableWidget>
+#include <array>
+#include <vector>
 
 #include "platform/ReportTable.h"
 
@@ -47,6 +49,26 @@ public:
     void selectWholeRow(int row, int col = 0);
     // The selection's top row, else the current row.
     int selectedOrCurrentRow() const { return selectionTopRow() < 0 ? row() : selectionTopRow(); }
+
+    // The texts of rows 1 on as rows of N columns; row 0 (the caption row) left empty.
+    template <size_t N> std::vector<std::array<QString, N>> lineRows() const
+    {
+        std::vector<std::array<QString, N>> rows(size_t(qMax(1, rowCount())));
+        for (int r = 1; r < rowCount(); ++r)
+            for (size_t c = 0; c < N; ++c) rows[size_t(r)][c] = cell(int(c), r);
+        return rows;
+    }
+    // Puts rows back from row 1 (row 0 is not read): the grid resized to them (to at least `minRows` when
+    // it changes size), rows beyond them emptied, only the cells whose text changes written.
+    template <size_t N> void setLineRows(const std::vector<std::array<QString, N>>& rows, int minRows = 0)
+    {
+        if (rowCount() != int(rows.size())) setRowCount(qMax(minRows, int(rows.size())));
+        for (int r = 1; r < rowCount(); ++r)
+            for (size_t c = 0; c < N; ++c) {
+                const QString t = r < int(rows.size()) ? rows[size_t(r)][c] : QString();
+                if (cell(int(c), r) != t) setCell(int(c), r, t);
+            }
+    }
 
     // Empties every cell of the row (fixed rows too when asked for).
     void clearRow(int row);

@@ -193,22 +193,14 @@ TStringGrid* TQuickForm::ActiveAccountGrid() const { return accPageControl->Acti
 
 QuickRows TQuickForm::rows() const
 {
-    QuickRows out(size_t(qMax(1, grid->rowCount())));
-    for (int r = 1; r < grid->rowCount(); ++r)
-        for (int c = 0; c < quickColumns; ++c) out[size_t(r)][size_t(c)] = grid->cell(c, r);
-    return out;
+    return grid->lineRows<quickColumns>();
 }
 
 void TQuickForm::setRows(const QuickRows& rows)
 {
     const bool was = m_applying;
     m_applying = true;
-    if (grid->rowCount() != int(rows.size())) grid->setRowCount(qMax(2, int(rows.size())));
-    for (int r = 1; r < grid->rowCount(); ++r)
-        for (int c = 0; c < quickColumns; ++c) {
-            const QString t = r < int(rows.size()) ? rows[size_t(r)][size_t(c)] : QString();
-            if (grid->cell(c, r) != t) grid->setCell(c, r, t);
-        }
+    grid->setLineRows(rows, 2);
     grid->setFixedRows(1);
     m_applying = was;
 }

@@ -382,21 +382,9 @@ TStringGrid* TGeneralLedgerForm::ActiveAccountGrid() const { return accPageContr
 
 // ------------------------------------------------------------------------------------ grid texts
 
-VoucherRows TGeneralLedgerForm::gridRows() const
-{
-    VoucherRows rows(size_t(qMax(1, grid->rowCount())));
-    for (int r = 1; r < grid->rowCount(); ++r)
-        for (int c = 0; c < voucherColumns; ++c) rows[size_t(r)][size_t(c)] = grid->cell(c, r);
-    return rows;
-}
+VoucherRows TGeneralLedgerForm::gridRows() const { return grid->lineRows<voucherColumns>(); }
 
-void TGeneralLedgerForm::setGridRows(const VoucherRows& rows)
-{
-    if (grid->rowCount() != int(rows.size())) grid->setRowCount(int(rows.size()));
-    for (int r = 1; r < int(rows.size()); ++r)
-        for (int c = 0; c < voucherColumns; ++c)
-            if (grid->cell(c, r) != rows[size_t(r)][size_t(c)]) grid->setCell(c, r, rows[size_t(r)][size_t(c)]);
-}
+void TGeneralLedgerForm::setGridRows(const VoucherRows& rows) { grid->setLineRows(rows); }
 
 void TGeneralLedgerForm::showTotals(const VoucherTotals& t)
 {
