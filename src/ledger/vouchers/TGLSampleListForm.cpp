@@ -1,5 +1,7 @@
 #include "ledger/vouchers/TGLSampleListForm.h"
 
+#include "shell/ALEdit.h"
+
 #include <QAction>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -65,16 +67,10 @@ TGLSampleListForm::TGLSampleListForm(QWidget* owner) : TSForm(owner)
     bottom->addWidget(note, 1);
     auto* searchBox = new QVBoxLayout;
     searchBox->addWidget(new QLabel(QStringLiteral("名稱尋找"), this));
-    searchKey = new QLineEdit(this);
+    searchKey = new TALEdit(this);
     searchKey->setObjectName(QStringLiteral("searchKey"));
+    searchKey->setCharCase(TALEdit::ecUpperCase);
     searchKey->installEventFilter(this);
-    connect(searchKey, &QLineEdit::textEdited, this, [this](const QString& t) {
-        if (t != t.toUpper()) {
-            const int pos = searchKey->cursorPosition();
-            searchKey->setText(t.toUpper());
-            searchKey->setCursorPosition(pos);
-        }
-    });
     searchBox->addWidget(searchKey);
     bottom->addLayout(searchBox);
     button(YesButton, "YesButton", "選擇", &TGLSampleListForm::YesButtonClick);

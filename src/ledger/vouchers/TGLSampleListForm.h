@@ -7,7 +7,7 @@
 #include "store/Store.h"
 
 class QAction;
-class QLineEdit;
+class TALEdit;
 class QPushButton;
 class TStringGrid;
 
@@ -31,7 +31,7 @@ public:
 
     TStringGrid* grid = nullptr;
     QPushButton *deleteCustomer = nullptr, *updateButton = nullptr, *YesButton = nullptr, *NoButton = nullptr;
-    QLineEdit* searchKey = nullptr;
+    TALEdit* searchKey = nullptr;
     QAction* closeAction = nullptr;
 
 public Q_SLOTS:
