@@ -1,7 +1,5 @@
 #include "ledger/vouchers/TGLSampleListForm.h"
 
-#include "shell/ALEdit.h"
-
 #include <QAction>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -12,6 +10,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "shell/ALEdit.h"
 #include "ledger/vouchers/ColumnWidths.h"
 #include "ledger/vouchers/VoucherSamples.h"
 #include "platform/StringGrid.h"
