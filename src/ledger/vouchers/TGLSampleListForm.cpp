@@ -10,10 +10,10 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include "shell/ALEdit.h"
 #include "ledger/vouchers/ColumnWidths.h"
 #include "ledger/vouchers/VoucherSamples.h"
 #include "platform/StringGrid.h"
+#include "shell/ALEdit.h"
 #include "shell/Amounts.h"
 #include "shell/Dialogs.h"
 #include "shell/Fonts.h"
