@@ -333,10 +333,7 @@ bool TPartyDocumentForm::directMode() const { return direct && direct->isChecked
 
 // ------------------------------------------------------------------------------------ grid texts
 
-PartyRows TPartyDocumentForm::gridRows() const
-{
-    return grid->lineRows<partyColumns>();
-}
+PartyRows TPartyDocumentForm::gridRows() const { return grid->lineRows<partyColumns>(); }
 
 void TPartyDocumentForm::setGridRows(const PartyRows& rows)
 {
@@ -469,9 +466,7 @@ void TPartyDocumentForm::showParty(oid_t oid)
     partyName->setText(p.name);
     amount->setText(formatAmount(p.amount, false, -1));
     AccCat a;
-    account->setText(p.account && db.fetchRecord(AccCat::dbDescriptor(), p.account, &a)
-                         ? a.text()
-                         : QString());
+    account->setText(p.account && db.fetchRecord(AccCat::dbDescriptor(), p.account, &a) ? a.text() : QString());
     if (isVisible()) description->setFocus();
     if (m_traits.settlement && amountsEqual(p.amount, 0)) {
         direct->setChecked(true);
@@ -576,8 +571,7 @@ void TPartyDocumentForm::loadDocument(oid_t link)
         partyId->setText(party.id);
         partyName->setText(party.name);
         AccCat a;
-        if (party.account && db.fetchRecord(AccCat::dbDescriptor(), party.account, &a))
-            account->setText(a.text());
+        if (party.account && db.fetchRecord(AccCat::dbDescriptor(), party.account, &a)) account->setText(a.text());
     }
     // Against the balance: the balance before this document; invoices and direct ones: as it stands.
     const double before = party.amount - partyLinkEffect(m_traits.kind, l.amount, l.flag);

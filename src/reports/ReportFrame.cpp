@@ -111,10 +111,10 @@ QPushButton* lumora::reportFrame::namedButton(QWidget* screen, const char* name,
 }
 
 lumora::reportFrame::FrameActions lumora::reportFrame::frameActions(TSForm* screen, QPushButton* printButton,
-                                                                   QPushButton* closeButton, QPushButton* helpButton,
-                                                                   const QString& helpTopic,
-                                                                   const std::function<void()>& print,
-                                                                   const QString& printCaption)
+                                                                    QPushButton* closeButton, QPushButton* helpButton,
+                                                                    const QString& helpTopic,
+                                                                    const std::function<void()>& print,
+                                                                    const QString& printCaption)
 {
     FrameActions a;
     a.print = screen->addKeyAction(QStringLiteral("printAction"), printCaption, Qt::Key_F11, print);
@@ -135,9 +135,10 @@ bool lumora::reportFrame::refusedMissingAccount(TSForm* screen, int missingCode)
     return true;
 }
 
-std::optional<lumora::reportFrame::PeriodAnswer> lumora::reportFrame::askPeriods(
-    TSForm* screen, const QString& word, const QString& countKey, const QString& dayKey,
-    const std::function<QDate()>& proposal)
+std::optional<lumora::reportFrame::PeriodAnswer> lumora::reportFrame::askPeriods(TSForm* screen, const QString& word,
+                                                                                 const QString& countKey,
+                                                                                 const QString& dayKey,
+                                                                                 const std::function<QDate()>& proposal)
 {
     QString count = QStringLiteral("2");
     if (!inputWideText(screen->MessageText(countKey, QStringLiteral("請輸入")) + word + QStringLiteral("數: "), count,

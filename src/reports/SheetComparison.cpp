@@ -74,7 +74,8 @@ Sheet SheetComparison::build(PeriodEnds::Kind kind, const std::vector<tavixTDate
         const std::optional<double> e = tryAmountTextToNumber(earlier), l = tryAmountTextToNumber(later);
         return QStringList{e && l ? formatAmount(roundToLedger(*l - *e)) : t(57), change(earlier, later, t(56))};
     };
-    return sideBySide(kind, ends, [&](size_t i) { return BalanceSheet::build(ends[i], texts); }, columns);
+    return sideBySide(
+        kind, ends, [&](size_t i) { return BalanceSheet::build(ends[i], texts); }, columns);
 }
 
 } // namespace lumora

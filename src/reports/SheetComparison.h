@@ -21,8 +21,8 @@ public:
 
     // What a comparison of sheets of one layout fills in beside its labels.
     struct Columns {
-        QString emptyAmount;       // a row a sheet has no amount in
-        int amountColumns = 0;     // the sheet's columns after the labels that may hold a row's amount
+        QString emptyAmount;            // a row a sheet has no amount in
+        int amountColumns = 0;          // the sheet's columns after the labels that may hold a row's amount
         QString diffTitle, changeTitle; // two periods: the captions of the two last columns
         // Two periods: those two columns of a row from its earlier and later amounts.
         std::function<QStringList(const QString& earlier, const QString& later)> difference;

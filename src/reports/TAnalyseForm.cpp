@@ -129,8 +129,8 @@ TAnalyseForm::TAnalyseForm(QWidget* owner) : TSForm(owner)
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->hide();
 
-    const auto actions = lumora::reportFrame::frameActions(this, printButton, BitBtn1, helpButton,
-                                                           QStringLiteral("analysis"), [this] { printActionExecute(); });
+    const auto actions = lumora::reportFrame::frameActions(
+        this, printButton, BitBtn1, helpButton, QStringLiteral("analysis"), [this] { printActionExecute(); });
     printAction = actions.print;
     printAction->setEnabled(false);
     closeAction = actions.close;

@@ -126,11 +126,12 @@ void TBalanceSheetForm::BuildComparison(PeriodEnds::Kind kind)
 {
     guard([this, kind] {
         const QString word = PeriodEnds::word(kind);
-        const auto answer = lumora::reportFrame::askPeriods(this, word, QStringLiteral("50"), QStringLiteral("51"), [kind] {
-            const auto latest = lumora::YearEndRules::latestClosing();
-            return PeriodEnds::proposal(kind, Clock::current().today(),
-                                        latest ? std::optional(latest->stamp.asDateTime().date()) : std::nullopt);
-        });
+        const auto answer =
+            lumora::reportFrame::askPeriods(this, word, QStringLiteral("50"), QStringLiteral("51"), [kind] {
+                const auto latest = lumora::YearEndRules::latestClosing();
+                return PeriodEnds::proposal(kind, Clock::current().today(),
+                                            latest ? std::optional(latest->stamp.asDateTime().date()) : std::nullopt);
+            });
         if (!answer) return;
         if (answer->count <= 1) {
             showSheet();

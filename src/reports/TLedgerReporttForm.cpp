@@ -45,8 +45,8 @@ TLedgerReporttForm::TLedgerReporttForm(QWidget* owner) : TSForm(owner)
     helpButton->setObjectName(QStringLiteral("helpButton"));
     closeButton = new QPushButton(this);
     closeButton->setObjectName(QStringLiteral("closeButton"));
-    const auto actions = lumora::reportFrame::frameActions(this, printButton, closeButton, helpButton,
-                                                           QStringLiteral("ledgerReport"), [this] { printActionExecute(); });
+    const auto actions = lumora::reportFrame::frameActions(
+        this, printButton, closeButton, helpButton, QStringLiteral("ledgerReport"), [this] { printActionExecute(); });
     printAction = actions.print;
     printAction->setEnabled(false);
     closeAction = actions.close;

@@ -50,9 +50,9 @@ TPartyStatementForm::TPartyStatementForm(PartyKind kind, QWidget* owner) : TSFor
     grid = new ReportGrid(this, tw.lastTextCol, true);
     grid->setShowGrid(false);
 
-    const auto actions = lumora::reportFrame::frameActions(this, printButton, closeButton, helpButton,
-                                                           QString::fromLatin1(tw.helpTopic),
-                                                           [this] { printActionExecute(); });
+    const auto actions =
+        lumora::reportFrame::frameActions(this, printButton, closeButton, helpButton, QString::fromLatin1(tw.helpTopic),
+                                          [this] { printActionExecute(); });
     printAction = actions.print;
     closeAction = actions.close;
     connect(queryButton, &QPushButton::clicked, this, [this] { queryButtonClick(); });

@@ -62,8 +62,7 @@ ReportTable YearEndHistory::build(const Texts& texts)
         for (AccCat* a = leaves.select("length(childs)=0 order by accCode") ? leaves.first() : nullptr; a;
              a = leaves.next()) {
             const oid_t oid = leaves.currentOid();
-            rowOf.insert(oid, table.appendRow(
-                                  {QString::number(oid), a->text()}));
+            rowOf.insert(oid, table.appendRow({QString::number(oid), a->text()}));
             typeOf.insert(oid, a->type);
         }
     }

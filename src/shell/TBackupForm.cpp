@@ -182,10 +182,7 @@ TBackupForm::TBackupForm(QWidget* owner) : TSForm(owner)
 
 TBackupForm::~TBackupForm() = default;
 
-QString TBackupForm::text(const char* key)
-{
-    return registeredText(QLatin1String(key));
-}
+QString TBackupForm::text(const char* key) { return registeredText(QLatin1String(key)); }
 
 void TBackupForm::loadRecord()
 {

@@ -45,12 +45,10 @@ QString dayKey(const QString& stamp)
 // Rows given as a SELECT or as VALUES (...) added to the totals.
 QString upsertRows(const QString& rows)
 {
-    return QStringLiteral("INSERT INTO %1 %2 ON CONFLICT DO UPDATE SET units = units + excluded.units;").arg(table, rows);
+    return QStringLiteral("INSERT INTO %1 %2 ON CONFLICT DO UPDATE SET units = units + excluded.units;")
+        .arg(table, rows);
 }
-QString upsert(const QString& select)
-{
-    return upsertRows(QStringLiteral("SELECT ") + select);
-}
+QString upsert(const QString& select) { return upsertRows(QStringLiteral("SELECT ") + select); }
 
 // One line (prefix NEW or OLD) added with the sign, at its header's date.
 QString lineChange(const QString& row, const QString& sign)
@@ -120,8 +118,8 @@ void drop(dbDatabase& d)
 void linesInserted(dbDatabase& database, const std::vector<const void*>& lines)
 {
     // The same units and day as the triggers take off again when a line goes or changes.
-    static const QString add =
-        upsertRows(QStringLiteral("VALUES (%1, ?2, %2)").arg(dayKey(QStringLiteral("?1")), units(QStringLiteral("?3"))));
+    static const QString add = upsertRows(
+        QStringLiteral("VALUES (%1, ?2, %2)").arg(dayKey(QStringLiteral("?1")), units(QStringLiteral("?3"))));
     static const QString headerDate = QStringLiteral("SELECT transDate FROM GeneralLedger WHERE oid = ?1");
     oid_t header = 0;
     std::optional<double> stamp; // of `header`, when it exists

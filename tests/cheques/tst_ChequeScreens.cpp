@@ -212,9 +212,9 @@ private Q_SLOTS:
         struct Case {
             QString left, top, name, message;
         };
-        for (const Case& c : {Case{"abc", "0", "A", "列印左距輸入錯誤."}, Case{"9999999999", "0", "A", "列印左距輸入錯誤."},
-                              Case{"0", "1..2", "A", "列印頂距輸入錯誤."},
-                              Case{"0", "0", "  ", "必須輸入名稱."}}) {
+        for (const Case& c :
+             {Case{"abc", "0", "A", "列印左距輸入錯誤."}, Case{"9999999999", "0", "A", "列印左距輸入錯誤."},
+              Case{"0", "1..2", "A", "列印頂距輸入錯誤."}, Case{"0", "0", "  ", "必須輸入名稱."}}) {
             d.leftMargin->setText(c.left);
             d.topMargin->setText(c.top);
             d.name->setText(c.name);

@@ -237,7 +237,8 @@ private slots:
             form.BuildComparison(PeriodEnds::Year);
             QCOMPARE(form.grid->table().cell(0, 0), QStringLiteral("收入"));
             QCOMPARE(form.windowTitle(), QStringLiteral("損益表"));
-            QVERIFY(form.dateLine.startsWith(QStringLiteral("由 ")) && !form.dateLine.contains(QStringLiteral("2024/02/01")));
+            QVERIFY(form.dateLine.startsWith(QStringLiteral("由 ")) &&
+                    !form.dateLine.contains(QStringLiteral("2024/02/01")));
         }
         f.dialogs.asked.clear();
         f.dialogs.answer(true, QStringLiteral("3"));

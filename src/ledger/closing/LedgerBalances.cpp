@@ -32,7 +32,8 @@ void addLines(Units& units, double low, bool lowIncluded, double high, bool high
                        "WHERE g.transDate %2 ?1 AND g.transDate %3 ?2 AND v.accCat IS NOT NULL")
             .arg(unitsOf(QStringLiteral("v.value")), lowIncluded ? QStringLiteral(">=") : QStringLiteral(">"),
                  highIncluded ? QStringLiteral("<=") : QStringLiteral("<"));
-    if (!account.isNull()) sql += withinDay ? QStringLiteral(" AND +v.accCat = ?3") : QStringLiteral(" AND v.accCat = ?3");
+    if (!account.isNull())
+        sql += withinDay ? QStringLiteral(" AND +v.accCat = ?3") : QStringLiteral(" AND v.accCat = ?3");
     sql += QStringLiteral(" GROUP BY v.accCat");
     dbStatement st(sql);
     st.bind(1, low).bind(2, high);
@@ -45,7 +46,8 @@ void addDays(Units& units, qint64 first, qint64 last, const dbReference<AccCat>&
 {
     if (first > last) return;
     if (!account.isNull()) {
-        dbStatement st(QStringLiteral("SELECT total(units) FROM LedgerDayTotal WHERE accCat = ?3 AND day BETWEEN ?1 AND ?2"));
+        dbStatement st(
+            QStringLiteral("SELECT total(units) FROM LedgerDayTotal WHERE accCat = ?3 AND day BETWEEN ?1 AND ?2"));
         st.bind(1, first).bind(2, last).bind(3, account);
         if (st.next()) units[account.getOid()] += st.real(0);
         return;
@@ -246,7 +248,6 @@ std::vector<Closing> LedgerBalances::closingsWithin(const tavixTDateTime& from, 
         if (c.stamp.stamp >= from.stamp && c.stamp.stamp < to.stamp) within.push_back(c);
     return within;
 }
-
 
 double LedgerBalances::balanceAtStartOf(const dbReference<AccCat>& account, const QDate& day)
 {

@@ -47,8 +47,7 @@ QList<OnlineImportAccount> onlineImportAccounts(int type)
     q = "type=", int4(type), "and length(childs)=0";
     dbCursor<AccCat> c;
     QList<OnlineImportAccount> out;
-    for (AccCat* a = c.select(q) ? c.first() : nullptr; a; a = c.next())
-        out.append({c.currentId(), a->text()});
+    for (AccCat* a = c.select(q) ? c.first() : nullptr; a; a = c.next()) out.append({c.currentId(), a->text()});
     return out;
 }
 

@@ -191,10 +191,7 @@ void TQuickForm::FillAccountTabs() { m_tabs = fillWalkTabs(*accPageControl); }
 
 TStringGrid* TQuickForm::ActiveAccountGrid() const { return accPageControl->ActiveAccountGrid(); }
 
-QuickRows TQuickForm::rows() const
-{
-    return grid->lineRows<quickColumns>();
-}
+QuickRows TQuickForm::rows() const { return grid->lineRows<quickColumns>(); }
 
 void TQuickForm::setRows(const QuickRows& rows)
 {

@@ -71,7 +71,8 @@ QList<QList<qint64>> expectedTotals(const char* keyExpr)
     QList<QList<qint64>> rows;
     dbStatement st(
         QStringLiteral("SELECT %1 AS k, v.accCat, total(CAST(round(v.value * 10000.0) AS INTEGER)) FROM Voucher v "
-                       "JOIN GeneralLedger g ON g.oid = v.generalLedger WHERE v.accCat IS NOT NULL GROUP BY 1, 2 HAVING total(CAST(round(v.value "
+                       "JOIN GeneralLedger g ON g.oid = v.generalLedger WHERE v.accCat IS NOT NULL GROUP BY 1, 2 "
+                       "HAVING total(CAST(round(v.value "
                        "* 10000.0) AS INTEGER)) <> 0 ORDER BY 1, 2")
             .arg(QLatin1String(keyExpr)));
     while (st.next()) rows.append({st.integer(0), st.integer(1), qint64(st.real(2))});
@@ -234,9 +235,10 @@ private slots:
         QVERIFY(ledgerTotals::present(db));
         checkKeptTotals();
         {
-            dbStatement older(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name IN "
-                                             "('LedgerMonthTotal', 'lumora_totals1_line_insert', 'lumora_totals2_line_insert', "
-                                             "'lumora_totals3_line_insert')"));
+            dbStatement older(
+                QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name IN "
+                               "('LedgerMonthTotal', 'lumora_totals1_line_insert', 'lumora_totals2_line_insert', "
+                               "'lumora_totals3_line_insert')"));
             QVERIFY(older.next());
             QCOMPARE(older.integer(0), 0);
         }
