@@ -13,7 +13,8 @@
 // which a figure shows as "NAN" anyway), and a range summed from totals equals the range summed from
 // its lines unit for unit. Readers add them with total(), which never stops on an overflow.
 //
-//   LedgerDayTotal(day, accCat, units)     day: the whole days of the stamp (local days since 1899-12-30)
+//   LedgerDayTotal(day, accCat, units)     day: the stamp rounded down to whole days (local days since
+//                                          1899-12-30; a day before it is negative)
 //
 // Keyed by day, then account: a save (its lines share a day) moves totals on one page, and a period is
 // one range of a table far smaller than the lines. (Month totals beside them cost every save a second
