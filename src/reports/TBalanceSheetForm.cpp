@@ -175,10 +175,9 @@ void TBalanceSheetForm::analyseButtonClick()
 void TBalanceSheetForm::printActionExecute()
 {
     guard([this] {
-        ReportTable table = lumora::reportFrame::withWidths(grid->table(), *grid);
-        // A single sheet prints row 0 ("資產") as a body row; a comparison's row 0 holds the titles.
-        table.setFixedRows(table.rowCount() > 0 && table.cell(0, 0) == QStringLiteral("資產") ? 0 : 1);
-        lumora::reportFrame::print(this, windowTitle(), dateLine, table);
+        // A single sheet's row 0 is a body row, a comparison's the titles: the shown table says which.
+        lumora::reportFrame::print(this, windowTitle(), dateLine,
+                                   lumora::reportFrame::withWidths(grid->table(), *grid));
     });
 }
 

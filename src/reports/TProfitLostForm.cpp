@@ -181,10 +181,9 @@ void TProfitLostForm::analyseButtonClick()
 void TProfitLostForm::printActionExecute()
 {
     guard([this] {
-        ReportTable table = lumora::reportFrame::withWidths(grid->table(), *grid);
-        // A statement prints "收入" as a body row; a comparison's row 0 holds the titles.
-        table.setFixedRows(table.rowCount() > 0 && table.cell(0, 0) == QStringLiteral("收入") ? 0 : 1);
-        lumora::reportFrame::print(this, windowTitle(), dateLine, table);
+        // A statement's row 0 is a body row, a comparison's the titles: the shown table says which.
+        lumora::reportFrame::print(this, windowTitle(), dateLine,
+                                   lumora::reportFrame::withWidths(grid->table(), *grid));
     });
 }
 
