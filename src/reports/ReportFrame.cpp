@@ -85,6 +85,13 @@ QString dateLine(const QString& fromWord, const QDateTime& from, const QDateTime
            tavixTDateTime(to).asShortDateText();
 }
 
+void storeWidthsOnClose(TSForm* screen, int type, const TReportGrid& grid)
+{
+    QObject::connect(
+        screen, &QDialog::finished, screen,
+        [screen, type, &grid] { screen->guard([type, &grid] { storeWidths(type, grid); }); }, Qt::SingleShotConnection);
+}
+
 ReportTable withWidths(ReportTable table, const TReportGrid& grid)
 {
     for (int c = 0; c < table.colCount() && c < grid.colCount(); ++c) table.setColWidth(c, grid.colWidth(c));

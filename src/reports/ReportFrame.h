@@ -39,6 +39,8 @@ namespace lumora::reportFrame {
 QVector<int> loadWidths(int type, const QVector<int>& defaults);
 // Stores the grid's current widths into the type's rows.
 void storeWidths(int type, const TReportGrid& grid);
+// Stores them once when the screen closes.
+void storeWidthsOnClose(TSForm* screen, int type, const TReportGrid& grid);
 // "<from word><from date> 至 <to date>" in the short date format, without the time of day.
 QString dateLine(const QString& fromWord, const QDateTime& from, const QDateTime& to);
 // The print road: the preview with the company name, the caption and the date line over the table

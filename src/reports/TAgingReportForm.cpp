@@ -39,6 +39,7 @@ TAgingReportForm::TAgingReportForm(PartyKind kind, QWidget* owner) : TSForm(owne
     closeButton = button("closeButton", QString());
     helpButton = button("helpButton", QString());
     grid = new ReportGrid(this, AgingReport::lastTextCol, true);
+    lumora::reportFrame::storeWidthsOnClose(this, AgingReport::of(m_kind).widthType, *grid);
     grid->setShowGrid(false);
 
     const auto actions =
@@ -119,13 +120,4 @@ void TAgingReportForm::printActionExecute()
                              tavixTDateTime(toDate->dateTime()).asShortDateText();
         lumora::reportFrame::print(this, windowTitle(), line, lumora::reportFrame::withWidths(grid->table(), *grid));
     });
-}
-
-void TAgingReportForm::done(int r)
-{
-    if (!m_widthsStored) {
-        m_widthsStored = true;
-        guard([this] { lumora::reportFrame::storeWidths(AgingReport::of(m_kind).widthType, *grid); });
-    }
-    TSForm::done(r);
 }

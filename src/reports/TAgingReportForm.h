@@ -27,13 +27,9 @@ public:
     ReportGrid* grid;
     QAction *printAction, *closeAction;
 
-protected:
-    void done(int r) override;
-
 private:
     PartyKind m_kind;
     std::vector<oid_t> m_parties;
-    bool m_widthsStored = false;
 };
 
 class TPayReportForm : public TAgingReportForm {

@@ -47,6 +47,7 @@ TBalanceSheetForm::TBalanceSheetForm(QWidget* owner) : TSForm(owner)
     Label3 = new QLabel(QStringLiteral("請選擇截至日期, 然後按 [查詢] 鈕"), this);
     Label3->setObjectName(QStringLiteral("Label3"));
     grid = new ReportGrid(this, 0, true);
+    lumora::reportFrame::storeWidthsOnClose(this, BalanceSheet::widthType, *grid);
     grid->setShowGrid(false);
     grid->horizontalHeader()->hide();
     ReportTable empty(lumora::reportFrame::loadWidths(BalanceSheet::widthType, BalanceSheet::defaultWidths()));
@@ -179,13 +180,4 @@ void TBalanceSheetForm::printActionExecute()
         lumora::reportFrame::print(this, windowTitle(), dateLine,
                                    lumora::reportFrame::withWidths(grid->table(), *grid));
     });
-}
-
-void TBalanceSheetForm::done(int r)
-{
-    if (!m_widthsStored) {
-        m_widthsStored = true;
-        guard([this] { lumora::reportFrame::storeWidths(BalanceSheet::widthType, *grid); });
-    }
-    TSForm::done(r);
 }

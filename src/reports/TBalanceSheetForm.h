@@ -35,13 +35,9 @@ public:
     QAction *printAction, *closeAction;
     QString dateLine;
 
-protected:
-    void done(int r) override;
-
 private:
     void show(const lumora::Sheet& sheet);
     // The plain sheet as at the date box, with its own title and date line.
     void showSheet();
     std::vector<int> m_leafCodes;
-    bool m_widthsStored = false;
 };

@@ -86,6 +86,7 @@ TCheckLedgerForm::TCheckLedgerForm(QWidget* owner) : TSForm(owner)
     totalBalance = new QLabel(this);
     named(totalBalance, "totalBalance");
     grid = new ReportGrid(this, AccountEnquiry::lastTextCol, true);
+    lumora::reportFrame::storeWidthsOnClose(this, widthType, *grid);
 
     const QVector<int> widths = lumora::reportFrame::loadWidths(widthType, AccountEnquiry::defaultWidths());
     m_result.table = ReportTable(widths);
@@ -380,13 +381,4 @@ void TCheckLedgerForm::move(int step)
         }
         if (runQuery()) grid->selectRow(other);
     });
-}
-
-void TCheckLedgerForm::done(int r)
-{
-    if (!m_widthsStored) {
-        m_widthsStored = true;
-        guard([this] { lumora::reportFrame::storeWidths(widthType, *grid); });
-    }
-    TSForm::done(r);
 }

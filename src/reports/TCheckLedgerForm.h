@@ -53,7 +53,6 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
-    void done(int r) override;
 
 private:
     bool runQuery();
@@ -61,5 +60,4 @@ private:
     oid_t selectedVoucher() const;
     QString text(const char* key);
     lumora::EnquiryResult m_result;
-    bool m_widthsStored = false;
 };

@@ -49,6 +49,7 @@ TProfitLostForm::TProfitLostForm(QWidget* owner) : TSForm(owner)
     Label3 = new QLabel(QStringLiteral("請選擇日期範圍, 然後按 [查詢] 鈕列出損益表"), this);
     Label3->setObjectName(QStringLiteral("Label3"));
     grid = new ReportGrid(this, 0, true);
+    lumora::reportFrame::storeWidthsOnClose(this, ProfitLossStatement::widthType, *grid);
     grid->setShowGrid(false);
     grid->horizontalHeader()->hide();
     grid->setTable(ReportTable(
@@ -185,13 +186,4 @@ void TProfitLostForm::printActionExecute()
         lumora::reportFrame::print(this, windowTitle(), dateLine,
                                    lumora::reportFrame::withWidths(grid->table(), *grid));
     });
-}
-
-void TProfitLostForm::done(int r)
-{
-    if (!m_widthsStored) {
-        m_widthsStored = true;
-        guard([this] { lumora::reportFrame::storeWidths(ProfitLossStatement::widthType, *grid); });
-    }
-    TSForm::done(r);
 }

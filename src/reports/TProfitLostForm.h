@@ -37,14 +37,10 @@ public:
     QAction *printAction, *closeAction;
     QString dateLine;
 
-protected:
-    void done(int r) override;
-
 private:
     void show(const lumora::Sheet& sheet);
     // The plain statement of the date boxes, with its own title and date line.
     void showStatement();
     bool refused(const lumora::Sheet& sheet);
     std::vector<int> m_leafCodes;
-    bool m_widthsStored = false;
 };
