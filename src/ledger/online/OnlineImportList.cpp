@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QProgressBar>
+#include <QScopeGuard>
 
 namespace {
 // While the run waits for the server the list keeps painting; a close of its window waits too, so
@@ -62,17 +63,13 @@ void runOnlineImport(TGeneralLedgerListForm& list)
         list.ProgressBar1->show();
     };
     run.progress = [&list](int row, int) { list.ProgressBar1->setValue(row); };
-    struct Hide {
-        QProgressBar* bar;
-        ~Hide() { bar->hide(); }
-    } hide{list.ProgressBar1};
-
     lumora::SalesImportResult result;
     {
+        // The bar goes however the run ends, before its messages.
+        const auto hide = qScopeGuard([&list] { list.ProgressBar1->hide(); });
         HoldClose hold(&list);
         result = run.run(settings);
     }
-    list.ProgressBar1->hide();
     for (const QString& text : lumora::salesImportMessages(
              result, [&list](const QString&k, const QString&d) { return list.MessageText(k, d); }))
         showInfo(text, &list);

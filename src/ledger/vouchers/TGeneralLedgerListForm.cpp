@@ -25,6 +25,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -535,10 +536,7 @@ void TGeneralLedgerListForm::ImportButtonClick()
         db.commit();
         ProgressBar1->setRange(0, qMax(1, sheet.rowCount()));
         ProgressBar1->show();
-        struct Hide {
-            QProgressBar* bar;
-            ~Hide() { bar->hide(); }
-        } hide{ProgressBar1};
+        const auto hide = qScopeGuard([this] { ProgressBar1->hide(); });
         result = runVoucherImport(sheet, [&](const ImportVoucher& v, const QDate& date) {
             ProgressBar1->setValue(v.endRow);
             const lumora::VoucherSaveResult saved = postImportVoucher(v, date, timeText);
