@@ -134,7 +134,6 @@ EnquiryResult AccountEnquiry::run(const EnquiryRequest& request, const ReportTex
     dbStatement st(sql);
     st.bind(1, account).bind(2, request.from.stamp).bind(3, request.to.stamp);
     if (!request.remark.isEmpty()) st.bind(4, QLatin1Char('%') + dbEscapeLike(request.remark) + QLatin1Char('%'));
-    double debitUnits = 0, creditUnits = 0; // whole units, exact up to 2^53
     auto rows = std::make_shared<EnquiryRows>();
     while (st.next()) {
         const double value = st.real(5);
@@ -143,19 +142,13 @@ EnquiryResult AccountEnquiry::run(const EnquiryRequest& request, const ReportTex
         const double stamp = st.real(2);
         const int number = int(st.integer(1));
         const double balance = walk.add(stamp, value);
-        // Totals in whole units, as the balances are kept: the same lines give the same figure.
-        const double units = std::round(value * ledgerTotals::unitsPerAmount);
-        if (value > 0)
-            debitUnits += units;
-        else
-            creditUnits -= units;
         rows->add(stamp, value, LedgerBalances::shown(balance, r.type), number, st.utf8(3), st.utf8(4));
         r.vouchers.push_back(oid_t(st.integer(0)));
         r.numbers.push_back(number);
     }
     r.balance = walk.finish();
-    r.debit = roundToLedger(debitUnits / ledgerTotals::unitsPerAmount);
-    r.credit = roundToLedger(creditUnits / ledgerTotals::unitsPerAmount);
+    r.debit = roundToLedger(walk.debits());
+    r.credit = roundToLedger(walk.credits());
     r.table.setRowSource(std::move(rows));
     if (r.table.rowCount() > 1) r.table.setFixedRows(1);
     return r;

@@ -43,6 +43,10 @@ double toUnits(double amount) { return std::round(amount * ledgerTotals::unitsPe
 AccountWalk::AccountWalk(double opening, std::vector<Step> steps) : m_units(toUnits(opening)), m_steps(std::move(steps))
 {}
 
+double AccountWalk::debits() const { return m_debitUnits / ledgerTotals::unitsPerAmount; }
+
+double AccountWalk::credits() const { return m_creditUnits / ledgerTotals::unitsPerAmount; }
+
 double AccountWalk::balance() const { return roundToLedger(m_units / ledgerTotals::unitsPerAmount); }
 
 void AccountWalk::passUpTo(double stamp, bool including)
@@ -54,7 +58,12 @@ void AccountWalk::passUpTo(double stamp, bool including)
 double AccountWalk::add(double stamp, double value)
 {
     passUpTo(stamp, false); // a line at a closing's own stamp belongs to that closing
-    m_units += toUnits(value);
+    const double units = toUnits(value);
+    m_units += units;
+    if (value > 0)
+        m_debitUnits += units;
+    else
+        m_creditUnits -= units;
     return m_units / ledgerTotals::unitsPerAmount;
 }
 

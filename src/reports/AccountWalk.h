@@ -37,10 +37,14 @@ public:
     // The balance at the end of the period: every closing left passed.
     double finish();
     double balance() const;
+    // The debits and the credits (as a positive figure) added so far, totalled in the same whole units.
+    double debits() const;
+    double credits() const;
 
 private:
     void passUpTo(double stamp, bool including);
     double m_units; // whole units of the kept totals: exact whatever the number of lines
+    double m_debitUnits = 0, m_creditUnits = 0;
     std::vector<Step> m_steps;
     size_t m_next = 0;
 };

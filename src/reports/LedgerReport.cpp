@@ -135,7 +135,6 @@ ReportTable LedgerReport::build(const tavixTDateTime& from, const tavixTDateTime
         rows->addTexts(QStringList(6, rule));
         rows->addTexts({from.asYearMonthDayText(), t(12), t(13), t(14), t(15),
                         formatAmount(LedgerBalances::shown(opening, type))});
-        double debitUnits = 0, creditUnits = 0; // whole units, exact up to 2^53
         bool listed = false;
         // Lines of accounts without a row here (groups) are passed over.
         while (more && oid_t(lines.integer(0)) != account) {
@@ -147,11 +146,6 @@ ReportTable LedgerReport::build(const tavixTDateTime& from, const tavixTDateTime
         while (more && oid_t(lines.integer(0)) == account) {
             const double value = lines.real(4);
             const double balance = walk.add(lines.real(1), value);
-            const double units = std::round(value * ledgerTotals::unitsPerAmount);
-            if (value > 0)
-                debitUnits += units;
-            else
-                creditUnits -= units;
             rows->addLine(
                 {lines.real(1), value, LedgerBalances::shown(balance, type), int(lines.integer(2)), lines.text(3)});
             listed = true;
@@ -163,8 +157,7 @@ ReportTable LedgerReport::build(const tavixTDateTime& from, const tavixTDateTime
         else
             rows->addTexts({t(25), t(25), t(25), t(26), t(27), t(28)});
         rows->addTexts({listed ? t(22) : t(29), listed ? t(23) : t(30), listed ? t(24) : t(31),
-                        formatAmount(debitUnits / ledgerTotals::unitsPerAmount),
-                        formatAmount(creditUnits / ledgerTotals::unitsPerAmount),
+                        formatAmount(walk.debits()), formatAmount(walk.credits()),
                         formatAmount(LedgerBalances::shown(balance, type))});
         rows->addTexts(QStringList(6, t(32)));
     }
