@@ -66,10 +66,12 @@ QVector<oid_t> partyOids(PartyKind kind)
     return out;
 }
 
-QVector<PartyAccount> partyAccounts(PartyKind kind)
+QVector<PartyAccount> partyAccounts(PartyKind kind) { return leafAccountsOfType(partyAccountType(kind)); }
+
+QVector<PartyAccount> leafAccountsOfType(int type)
 {
     dbQuery q;
-    q = "type=", int4(partyAccountType(kind)), "and length(childs)=0 order by accCode";
+    q = "type=", int4(type), "and length(childs)=0 order by accCode";
     dbCursor<AccCat> c;
     QVector<PartyAccount> out;
     for (AccCat* a = c.select(q) ? c.first() : nullptr; a; a = c.next())

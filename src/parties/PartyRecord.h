@@ -74,3 +74,5 @@ struct PartyAccount {
     QString text() const { return QString::number(code) + QLatin1Char(' ') + name; }
 };
 QVector<PartyAccount> partyAccounts(PartyKind kind);
+// The leaf accounts of an account category (1 assets ... 8), in code order.
+QVector<PartyAccount> leafAccountsOfType(int type);

@@ -308,12 +308,9 @@ void TPartyDocumentForm::FillAccountTabs()
     const int activeAfter = m_traits.settlement ? 0 : m_traits.kind == PartyDocumentKind::Payable ? 5 : 3;
     m_tabs = fillWalkTabs(*accPageControl);
     if (assetCat) {
-        dbCursor<AccCat> c;
-        dbQuery q;
-        q = "type=", int4(1), "and length(childs)=0 order by accCode";
-        for (AccCat* a = c.select(q) ? c.first() : nullptr; a; a = c.next()) {
-            assetCat->addItem(a->text());
-            m_assets << c.currentOid();
+        for (const PartyAccount& a : leafAccountsOfType(1)) {
+            assetCat->addItem(a.text());
+            m_assets << a.oid;
         }
         if (assetCat->count() > 0) assetCat->setCurrentIndex(0);
     }
