@@ -8,6 +8,7 @@
 #include <QDir>
 
 #include "BenchCompany.h"
+#include "BenchSuppliers.h"
 #include "ledger/accounts/ChartOfAccounts.h"
 #include "parties/PartyBalance.h"
 #include "shell/Amounts.h"
@@ -26,21 +27,11 @@ void openLedger()
     if (opened) return;
     opened = true;
     openBenchCompany();
-    SupplierCategory cat;
-    cat.name = QStringLiteral("一般");
-    const auto category = insert(cat);
-    std::vector<dbReference<Supplier>> suppliers;
-    for (int i = 0; i < kSuppliers; ++i) {
-        Supplier s;
-        s.id = QStringLiteral("S%1").arg(i, 5, 10, QLatin1Char('0'));
-        s.name = QStringLiteral("供應商 %1").arg(i);
-        s.category = category;
-        s.amount = 1000 + i;
-        suppliers.push_back(insert(s));
-    }
+    const std::vector<dbReference<Supplier>> suppliers =
+        insertBenchSuppliers(kSuppliers, dbReference<AccCat>(), [](int i) { return 1000.0 + i; });
     const tavixTDateTime start(2021, 1, 1, 9, 0, 0);
     for (int d = 0; d < kDocuments; ++d) {
-        const auto supplier = suppliers[size_t((d * 7919) % kSuppliers)];
+        const auto supplier = benchSupplierOf(suppliers, d);
         const tavixTDateTime when(start.stamp + (d * 1095.0) / kDocuments);
         if (d % 2 == 0) {
             Payable p;

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 
 #include "BenchCompany.h"
+#include "BenchSuppliers.h"
 #include "BenchRawCommit.h"
 #include "parties/PartyDocumentSearch.h"
 #include "parties/PartyPosting.h"
@@ -40,25 +41,15 @@ void openLedger()
     const std::vector<dbReference<AccCat>> leaves = openBenchCompanyLeaves();
     insertBenchVouchers(count, leaves, [](int) { return 2; });
     const dbReference<AccCat> payables(accountOid(2230));
-    SupplierCategory cat;
-    cat.name = QStringLiteral("一般");
-    const auto category = insert(cat);
-    std::vector<dbReference<Supplier>> suppliers;
-    for (int i = 0; i < kSuppliers; ++i) {
-        Supplier s;
-        s.id = QStringLiteral("S%1").arg(i, 5, 10, QLatin1Char('0'));
-        s.name = QStringLiteral("供應商 %1").arg(i);
-        s.category = category;
-        s.account = payables;
-        suppliers.push_back(insert(s));
-    }
+    const std::vector<dbReference<Supplier>> suppliers =
+        insertBenchSuppliers(kSuppliers, payables, [](int) { return 0.0; });
     // Every voucher a payment of one supplier.
     dbStatement(QStringLiteral("UPDATE GeneralLedger SET type = 4")).execute();
     dbStatement vouchers(QStringLiteral("SELECT oid, transDate FROM GeneralLedger ORDER BY oid"));
     int i = 0;
     while (vouchers.next()) {
         Pay p;
-        p.supplier = suppliers[size_t((i * 7919) % kSuppliers)];
+        p.supplier = benchSupplierOf(suppliers, i);
         p.gl = dbReference<GeneralLedger>(oid_t(vouchers.integer(0)));
         p.transDate.stamp = vouchers.real(1);
         p.amount = 5 + i % 41;
