@@ -34,7 +34,7 @@ std::optional<ChequeAmount> readChequeAmount(const QString& typed)
 {
     QString text;
     try {
-        if (typed.trimmed().isEmpty()) return std::nullopt;
+        if (typed.trimmed().isEmpty() || !tryTypedAmount(typed.trimmed())) return std::nullopt;
         text = reformatAmountText(typed.trimmed());
     } catch (const ConversionError&) {
         return std::nullopt;
@@ -43,14 +43,13 @@ std::optional<ChequeAmount> readChequeAmount(const QString& typed)
     const int dot = text.indexOf(u'.');
     const QString wholeText = dot < 0 ? text : text.left(dot);
     const QString fraction = dot < 0 ? QString() : text.mid(dot + 1);
-    if (wholeText.isEmpty() || wholeText.size() > 12) return std::nullopt;
+    if (wholeText.isEmpty()) return std::nullopt;
     for (QChar c : wholeText + fraction)
         if (!c.isDigit()) return std::nullopt;
     for (int i = 2; i < fraction.size(); ++i)
         if (fraction[i] != u'0') return std::nullopt;
     ChequeAmount a;
     a.whole = wholeText.toLongLong();
-    if (a.whole > maxWholeDollars) return std::nullopt;
     a.cents = fraction.isEmpty() ? 0 : QString(fraction.left(2)).leftJustified(2, u'0').toInt();
     a.decimalText = text;
     return a;

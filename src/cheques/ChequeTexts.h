@@ -17,9 +17,6 @@ namespace lumora::cheques {
 QString ustring();
 QString mstring();
 
-// The largest amount a cheque or receipt writes.
-inline constexpr qint64 maxWholeDollars = 999'999'999'999;
-
 // An amount as the cheque and receipt texts use it: the typed text through reformatAmountText (the
 // ledger's decimals, rounded half up), its whole part in 64 bits and its cents from that decimal text.
 struct ChequeAmount {
@@ -27,8 +24,8 @@ struct ChequeAmount {
     int cents = 0;
     QString decimalText; // as reformatAmountText gave it: "1254.50", "0", "1010"
 };
-// Refused (nothing): no number, negative, past 999,999,999,999.99 after rounding, or a fraction of a
-// cent (a third decimal that is not 0).
+// Refused (nothing): no typed amount (shell/Amounts: no number, past the limit of every typed amount),
+// negative, or a fraction of a cent (a third decimal that is not 0).
 std::optional<ChequeAmount> readChequeAmount(const QString& typed);
 
 QString chineseDigit(int n, bool manYear);

@@ -55,9 +55,9 @@ void PartyLineWalk::key(WalkState& s, AccountLookup& lookup, const PartyWalkOpti
     case kAmount: {
         QString& text = s.cell(kAmount, r);
         try {
-            text = formatAmount(sumAmountText(text), false, -1);
+            text = formatAmount(typedAmountSum(text), false, -1);
         } catch (const ConversionError& e) {
-            s.error = failureMessage(e);
+            s.error = lineFailureMessage(r, e);
             return;
         }
         if (r + 1 < s.rowCount()) {
@@ -85,7 +85,7 @@ double PartyLineWalk::total(const VoucherRows& rows)
     double sum = 0;
     for (size_t r = 1; r < rows.size(); ++r) {
         if (rows[r][colCode].isEmpty() || rows[r][kAmount].isEmpty()) continue;
-        if (const auto v = tryAmountTextToNumber(rows[r][kAmount])) sum += *v;
+        if (const auto v = tryTypedAmount(rows[r][kAmount])) sum += *v;
     }
     return sum;
 }

@@ -191,7 +191,7 @@ PartyPostResult PartyPosting::save(const PartyDocumentDraft& draft, const Confir
                 lineRefusal(QStringLiteral("11"), QStringLiteral("行必須填寫借貸數值."));
             else {
                 try {
-                    const double amount = amountTextToNumber(cells[pcAmount]);
+                    const double amount = typedAmount(cells[pcAmount]);
                     const std::optional<qint64> u = toLedgerUnits(amount);
                     if (!u || __builtin_add_overflow(totalUnits, *u, &totalUnits))
                         unitsOk = false;
@@ -201,7 +201,7 @@ PartyPostResult PartyPosting::save(const PartyDocumentDraft& draft, const Confir
                     PartyRefusal r;
                     r.key = QStringLiteral("CONVERSION");
                     r.row = row;
-                    r.text = failureMessage(e);
+                    r.text = lineFailureMessage(row, e); // as the walk said it
                     refuseInput(At::Line, r, lineIndex);
                 }
             }

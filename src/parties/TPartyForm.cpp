@@ -292,12 +292,12 @@ bool TPartyForm::GetParty(PartyRecord& p)
     }
     double credit = 0;
     if (creditAmount) {
-        const std::optional<double> typed = tryAmountTextToNumber(creditAmount->text());
-        if (!typed) {
-            showFailure(ConversionError(creditAmount->text(), ConversionError::Amount), this);
+        try {
+            credit = roundToLedger(typedAmount(creditAmount->text()));
+        } catch (const ConversionError& e) {
+            showFailure(e, this);
             return false;
         }
-        credit = roundToLedger(*typed);
     }
     const int a = account->currentIndex();
     const QVector<PartyAccount> accounts = partyAccounts(kind());

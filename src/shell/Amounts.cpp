@@ -197,6 +197,40 @@ double amountTextToNumber(const QString& s)
     throw ConversionError(s, ConversionError::Amount);
 }
 
+namespace {
+void checkTypedLimit(double v, const QString& s)
+{
+    if (!(std::fabs(roundToLedger(v)) <= maxTypedAmount)) throw ConversionError(s, ConversionError::AmountTooLarge);
+}
+} // namespace
+
+double typedAmount(const QString& s)
+{
+    const double v = amountTextToNumber(s);
+    checkTypedLimit(v, s);
+    return v;
+}
+
+std::optional<double> tryTypedAmount(const QString& s)
+{
+    const std::optional<double> v = tryAmountTextToNumber(s);
+    if (!v || !(std::fabs(roundToLedger(*v)) <= maxTypedAmount)) return std::nullopt;
+    return v;
+}
+
+double typedAmountSum(const QString& s)
+{
+    double sum = 0;
+    for (const QString& part : s.split(QLatin1Char('+'))) {
+        const std::optional<double> v = tryAmountTextToNumber(part);
+        if (!v) throw ConversionError(s, ConversionError::Amount);
+        checkTypedLimit(*v, s);
+        sum += *v;
+    }
+    checkTypedLimit(sum, s);
+    return sum;
+}
+
 QString reformatAmountText(const QString& s)
 {
     if (auto v = tryTextToFloat(QString(s).remove(QLatin1Char(',')))) return formatDecimals(*v, -1);

@@ -23,7 +23,7 @@ extern int decimalPlaces;
 // failureMessage (shell/Failures.h); what() is for logs.
 class ConversionError : public std::runtime_error {
 public:
-    enum Kind { Number, Amount, Integer }; // what was asked for
+    enum Kind { Number, Amount, Integer, AmountTooLarge }; // what was asked for; or an amount past the limit
     explicit ConversionError(const QString& text, Kind kind = Number);
     QString text() const { return m_text; }
     Kind kind() const { return m_kind; }
@@ -56,6 +56,18 @@ QString reformatAmountText(const QString& s);
 // An amount text (separators allowed; the empty text is 0) as a number. Throws ConversionError.
 double amountTextToNumber(const QString& s);
 std::optional<double> tryAmountTextToNumber(const QString& s);
+
+// The amount rule of everything a person types or a sheet hands in as an amount: an amount text as
+// amountTextToNumber reads it whose value, rounded to the ledger's decimals, lies within
+// ±maxTypedAmount (so its cents stay exact and a cheque can write it out). Throws ConversionError:
+// Amount for a text that is no number, AmountTooLarge for one past the limit.
+inline constexpr double maxTypedAmount = 999'999'999'999.99;
+double typedAmount(const QString& s);
+std::optional<double> tryTypedAmount(const QString& s);
+// A cell's "+"-joined parts (an empty part counts 0), each a typed amount, summed; the sum is held
+// to the same limit. Throws ConversionError as typedAmount, naming the whole text (as the save that
+// reads the cell later names it).
+double typedAmountSum(const QString& s);
 // A plain number text (no separators) as a finite double; the strict rules above.
 double textToFloat(const QString& s);
 std::optional<double> tryTextToFloat(const QString& s);

@@ -75,6 +75,10 @@ Said describe(const std::exception& e, const FailureWords& words)
         case ConversionError::Amount: return said(word(words, "AMOUNT_ERROR", "金額必須是數值: ") + c->text(), nullptr);
         case ConversionError::Integer: return said(word(words, "INTEGER_ERROR", "必須輸入整數: ") + c->text(), nullptr);
         case ConversionError::Number: return said(word(words, "NUMBER_ERROR", "必須輸入數值: ") + c->text(), nullptr);
+        case ConversionError::AmountTooLarge:
+            return said(word(words, "AMOUNT_LIMIT", "金額超出上限 ") + formatAmount(maxTypedAmount, false, 2) +
+                            QStringLiteral(": ") + c->text(),
+                        nullptr);
         }
     }
     if (const auto* d = dynamic_cast<const dbException*>(&e)) return storeFailure(*d, words);
@@ -94,6 +98,11 @@ QString failureMessage(const std::exception& e, const FailureWords& words)
 {
     const Said s = describe(e, words);
     return lines(s.words, s.detail);
+}
+
+QString lineFailureMessage(int row, const std::exception& e, const FailureWords& words)
+{
+    return word(words, "LINE", "第") + QString::number(row) + QStringLiteral("行") + failureMessage(e, words);
 }
 
 QString failureMessage(const std::exception& e, const FailureWords& words, const QString& head)

@@ -6,6 +6,7 @@
 // there is one worth keeping, follows as a second line.
 //
 //   a text that is no number        "AMOUNT_ERROR" 金額必須是數值: <typed>
+//   an amount past the limit        "AMOUNT_LIMIT" 金額超出上限 999,999,999,999.99: <typed>
 //                                   "NUMBER_ERROR" 必須輸入數值: <typed> / "INTEGER_ERROR" 必須輸入整數: <typed>
 //   the books cannot be written     "WRITE_ERROR"  帳簿無法寫入: <資料夾唯讀 | 檔案唯讀 | 磁碟唯讀 | 磁碟已滿 | ...>
 //   the file is held by another     "BUSY_ERROR"   帳簿正被其他程式使用, 請稍後再試.
@@ -21,6 +22,9 @@
 using FailureWords = std::function<QString(const QString& key, const QString& defaultText)>;
 
 QString failureMessage(const std::exception& e, const FailureWords& words = FailureWords());
+// The failure of a grid line's cell, the line named first ("LINE" 第<row>行<the failure's words>):
+// what the typing walk and the save of every grid say about an amount alike.
+QString lineFailureMessage(int row, const std::exception& e, const FailureWords& words = FailureWords());
 // The screen's own sentence for what failed (head) first; then what the failure says when it is more
 // than that it failed, or else its technical detail.
 QString failureMessage(const std::exception& e, const FailureWords& words, const QString& head);

@@ -302,6 +302,55 @@ private Q_SLOTS:
         decimalPlaces = places;
         QCOMPARE(amountsEqual(a, b), equal);
     }
+
+    // The rule of every typed amount: a number whose value at the ledger's decimals lies within
+    // ±999,999,999,999.99; the fault named with the text as typed.
+    void typedAmounts_data()
+    {
+        QTest::addColumn<int>("places");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("fault"); // -1 none, else the ConversionError kind
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("named");
+        const int none = -1, nan = ConversionError::Amount, big = ConversionError::AmountTooLarge;
+        QTest::newRow("the largest") << 2 << "999,999,999,999.99" << none << 999999999999.99 << "";
+        QTest::newRow("the largest negative") << 2 << "-999999999999.99" << none << -999999999999.99 << "";
+        QTest::newRow("negative") << 2 << "-50" << none << -50.0 << "";
+        QTest::newRow("empty") << 2 << "" << none << 0.0 << "";
+        QTest::newRow("sum") << 2 << "100+50.5" << none << 150.5 << "";
+        QTest::newRow("rounds past the limit") << 2 << "999999999999.995" << big << 0.0 << "999999999999.995";
+        QTest::newRow("rounds past it with no decimals") << 0 << "999999999999.6" << big << 0.0 << "999999999999.6";
+        QTest::newRow("a trillion") << 2 << "1,000,000,000,000" << big << 0.0 << "1,000,000,000,000";
+        QTest::newRow("1e15") << 2 << "1e15" << big << 0.0 << "1e15";
+        QTest::newRow("-1e15") << 2 << "-1e15" << big << 0.0 << "-1e15";
+        QTest::newRow("beyond a double") << 2 << "1e309" << nan << 0.0 << "1e309";
+        QTest::newRow("a part past the limit") << 2 << "1e15+-1e15" << big << 0.0 << "1e15+-1e15";
+        QTest::newRow("a sum past the limit") << 2 << "600000000000+600000000000" << big << 0.0
+                                              << "600000000000+600000000000";
+        QTest::newRow("a part no number") << 2 << "10+abc" << nan << 0.0 << "10+abc";
+    }
+
+    void typedAmounts()
+    {
+        QFETCH(int, places);
+        QFETCH(QString, text);
+        QFETCH(int, fault);
+        QFETCH(double, value);
+        QFETCH(QString, named);
+        decimalPlaces = places;
+        try {
+            QCOMPARE(typedAmountSum(text), value);
+            QCOMPARE(fault, -1);
+        } catch (const ConversionError& e) {
+            QCOMPARE(int(e.kind()), fault);
+            QCOMPARE(e.text(), named);
+        }
+        // A single amount reads the same way (a "+" is no part of it).
+        if (!text.contains(QLatin1Char('+'))) {
+            QCOMPARE(tryTypedAmount(text).has_value(), fault == -1);
+            if (fault == -1) QCOMPARE(typedAmount(text), value);
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(AmountsTest)

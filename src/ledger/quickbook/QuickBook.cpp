@@ -72,8 +72,8 @@ namespace {
 // The row's movement: minus paid out when it is filled, else plus paid in; none when neither.
 std::optional<double> movementOf(const QuickRow& row)
 {
-    if (!row[qOut].isEmpty()) return -amountTextToNumber(row[qOut]);
-    if (!row[qIn].isEmpty()) return amountTextToNumber(row[qIn]);
+    if (!row[qOut].isEmpty()) return -typedAmount(row[qOut]);
+    if (!row[qIn].isEmpty()) return typedAmount(row[qIn]);
     return std::nullopt;
 }
 } // namespace
@@ -213,9 +213,9 @@ void QuickBookWalk::amountCell(QuickWalkState& s, int col)
         return;
     }
     try {
-        text = formatAmount(sumAmountText(text), false, -1);
+        text = formatAmount(typedAmountSum(text), false, -1);
     } catch (const ConversionError& e) {
-        s.error = failureMessage(e);
+        s.error = lineFailureMessage(r, e);
         s.openEditor = true;
         return;
     }
@@ -349,9 +349,13 @@ QuickSaveResult QuickBookPosting::save(const dbReference<AccCat>& mainAccount, c
         if (!code) return undo(r, rowText(r, QStringLiteral("行帳戶編號錯誤.")));
         if (row[qOut].isEmpty() && row[qIn].isEmpty())
             return undo(r, rowText(r, QStringLiteral("行必須填寫存支數值.")));
-        const std::optional<double> amount = tryAmountTextToNumber(row[qOut].isEmpty() ? row[qIn] : row[qOut]);
-        if (!amount) return undo(r, rowText(r, QStringLiteral("行存支數值不是數字.")));
-        const double v = row[qOut].isEmpty() ? *amount : -*amount;
+        double amount = 0;
+        try {
+            amount = typedAmount(row[qOut].isEmpty() ? row[qIn] : row[qOut]);
+        } catch (const ConversionError& e) {
+            return undo(r, lineFailureMessage(r, e)); // as the walk said it
+        }
+        const double v = row[qOut].isEmpty() ? amount : -amount;
 
         // A code of no leaf account leaves the line without one: the posting refuses its row 2.
         const std::optional<dbReference<AccCat>> account = VoucherPosting::leafAccountByCode(*code);

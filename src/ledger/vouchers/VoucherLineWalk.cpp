@@ -181,9 +181,9 @@ bool VoucherLineWalk::sumCellAndGoOn(WalkState& s, int col, int r)
 {
     QString& text = s.cell(col, r);
     try {
-        text = formatAmount(sumAmountText(text), false, -1);
+        text = formatAmount(typedAmountSum(text), false, -1);
     } catch (const ConversionError& e) {
-        s.error = failureMessage(e);
+        s.error = lineFailureMessage(r, e);
         return false;
     }
     nextLine(s, r);

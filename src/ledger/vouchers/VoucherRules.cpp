@@ -21,14 +21,14 @@ int lastLineRow(const VoucherRows& rows)
 
 std::optional<double> tidyLineAmount(VoucherRow& row)
 {
-    const auto debit = tryAmountTextToNumber(row[colDebit]);
+    const auto debit = tryTypedAmount(row[colDebit]);
     if (!row[colDebit].isEmpty() && !debit) return std::nullopt; // no number: skipped, cells kept
     if (!row[colDebit].isEmpty() && *debit != 0) {
         row[colCredit].clear();
         return *debit;
     }
     if (row[colCredit].isEmpty()) return row[colDebit].isEmpty() ? std::nullopt : debit; // a debit of 0
-    const auto credit = tryAmountTextToNumber(row[colCredit]);
+    const auto credit = tryTypedAmount(row[colCredit]);
     if (!credit) return std::nullopt;
     row[colDebit].clear();
     return -*credit;
@@ -61,14 +61,6 @@ VoucherTotals calculateTotals(VoucherRows& rows)
     t.creditText = formatAmount(t.credit, false, -1);
     t.balanceText = formatAmount(fits ? fromLedgerUnits(difference) : nan, false, -1);
     return t;
-}
-
-double sumAmountText(const QString& text)
-{
-    double sum = 0;
-    const QStringList parts = text.split(QLatin1Char('+'));
-    for (const QString& part : parts) sum += amountTextToNumber(part);
-    return sum;
 }
 
 const QList<QPair<QString, QString>>& voucherFormMessages()

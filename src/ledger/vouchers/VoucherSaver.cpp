@@ -1,6 +1,7 @@
 #include "ledger/vouchers/VoucherSaver.h"
 
 #include "shell/Amounts.h"
+#include "shell/FailureText.h"
 
 namespace lumora {
 
@@ -14,6 +15,18 @@ VoucherRefusal lineRefusal(const QString& key, int row, const QString& tail, qin
     r.tail = tail;
     r.code = code;
     return r;
+}
+
+// The amount cell that stands refused: what the typing walk says of it (no number, past the limit),
+// the row named by the message's head.
+VoucherRefusal amountRefusal(int row, const QString& text)
+{
+    try {
+        typedAmount(text);
+    } catch (const ConversionError& e) {
+        return lineRefusal(QStringLiteral("5"), row, QStringLiteral("行") + failureMessage(e));
+    }
+    return lineRefusal(QStringLiteral("5"), row, QStringLiteral("行必須填寫借貸數值."));
 }
 
 // The first refusal the texts of a line row give (`line` counts the lines from 1), or none; `found`
@@ -33,8 +46,9 @@ std::optional<VoucherRefusal> lineTextRefusal(const VoucherRow& row, int line, d
     const QString& credit = row[colCredit];
     if (!debit.isEmpty() && !credit.isEmpty())
         return lineRefusal(QStringLiteral("5"), line, QStringLiteral("行不能同時填寫借貸數值."));
-    if ((debit.isEmpty() && credit.isEmpty()) || !sideReads())
+    if (debit.isEmpty() && credit.isEmpty())
         return lineRefusal(QStringLiteral("5"), line, QStringLiteral("行必須填寫借貸數值."));
+    if (!sideReads()) return amountRefusal(line, debit.isEmpty() ? credit : debit);
     return std::nullopt;
 }
 
@@ -43,7 +57,7 @@ std::optional<VoucherRefusal> lineTextRefusal(const VoucherRow& row, int line, d
 std::optional<VoucherRefusal> VoucherSaver::lineRefusal(const VoucherRow& row, int line, dbReference<AccCat>* account)
 {
     return lineTextRefusal(row, line, account, [&row] {
-        return tryAmountTextToNumber(row[colDebit].isEmpty() ? row[colCredit] : row[colDebit]).has_value();
+        return tryTypedAmount(row[colDebit].isEmpty() ? row[colCredit] : row[colDebit]).has_value();
     });
 }
 

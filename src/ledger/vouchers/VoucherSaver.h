@@ -7,7 +7,8 @@
 //   row 1 without an account code (silent) -> [posting "11", change] -> "2" number text not a
 //   decimal 32-bit integer -> [posting "3"] -> "DATE_ERROR" / "TIME_ERROR" time not HH:MM -> [posting
 //   "4"] -> per line "5" code text no number, "6" no leaf account with that code, "5" both sides,
-//   "5" no side or an amount text that is no number -> [posting "7", "8", "9", picture].
+//   "5" no side, "5" an amount text that is no typed amount (the walk's words: no number, past the
+//   limit) -> [posting "7", "8", "9", picture].
 // The amounts the lines carry are those the form's totals count: the amount cells are tidied as the
 // form shows them (a non-zero debit wins over a credit). Line refusals name the grid row.
 

@@ -169,7 +169,7 @@ void tst_SalesImportRun::recordsTheSaveRefuses_data()
                               << "不可相等於 0";
     QTest::newRow("amount abc") << "abc"
                                 << "2024/03/05"
-                                << "第1行必須填寫借貸數值.";
+                                << "第1行金額必須是數值: abc";
     QTest::newRow("closed period") << "10"
                                    << "2024/01/15"
                                    << "傳票日期不能在結帳之前.";

@@ -134,7 +134,9 @@ void QuickBookTest::refusals_data()
                                     << "找不到第2行帳戶編號1200.";
     QTest::newRow("no amount") << QuickRows{{}, good, row("6100", "2024/03/01", "", "")} << "第2行必須填寫存支數值.";
     QTest::newRow("amount abc") << QuickRows{{}, good, row("6100", "2024/03/01", "abc", "")}
-                                << "第2行存支數值不是數字.";
+                                << "第2行金額必須是數值: abc";
+    QTest::newRow("amount past the limit") << QuickRows{{}, good, row("6100", "2024/03/01", "", "1e15")}
+                                           << "第2行金額超出上限 999,999,999,999.99: 1e15";
     QTest::newRow("filled row after the end")
         << QuickRows{{}, good, QuickRow{}, row("6100", "2024/03/01", "5", "")} << "第2行帳戶編號錯誤.";
     QTest::newRow("row without name or date, then a movement")

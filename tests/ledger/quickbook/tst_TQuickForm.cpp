@@ -1,7 +1,8 @@
 // The quick cash book on its real widgets: a first row typed with keys after Enter in the remark,
 // the running balances, F11's page (PDF read back: the account, remark and opening balance lines),
 // the workbook round trip with an existing file answered No, unreadable and caption-only workbooks,
-// and F4 storing three two-line vouchers and closing the form.
+// F4 storing three two-line vouchers and closing the form, and amounts as typed: the walk and F4 refuse
+// the same amounts in the same words, a negative amount is a movement the other way.
 
 #include <QFile>
 #include <QLabel>
@@ -27,6 +28,8 @@ class TQuickFormTest : public QObject {
 private Q_SLOTS:
     void typePrintTransferSave();
     void badWorkbooks();
+    void typedAmounts_data();
+    void typedAmounts();
 };
 
 namespace {
@@ -35,6 +38,17 @@ QStringList cells(const TQuickForm& form, int r)
     QStringList out;
     for (int c = 0; c < 7; ++c) out << form.grid->cell(c, r);
     return out;
+}
+
+// The form shown and active, the cash account 1210 its main account.
+bool showOnCash(TQuickForm& form)
+{
+    form.FillAccountTabs();
+    form.show();
+    QApplication::setActiveWindow(&form);
+    if (!QTest::qWaitForWindowActive(&form)) return false;
+    form.setMainAccount(accountByCode(1210));
+    return true;
 }
 } // namespace
 
@@ -47,11 +61,7 @@ void TQuickFormTest::typePrintTransferSave()
     ScopedService<FileChooser> useFiles(&files);
 
     TQuickForm form;
-    form.FillAccountTabs();
-    form.show();
-    QApplication::setActiveWindow(&form);
-    QVERIFY(QTest::qWaitForWindowActive(&form));
-    form.setMainAccount(accountByCode(1210));
+    QVERIFY(showOnCash(form));
     QCOMPARE(form.openBalance->text(), QStringLiteral("1,000.00"));
     QCOMPARE(form.focusWidget(), form.remark);
     form.remark->setText(QStringLiteral("三月")); // typed through an input method
@@ -162,6 +172,62 @@ void TQuickFormTest::badWorkbooks()
     QCOMPARE(form.grid->cell(0, 0), QStringLiteral("帳戶編號"));
     QCOMPARE(form.grid->cell(0, 1), QString());
     form.reject();
+}
+
+void TQuickFormTest::typedAmounts_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("refusal"); // empty: taken
+    QTest::addColumn<QString>("shown"); // the cell after Enter; empty: F4 pressed in the cell
+    QTest::addColumn<double>("mainLine"); // the main account's line of the stored voucher
+    QTest::newRow("past the limit") << "1e15" << "第1行金額超出上限 999,999,999,999.99: 1e15" << "1e15" << 0.0;
+    QTest::newRow("beyond a double") << "1e309" << "第1行金額必須是數值: 1e309" << "1e309" << 0.0;
+    QTest::newRow("the largest") << "999,999,999,999.99" << "" << "999,999,999,999.99" << -999999999999.99;
+    QTest::newRow("paid out negative") << "-50" << "" << "-50.00" << 50.0;
+    QTest::newRow("F4 in the cell past the limit") << "-1e15" << "第1行金額超出上限 999,999,999,999.99: -1e15" << ""
+                                                   << 0.0;
+    QTest::newRow("F4 in the cell negative") << "-50" << "" << "" << 50.0;
+}
+
+void TQuickFormTest::typedAmounts()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, refusal);
+    QFETCH(QString, shown);
+    QFETCH(double, mainLine);
+    CompanyFixture f({.now = QDateTime(QDate(2024, 3, 20), QTime(9, 0)), .scriptedDialogs = true});
+    TQuickForm form;
+    QVERIFY(showOnCash(form));
+    QTest::keyClick(form.remark, Qt::Key_Return);
+    for (const char* keys : {"6100", "5", ""}) { // code, date, description: on to paid out
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(keys));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }
+    QCOMPARE(form.grid->col(), int(qOut));
+    QTest::keyClicks(QApplication::focusWidget(), typed);
+    QStringList said; // the messages expected so far
+    if (!shown.isEmpty()) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(form.grid->cell(qOut, 1), shown);
+        if (!refusal.isEmpty()) { // refused where typed: the text and the cursor stay
+            said << refusal;
+            QCOMPARE((QList<int>{form.grid->row(), form.grid->col()}), (QList<int>{1, int(qOut)}));
+        }
+        QCOMPARE(f.dialogs.texts(), said);
+    }
+    // F4 says what the walk said.
+    QTest::keyClick(&form, Qt::Key_F4);
+    if (!refusal.isEmpty()) said << refusal;
+    QCOMPARE(f.dialogs.texts(), said);
+    QCOMPARE(form.isVisible(), !refusal.isEmpty());
+    db.rollback();
+    if (!refusal.isEmpty()) {
+        QCOMPARE(voucherCount(), 0);
+        form.reject();
+        return;
+    }
+    QCOMPARE(storedVoucher(1).lines,
+             (QList<std::tuple<int, QString, double>>{{1210, "", mainLine}, {6100, "", -mainLine}}));
 }
 
 QTEST_MAIN(TQuickFormTest)

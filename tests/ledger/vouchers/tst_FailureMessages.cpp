@@ -53,12 +53,14 @@ QStringList linesOf(const QString& text) { return text.split(QLatin1Char('\n'));
 class FailureMessagesTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void amountThatIsNoNumber();
+    void amountRefusedAsTyped();
     void readOnlyCompany_data();
     void readOnlyCompany();
 };
 
-void FailureMessagesTest::amountThatIsNoNumber()
+// The walk refuses an amount that is no number or past the limit in the words the save gives it,
+// the line named.
+void FailureMessagesTest::amountRefusedAsTyped()
 {
     CompanyFixture f({.scriptedDialogs = true});
     TGeneralLedgerForm form;
@@ -71,12 +73,19 @@ void FailureMessagesTest::amountThatIsNoNumber()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // look-up
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // description -> debit
     QCOMPARE(form.grid->col(), 3);
-    for (const QString& typed : {QStringLiteral("inf"), QStringLiteral("10+abc")}) {
+    const QList<std::pair<QString, QString>> cases = {
+        {QStringLiteral("inf"), QStringLiteral("第1行金額必須是數值: inf")},
+        {QStringLiteral("10+abc"), QStringLiteral("第1行金額必須是數值: 10+abc")},
+        {QStringLiteral("1e15"), QStringLiteral("第1行金額超出上限 999,999,999,999.99: 1e15")},
+        {QStringLiteral("600000000000+600000000000"),
+         QStringLiteral("第1行金額超出上限 999,999,999,999.99: 600000000000+600000000000")},
+    };
+    for (const auto& [typed, message] : cases) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(QApplication::focusWidget(), typed);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QVERIFY(!f.dialogs.texts().isEmpty());
-        QCOMPARE(f.dialogs.texts().last(), QStringLiteral("金額必須是數值: ") + typed.section(QLatin1Char('+'), -1));
+        QCOMPARE(f.dialogs.texts().last(), message);
         // The cell keeps what was typed and the cursor stays.
         QCOMPARE(form.grid->cell(3, 1), typed);
         QCOMPARE(form.grid->col(), 3);
