@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "ledger/vouchers/ColumnWidths.h"
+#include "ledger/vouchers/LedgerSettings.h"
 #include "output/TPrintPreviewUForm.h"
 #include "parties/PartyDocumentSearch.h"
 #include "parties/PartyPosting.h"
@@ -242,7 +243,8 @@ void TPartyDocumentListForm::insertActionExecute()
             std::unique_ptr<TPartyDocumentForm> form(makePartyDocumentForm(m_traits.kind, this));
             form->FillAccountTabs();
             dbCursor<AccValue> settings;
-            if (settings.select() > 0 && settings.first()) form->id->setText(QString::number(settings->generalLedger));
+            if (settings.select() > 0 && settings.first())
+                form->id->setText(QString::number(lumora::LedgerSettings::proposedNumber(settings->generalLedger)));
             db.commit();
             if (carried.isValid()) form->transDate->setDateTime(carried);
             if (form->exec() != QDialog::Accepted) break;

@@ -130,6 +130,11 @@ void setDayLimit(int days)
     changeSettings([days](AccValue& v) { v.day = days; });
 }
 
+void setNextVoucherNumber(int next)
+{
+    changeSettings([next](AccValue& v) { v.generalLedger = next; });
+}
+
 void setSearchKey(int code, const QString& key)
 {
     dbCursor<AccCat> c(dbCursorForUpdate);

@@ -31,6 +31,7 @@ void storeSampleOn(int code, const QString& name); // a sample with one line of 
 AccValue ledgerSettings();
 void setClosingAccount(int code); // 0: none
 void setDayLimit(int days);
+void setNextVoucherNumber(int next); // AccValue.generalLedger
 void setSearchKey(int code, const QString& key);
 
 int voucherCount();

@@ -1,5 +1,7 @@
 #include "ledger/vouchers/LedgerSettings.h"
 
+#include <limits>
+
 #include "shell/Amounts.h"
 #include "shell/Core.h"
 #include "shell/FailureText.h"
@@ -115,6 +117,16 @@ VoucherRows LedgerSettings::openingBalanceRows(const std::array<std::vector<std:
             rows.push_back(tab == 0 ? VoucherRow{code, name, desc, assetDebit, assetCredit}
                                     : VoucherRow{code, name, desc, otherDebit, otherCredit});
     return rows;
+}
+
+int LedgerSettings::proposedNumber(int from)
+{
+    // The numbers on file from `from` on, in order: the first one missing is free.
+    dbStatement st(QStringLiteral("SELECT DISTINCT id FROM GeneralLedger WHERE id >= ?1 ORDER BY id"));
+    st.bind(1, qint64(from));
+    qint64 n = from;
+    while (st.next() && st.integer(0) == n) ++n;
+    return n < std::numeric_limits<int>::max() ? int(n) : from;
 }
 
 std::optional<int> LedgerSettings::nextNumberAfterVouchers()

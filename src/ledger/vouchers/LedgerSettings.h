@@ -68,6 +68,10 @@ public:
                                           const MessageFn& text = MessageFn());
     // The highest voucher number + 1; none while no voucher exists.
     static std::optional<int> nextNumberAfterVouchers();
+    // The number a new voucher is offered, from `from` on: the first number no voucher carries (a
+    // voucher changed to a number above the next one leaves it taken). `from` itself when every number
+    // up to 2147483646 (the last with a successor) is taken.
+    static int proposedNumber(int from);
 };
 
 } // namespace lumora

@@ -19,6 +19,7 @@
 
 #include "ledger/accounts/AccountTabs.h"
 #include "ledger/vouchers/ColumnWidths.h"
+#include "ledger/vouchers/LedgerSettings.h"
 #include "ledger/vouchers/ScannerSetup.h"
 #include "ledger/vouchers/VoucherSamples.h"
 #include "ledger/vouchers/VoucherSaver.h"
@@ -360,7 +361,8 @@ void TGeneralLedgerForm::openNewVouchers(QWidget* owner)
     TGeneralLedgerForm form(owner);
     form.FillAccountTabs();
     dbCursor<AccValue> settings;
-    if (settings.select() > 0 && settings.first()) form.id->setText(QString::number(settings->generalLedger));
+    if (settings.select() > 0 && settings.first())
+        form.id->setText(QString::number(LedgerSettings::proposedNumber(settings->generalLedger)));
     db.commit();
     form.exec();
 }
@@ -682,7 +684,7 @@ bool TGeneralLedgerForm::SaveVoucher()
     }
 
     if (editedVoucher.isNull()) {
-        id->setText(QString::number(r.number + 1));
+        id->setText(QString::number(LedgerSettings::proposedNumber(r.number + 1)));
         remark->setText(QString());
         m_applying = true;
         grid->setRowCount(9);

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "ledger/closing/YearEndRules.h"
+#include "ledger/vouchers/LedgerSettings.h"
 #include "ledger/vouchers/VoucherRules.h"
 #include "platform/AtomicFile.h"
 #include "shell/Amounts.h"
@@ -190,7 +191,7 @@ VoucherSaveResult VoucherPosting::post(const std::optional<PostingInputRefusal>&
     if (number)
         id = *number;
     else if (const auto* s = settings.get())
-        id = s->generalLedger;
+        id = LedgerSettings::proposedNumber(s->generalLedger);
     if (id == std::numeric_limits<int4>::max()) return refuseHere(refuse(QStringLiteral("2"), VoucherField::Id));
 
     // 4. Not in use.

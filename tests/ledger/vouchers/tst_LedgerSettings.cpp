@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QtTest>
+#include <limits>
 
 #include "DialogDriver.h"
 #include "CompanyFixture.h"
@@ -44,7 +45,18 @@ private Q_SLOTS:
     void decimalsRule();
     void storeAndRefusals();
     void openingBalances();
+    void proposedNumber();
 };
+
+// From the given number on, the first number no voucher carries; the last one with a successor at most.
+void LedgerSettingsTest::proposedNumber()
+{
+    CompanyFixture f;
+    for (int id : {5, 6, 8, std::numeric_limits<int>::max() - 1}) storeVoucher(id, 1);
+    const QList<std::pair<int, int>> cases = {{1, 1}, {5, 7}, {7, 7}, {8, 9}, {std::numeric_limits<int>::max() - 1,
+                                                                               std::numeric_limits<int>::max() - 1}};
+    for (const auto& [from, proposed] : cases) QCOMPARE(LedgerSettings::proposedNumber(from), proposed);
+}
 
 void LedgerSettingsTest::decimalsRule()
 {

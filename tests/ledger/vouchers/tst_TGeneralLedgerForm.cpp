@@ -33,6 +33,7 @@ private Q_SLOTS:
     void mainWindowF3();
     void typedVoucherSavedWithF4();
     void savesOneAfterAnotherAndChange();
+    void proposedNumbersSkipNumbersOnFile();
     void picturePanelAndColumnWidths();
     void actionsServedElsewhereAreDisabledUntilServed();
     void clickOnTheNameColumn();
@@ -365,6 +366,63 @@ void GeneralLedgerFormTest::savesOneAfterAnotherAndChange()
     QCOMPARE(worker.grid->cell(0, 1), QStringLiteral("1210"));
     QCOMPARE(worker.grid->cell(0, 5), QString());
     QCOMPARE(worker.id->text(), QStringLiteral("20"));
+}
+
+// Vouchers changed to numbers at and above the next number: F3 and the form after a save propose the
+// first number no voucher carries, and saving it works.
+void GeneralLedgerFormTest::proposedNumbersSkipNumbersOnFile()
+{
+    CompanyFixture f({.now = QDateTime(QDate(2024, 3, 15), QTime(9, 5)), .scriptedDialogs = true});
+    storeVoucher(1, tavixTDateTime(QDate(2024, 3, 1)), {{1210, 5}, {4100, -5}});
+    storeVoucher(2, tavixTDateTime(QDate(2024, 3, 2)), {{1210, 6}, {4100, -6}});
+    setNextVoucherNumber(3);
+    db.commit();
+    for (const auto& [from, to] : {std::pair{1, 3}, std::pair{2, 4}}) { // the number changed in the form
+        TGeneralLedgerForm change;
+        change.FillAccountTabs();
+        dbCursor<GeneralLedger> c;
+        dbQuery q;
+        q = "id=", int4(from);
+        QCOMPARE(c.select(q), 1);
+        change.loadVoucher(c.currentId());
+        change.id->setText(QString::number(to));
+        change.saveActionExecute();
+        QCOMPARE(change.result(), int(QDialog::Accepted));
+    }
+    db.commit();
+    QCOMPARE(ledgerSettings().generalLedger, 3);
+
+    const auto typeVoucher = [](QDialog* dlg) {
+        auto* form = qobject_cast<TGeneralLedgerForm*>(dlg);
+        form->grid->setFocus();
+        form->grid->setCurrentCell(1, 0);
+        for (const char* keys : {"1210", "", "10", "4100", "", "", ""}) { // the credit proposed balances
+            DialogDriver::type(dlg, QString::fromLatin1(keys));
+            DialogDriver::key(dlg, Qt::Key_Return);
+        }
+        DialogDriver::key(dlg, Qt::Key_F4);
+    };
+    DialogDriver driver;
+    QStringList proposed;
+    driver.next([&](QDialog* dlg) {
+        auto* form = qobject_cast<TGeneralLedgerForm*>(dlg);
+        QVERIFY(form);
+        proposed << form->id->text();
+        typeVoucher(dlg);
+        proposed << form->id->text(); // after saving the proposal
+        form->id->setText(QStringLiteral("2"));
+        typeVoucher(dlg);
+        proposed << form->id->text(); // after saving a free number below the next one
+        DialogDriver::key(dlg, Qt::Key_Escape);
+    });
+    ScreenFactory::instance().open(screens::NewVoucher, nullptr);
+    QVERIFY(driver.ran);
+    QVERIFY2(f.dialogs.texts().isEmpty(), qPrintable(f.dialogs.texts().join(QLatin1Char('|'))));
+    QCOMPARE(proposed, (QStringList{"5", "6", "6"}));
+    db.rollback();
+    for (int n : {2, 3, 4, 5}) QVERIFY2(storedVoucher(n).found, qPrintable(QString::number(n)));
+    QCOMPARE(storedVoucher(5).lines, (QList<std::tuple<int, QString, double>>{{1210, "", 10}, {4100, "", -10}}));
+    QCOMPARE(ledgerSettings().generalLedger, 6);
 }
 
 void GeneralLedgerFormTest::picturePanelAndColumnWidths()

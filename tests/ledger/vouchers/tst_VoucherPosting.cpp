@@ -361,22 +361,20 @@ void VoucherPostingTest::nextNumber()
     QCOMPARE(first.number, 1);
     QCOMPARE(p.post().number, 2);
     QCOMPARE(ledgerSettings().generalLedger, 3);
-    // The next number taken by hand meanwhile: refused as in use, nothing stored.
-    p.number = 3;
-    QVERIFY(p.post().stored);
-    {
-        dbCursor<AccValue> s(dbCursorForUpdate);
-        s.select();
-        s.first();
-        s->generalLedger = 3;
-        s.update();
+    // The next numbers taken by hand meanwhile (changed vouchers keep the next number): the first free
+    // one is taken.
+    for (int taken : {3, 4}) {
+        p.number = taken;
+        QVERIFY(p.post().stored);
     }
+    setNextVoucherNumber(3);
     p.number.reset();
-    QCOMPARE(p.post().refusal.key, QStringLiteral("3"));
+    QCOMPARE(p.post().number, 5);
+    QCOMPARE(ledgerSettings().generalLedger, 6);
     // The last 32-bit number has no successor.
     p.number = std::numeric_limits<int>::max();
     QCOMPARE(p.post().refusal.key, QStringLiteral("2"));
-    QCOMPARE(voucherCount(), 3);
+    QCOMPARE(voucherCount(), 5);
 }
 
 void VoucherPostingTest::reversal()
