@@ -77,7 +77,8 @@ void VoucherSaverTest::refusals()
     const QList<Case> cases = {
         {"row 1 without code", [](VoucherDraft& d) { d.rows[1][colCode].clear(); }, QString()},
         {"off by 0.01", [](VoucherDraft& d) { d.rows[2][colCredit] = "99.99"; }, "借貸未平."},
-        {"difference too large to show", [](VoucherDraft& d) { d.rows[1][colDebit] = "300000000000000"; }, "借貸未平."},
+        {"one side past the limit counts nowhere: unbalanced",
+         [](VoucherDraft& d) { d.rows[1][colDebit] = "300000000000000"; }, "借貸未平."},
         {"number not numeric", [](VoucherDraft& d) { d.idText = "A12"; }, "總帳編號必須是數值."},
         {"number hex", [](VoucherDraft& d) { d.idText = "0x10"; }, "總帳編號必須是數值."},
         {"number beyond 32 bits", [](VoucherDraft& d) { d.idText = "4294967306"; }, "總帳編號必須是數值."},
