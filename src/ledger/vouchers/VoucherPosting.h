@@ -110,6 +110,52 @@ struct VoucherPosting {
     // number. False (the file kept) when it cannot be deleted.
     static bool removePictureOf(int number);
 
+    // ---- moving vouchers and lines --------------------------------------------------------------
+    // Picture renames that can be put back: each rename is undone, last first, by undo() or when the
+    // object goes without keep() (a commit that failed after the renames puts the pictures back).
+    class PictureRenames {
+    public:
+        PictureRenames() = default;
+        PictureRenames(PictureRenames&& other) noexcept;
+        PictureRenames& operator=(PictureRenames&& other) noexcept;
+        ~PictureRenames();
+        // Renames `from` to `to` (which must not exist); false, with the path and the reason in
+        // *error, when it cannot.
+        bool rename(const QString& from, const QString& to, QString* error);
+        void undo();
+        void keep() { m_done.clear(); }
+
+    private:
+        std::vector<std::pair<QString, QString>> m_done;
+    };
+    enum class ExchangeRefusal {
+        None,    // exchanged (or the same voucher twice: nothing to do)
+        Missing, // either voucher is gone: nothing changed
+        Closed,  // either lies at or before the latest closing
+        Picture  // a picture could not be renamed: nothing changed (detail: the path and why)
+    };
+    struct Exchange {
+        ExchangeRefusal refusal = ExchangeRefusal::None;
+        QString detail;
+        PictureRenames pictures; // keep() once the exchange is committed
+    };
+    // Two vouchers trade number and date; each keeps its remark, type and lines, and its picture
+    // (images/<number>.jpg) takes the voucher's new number. All or nothing: the headers change in a
+    // savepoint and the pictures go to temporary names, then to their new ones; when a rename
+    // fails, every rename is put back and the savepoint undone. Never commits: the caller commits,
+    // then keeps the renames (a failed commit leaves them to be put back).
+    static Exchange exchange(const dbReference<GeneralLedger>& a, const dbReference<GeneralLedger>& b);
+
+    // The account's lines that may still change: those of vouchers dated after the latest closing.
+    static std::vector<oid_t> openLinesOf(const dbReference<AccCat>& account);
+    // Gives the account's open lines to `to`, a leaf account other than `from`, in one savepoint;
+    // the number of lines moved (0, nothing written, when `to` is no such account). Never commits.
+    static int moveOpenLines(const dbReference<AccCat>& from, const dbReference<AccCat>& to);
+
+    // Removes every voucher with its lines, closed periods too (the ledger's reset); the number of
+    // vouchers removed. Pictures stay. Never commits.
+    static int emptyLedger();
+
     // ---- accounts a line may post to ------------------------------------------------------------
     // The leaf account with the code (the first stored); none when no leaf account carries it.
     static std::optional<dbReference<AccCat>> leafAccountByCode(int code);
