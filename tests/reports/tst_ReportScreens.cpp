@@ -347,8 +347,9 @@ private slots:
         f.dialogs.asked.clear();
         keys(e.grid, Qt::Key_F4);
         QCOMPARE(f.dialogs.texts().size(), 1);
-        QVERIFY2(f.dialogs.texts().first().startsWith(QStringLiteral("傳票圖片無法改名, 傳票沒有移動: ")),
-                 qPrintable(f.dialogs.texts().first()));
+        QCOMPARE(f.dialogs.texts().first(), QStringLiteral("傳票圖片無法改名, 傳票沒有移動: ") +
+                                                QDir::toNativeSeparators(images + QStringLiteral("/17.jpg")) +
+                                                QStringLiteral("\n同名的資料夾已存在"));
         QCOMPARE(e.grid->selectedRow(), 2);
         db.rollback();
         QCOMPARE(storedVoucher(16).header.remark, QStringLiteral("fifteen"));

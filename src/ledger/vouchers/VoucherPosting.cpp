@@ -325,15 +325,19 @@ VoucherPosting::PictureRenames::~PictureRenames() { undo(); }
 
 bool VoucherPosting::PictureRenames::rename(const QString& from, const QString& to, QString* error)
 {
-    QString reason;
-    if (QFileInfo::exists(to))
-        reason = QStringLiteral("EEXIST");
-    else if (renameDurably(from, to, &reason)) {
-        m_done.emplace_back(from, to);
-        return true;
+    const QFileInfo target(to);
+    if (target.exists()) {
+        *error = QDir::toNativeSeparators(to) + QStringLiteral("\n") +
+                 (target.isDir() ? QStringLiteral("同名的資料夾已存在") : QStringLiteral("同名的檔案已存在"));
+        return false;
     }
-    *error = from + QStringLiteral(" -> ") + to + QStringLiteral(" ") + reason;
-    return false;
+    QString reason;
+    if (!renameDurably(from, to, &reason)) {
+        *error = QDir::toNativeSeparators(from) + QStringLiteral("\n") + reason;
+        return false;
+    }
+    m_done.emplace_back(from, to);
+    return true;
 }
 
 void VoucherPosting::PictureRenames::undo()

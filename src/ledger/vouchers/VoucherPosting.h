@@ -2,7 +2,9 @@
 // The one road by which vouchers enter and leave the ledger, without widgets. Every caller that
 // stores a voucher (the voucher form through VoucherSaver, the workbook import, party documents, the
 // cash book, the closing) hands a VoucherPosting to post(); every caller that takes one away calls
-// reverse().
+// reverse(). Nothing else writes GeneralLedger or Voucher rows: two vouchers trade places through
+// exchange(), an account's open lines move through moveOpenLines(), the reset empties the ledger
+// through emptyLedger().
 //
 // post() checks in a fixed order and the first failing check refuses:
 //   "11" not balanced (the lines' amounts, each rounded to the ledger's decimals, summed in ledger
@@ -119,8 +121,8 @@ struct VoucherPosting {
         PictureRenames(PictureRenames&& other) noexcept;
         PictureRenames& operator=(PictureRenames&& other) noexcept;
         ~PictureRenames();
-        // Renames `from` to `to` (which must not exist); false, with the path and the reason in
-        // *error, when it cannot.
+        // Renames `from` to `to` (which must not exist); false when it cannot, *error then the path
+        // and, on a second line, why.
         bool rename(const QString& from, const QString& to, QString* error);
         void undo();
         void keep() { m_done.clear(); }
