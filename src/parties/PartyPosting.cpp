@@ -329,6 +329,25 @@ PartyPosting::DeleteRefusal PartyPosting::remove(PartyDocumentKind kind, oid_t l
     return DeleteRefusal::None;
 }
 
+// -------------------------------------------------------------------------------------------- reset
+
+int PartyPosting::emptyLedger()
+{
+    dbSavepoint savepoint;
+    for (PartyDocumentKind kind : {PartyDocumentKind::Receivable, PartyDocumentKind::Receipt,
+                                   PartyDocumentKind::Payable, PartyDocumentKind::Payment})
+        dbStatement(QStringLiteral("DELETE FROM %1 WHERE gl IS NOT NULL AND gl != 0")
+                        .arg(QLatin1String(PartyDocumentTraits::of(kind).link)))
+            .execute();
+    for (PartyKind kind : {PartyKind::Customer, PartyKind::Supplier})
+        dbStatement(QStringLiteral("UPDATE %1 SET amount = 0 WHERE amount != 0")
+                        .arg(QLatin1String(partyTables(kind).party)))
+            .execute();
+    const int removed = VoucherPosting::emptyLedger();
+    savepoint.release();
+    return removed;
+}
+
 // ----------------------------------------------------------------------------------------- messages
 
 QList<QPair<QString, QString>> PartyPosting::formMessages(PartyDocumentKind kind)

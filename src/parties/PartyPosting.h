@@ -79,6 +79,12 @@ public:
     // deleteRefusal does, with nothing written.
     static DeleteRefusal remove(PartyDocumentKind kind, oid_t link);
 
+    // ---- the ledger's reset ----------------------------------------------------------------------
+    // Every voucher goes (VoucherPosting::emptyLedger) with every payable, receivable, payment and
+    // receipt that names one, and every customer's and supplier's balance returns to 0: all in one
+    // savepoint, never committed. Documents that name no voucher stay. The vouchers removed.
+    static int emptyLedger();
+
     // ---- messages ------------------------------------------------------------------------------
     // The entry form's message keys with their defaults, in the order the form registers them.
     static QList<QPair<QString, QString>> formMessages(PartyDocumentKind kind);

@@ -1,8 +1,5 @@
 #include "reports/EnquiryVoucherActions.h"
 
-#include <QFile>
-
-#include "ledger/closing/YearEndRules.h"
 #include "ledger/vouchers/VoucherDeletion.h"
 #include "ledger/vouchers/VoucherPosting.h"
 
@@ -15,6 +12,7 @@ const QList<QPair<QString, QString>>& EnquiryVoucherActions::messages()
         {QStringLiteral("YEAREND"), QStringLiteral("這傳票已結帳, 不能刪除.")},
         {QStringLiteral("NOGL"), QStringLiteral("這不是總帳, 不能在此刪除.")},
         {QStringLiteral("NOMOVE"), QStringLiteral("這傳票已結帳, 不能移動.")},
+        {QStringLiteral("NOPICTURE"), QStringLiteral("傳票圖片無法改名, 傳票沒有移動: ")},
     };
     return list;
 }
@@ -44,41 +42,27 @@ bool EnquiryVoucherActions::savesAllowed(oid_t voucher) { return deletionRefusal
 
 QString EnquiryVoucherActions::deleteRefusal(oid_t voucher) { return keyOf(deletionRefusal(voucher)); }
 
-QString EnquiryVoucherActions::remove(oid_t voucher)
+QString EnquiryVoucherActions::remove(oid_t voucher, VoucherDeletionResult* deletion)
 {
-    const VoucherDeletionResult result = deleteVouchers({voucher});
-    return keyOf(result.refusal);
+    VoucherDeletionResult result = deleteVouchers({voucher});
+    const QString key = keyOf(result.refusal);
+    if (deletion) *deletion = std::move(result);
+    return key;
 }
 
-QString EnquiryVoucherActions::exchange(oid_t a, oid_t b)
+EnquiryVoucherActions::Move EnquiryVoucherActions::exchange(oid_t a, oid_t b)
 {
-    if (a == b) return QString();
-    GeneralLedger ga, gb;
-    if (!fetch(a, ga) || !fetch(b, gb)) return QString();
-    const auto latest = YearEndRules::latestClosing();
-    if (YearEndRules::isClosed(ga.transDate, latest) || YearEndRules::isClosed(gb.transDate, latest))
-        return QStringLiteral("NOMOVE");
-    const int numberA = ga.id, numberB = gb.id;
-    {
-        dbSavepoint sp;
-        dbCursor<GeneralLedger> ca(dbCursorForUpdate), cb(dbCursorForUpdate);
-        ca.at(dbReference<GeneralLedger>(a));
-        cb.at(dbReference<GeneralLedger>(b));
-        std::swap(ca->transDate, cb->transDate);
-        std::swap(ca->id, cb->id);
-        cb.update();
-        ca.update();
-        sp.release();
+    VoucherPosting::Exchange done =
+        VoucherPosting::exchange(dbReference<GeneralLedger>(a), dbReference<GeneralLedger>(b));
+    Move move;
+    switch (done.refusal) {
+    case VoucherPosting::ExchangeRefusal::Closed: move.refusal = QStringLiteral("NOMOVE"); break;
+    case VoucherPosting::ExchangeRefusal::Picture: move.refusal = QStringLiteral("NOPICTURE"); break;
+    default: break;
     }
-    db.commit();
-    // The pictures follow their vouchers: each takes the voucher's new number.
-    const QString pa = VoucherPosting::picturePath(numberA), pb = VoucherPosting::picturePath(numberB);
-    const QString swap = pa + QStringLiteral(".swap");
-    const bool hasA = QFile::exists(pa), hasB = QFile::exists(pb);
-    if (hasA) QFile::rename(pa, swap);
-    if (hasB) QFile::rename(pb, pa);
-    if (hasA) QFile::rename(swap, pb);
-    return QString();
+    move.detail = done.detail;
+    move.pictures = std::move(done.pictures);
+    return move;
 }
 
 } // namespace lumora

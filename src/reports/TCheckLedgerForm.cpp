@@ -361,7 +361,10 @@ void TCheckLedgerForm::deleteCustomerClick()
         }
         const int number = m_result.numbers[size_t(grid->selectedRow() - 1)];
         if (!askYesNo(text("DEL") + QString::number(number) + QStringLiteral(" ?"), this)) return;
-        const QString refused = EnquiryVoucherActions::remove(voucher);
+        VoucherDeletionResult deletion;
+        const QString refused = EnquiryVoucherActions::remove(voucher, &deletion);
+        db.commit();
+        removeDeletedPictures(deletion);
         if (!refused.isEmpty()) showInfo(text(refused.toLatin1().constData()), this);
         runQuery();
     });
@@ -373,12 +376,14 @@ void TCheckLedgerForm::move(int step)
         const int row = grid->selectedRow();
         const int other = row + step;
         if (row < 1 || other < 1 || other >= grid->rowCount()) return;
-        const QString refusal =
+        EnquiryVoucherActions::Move move =
             EnquiryVoucherActions::exchange(m_result.vouchers[size_t(row - 1)], m_result.vouchers[size_t(other - 1)]);
-        if (!refusal.isEmpty()) {
-            showInfo(text(refusal.toLatin1().constData()), this);
+        if (!move.refusal.isEmpty()) {
+            showInfo(text(move.refusal.toLatin1().constData()) + move.detail, this);
             return;
         }
+        db.commit(); // a failed commit puts the pictures back
+        move.pictures.keep();
         if (runQuery()) grid->selectRow(other);
     });
 }

@@ -14,13 +14,13 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "parties/PartyPosting.h"
 #include "shell/ALEdit.h"
 #include "shell/Amounts.h"
 #include "shell/DataUpgrade.h"
 #include "shell/Dialogs.h"
 #include "shell/Failures.h"
 #include "shell/Fonts.h"
-#include "shell/LedgerReset.h"
 #include "shell/PasswordHash.h"
 #include "shell/Services.h"
 #include "shell/TLoginForm.h"
@@ -657,7 +657,7 @@ void TMainForm::resetActionExecute()
         return;
     }
     try {
-        LedgerReset::run();
+        PartyPosting::emptyLedger();
         db.commit();
     } catch (const std::exception& e) {
         db.rollback();

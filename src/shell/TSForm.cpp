@@ -157,10 +157,23 @@ void TSForm::setPreferredSize(const QSize& size)
         setMaximised();
 }
 
+namespace {
+// How many guarded handlers are running: a handler of a dialog that another handler opened runs inside
+// that handler's guard, and only the outermost one ends the transaction.
+int guardDepth = 0;
+} // namespace
+
 bool TSForm::guard(const std::function<void()>& work)
 {
     try {
-        work();
+        {
+            struct Depth {
+                Depth() { ++guardDepth; }
+                ~Depth() { --guardDepth; }
+            } depth;
+            work();
+        }
+        if (guardDepth == 0 && db.isOpen()) db.commit();
         return true;
     } catch (const std::exception& e) {
         try {

@@ -74,9 +74,11 @@ public:
     // maximised (setMaximised) on a smaller screen.
     void setPreferredSize(const QSize& size);
 
-    // Runs one of the screen's handlers. A failure never passes on: the books go back to their last
-    // commit and the failure is shown in the screen's own words (showFailure). True when the work
-    // ran through.
+    // Runs one of the screen's handlers: the screen's edge, where the books are committed. When the
+    // work runs through, what it wrote is committed (by the outermost guard: a handler of a dialog
+    // that another handler opened leaves the commit to that handler). A failure, the commit's too,
+    // never passes on: the books go back to their last commit and the failure is shown in the
+    // screen's own words (showFailure). True when the work ran through and was committed.
     bool guard(const std::function<void()>& work);
 
     // Gives a language font's face to the screen's text controls, keeping their size and style.

@@ -4,13 +4,12 @@ add_library(lumora_app STATIC
   ${CMAKE_CURRENT_LIST_DIR}/PasswordHash.h ${CMAKE_CURRENT_LIST_DIR}/PasswordHash.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DataUpgrade.h ${CMAKE_CURRENT_LIST_DIR}/DataUpgrade.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Startup.h ${CMAKE_CURRENT_LIST_DIR}/Startup.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/LedgerReset.h ${CMAKE_CURRENT_LIST_DIR}/LedgerReset.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TLoginForm.h ${CMAKE_CURRENT_LIST_DIR}/TLoginForm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TPasswordForm.h ${CMAKE_CURRENT_LIST_DIR}/TPasswordForm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TMainForm.h ${CMAKE_CURRENT_LIST_DIR}/TMainForm.cpp)
 target_include_directories(lumora_app PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(lumora_app PUBLIC lumora_shell lumora_store lumora_ledger_accounts_rules
-  lumora_platform_instance Qt6::Widgets)
+  lumora_parties_rules lumora_platform_instance Qt6::Widgets)
 
 # A layer whose screens the main window opens calls, after defining its library:
 #   lumora_register_screens(<library> <registration sources...>)

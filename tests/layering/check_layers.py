@@ -9,6 +9,12 @@
      the link graph.
   4. A class's member functions are defined in units of one library: no class spreads over two
      (a definition is a line starting with `Class::member(`, after its return type).
+  5. A rules library's sources never commit: no `db.commit()` (nor `->commit()` on a database)
+     outside comments. The screens commit at their edge.
+  6. Only the posting road, the store and the data-upgrade steps write the ledger: no other unit
+     under src/ opens a GeneralLedger or Voucher cursor for update, inserts, updates or removes their
+     records through the database, inserts a variable declared of those types (`insert`,
+     `insertAll`), or holds SQL that inserts into, updates or deletes from those tables.
 
 Exit status 1 and one line per fault when anything is wrong.
   check_layers.py --graph build/link-graph.txt --layers tests/layering/layers.txt --source .
@@ -147,6 +153,90 @@ def check(graph, layers_path, source_root):
             continue
         where = ", ".join(f"{u} ({t})" for t, u in sorted(defined[cls].items()))
         faults.append(f"class {cls} has member functions defined in two libraries: {where}")
+
+    faults += check_commits_and_writers(sources, targets, source_root)
+    return faults
+
+
+def strip_comments(text):
+    """The text without // and /* */ comments (string literals are kept as they are)."""
+    out, i, n = [], 0, len(text)
+    while i < n:
+        c = text[i]
+        if c == '"':
+            j = i + 1
+            while j < n and text[j] != '"':
+                j += 2 if text[j] == "\\" else 1
+            out.append(text[i:j + 1])
+            i = j + 1
+        elif text.startswith("//", i):
+            j = text.find("\n", i)
+            i = n if j < 0 else j
+        elif text.startswith("/*", i):
+            j = text.find("*/", i + 2)
+            out.append(" ")
+            i = n if j < 0 else j + 2
+        else:
+            out.append(c)
+            i += 1
+    return "".join(out)
+
+
+DB_COMMIT = re.compile(r'\b(?:db|database|db_)\s*(?:\.|->)\s*commit\s*\(')
+LEDGER = r'(?:GeneralLedger|Voucher)'
+LEDGER_WRITES = [
+    re.compile(r'\b(?:dbCursor|tavixCursor)\s*<\s*' + LEDGER + r'\s*>[^;]*dbCursorForUpdate'),
+    re.compile(r'\b(?:insertRecord|insertRecords|updateRecord|removeRecord)\s*\(\s*' + LEDGER + r'::dbDescriptor'),
+    re.compile(r'\b(?:INSERT\s+(?:OR\s+\w+\s+)?INTO|REPLACE\s+INTO|UPDATE(?:\s+OR\s+\w+)?|DELETE\s+FROM)\s+"?'
+               + LEDGER + r'\b', re.I),
+]
+LEDGER_VARIABLE = re.compile(r'(?:\b' + LEDGER + r'|<\s*' + LEDGER + r'\s*>)\s*&?\s*(\w+)\s*[;={(\[]')
+# The units that may write the ledger, relative to the source root.
+LEDGER_WRITERS = ("src/ledger/vouchers/VoucherPosting.cpp", "src/shell/DataUpgrade.cpp", "src/store/")
+
+
+def commits_in(path):
+    with open(path, encoding="utf-8", errors="replace") as f:
+        return bool(DB_COMMIT.search(strip_comments(f.read())))
+
+
+def ledger_writes_in(path):
+    """The first line that writes GeneralLedger or Voucher rows, or None."""
+    with open(path, encoding="utf-8", errors="replace") as f:
+        text = strip_comments(f.read())
+    patterns = list(LEDGER_WRITES)
+    names = set(LEDGER_VARIABLE.findall(text)) - {"dbDescriptor", "const"}
+    if names:
+        patterns.append(re.compile(r'\binsert(?:All)?\s*\(\s*(?:' + "|".join(map(re.escape, sorted(names))) + r')\s*\)'))
+    for p in patterns:
+        m = p.search(text)
+        if m:
+            return " ".join(m.group(0).split())
+    return None
+
+
+def check_commits_and_writers(sources, targets, source_root):
+    faults = []
+    # 5. Rules libraries never commit.
+    for t in sorted(sources):
+        if not (t.startswith("lumora") and t.endswith("_rules")) or t not in targets:
+            continue
+        for path in sources[t]:
+            if path.endswith((".cpp", ".h", ".cc", ".hpp")) and os.path.isfile(path) and commits_in(path):
+                faults.append(f"{os.path.relpath(path, source_root)} ({t}) commits: a rules library leaves that to its screen")
+    # 6. One writer of the ledger.
+    root = os.path.abspath(source_root)
+    for folder, _dirs, files in os.walk(os.path.join(root, "src")):
+        for name in sorted(files):
+            if not name.endswith((".cpp", ".h", ".cc", ".hpp")):
+                continue
+            path = os.path.join(folder, name)
+            rel = os.path.relpath(path, root).replace(os.sep, "/")
+            if any(rel == w or (w.endswith("/") and rel.startswith(w)) for w in LEDGER_WRITERS):
+                continue
+            found = ledger_writes_in(path)
+            if found:
+                faults.append(f"{rel} writes the ledger ({found}): only VoucherPosting does")
     return faults
 
 
@@ -179,6 +269,18 @@ def selftest():
             "sound with a namespace's functions in both": ("", "int high::other() { return 1; }\n", 0),
             "class in two libraries": ("", "static int counter = 0;\nconst char*\nB::other(int n)\n{\n    return nullptr;\n}\n", 1),
             "class template in two libraries": ("", "template <class T> void B<T>::~B() {}\n", 1),
+            "rules library commits": ("", "void save() { db.commit(); }\n", 1),
+            "rules library commits through a pointer": ("", "void save(dbDatabase* database) { database->commit(); }\n", 1),
+            "sound with a commit in a comment and another commit": ("", "// db.commit() is the screen's\n"
+                                                                "/* db.commit(); */ void f() { file.commit(); }\n", 0),
+            "update cursor on the headers": ("", "void f() { dbCursor<GeneralLedger> c(dbCursorForUpdate); }\n", 1),
+            "sound with a read cursor on the lines": ("", "void f() { dbCursor<Voucher> c; c.select(); }\n", 0),
+            "line updated through the database": ("", "void f(Voucher v) { db.updateRecord(Voucher::dbDescriptor(), 1, &v); }\n", 1),
+            "header inserted": ("", "void f() { GeneralLedger header; insert(header); }\n", 1),
+            "lines inserted together": ("", "void f() { std::vector<Voucher> lines; insertAll(lines); }\n", 1),
+            "SQL deleting lines": ("", 'const char* q = "DELETE FROM Voucher WHERE oid = ?1";\n', 1),
+            "SQL updating headers": ("", 'const char* q = "update GeneralLedger set type = 4";\n', 1),
+            "sound with SQL on a sample table": ("", 'const char* q = "DELETE FROM VoucherSample WHERE oid = ?1";\n', 0),
         }
         ok = True
         for name, (extra_links, extra_include, expect_faults) in cases.items():
@@ -189,6 +291,15 @@ def selftest():
             if bool(faults) != bool(expect_faults):
                 print(f"selftest '{name}': expected {'faults' if expect_faults else 'none'}, got {faults}")
                 ok = False
+        # The posting road and the store may write the ledger.
+        write("src/low/A.cpp", '#include "low/A.h"\n')
+        for allowed in ("src/ledger/vouchers/VoucherPosting.cpp", "src/store/Database.cpp"):
+            os.makedirs(os.path.join(root, os.path.dirname(allowed)), exist_ok=True)
+            write(allowed, "void f() { dbCursor<GeneralLedger> c(dbCursorForUpdate); }\n")
+        faults = check(graph, layers, root)
+        if faults:
+            print(f"selftest 'the posting road writes': expected none, got {faults}")
+            ok = False
         return ok
 
 

@@ -214,7 +214,10 @@ private slots:
         p15.close();
         EnquiryRequest q{1210, tavixTDateTime(2024, 1, 1, 0, 0, 0), tavixTDateTime(2024, 12, 31, 23, 59, 0)};
         EnquiryResult r = AccountEnquiry::run(q);
-        QCOMPARE(EnquiryVoucherActions::exchange(r.vouchers[0], r.vouchers[1]), QString());
+        EnquiryVoucherActions::Move move = EnquiryVoucherActions::exchange(r.vouchers[0], r.vouchers[1]);
+        QCOMPARE(move.refusal, QString());
+        db.commit();
+        move.pictures.keep();
         r = AccountEnquiry::run(q);
         QCOMPARE(r.table.cell(1, 2), QStringLiteral("16"));
         QCOMPARE(r.table.cell(2, 2), QStringLiteral("fifteen")); // the moved voucher, one row lower
@@ -228,7 +231,7 @@ private slots:
         db.commit();
         q.from = tavixTDateTime(2023, 1, 1, 0, 0, 0);
         r = AccountEnquiry::run(q);
-        QCOMPARE(EnquiryVoucherActions::exchange(r.vouchers[0], r.vouchers[1]), QStringLiteral("NOMOVE"));
+        QCOMPARE(EnquiryVoucherActions::exchange(r.vouchers[0], r.vouchers[1]).refusal, QStringLiteral("NOMOVE"));
         QCOMPARE(EnquiryVoucherActions::deleteRefusal(r.vouchers[0]), QStringLiteral("YEAREND"));
         QVERIFY(!EnquiryVoucherActions::savesAllowed(r.vouchers[0]));
         QVERIFY(EnquiryVoucherActions::savesAllowed(r.vouchers[1]));

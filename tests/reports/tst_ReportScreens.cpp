@@ -304,6 +304,70 @@ private slots:
         QVERIFY(storedVoucher(1).found);
     }
 
+    // "移下 F4" and "移上 F3": the selected voucher trades number and date with its neighbour, its
+    // picture going with it, committed; the selection follows it. A picture that cannot take its new
+    // name is said, and nothing changes.
+    void moveWithThePictures()
+    {
+        const QString images = f.dataFolder() + QStringLiteral("/images");
+        QDir(images).removeRecursively();
+        QDir().mkpath(images);
+        const auto write = [&images](const QString& name, const QByteArray& content) {
+            QFile p(images + QStringLiteral("/") + name);
+            QVERIFY(p.open(QIODevice::WriteOnly));
+            p.write(content);
+        };
+        const auto read = [&images](const QString& name) {
+            QFile p(images + QStringLiteral("/") + name);
+            return p.open(QIODevice::ReadOnly) ? p.readAll() : QByteArray("none");
+        };
+        write(QStringLiteral("15.jpg"), "fifteen");
+        write(QStringLiteral("16.jpg"), "sixteen");
+        TCheckLedgerForm e;
+        openEnquiry(e);
+        e.show();
+        QVERIFY(QTest::qWaitForWindowActive(&e));
+        QCOMPARE(e.grid->selectedRow(), 1); // voucher 15, the first row
+        keys(e.grid, Qt::Key_F3);           // stays
+        QCOMPARE(e.grid->selectedRow(), 1);
+        keys(e.grid, Qt::Key_F4);
+        QCOMPARE(e.grid->selectedRow(), 2);
+        QCOMPARE(e.grid->cell(1, 2), QStringLiteral("16"));
+        QCOMPARE(e.grid->cell(2, 2), QStringLiteral("fifteen"));
+        db.rollback(); // committed
+        QCOMPARE(storedVoucher(16).header.remark, QStringLiteral("fifteen"));
+        QCOMPARE(storedVoucher(16).header.transDate.asDateTime(), QDateTime(QDate(2024, 2, 3), QTime(10, 0)));
+        QCOMPARE(storedVoucher(15).header.remark, QStringLiteral("sixteen"));
+        QCOMPARE(read(QStringLiteral("16.jpg")), QByteArray("fifteen"));
+        QCOMPARE(read(QStringLiteral("15.jpg")), QByteArray("sixteen"));
+
+        // A folder where voucher 17's picture would go: the move is refused and said.
+        QVERIFY(QDir().mkpath(images + QStringLiteral("/17.jpg")));
+        write(QStringLiteral("17.jpg/kept"), "x");
+        f.dialogs.asked.clear();
+        keys(e.grid, Qt::Key_F4);
+        QCOMPARE(f.dialogs.texts().size(), 1);
+        QCOMPARE(f.dialogs.texts().first(), QStringLiteral("傳票圖片無法改名, 傳票沒有移動: ") +
+                                                QDir::toNativeSeparators(images + QStringLiteral("/17.jpg")) +
+                                                QStringLiteral("\n同名的資料夾已存在"));
+        QCOMPARE(e.grid->selectedRow(), 2);
+        db.rollback();
+        QCOMPARE(storedVoucher(16).header.remark, QStringLiteral("fifteen"));
+        QCOMPARE(storedVoucher(17).header.remark, QStringLiteral("seventeen"));
+        QCOMPARE(read(QStringLiteral("16.jpg")), QByteArray("fifteen"));
+        QCOMPARE(QDir(images).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 (QStringList{"15.jpg", "16.jpg", "17.jpg"}));
+
+        // Up again: the voucher and its picture come back.
+        QDir(images + QStringLiteral("/17.jpg")).removeRecursively();
+        keys(e.grid, Qt::Key_F3);
+        QCOMPARE(e.grid->selectedRow(), 1);
+        db.rollback();
+        QCOMPARE(storedVoucher(15).header.remark, QStringLiteral("fifteen"));
+        QCOMPARE(read(QStringLiteral("15.jpg")), QByteArray("fifteen"));
+        QCOMPARE(read(QStringLiteral("16.jpg")), QByteArray("sixteen"));
+    }
+
     void comparisonQuestions_data()
     {
         QTest::addColumn<QStringList>("answers"); // "" cancels, else the typed text

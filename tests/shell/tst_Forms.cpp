@@ -129,9 +129,23 @@ private Q_SLOTS:
         QCOMPARE(dialogs.texts().size(), 1);
         QVERIFY2(dialogs.texts().first().startsWith(QStringLiteral("金額必須是數值: inf")),
                  qPrintable(dialogs.texts().first()));
+
+        // A handler that ran through is committed at the edge; a handler of a dialog that another
+        // handler opened leaves the commit to that one, whose failure undoes both.
+        QVERIFY(form.guard([] { insert(ColumnWidth{}); }));
+        db.rollback();
+        QCOMPARE(rows(), 2);
+        TSForm inner;
+        QVERIFY(!form.guard([&inner] {
+            QVERIFY(inner.guard([] { insert(ColumnWidth{}); }));
+            throw std::runtime_error("after the dialog");
+        }));
+        QCOMPARE(rows(), 2);
+        QCOMPARE(dialogs.texts().size(), 2);
+
         data.close();
         QVERIFY(!form.guard([] { throw std::runtime_error("closed"); }));
-        QCOMPARE(dialogs.texts().size(), 2);
+        QCOMPARE(dialogs.texts().size(), 3);
     }
 
     void screenShowsItsMessagesThroughTheDialogs()

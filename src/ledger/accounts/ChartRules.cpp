@@ -1,6 +1,5 @@
 #include "ledger/accounts/ChartRules.h"
 
-#include "ledger/closing/LedgerBalances.h"
 #include "ledger/closing/YearEndRules.h"
 
 #include <cmath>
@@ -397,36 +396,13 @@ ChartMessage ChartRules::planTransfer(int code, TransferPlan* plan)
             p.targetTexts << nodeText(candidates->accCode, candidates->chinese);
         } while (candidates.next());
     }
-    {
-        // Only the lines after the latest closing move: a closed period stays as it was closed.
-        dbReference<AccCat> ref;
-        find(code, nullptr, &ref);
-        if (const std::optional<Closing> latest = YearEndRules::latestClosing()) {
-            p.hasClosing = true;
-            p.closingDate = latest->stamp;
-        }
-        p.lines = LedgerBalances::openLinesOf(ref);
+    find(code, nullptr, &p.account);
+    if (const std::optional<Closing> latest = YearEndRules::latestClosing()) {
+        p.hasClosing = true;
+        p.closingDate = latest->stamp;
     }
-    if (p.lines.empty()) return msg("22");
     if (plan) *plan = std::move(p);
     return {};
-}
-
-int ChartRules::transfer(const TransferPlan& plan, int targetIndex)
-{
-    if (targetIndex < 0 || size_t(targetIndex) >= plan.targets.size()) return 0;
-    const dbReference<AccCat> target = plan.targets[size_t(targetIndex)];
-    dbSavepoint save;
-    int moved = 0;
-    for (oid_t oid : plan.lines) {
-        Voucher line;
-        if (!db.fetchRecord(Voucher::dbDescriptor(), oid, &line)) continue;
-        line.accCat = target;
-        db.updateRecord(Voucher::dbDescriptor(), oid, &line);
-        ++moved;
-    }
-    save.release();
-    return moved;
 }
 
 // ---- printing -------------------------------------------------------------------------------

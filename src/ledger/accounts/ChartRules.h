@@ -93,20 +93,19 @@ public:
     static bool drop(int dragCode, int targetCode);
 
     // ---- moving voucher lines -----------------------------------------------------------------
+    // What the transfer dialog offers; the lines themselves are moved by VoucherPosting::moveOpenLines.
     struct TransferPlan {
         int code = 0;
+        dbReference<AccCat> account;              // the account whose lines move
         QString fromText;                         // the account's node text
         std::vector<dbReference<AccCat>> targets; // every other leaf account, in code order
         QStringList targetTexts;                  // their node texts, same order
         bool hasClosing = false;
         tavixTDateTime closingDate; // the latest closing's stamp
-        std::vector<oid_t> lines;   // voucher lines dated strictly after it
     };
-    // Refusals: 18 (top account), 20 (has children), 5 (missing), 21 (no other leaf), 22 (no line
-    // to move).
+    // Refusals: 18 (top account), 20 (has children), 5 (missing), 21 (no other leaf). Whether there
+    // is a line to move (22) is the posting's question (VoucherPosting::openLinesOf).
     static ChartMessage planTransfer(int code, TransferPlan* plan);
-    // Gives the plan's lines to target `targetIndex`; the number of lines moved.
-    static int transfer(const TransferPlan& plan, int targetIndex);
 
     // ---- printing -----------------------------------------------------------------------------
     // One row per node of the eight trees in pre-order: 12 blanks per level below the top account,

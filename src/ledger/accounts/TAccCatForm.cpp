@@ -16,6 +16,7 @@
 #include "ledger/accounts/ChartImportCheck.h"
 #include "ledger/accounts/TAccForm.h"
 #include "ledger/accounts/TAccMoveForm.h"
+#include "ledger/vouchers/VoucherPosting.h"
 #include "output/TPrintPreviewUForm.h"
 #include "platform/AtomicFile.h"
 #include "platform/StringGrid.h"
@@ -31,6 +32,7 @@
 using lumora::ChartMessage;
 using lumora::ChartNode;
 using lumora::ChartRules;
+using lumora::VoucherPosting;
 
 namespace {
 TAccCatForm::SettingsMaker& settingsMakerSlot()
@@ -424,17 +426,24 @@ void TAccCatForm::transferButtonClick()
         }
         ChartRules::TransferPlan plan;
         if (refused(ChartRules::planTransfer(nodeCode(node), &plan))) return;
+        const std::vector<oid_t> lines = VoucherPosting::openLinesOf(plan.account);
+        if (lines.empty()) {
+            showInfo(message("22"), this);
+            return;
+        }
         TAccMoveForm dialog(this);
         dialog.fromAcc->setText(node->text(0));
         dialog.toAcc->addItems(plan.targetTexts);
         dialog.toAcc->setCurrentIndex(0);
         dialog.yearEndPanel->setVisible(plan.hasClosing);
         if (plan.hasClosing) dialog.yearEndDate->setDateTime(plan.closingDate.asDateTime());
-        dialog.amount->setText(QString::number(plan.lines.size()));
+        dialog.amount->setText(QString::number(lines.size()));
         if (dialog.exec() != QDialog::Accepted) return;
-        ChartRules::transfer(plan, dialog.toAcc->currentIndex());
+        const int target = dialog.toAcc->currentIndex();
+        if (target < 0 || size_t(target) >= plan.targets.size()) return;
+        const int moved = VoucherPosting::moveOpenLines(plan.account, plan.targets[size_t(target)]);
         db.commit();
-        showInfo(message("23") + dialog.amount->text() + QStringLiteral("個傳票."), this);
+        showInfo(message("23") + QString::number(moved) + QStringLiteral("個傳票."), this);
     });
 }
 

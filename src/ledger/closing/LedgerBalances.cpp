@@ -265,11 +265,4 @@ std::vector<oid_t> LedgerBalances::linesOf(const dbReference<AccCat>& account,
     return lines;
 }
 
-std::vector<oid_t> LedgerBalances::openLinesOf(const dbReference<AccCat>& account)
-{
-    const std::optional<Closing> latest = YearEndRules::latestClosing();
-    return linesOf(account, latest ? std::optional(latest->stamp) : std::nullopt,
-                   tavixTDateTime(std::numeric_limits<double>::max()));
-}
-
 } // namespace lumora

@@ -78,8 +78,6 @@ public:
     // The account's voucher lines (Voucher oids) in the period.
     static std::vector<oid_t> linesOf(const dbReference<AccCat>& account, const std::optional<tavixTDateTime>& after,
                                       const tavixTDateTime& upTo);
-    // The account's lines after the latest closing: the lines that may still change.
-    static std::vector<oid_t> openLinesOf(const dbReference<AccCat>& account);
 
     // Sums by calendar period of the lines stamped in [from, to]: per period (the first day of its
     // year, month or day, so months and days of different years stay apart) and account, one grouped

@@ -38,7 +38,6 @@ void storeOnlineImport(const OnlineImport& settings)
     dbCursor<OnlineImport> c(dbCursorForUpdate);
     if (c.select() > 0) c.removeAllSelected();
     insert(settings);
-    db.commit();
 }
 
 QList<OnlineImportAccount> onlineImportAccounts(int type)

@@ -27,7 +27,7 @@ namespace lumora {
 
 // The stored row, when there is one.
 std::optional<OnlineImport> readOnlineImport();
-// Replaces the stored row by this one and commits.
+// Replaces the stored row by this one; the caller commits.
 void storeOnlineImport(const OnlineImport& settings);
 
 // An account the settings offer: the account and its item text (code, one blank, name).

@@ -1,5 +1,7 @@
 #include "ledger/online/SalesImportRun.h"
 
+#include <stdexcept>
+
 #include "ledger/online/SalesServer.h"
 #include "ledger/online/WWWconnection.h"
 #include "ledger/vouchers/VoucherImport.h"
@@ -56,8 +58,9 @@ bool validSalesPort(const QString& port)
 
 SalesImportResult SalesImportRun::run(const SalesImportSettings& settings)
 {
-    const auto doCommit = [this] { commit ? commit() : db.commit(); };
-    const auto doRollback = [this] { rollback ? rollback() : db.rollback(); };
+    if (!commit || !rollback) throw std::invalid_argument("SalesImportRun: the screen's commit and rollback");
+    const auto doCommit = [this] { commit(); };
+    const auto doRollback = [this] { rollback(); };
     SalesImportResult result;
 
     const std::optional<QByteArray> id = toBig5(settings.id);

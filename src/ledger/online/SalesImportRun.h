@@ -8,7 +8,8 @@
 // it, the socket is released.
 //
 // The socket, the save, the commit and the rollback are callbacks, so that tests drive the run
-// against a server of their own and a screen shows its progress.
+// against a server of their own and a screen shows its progress; the commit and the rollback are the
+// screen's (the run never ends a transaction of its own accord) and must be set.
 //
 // Staging rows as the voucher list's work table holds them: row 0 unused, the k-th record (from 1)
 // in rows 2k-1 (date, description, asset code, description, amount, "", invoice) and 2k ("",
@@ -66,12 +67,13 @@ public:
     // Creates a socket for "ip:port" and connects it; a null or unconnected socket ends the run.
     std::function<std::unique_ptr<BlockingSocket>(const QString& address)> openSocket;
     std::function<VoucherSaveResult(const VoucherDraft&)> save = &VoucherSaver::save;
-    std::function<void()> commit;   // db.commit() when not set
-    std::function<void()> rollback; // db.rollback() when not set
+    std::function<void()> commit;   // required
+    std::function<void()> rollback; // required
     std::function<void(const std::vector<SalesStagingRow>&)> staged;
     std::function<void(int row, int rows)> progress; // the staging row being imported
     QString timeText;                                // "HH:MM", the time of day of every voucher
 
+    // Raises std::invalid_argument, before anything is sent, when the commit or the rollback is missing.
     SalesImportResult run(const SalesImportSettings& settings);
 };
 

@@ -413,7 +413,9 @@ void TGeneralLedgerListForm::deleteActionExecute()
             default: break;
             }
             if (!askYesNo(msg("4", "刪除傳票編號") + QString::number(gl.id) + QStringLiteral(" ?"), this)) return;
-            deleteVouchers({oid});
+            const VoucherDeletionResult result = deleteVouchers({oid});
+            db.commit();
+            removeDeletedPictures(result);
             Search();
             return;
         }
@@ -423,6 +425,8 @@ void TGeneralLedgerListForm::deleteActionExecute()
         for (int r = first; r <= last; ++r) oids << rowVoucher(r);
         const VoucherDeletionResult result = deleteVouchers(oids);
         // The removals made so far are stored; the list shows what the file holds.
+        db.commit();
+        removeDeletedPictures(result);
         Search();
         if (result.refusal == DeleteRefusal::Closed)
             showInfo(msg("7", "傳票編號已結帳, 不能刪除: ") + QString::number(result.refusedId), this);
@@ -543,7 +547,7 @@ void TGeneralLedgerListForm::ImportButtonClick()
             if (!saved.stored && !saved.refusal.key.isEmpty())
                 showInfo(lumora::VoucherPosting::message(saved.refusal), this);
             return saved.stored;
-        });
+        }, [] { db.commit(); }, [] { db.rollback(); });
     }
     if (result.stop == VoucherImportResult::Refused)
         showInfo(msg("50", "匯入到以下行數出問題, 那行後的資料無法匯入, 請修改後重新匯入: ") +

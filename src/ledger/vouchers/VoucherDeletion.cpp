@@ -20,25 +20,24 @@ DeleteRefusal deletionRefusal(oid_t voucher)
 VoucherDeletionResult deleteVouchers(const QVector<oid_t>& vouchers)
 {
     VoucherDeletionResult result;
-    QVector<int4> numbers;
-    try {
-        for (oid_t oid : vouchers) {
-            const VoucherPosting::Reversal r = VoucherPosting::reverse(dbReference<GeneralLedger>(oid));
-            if (r.refusal != DeleteRefusal::None) {
-                result.refusal = r.refusal;
-                result.refusedOid = oid;
-                result.refusedId = r.number;
-                break;
-            }
-            result.removed.append(oid);
-            numbers.append(r.number);
+    for (oid_t oid : vouchers) {
+        const VoucherPosting::Reversal r = VoucherPosting::reverse(dbReference<GeneralLedger>(oid));
+        if (r.refusal != DeleteRefusal::None) {
+            result.refusal = r.refusal;
+            result.refusedOid = oid;
+            result.refusedId = r.number;
+            break;
         }
-        db.commit();
-    } catch (...) {
-        db.rollback();
-        throw;
+        result.removed.append(oid);
+        result.numbers.append(r.number);
     }
-    for (int4 number : numbers)
-        if (!VoucherPosting::removePictureOf(number)) result.picturesKept << VoucherPosting::picturePath(number);
     return result;
+}
+
+QStringList removeDeletedPictures(const VoucherDeletionResult& deletion)
+{
+    QStringList kept;
+    for (int4 number : deletion.numbers)
+        if (!VoucherPosting::removePictureOf(number)) kept << VoucherPosting::picturePath(number);
+    return kept;
 }

@@ -118,7 +118,8 @@ bool readImportSheet(const QString& path, WorkbookSheet& sheet, QString* error)
 }
 
 VoucherImportResult runVoucherImport(const WorkbookSheet& sheet,
-                                     const std::function<bool(const ImportVoucher&, const QDate&)>& save)
+                                     const std::function<bool(const ImportVoucher&, const QDate&)>& save,
+                                     const std::function<void()>& commit, const std::function<void()>& rollback)
 {
     VoucherImportResult result;
     const QVector<ImportVoucher> vouchers = groupImportRows(sheet);
@@ -131,26 +132,24 @@ VoucherImportResult runVoucherImport(const WorkbookSheet& sheet,
     for (const ImportVoucher& v : vouchers) {
         const ImportProblem problem = readProblem(v);
         if (problem.kind != ImportProblem::None) {
-            db.rollback();
+            rollback();
             result.stop = VoucherImportResult::Unreadable;
             result.problem = problem;
             result.row = problem.row;
             return result;
         }
-        bool stored = false;
         try {
-            stored = save(v, *importDate(v.date));
+            if (!save(v, *importDate(v.date))) {
+                rollback();
+                result.stop = VoucherImportResult::Refused;
+                result.row = v.endRow;
+                return result;
+            }
+            commit();
         } catch (...) {
-            db.rollback();
+            rollback();
             throw;
         }
-        if (!stored) {
-            db.rollback();
-            result.stop = VoucherImportResult::Refused;
-            result.row = v.endRow;
-            return result;
-        }
-        db.commit();
         ++result.saved;
     }
     return result;

@@ -1,7 +1,7 @@
 #pragma once
 // The Excel voucher import without widgets: how the rows of a sheet form vouchers, the posting of one
-// of them, and the run that stores them one after another through a save callback, committing each
-// stored voucher at once.
+// of them, and the run that stores them one after another through a save callback, each stored
+// voucher committed at once through the commit its screen hands in.
 //
 // Sheet layout (row 0 is a header and never read): A the date (a non-empty A starts a voucher),
 // B the remark (of the starting row), C the account code (an empty C ends the voucher), D the
@@ -77,8 +77,10 @@ struct VoucherImportResult {
 };
 
 // Groups the sheet's rows and stores the vouchers in order: each through save (true when stored),
-// committed at once; a refused voucher is rolled back and ends the run, and so does a voucher whose
-// date is no date or whose cells hold an error value (before it is handed to save). A sheet without
-// any voucher row stops as NothingFound, naming the first row it could not use.
+// then `commit`; a refused voucher is rolled back (`rollback`) and ends the run, and so does a voucher
+// whose date is no date or whose cells hold an error value (before it is handed to save). A failure
+// raised by save or commit is rolled back and passed on. A sheet without any voucher row stops as
+// NothingFound, naming the first row it could not use.
 VoucherImportResult runVoucherImport(const WorkbookSheet& sheet,
-                                     const std::function<bool(const ImportVoucher&, const QDate&)>& save);
+                                     const std::function<bool(const ImportVoucher&, const QDate&)>& save,
+                                     const std::function<void()>& commit, const std::function<void()>& rollback);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "ledger/closing/LedgerBalances.h"
 #include "ledger/closing/YearEndRules.h"
 #include "ledger/vouchers/LedgerSettings.h"
 #include "ledger/vouchers/VoucherRules.h"
@@ -302,6 +303,147 @@ VoucherPosting::Reversal VoucherPosting::reverse(const dbReference<GeneralLedger
     if (r.refusal == ReversalRefusal::None)
         db.removeRecord(GeneralLedger::dbDescriptor(), voucher.getOid()); // its lines go with it
     return r;
+}
+
+// ---- moving vouchers and lines ------------------------------------------------------------------
+
+VoucherPosting::PictureRenames::PictureRenames(PictureRenames&& other) noexcept : m_done(std::move(other.m_done))
+{
+    other.m_done.clear();
+}
+
+VoucherPosting::PictureRenames& VoucherPosting::PictureRenames::operator=(PictureRenames&& other) noexcept
+{
+    if (this != &other) {
+        undo();
+        m_done = std::move(other.m_done);
+        other.m_done.clear();
+    }
+    return *this;
+}
+
+VoucherPosting::PictureRenames::~PictureRenames() { undo(); }
+
+bool VoucherPosting::PictureRenames::rename(const QString& from, const QString& to, QString* error)
+{
+    const QFileInfo target(to);
+    if (target.exists()) {
+        *error = QDir::toNativeSeparators(to) + QStringLiteral("\n") +
+                 (target.isDir() ? QStringLiteral("同名的資料夾已存在") : QStringLiteral("同名的檔案已存在"));
+        return false;
+    }
+    QString reason;
+    if (!renameDurably(from, to, &reason)) {
+        *error = QDir::toNativeSeparators(from) + QStringLiteral("\n") + reason;
+        return false;
+    }
+    m_done.emplace_back(from, to);
+    return true;
+}
+
+void VoucherPosting::PictureRenames::undo()
+{
+    for (auto it = m_done.rbegin(); it != m_done.rend(); ++it) {
+        QString ignored;
+        renameDurably(it->second, it->first, &ignored);
+    }
+    m_done.clear();
+}
+
+namespace {
+
+// A name beside `path` that no file carries, for a picture on its way to another name.
+QString freeNameBeside(const QString& path)
+{
+    for (int n = 0;; ++n) {
+        const QString candidate = path + QStringLiteral(".moving") + (n ? QString::number(n) : QString());
+        if (!QFileInfo::exists(candidate)) return candidate;
+    }
+}
+
+} // namespace
+
+VoucherPosting::Exchange VoucherPosting::exchange(const dbReference<GeneralLedger>& a,
+                                                  const dbReference<GeneralLedger>& b)
+{
+    Exchange result;
+    if (a == b) return result;
+    GeneralLedger ga, gb;
+    if (a.isNull() || b.isNull() || !db.fetchRecord(GeneralLedger::dbDescriptor(), a.getOid(), &ga) ||
+        !db.fetchRecord(GeneralLedger::dbDescriptor(), b.getOid(), &gb)) {
+        result.refusal = ExchangeRefusal::Missing;
+        return result;
+    }
+    const std::optional<Closing> latest = YearEndRules::latestClosing();
+    if (YearEndRules::isClosed(ga.transDate, latest) || YearEndRules::isClosed(gb.transDate, latest)) {
+        result.refusal = ExchangeRefusal::Closed;
+        return result;
+    }
+
+    dbSavepoint savepoint;
+    {
+        dbCursor<GeneralLedger> ca(dbCursorForUpdate), cb(dbCursorForUpdate);
+        ca.at(a);
+        cb.at(b);
+        std::swap(ca->transDate, cb->transDate);
+        std::swap(ca->id, cb->id);
+        cb.update();
+        ca.update();
+    }
+
+    // Each picture takes its voucher's new number: both first to names of their own, then to the
+    // other's number, so neither overwrites the other.
+    if (ga.id != gb.id) {
+        const QString pa = picturePath(ga.id), pb = picturePath(gb.id);
+        const bool hasA = QFileInfo(pa).isFile(), hasB = QFileInfo(pb).isFile();
+        const QString ta = freeNameBeside(pa), tb = freeNameBeside(pb);
+        const bool renamed = (!hasA || result.pictures.rename(pa, ta, &result.detail)) &&
+                             (!hasB || result.pictures.rename(pb, tb, &result.detail)) &&
+                             (!hasA || result.pictures.rename(ta, pb, &result.detail)) &&
+                             (!hasB || result.pictures.rename(tb, pa, &result.detail));
+        if (!renamed) {
+            result.pictures.undo();
+            savepoint.rollback();
+            result.refusal = ExchangeRefusal::Picture;
+            return result;
+        }
+    }
+    savepoint.release();
+    return result;
+}
+
+std::vector<oid_t> VoucherPosting::openLinesOf(const dbReference<AccCat>& account)
+{
+    const std::optional<Closing> latest = YearEndRules::latestClosing();
+    return LedgerBalances::linesOf(account, latest ? std::optional(latest->stamp) : std::nullopt,
+                                   tavixTDateTime(std::numeric_limits<double>::max()));
+}
+
+int VoucherPosting::moveOpenLines(const dbReference<AccCat>& from, const dbReference<AccCat>& to)
+{
+    const std::optional<AccountFacts> target = accountFacts(to);
+    if (from == to || !target || !target->leaf) return 0;
+    dbSavepoint savepoint;
+    int moved = 0;
+    for (oid_t oid : openLinesOf(from)) {
+        Voucher line;
+        if (!db.fetchRecord(Voucher::dbDescriptor(), oid, &line)) continue;
+        line.accCat = to;
+        db.updateRecord(Voucher::dbDescriptor(), oid, &line);
+        ++moved;
+    }
+    savepoint.release();
+    return moved;
+}
+
+int VoucherPosting::emptyLedger()
+{
+    dbSavepoint savepoint;
+    dbCursor<GeneralLedger> vouchers(dbCursorForUpdate);
+    const int count = vouchers.select();
+    if (count > 0) vouchers.removeAllSelected(); // their lines go with them
+    savepoint.release();
+    return count;
 }
 
 bool VoucherPosting::removePictureOf(int number)

@@ -2,7 +2,9 @@
 // The one road by which vouchers enter and leave the ledger, without widgets. Every caller that
 // stores a voucher (the voucher form through VoucherSaver, the workbook import, party documents, the
 // cash book, the closing) hands a VoucherPosting to post(); every caller that takes one away calls
-// reverse().
+// reverse(). Nothing else writes GeneralLedger or Voucher rows: two vouchers trade places through
+// exchange(), an account's open lines move through moveOpenLines(), the reset empties the ledger
+// through emptyLedger().
 //
 // post() checks in a fixed order and the first failing check refuses:
 //   "11" not balanced (the lines' amounts, each rounded to the ledger's decimals, summed in ledger
@@ -109,6 +111,52 @@ struct VoucherPosting {
     // After a reversal is committed: deletes the number's picture unless another voucher carries the
     // number. False (the file kept) when it cannot be deleted.
     static bool removePictureOf(int number);
+
+    // ---- moving vouchers and lines --------------------------------------------------------------
+    // Picture renames that can be put back: each rename is undone, last first, by undo() or when the
+    // object goes without keep() (a commit that failed after the renames puts the pictures back).
+    class PictureRenames {
+    public:
+        PictureRenames() = default;
+        PictureRenames(PictureRenames&& other) noexcept;
+        PictureRenames& operator=(PictureRenames&& other) noexcept;
+        ~PictureRenames();
+        // Renames `from` to `to` (which must not exist); false when it cannot, *error then the path
+        // and, on a second line, why.
+        bool rename(const QString& from, const QString& to, QString* error);
+        void undo();
+        void keep() { m_done.clear(); }
+
+    private:
+        std::vector<std::pair<QString, QString>> m_done;
+    };
+    enum class ExchangeRefusal {
+        None,    // exchanged (or the same voucher twice: nothing to do)
+        Missing, // either voucher is gone: nothing changed
+        Closed,  // either lies at or before the latest closing
+        Picture  // a picture could not be renamed: nothing changed (detail: the path and why)
+    };
+    struct Exchange {
+        ExchangeRefusal refusal = ExchangeRefusal::None;
+        QString detail;
+        PictureRenames pictures; // keep() once the exchange is committed
+    };
+    // Two vouchers trade number and date; each keeps its remark, type and lines, and its picture
+    // (images/<number>.jpg) takes the voucher's new number. All or nothing: the headers change in a
+    // savepoint and the pictures go to temporary names, then to their new ones; when a rename
+    // fails, every rename is put back and the savepoint undone. Never commits: the caller commits,
+    // then keeps the renames (a failed commit leaves them to be put back).
+    static Exchange exchange(const dbReference<GeneralLedger>& a, const dbReference<GeneralLedger>& b);
+
+    // The account's lines that may still change: those of vouchers dated after the latest closing.
+    static std::vector<oid_t> openLinesOf(const dbReference<AccCat>& account);
+    // Gives the account's open lines to `to`, a leaf account other than `from`, in one savepoint;
+    // the number of lines moved (0, nothing written, when `to` is no such account). Never commits.
+    static int moveOpenLines(const dbReference<AccCat>& from, const dbReference<AccCat>& to);
+
+    // Removes every voucher with its lines, closed periods too (the ledger's reset); the number of
+    // vouchers removed. Pictures stay. Never commits.
+    static int emptyLedger();
 
     // ---- accounts a line may post to ------------------------------------------------------------
     // The leaf account with the code (the first stored); none when no leaf account carries it.

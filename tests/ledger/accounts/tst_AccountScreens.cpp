@@ -220,6 +220,11 @@ private Q_SLOTS:
         db.commit();
         TAccCatForm form;
         form.LoadChart();
+        // An account whose lines all lie in the closed period has nothing to move.
+        storeVoucher(4, tavixTDateTime(2024, 3, 1, 0, 0, 0), {{1240, 5}, {4100, -5}});
+        select(form, 1240);
+        form.transferButtonClick();
+        QCOMPARE(dialogs->texts().last(), QStringLiteral("沒有可轉移的傳票."));
         select(form, 1210);
         QString from, amount;
         bool panelShown = false;

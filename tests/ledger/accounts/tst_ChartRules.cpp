@@ -278,69 +278,35 @@ private Q_SLOTS:
         QCOMPARE(ChartOfAccountsCount(), 52);
     }
 
-    // Lines at or before the latest closing stay; later ones move and are counted.
-    void transferMovesOnlyLinesAfterTheLatestClosing()
+    // The transfer's offer: every other leaf account and the latest closing (the latest by date, not
+    // the last one stored). The lines themselves are the posting's (tst_VoucherPosting).
+    void transferPlan()
     {
-        // The latest closing is the latest by date, not the last one stored.
         storeClosing(tavixTDateTime(2024, 3, 31, 23, 59, 0), {{1210, 10}});
         storeClosing(tavixTDateTime(2023, 3, 31, 23, 59, 0), {});
-        storeVoucher(1, tavixTDateTime(2024, 3, 31, 23, 59, 0), {{1210, 10}, {4100, -10}}); // 23:59:59.999: closed
-        storeVoucher(2, tavixTDateTime(2024, 4, 1, 0, 0, 0), {{1210, 20}, {4100, -20}});    // the next instant
-        storeVoucher(3, tavixTDateTime(2024, 5, 2, 9, 30, 0), {{1210, 30}, {4100, -30}});
         ChartRules::TransferPlan plan;
         QVERIFY(ChartRules::planTransfer(1210, &plan).isNull());
         QVERIFY(plan.hasClosing);
         QCOMPARE(plan.closingDate.asDateTime(), QDateTime(QDate(2024, 3, 31), QTime(23, 59, 59, 999)));
+        QCOMPARE(plan.account, accountByCode(1210));
         QCOMPARE(plan.fromText, QStringLiteral("1210 現金"));
         QCOMPARE(int(plan.targets.size()), 34);
         QCOMPARE(plan.targetTexts.first(), QStringLiteral("1111 辦公室設備成本"));
         QVERIFY(!plan.targetTexts.contains(QStringLiteral("1210 現金")));
-        QCOMPARE(int(plan.lines.size()), 2);
-        const int to = int(plan.targetTexts.indexOf(QStringLiteral("1221 銀行儲蓄")));
-        QCOMPARE(ChartRules::transfer(plan, to), 2);
-        auto sumOn = [](int code) {
-            dbCursor<Voucher> c;
-            int4 k = code;
-            dbQuery q;
-            q = "accCat.accCode=", k;
-            double s = 0;
-            if (c.select(q) > 0) do
-                    s += c->value;
-                while (c.next());
-            return s;
-        };
-        QCOMPARE(sumOn(1210), 10.0);
-        QCOMPARE(sumOn(1221), 50.0);
-    }
-
-    void transferWithoutClosingMovesEveryLine()
-    {
-        storeVoucher(1, tavixTDateTime(2020, 1, 1, 0, 0, 0), {{1210, 10}, {4100, -10}});
-        storeVoucher(2, tavixTDateTime(2024, 4, 1, 0, 0, 0), {{1210, 20}, {4100, -20}});
-        ChartRules::TransferPlan plan;
-        QVERIFY(ChartRules::planTransfer(1210, &plan).isNull());
-        QVERIFY(!plan.hasClosing);
-        QCOMPARE(int(plan.lines.size()), 2);
     }
 
     void transferRefusals_data()
     {
         QTest::addColumn<int>("code");
-        QTest::addColumn<bool>("closed");
         QTest::addColumn<QString>("message");
-        QTest::newRow("top account") << 1000 << false << "不能更改主帳戶.";
-        QTest::newRow("has children") << 1200 << false << "不可以轉移有子帳戶的帳戶.";
-        QTest::newRow("missing") << 1299 << false << "帳戶編號'1299'不存在.";
-        QTest::newRow("no lines") << 1240 << false << "沒有可轉移的傳票.";
-        QTest::newRow("only closed lines") << 1210 << true << "沒有可轉移的傳票.";
+        QTest::newRow("top account") << 1000 << "不能更改主帳戶.";
+        QTest::newRow("has children") << 1200 << "不可以轉移有子帳戶的帳戶.";
+        QTest::newRow("missing") << 1299 << "帳戶編號'1299'不存在.";
     }
     void transferRefusals()
     {
         QFETCH(int, code);
-        QFETCH(bool, closed);
         QFETCH(QString, message);
-        storeVoucher(1, tavixTDateTime(2024, 3, 1, 0, 0, 0), {{1210, 10}, {4100, -10}});
-        if (closed) storeClosing(tavixTDateTime(2024, 3, 1, 0, 0, 0), {}); // the same instant is closed
         ChartRules::TransferPlan plan;
         QCOMPARE(text(ChartRules::planTransfer(code, &plan)), message);
     }

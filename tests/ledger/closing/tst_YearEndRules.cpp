@@ -124,10 +124,14 @@ void YearEndRulesTest::boundary()
     QCOMPARE(VoucherPosting::reverse(gl).refusal, closed ? DeleteRefusal::Closed : DeleteRefusal::None);
     db.rollback();
 
-    // Moving the account's lines moves only the open ones.
-    ChartRules::TransferPlan plan;
-    const ChartMessage planned = ChartRules::planTransfer(1210, &plan);
-    QCOMPARE(planned.key, closed ? QStringLiteral("22") : QString());
+    // Moving the account's lines moves only the open ones; a closed voucher trades no place.
+    QCOMPARE(VoucherPosting::openLinesOf(accountByCode(1210)).size(), closed ? size_t(0) : size_t(1));
+    QCOMPARE(VoucherPosting::moveOpenLines(accountByCode(1210), accountByCode(1221)), closed ? 0 : 1);
+    db.rollback();
+    const auto later = voucher(9, at(2024, 5, 1, 9, 0, 0, 0), 1210, 4100, 5);
+    QCOMPARE(VoucherPosting::exchange(gl, later).refusal,
+             closed ? VoucherPosting::ExchangeRefusal::Closed : VoucherPosting::ExchangeRefusal::None);
+    db.rollback();
     // A child under an account with a value at the closing is refused (its lines gone meanwhile).
     db.removeRecord(GeneralLedger::dbDescriptor(), gl.getOid());
     QCOMPARE(ChartRules::checkAddUnder(1210).key, closed ? QStringLiteral("CLOSE_VALUE") : QString());

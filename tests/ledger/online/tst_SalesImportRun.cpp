@@ -45,6 +45,8 @@ Outcome importFrom(quint16 port, const std::function<void(lumora::SalesImportRun
         return s;
     };
     run.timeText = QStringLiteral("10:30");
+    run.commit = [] { db.commit(); }; // the screen's edge
+    run.rollback = [] { db.rollback(); };
     if (tune) tune(run, &opened);
     Outcome o;
     o.result = run.run(settingsFor(port));
@@ -337,6 +339,11 @@ void tst_SalesImportRun::loginBig5CannotCarry()
         return std::unique_ptr<BlockingSocket>();
     };
     lumora::SalesImportSettings s = settingsFor(server.port());
+    // Without the screen's commit and rollback the run does not start.
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, run.run(s));
+    QVERIFY(!opened);
+    run.commit = [] { db.commit(); };
+    run.rollback = [] { db.rollback(); };
     s.password = QStringLiteral("PW😀");
     const SalesImportResult r = run.run(s);
     QCOMPARE(r.stop, SalesImportResult::LoginNotBig5);

@@ -70,7 +70,7 @@ private Q_SLOTS:
     void searchRefusesTextsThatAreNoNumbers();
     void dateOrderOverALongRangeListsTheSameFirstVouchers();
     void deletionRefusals();
-    void stoppedMultipleDeletionCommitsWhatItRemoved();
+    void stoppedMultipleDeletionKeepsWhatItRemoved();
     void portraitListPrint();
     void landscapeListPrintAndStoredWidths();
     void printSetupSample();
@@ -260,7 +260,7 @@ void VoucherListRulesTest::deletionRefusals()
     QCOMPARE(lines.select(), 4); // only the two remaining vouchers' lines
 }
 
-void VoucherListRulesTest::stoppedMultipleDeletionCommitsWhatItRemoved()
+void VoucherListRulesTest::stoppedMultipleDeletionKeepsWhatItRemoved()
 {
     CompanyFixture f;
     const oid_t first = addSimple(11, tavixTDateTime(2024, 1, 1, 0, 0, 0));
@@ -276,11 +276,19 @@ void VoucherListRulesTest::stoppedMultipleDeletionCommitsWhatItRemoved()
 
     const auto r = deleteVouchers({first, posted, third});
     QCOMPARE(r.removed, QVector<oid_t>{first});
+    QCOMPARE(r.numbers, QVector<int4>{11});
     QCOMPARE(r.refusal, DeleteRefusal::OtherType);
     QCOMPARE(r.refusedId, 12);
     QCOMPARE(r.refusedOid, posted);
+    // Nothing is committed here, and the picture waits for the commit.
+    QVERIFY(QFile::exists(lumora::VoucherPosting::picturePath(11)));
+    db.rollback();
+    QVERIFY(exists(first));
 
-    // The removal was committed: a rollback does not bring the voucher back.
+    // The screen commits what was removed, then the pictures go.
+    const auto again = deleteVouchers({first, posted, third});
+    db.commit();
+    QVERIFY(removeDeletedPictures(again).isEmpty());
     db.rollback();
     QVERIFY(!exists(first));
     QVERIFY(exists(posted));
@@ -290,8 +298,8 @@ void VoucherListRulesTest::stoppedMultipleDeletionCommitsWhatItRemoved()
     QVERIFY(QFile::exists(lumora::VoucherPosting::picturePath(13)));
 
     // A row still naming the removed voucher touches nothing else.
-    const auto again = deleteVouchers({first});
-    QCOMPARE(again.refusal, DeleteRefusal::Missing);
+    const auto gone = deleteVouchers({first});
+    QCOMPARE(gone.refusal, DeleteRefusal::Missing);
     QCOMPARE(voucherCount(), 2);
 }
 
@@ -520,6 +528,9 @@ bool importSave(const ImportVoucher& v, const QDate& date)
 {
     return postImportVoucher(v, date, QStringLiteral("09:41")).stored;
 }
+// The edge a screen hands the import.
+void commit() { db.commit(); }
+void rollback() { db.rollback(); }
 } // namespace
 
 void VoucherListRulesTest::importStoresThroughTheSaveAndStopsAtARefusal()
@@ -539,7 +550,7 @@ void VoucherListRulesTest::importStoresThroughTheSaveAndStopsAtARefusal()
         {"2024/03/05", "v5", "1210", "a", "50", ""},
         {"", "", "4100", "b", "", "50"},
     });
-    const auto r = runVoucherImport(sheet, importSave);
+    const auto r = runVoucherImport(sheet, importSave, commit, rollback);
     QCOMPARE(r.stop, VoucherImportResult::Refused);
     QCOMPARE(r.saved, 2);
     QCOMPARE(r.row, 7);
@@ -622,7 +633,7 @@ void VoucherListRulesTest::importStopsAtARowItCannotRead()
     QFETCH(QString, column);
     QFETCH(QString, value);
     CompanyFixture f;
-    const auto r = runVoucherImport(sheetWithValues(rows), importSave);
+    const auto r = runVoucherImport(sheetWithValues(rows), importSave, commit, rollback);
     QCOMPARE(int(r.stop), stop);
     QCOMPARE(r.saved, saved);
     QCOMPARE(int(r.problem.kind), kind);

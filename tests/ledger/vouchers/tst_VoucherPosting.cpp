@@ -165,6 +165,10 @@ private Q_SLOTS:
     void options();
     void nextNumber();
     void reversal();
+    void exchange_data();
+    void exchange();
+    void exchangeRefusals();
+    void moveOpenLines();
 };
 
 void VoucherPostingTest::formTextsAndPostingAgree_data()
@@ -420,6 +424,147 @@ void VoucherPostingTest::reversal()
     QVERIFY(VoucherPosting::removePictureOf(3));
     QVERIFY(!QFile::exists(VoucherPosting::picturePath(3)));
     QVERIFY(QFile::exists(VoucherPosting::picturePath(1)));
+}
+
+namespace {
+// What the pictures folder holds: each name with its content ("<dir>" for a folder).
+QStringList picturesFolder()
+{
+    QStringList out;
+    const QDir dir(dataFolderPath(QStringLiteral("images")));
+    for (const QFileInfo& i : dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name)) {
+        QFile f(i.filePath());
+        out << i.fileName() + QStringLiteral(" ") +
+                   (i.isDir() ? QStringLiteral("<dir>") : (f.open(QIODevice::ReadOnly) ? QString(f.readAll()) : "?"));
+    }
+    return out;
+}
+void writePicture(const QString& name, const QByteArray& content)
+{
+    QDir().mkpath(dataFolderPath(QStringLiteral("images")));
+    QFile f(dataFolderPath(QStringLiteral("images/") + name));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(content);
+}
+} // namespace
+
+// Voucher 15 (3 May, "fifteen") and 16 (4 May, "sixteen") trade number and date, each picture going
+// with its voucher. A picture that cannot be renamed changes nothing; a commit that fails after the
+// renames puts the pictures back.
+void VoucherPostingTest::exchange_data()
+{
+    QTest::addColumn<QStringList>("pictures"); // "name content" written before; "name/" a folder with a file
+    QTest::addColumn<bool>("committed");        // false: the commit fails (rolled back, renames dropped)
+    QTest::addColumn<QString>("refusal");       // "" exchanged, "picture" refused
+    QTest::addColumn<QStringList>("after");     // the pictures folder afterwards
+    QTest::newRow("both pictures") << QStringList{"15.jpg A", "16.jpg B"} << true << ""
+                                   << QStringList{"15.jpg B", "16.jpg A"};
+    QTest::newRow("only the first") << QStringList{"15.jpg A"} << true << "" << QStringList{"16.jpg A"};
+    QTest::newRow("only the second") << QStringList{"16.jpg B"} << true << "" << QStringList{"15.jpg B"};
+    QTest::newRow("none") << QStringList{} << true << "" << QStringList{};
+    QTest::newRow("a stale name beside") << QStringList{"15.jpg A", "15.jpg.moving old"} << true << ""
+                                         << QStringList{"15.jpg.moving old", "16.jpg A"};
+    QTest::newRow("a folder in the way") << QStringList{"15.jpg A", "16.jpg/"} << true << "picture"
+                                         << QStringList{"15.jpg A", "16.jpg <dir>"};
+    QTest::newRow("the commit fails") << QStringList{"15.jpg A", "16.jpg B"} << false << ""
+                                      << QStringList{"15.jpg A", "16.jpg B"};
+}
+
+void VoucherPostingTest::exchange()
+{
+    QFETCH(QStringList, pictures);
+    QFETCH(bool, committed);
+    QFETCH(QString, refusal);
+    QFETCH(QStringList, after);
+    CompanyFixture f;
+    const auto a = storeVoucher(15, tavixTDateTime(2024, 5, 3, 9, 0, 0), "fifteen", {{1210, 15.0, ""}, {4100, -15.0, ""}});
+    const auto b = storeVoucher(16, tavixTDateTime(2024, 5, 4, 9, 30, 0), "sixteen", {{1210, 16.0, ""}, {4100, -16.0, ""}});
+    db.commit();
+    for (const QString& p : pictures) {
+        if (p.endsWith(u'/')) {
+            QDir().mkpath(dataFolderPath(QStringLiteral("images/") + p));
+            writePicture(p + QStringLiteral("inside"), "x");
+        } else {
+            writePicture(p.section(u' ', 0, 0), p.section(u' ', 1).toUtf8());
+        }
+    }
+    const QStringList before = ledgerRows();
+
+    {
+        VoucherPosting::Exchange done = VoucherPosting::exchange(a, b);
+        QCOMPARE(done.refusal, refusal.isEmpty() ? VoucherPosting::ExchangeRefusal::None
+                                                 : VoucherPosting::ExchangeRefusal::Picture);
+        QCOMPARE(done.detail.isEmpty(), refusal.isEmpty());
+        if (committed) {
+            db.commit();
+            done.pictures.keep();
+        } else {
+            db.rollback();
+        }
+    }
+    QCOMPARE(picturesFolder(), after);
+    db.rollback();
+    if (!refusal.isEmpty() || !committed) {
+        QCOMPARE(ledgerRows(), before);
+        return;
+    }
+    const StoredVoucher fifteen = storedVoucher(16), sixteen = storedVoucher(15);
+    QCOMPARE(fifteen.header.remark, QStringLiteral("fifteen"));
+    QCOMPARE(fifteen.header.transDate.asDateTime(), QDateTime(QDate(2024, 5, 4), QTime(9, 30)));
+    QCOMPARE(fifteen.lines.size(), 2);
+    QCOMPARE(std::get<2>(fifteen.lines[0]), 15.0);
+    QCOMPARE(sixteen.header.remark, QStringLiteral("sixteen"));
+    QCOMPARE(sixteen.header.transDate.asDateTime(), QDateTime(QDate(2024, 5, 3), QTime(9, 0)));
+}
+
+void VoucherPostingTest::exchangeRefusals()
+{
+    CompanyFixture f;
+    storeClosing(tavixTDateTime(2023, 12, 31, 23, 59, 0));
+    const auto closed = storeVoucher(1, tavixTDateTime(2023, 12, 31, 23, 59, 0), "c", {{1210, 1.0, ""}, {4100, -1.0, ""}});
+    const auto open = storeVoucher(2, tavixTDateTime(2024, 1, 1, 0, 0, 0), "o", {{1210, 2.0, ""}, {4100, -2.0, ""}});
+    db.commit();
+    writePicture(QStringLiteral("1.jpg"), "one");
+    const QStringList before = ledgerRows();
+    using R = VoucherPosting::ExchangeRefusal;
+    QCOMPARE(VoucherPosting::exchange(closed, open).refusal, R::Closed);
+    QCOMPARE(VoucherPosting::exchange(open, closed).refusal, R::Closed);
+    QCOMPARE(VoucherPosting::exchange(open, dbReference<GeneralLedger>(oid_t(9999))).refusal, R::Missing);
+    QCOMPARE(VoucherPosting::exchange(open, open).refusal, R::None);
+    QCOMPARE(ledgerRows(), before);
+    QCOMPARE(picturesFolder(), QStringList{"1.jpg one"});
+}
+
+// The account's lines after the latest closing go to a leaf account, in one savepoint; the closed
+// ones stay. A target that is no leaf, or the account itself, moves nothing.
+void VoucherPostingTest::moveOpenLines()
+{
+    CompanyFixture f;
+    storeClosing(tavixTDateTime(2024, 3, 31, 23, 59, 0));
+    storeVoucher(1, tavixTDateTime(2024, 3, 31, 23, 59, 0), "at the closing", {{1210, 10.0, ""}, {4100, -10.0, ""}});
+    storeVoucher(2, tavixTDateTime(2024, 4, 1, 0, 0, 0), "the next instant", {{1210, 20.0, ""}, {4100, -20.0, ""}});
+    storeVoucher(3, tavixTDateTime(2024, 5, 2, 9, 30, 0), "later", {{1210, 30.0, ""}, {1210, 1.0, ""}, {4100, -31.0, ""}});
+    db.commit();
+    const auto cash = accountByCode(1210), bank = accountByCode(1221);
+    QCOMPARE(VoucherPosting::openLinesOf(cash).size(), size_t(3));
+    QCOMPARE(VoucherPosting::openLinesOf(accountByCode(1240)).size(), size_t(0));
+
+    const QStringList before = ledgerRows();
+    QCOMPARE(VoucherPosting::moveOpenLines(cash, accountByCode(1200)), 0); // no leaf
+    QCOMPARE(VoucherPosting::moveOpenLines(cash, cash), 0);
+    QCOMPARE(ledgerRows(), before);
+
+    QCOMPARE(VoucherPosting::moveOpenLines(cash, bank), 3);
+    db.commit();
+    const auto codes = [](int number) {
+        QList<int> out;
+        for (const auto& line : storedVoucher(number).lines) out << std::get<0>(line);
+        return out;
+    };
+    QCOMPARE(codes(1), (QList<int>{1210, 4100}));
+    QCOMPARE(codes(2), (QList<int>{1221, 4100}));
+    QCOMPARE(codes(3), (QList<int>{1221, 1221, 4100}));
+    QVERIFY(VoucherPosting::openLinesOf(cash).empty());
 }
 
 QTEST_MAIN(VoucherPostingTest)
