@@ -99,6 +99,8 @@ private Q_SLOTS:
     void bandsRecordsAndPages();
     void crossViewFlowsAsTheBuiltInPage();
     void bandTallerThanThePageAndManyRecords();
+    void tallBandStartsOnTheFirstPage_data();
+    void tallBandStartsOnTheFirstPage();
     void picturesAndFailedSaves();
 };
 
@@ -391,6 +393,41 @@ void ReportTemplateTest::bandTallerThanThePageAndManyRecords()
     QVERIFY(many.pageCount() > 100000 / (perPage + 5));
     const Page& last = many.page(many.pageCount() - 1);
     QCOMPARE(last.itemsOf(PageItem::Text).last()->text, QString::number(1100 + 100000));
+}
+
+void ReportTemplateTest::tallBandStartsOnTheFirstPage_data()
+{
+    QTest::addColumn<QString>("band");
+    QTest::addColumn<bool>("keepTitle");
+    QTest::newRow("report title") << "ReportTitle1" << true;
+    QTest::newRow("master band under the title") << "MasterData1" << true;
+    QTest::newRow("master band alone") << "MasterData1" << false;
+}
+
+void ReportTemplateTest::tallBandStartsOnTheFirstPage()
+{
+    QFETCH(QString, band);
+    QFETCH(bool, keepTitle);
+    ReportTemplate t = ReportTemplate::builtIn();
+    t.find("Cross1").remove();
+    if (!keepTitle) t.find("ReportTitle1").remove();
+    TemplateObject tall = t.find(band);
+    tall.setGeometry(QRectF(0, 20, 718, 2000)); // about 529 mm: taller than the page
+    TemplateObject top = tall.addChild(TemplateKind::Memo);
+    top.setGeometry(QRectF(0, 0, 300, 20));
+    top.setMemoText("TallBandTop");
+    TemplateObject cut = tall.addChild(TemplateKind::Memo);
+    cut.setGeometry(QRectF(0, 1500, 300, 20));
+    cut.setMemoText("BelowThePage");
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("tall.pdf");
+    QVERIFY(PageRenderer::writePdf(TemplateRenderer::render(t, TemplateData()), pdf));
+    QStringList pages = pdfText(pdf).split(QLatin1Char('\f')); // each page ends with a form feed
+    pages.removeLast();
+    QCOMPARE(pages.size(), 1); // printed once, cut at the page's end, no blank page before it
+    QVERIFY2(pages[0].contains("TallBandTop"), qPrintable(pages[0]));
+    QVERIFY(!pages[0].contains("BelowThePage"));
 }
 
 void ReportTemplateTest::picturesAndFailedSaves()
