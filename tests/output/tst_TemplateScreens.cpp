@@ -306,9 +306,18 @@ void TemplateScreensTest::damagedTemplateFallsBack()
                  qPrintable(message));
         QVERIFY(printedTexts(preview.document()).contains("大同公司")); // the generated page instead
 
-        // The designer does not open on it.
-        QVERIFY(!opensDesigner([&] { preview.frAction->trigger(); }));
-        QVERIFY(f.dialogs.asked.last().text.contains("不完整"));
+        // The designer does not open on it, from the preview or from the screen, and says so.
+        const std::function<void()> designs[] = {[&] { preview.frAction->trigger(); },
+                                                 [&] { TemplateScreens::design(form, nullptr); }};
+        for (const auto& design : designs) {
+            const int asked = f.dialogs.asked.size();
+            QVERIFY(!opensDesigner(design));
+            QCOMPARE(f.dialogs.asked.size(), asked + 1);
+            const QString refusal = f.dialogs.asked.last().text;
+            QVERIFY2(refusal.startsWith("報表格式檔無法讀取, 不能設計") && !refusal.contains("列印") &&
+                         refusal.contains("TPayForm.fr3") && refusal.contains("不完整"),
+                     qPrintable(refusal));
+        }
     }
     QCOMPARE(readAll(f.fr("TPayForm.fr3")), damaged);
     QCOMPARE(QFileInfo(f.fr("TPayForm.fr3")).lastModified(), stamp);
