@@ -14,6 +14,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 namespace {
@@ -82,7 +83,46 @@ TemplateData foreignData()
     return d;
 }
 
-// Every attribute of every element, by a path of tag names and positions.
+// The file as a reader sees it, token by token: elements with their attributes in order, texts,
+// comments, instructions; blanks between elements left out.
+QStringList xmlTokens(const QByteArray& xml)
+{
+    QXmlStreamReader r(xml);
+    r.setNamespaceProcessing(false);
+    QStringList out;
+    while (!r.atEnd()) {
+        switch (r.readNext()) {
+        case QXmlStreamReader::StartElement: {
+            QString e = "<" + r.qualifiedName().toString();
+            for (const QXmlStreamAttribute& a : r.attributes())
+                e += " " + a.qualifiedName().toString() + "=" + a.value().toString();
+            out << e;
+            break;
+        }
+        case QXmlStreamReader::EndElement: out << "</" + r.qualifiedName().toString(); break;
+        case QXmlStreamReader::Characters:
+            if (!r.isWhitespace()) out << (r.isCDATA() ? "cdata:" : "text:") + r.text().toString();
+            break;
+        case QXmlStreamReader::Comment: out << "comment:" + r.text().toString(); break;
+        case QXmlStreamReader::ProcessingInstruction:
+            out << "pi:" + r.processingInstructionTarget().toString() + " " + r.processingInstructionData().toString();
+            break;
+        default: break;
+        }
+    }
+    if (r.hasError()) out << "error: " + r.errorString();
+    return out;
+}
+
+// A report nesting unknown elements `levels` deep inside a band (the report itself one level).
+QByteArray nestedReport(int levels)
+{
+    const int inner = levels - 3; // report, page, band
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<TfrxReport><TfrxReportPage Name=\"Page1\">"
+           "<TfrxMasterData Name=\"MasterData1\" Height=\"22\">" +
+           QByteArray("<x>").repeated(inner) + QByteArray("</x>").repeated(inner) +
+           "</TfrxMasterData></TfrxReportPage></TfrxReport>\n";
+}
 
 } // namespace
 
@@ -91,6 +131,7 @@ class ReportTemplateTest : public QObject {
 private Q_SLOTS:
     void builtInPageReadBack();
     void foreignContentSurvivesAnEdit();
+    void savesKeepTheFileAsItStood();
     void badFilesAreRefusedAndLeftAlone_data();
     void badFilesAreRefusedAndLeftAlone();
     void big5FileIsRead();
@@ -159,6 +200,45 @@ void ReportTemplateTest::foreignContentSurvivesAnEdit()
     QVERIFY(after.value("TfrxReport@ScriptText.Text").contains("Memo1.Visible := True;"));
 }
 
+void ReportTemplateTest::savesKeepTheFileAsItStood()
+{
+    // Attributes out of any sorted order, and what lies between elements.
+    QByteArray source = kForeign;
+    source.replace("<Variables/>", "<Variables><!-- 變數 --><item Name=\"x\" Value=\"a &amp; b\"/></Variables>"
+                                   "<?fr-editor keep?><Notes xmlns:fr=\"urn:fr\" fr:Z=\"1\" A=\"2\">說明 <![CDATA[<b>粗</b>]]> 文字</Notes>");
+    QTemporaryDir dir;
+    const QString path = dir.filePath("TPayForm.fr3");
+    writeAll(path, source);
+    QString reason;
+    for (int save = 0; save < 2; ++save) {
+        ReportTemplate t;
+        QVERIFY2(TemplateFile::read(path, t, &reason), qPrintable(reason));
+        QVERIFY(TemplateFile::write(path, t, &reason));
+    }
+    const QByteArray once = readAll(path);
+    QCOMPARE(xmlTokens(once), xmlTokens(source)); // every attribute in its place, the rest as it stood
+    ReportTemplate t;
+    QVERIFY(TemplateFile::read(path, t, &reason));
+    QVERIFY(TemplateFile::write(path, t, &reason));
+    QCOMPARE(readAll(path), once); // saving again changes no byte
+
+    // An edit changes a value in its place; an attribute the file lacked comes last.
+    TemplateObject memo = t.find("Memo1");
+    memo.setGeometry(QRectF(30, 5, 200, 20));
+    memo.setFrameSides(TemplateObject::FrameLeft);
+    QVERIFY(TemplateFile::write(path, t, &reason));
+    QStringList expected = xmlTokens(source);
+    for (QString& token : expected)
+        if (token.startsWith("<TfrxMemoView Name=Memo1 "))
+            token.replace("Left=10", "Left=30").append(" Frame.Typ=1");
+    QCOMPARE(xmlTokens(readAll(path)), expected);
+
+    // The deepest nesting a file may have is read and kept.
+    ReportTemplate deepest;
+    QVERIFY2(TemplateFile::parse(nestedReport(TemplateFile::maxDepth), deepest, &reason), qPrintable(reason));
+    QCOMPARE(xmlTokens(deepest.toXml()), xmlTokens(nestedReport(TemplateFile::maxDepth)));
+}
+
 void ReportTemplateTest::badFilesAreRefusedAndLeftAlone_data()
 {
     QTest::addColumn<QByteArray>("bytes");
@@ -191,6 +271,8 @@ void ReportTemplateTest::badFilesAreRefusedAndLeftAlone_data()
     for (int i = 0; i < TemplateFile::maxObjects + 1; ++i) many += "<TfrxLineView/>";
     many += "</TfrxReportPage></TfrxReport>";
     QTest::newRow("too many objects") << many << "100,000";
+    QTest::newRow("nested one level too deep") << nestedReport(TemplateFile::maxDepth + 1) << "巢狀";
+    QTest::newRow("nested 200,000 deep") << nestedReport(200000) << "巢狀";
 }
 
 void ReportTemplateTest::badFilesAreRefusedAndLeftAlone()
