@@ -83,6 +83,15 @@ TemplateData foreignData()
     return d;
 }
 
+// A memo at a place in a band or on a page.
+TemplateObject addMemo(TemplateObject parent, const QRectF& place, const QString& text)
+{
+    TemplateObject m = parent.addChild(TemplateKind::Memo);
+    m.setGeometry(place);
+    m.setMemoText(text);
+    return m;
+}
+
 // The file as a reader sees it, token by token: elements with their attributes in order, texts,
 // comments, instructions; blanks between elements left out.
 QStringList xmlTokens(const QByteArray& xml)
@@ -271,6 +280,10 @@ void ReportTemplateTest::badFilesAreRefusedAndLeftAlone_data()
     for (int i = 0; i < TemplateFile::maxObjects + 1; ++i) many += "<TfrxLineView/>";
     many += "</TfrxReportPage></TfrxReport>";
     QTest::newRow("too many objects") << many << "100,000";
+    QTest::newRow("too many other elements")
+        << head + "<TfrxReport>" + page + QByteArray("<x/>").repeated(TemplateFile::maxObjects + 1) +
+               "</TfrxReportPage></TfrxReport>"
+        << "100,000";
     QTest::newRow("nested one level too deep") << nestedReport(TemplateFile::maxDepth + 1) << "巢狀";
     QTest::newRow("nested 200,000 deep") << nestedReport(200000) << "巢狀";
 }
@@ -360,21 +373,14 @@ void ReportTemplateTest::bandsRecordsAndPages()
     // A page header, a footer, a summary and a loose memo join the file's bands.
     TemplateObject header = page.addChild(TemplateKind::PageHeader);
     header.setGeometry(QRectF(0, 0, 700, 30));
-    header.addChild(TemplateKind::Memo).setGeometry(QRectF(0, 0, 300, 20));
-    header.children().first().setMemoText("頁首 [header2]");
+    addMemo(header, QRectF(0, 0, 300, 20), "頁首 [header2]");
     TemplateObject footer = page.addChild(TemplateKind::PageFooter);
     footer.setGeometry(QRectF(0, 0, 700, 25));
-    TemplateObject foot = footer.addChild(TemplateKind::Memo);
-    foot.setGeometry(QRectF(0, 0, 300, 20));
-    foot.setMemoText("頁尾");
+    addMemo(footer, QRectF(0, 0, 300, 20), "頁尾");
     TemplateObject summary = page.addChild(TemplateKind::ReportSummary);
     summary.setGeometry(QRectF(0, 0, 700, 20));
-    TemplateObject total = summary.addChild(TemplateKind::Memo);
-    total.setGeometry(QRectF(0, 0, 300, 20));
-    total.setMemoText("合計");
-    TemplateObject loose = page.addChild(TemplateKind::Memo);
-    loose.setGeometry(QRectF(600, 1000, 100, 20));
-    loose.setMemoText("每頁");
+    addMemo(summary, QRectF(0, 0, 300, 20), "合計");
+    addMemo(page, QRectF(600, 1000, 100, 20), "每頁");
 
     TemplateData d = foreignData();
     d.header2 = "收據";
@@ -451,12 +457,8 @@ void ReportTemplateTest::bandTallerThanThePageAndManyRecords()
     TemplateObject master = t.find("MasterData1");
     master.setText("DataSetName", "ArrayDS");
     master.setGeometry(QRectF(0, 100, 718, 2000)); // about 529 mm
-    TemplateObject top = master.addChild(TemplateKind::Memo);
-    top.setGeometry(QRectF(0, 0, 200, 20));
-    top.setMemoText("[Column1]");
-    TemplateObject below = master.addChild(TemplateKind::Memo);
-    below.setGeometry(QRectF(0, 1500, 200, 20));
-    below.setMemoText("off the page");
+    addMemo(master, QRectF(0, 0, 200, 20), "[Column1]");
+    TemplateObject below = addMemo(master, QRectF(0, 1500, 200, 20), "off the page");
     TemplateData d;
     d.hasGrid = true;
     d.grid = sampleGrid(2);
@@ -495,12 +497,8 @@ void ReportTemplateTest::tallBandStartsOnTheFirstPage()
     if (!keepTitle) t.find("ReportTitle1").remove();
     TemplateObject tall = t.find(band);
     tall.setGeometry(QRectF(0, 20, 718, 2000)); // about 529 mm: taller than the page
-    TemplateObject top = tall.addChild(TemplateKind::Memo);
-    top.setGeometry(QRectF(0, 0, 300, 20));
-    top.setMemoText("TallBandTop");
-    TemplateObject cut = tall.addChild(TemplateKind::Memo);
-    cut.setGeometry(QRectF(0, 1500, 300, 20));
-    cut.setMemoText("BelowThePage");
+    addMemo(tall, QRectF(0, 0, 300, 20), "TallBandTop");
+    addMemo(tall, QRectF(0, 1500, 300, 20), "BelowThePage");
 
     QTemporaryDir dir;
     const QString pdf = dir.filePath("tall.pdf");
