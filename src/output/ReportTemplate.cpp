@@ -657,7 +657,9 @@ QString escaped(const QString& text, bool attribute)
         case '\n': out += attribute ? QLatin1String("&#10;") : QLatin1String("\n"); break;
         case '\r': out += QLatin1String("&#13;"); break;
         case '\t': out += attribute ? QLatin1String("&#9;") : QLatin1String("\t"); break;
-        default: out += c;
+        default:
+            // Control characters cannot stand in an XML file: a pasted one would make it unreadable.
+            if (c.unicode() >= 0x20 && c.unicode() != 0xFFFE && c.unicode() != 0xFFFF) out += c;
         }
     }
     return out;
@@ -670,11 +672,12 @@ bool holdsText(const TemplateXmlNode& n)
     return false;
 }
 
-// One node, indented by its depth; an element holding text writes its content as it stands.
-void writeNode(QString& out, const TemplateXmlNode& n, int depth, bool inline_)
+// One node, indented by its depth; an element holding text (or inside one) writes its content as it
+// stands, with no blanks added.
+void writeNode(QString& out, const TemplateXmlNode& n, int depth, bool asText)
 {
-    const QString indent = inline_ ? QString() : QString(depth, QLatin1Char(' '));
-    const QString end = inline_ ? QString() : QStringLiteral("\n");
+    const QString indent = asText ? QString() : QString(depth, QLatin1Char(' '));
+    const QString end = asText ? QString() : QStringLiteral("\n");
     switch (n.kind) {
     case TemplateXmlNode::Document:
         for (const NodePtr& c : n.children) writeNode(out, *c, 0, false);
@@ -699,7 +702,7 @@ void writeNode(QString& out, const TemplateXmlNode& n, int depth, bool inline_)
         return;
     }
     out += QLatin1Char('>');
-    const bool text = inline_ || holdsText(n);
+    const bool text = asText || holdsText(n);
     if (!text) out += QLatin1Char('\n');
     for (const NodePtr& c : n.children) writeNode(out, *c, depth + 1, text);
     out += (text ? QString() : indent) + QLatin1String("</") + n.name + QLatin1Char('>') + end;

@@ -242,6 +242,13 @@ void ReportTemplateTest::savesKeepTheFileAsItStood()
             token.replace("Left=10", "Left=30").append(" Frame.Typ=1");
     QCOMPARE(xmlTokens(readAll(path)), expected);
 
+    // A control character pasted into a text is left out rather than making the file unreadable.
+    memo.setMemoText(QString("付款\x01單\t\r\n[header1]"));
+    QVERIFY(TemplateFile::write(path, t, &reason));
+    ReportTemplate back;
+    QVERIFY2(TemplateFile::read(path, back, &reason), qPrintable(reason));
+    QCOMPARE(back.find("Memo1").memoText(), QString("付款單\t\r\n[header1]"));
+
     // The deepest nesting a file may have is read and kept.
     ReportTemplate deepest;
     QVERIFY2(TemplateFile::parse(nestedReport(TemplateFile::maxDepth), deepest, &reason), qPrintable(reason));
