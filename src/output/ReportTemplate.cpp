@@ -684,13 +684,13 @@ void writeNode(QString& out, const TemplateXmlNode& n, int depth, bool asText)
         return;
     case TemplateXmlNode::Text: out += escaped(n.value, false); return;
     case TemplateXmlNode::CData:
-        out += QLatin1String("<![CDATA[") + QString(n.value).replace(QLatin1String("]]>"), QLatin1String("]]]]><![CDATA[>")) +
-               QLatin1String("]]>");
+        out += QLatin1String("<![CDATA[") +
+               QString(n.value).replace(QLatin1String("]]>"), QLatin1String("]]]]><![CDATA[>")) + QLatin1String("]]>");
         return;
     case TemplateXmlNode::Comment: out += indent + QLatin1String("<!--") + n.value + QLatin1String("-->") + end; return;
     case TemplateXmlNode::Instruction:
-        out += indent + QLatin1String("<?") + n.name +
-               (n.value.isEmpty() ? QString() : QLatin1String(" ") + n.value) + QLatin1String("?>") + end;
+        out += indent + QLatin1String("<?") + n.name + (n.value.isEmpty() ? QString() : QLatin1String(" ") + n.value) +
+               QLatin1String("?>") + end;
         return;
     case TemplateXmlNode::Element: break;
     }
@@ -780,7 +780,9 @@ bool readTree(const QString& text, const NodePtr& doc, QString* reason)
                 }
             }
             if (open.size() > TemplateFile::maxDepth) {
-                *reason = QStringLiteral("元素的巢狀層次超過 %1 層 (第 %2 行)").arg(TemplateFile::maxDepth).arg(xml.lineNumber());
+                *reason = QStringLiteral("元素的巢狀層次超過 %1 層 (第 %2 行)")
+                              .arg(TemplateFile::maxDepth)
+                              .arg(xml.lineNumber());
                 return false;
             }
             NodePtr e = newNode(TemplateXmlNode::Element, tag);

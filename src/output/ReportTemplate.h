@@ -180,8 +180,9 @@ private:
 // Reading and writing template files. A file that cannot be read leaves the caller's template as it
 // was and gives the reason in the program's words: not XML, cut short, wrongly nested, a DOCTYPE,
 // larger than 32 MiB, more than 100,000 elements, elements nested more than 256 deep, a number that
-// is not finite or a size outside 0 to 10 m. Reading takes one pass over the file. UTF-8 is read, and Big5 when an older file declares it; files are written as UTF-8,
-// atomically (a failed write keeps the old file).
+// is not finite or a size outside 0 to 10 m. Reading takes one pass over the file. UTF-8 is read,
+// and Big5 when an older file declares it; files are written as UTF-8, atomically (a failed write
+// keeps the old file).
 struct TemplateFile {
     static constexpr qint64 maxBytes = 32LL * 1024 * 1024;
     static constexpr int maxObjects = 100000; // elements of any kind, and other nodes

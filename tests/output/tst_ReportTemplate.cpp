@@ -213,8 +213,10 @@ void ReportTemplateTest::savesKeepTheFileAsItStood()
 {
     // Attributes out of any sorted order, and what lies between elements.
     QByteArray source = kForeign;
-    source.replace("<Variables/>", "<Variables><!-- 變數 --><item Name=\"x\" Value=\"a &amp; b\"/></Variables>"
-                                   "<?fr-editor keep?><Notes xmlns:fr=\"urn:fr\" fr:Z=\"1\" A=\"2\">說明 <![CDATA[<b>粗</b>]]> 文字</Notes>");
+    source.replace(
+        "<Variables/>",
+        "<Variables><!-- 變數 --><item Name=\"x\" Value=\"a &amp; b\"/></Variables>"
+        "<?fr-editor keep?><Notes xmlns:fr=\"urn:fr\" fr:Z=\"1\" A=\"2\">說明 <![CDATA[<b>粗</b>]]> 文字</Notes>");
     QTemporaryDir dir;
     const QString path = dir.filePath("TPayForm.fr3");
     writeAll(path, source);
@@ -238,8 +240,7 @@ void ReportTemplateTest::savesKeepTheFileAsItStood()
     QVERIFY(TemplateFile::write(path, t, &reason));
     QStringList expected = xmlTokens(source);
     for (QString& token : expected)
-        if (token.startsWith("<TfrxMemoView Name=Memo1 "))
-            token.replace("Left=10", "Left=30").append(" Frame.Typ=1");
+        if (token.startsWith("<TfrxMemoView Name=Memo1 ")) token.replace("Left=10", "Left=30").append(" Frame.Typ=1");
     QCOMPARE(xmlTokens(readAll(path)), expected);
 
     // A control character pasted into a text is left out rather than making the file unreadable.
