@@ -758,6 +758,15 @@ bool readTree(const QString& text, const NodePtr& doc, QString* reason)
     QXmlStreamReader xml(text);
     xml.setNamespaceProcessing(false); // prefixes and namespace declarations stay as they stand
     QList<NodePtr> open{doc};
+    // Tags and attribute names repeat through a file: one shared copy of each of the first ones.
+    QList<QString> names;
+    auto shared = [&names](QStringView name) {
+        for (const QString& n : std::as_const(names))
+            if (n == name) return n;
+        const QString n = name.toString();
+        if (names.size() < 128) names.append(n);
+        return n;
+    };
     int nodes = 0;
     bool rootSeen = false;
     auto add = [&](const NodePtr& n) {
@@ -771,7 +780,7 @@ bool readTree(const QString& text, const NodePtr& doc, QString* reason)
         case QXmlStreamReader::DTD: *reason = QStringLiteral("檔案含有文件類型宣告 (DOCTYPE)"); return false;
         case QXmlStreamReader::EntityReference: *reason = QStringLiteral("檔案含有未定義的實體"); return false;
         case QXmlStreamReader::StartElement: {
-            const QString tag = xml.qualifiedName().toString();
+            const QString tag = shared(xml.qualifiedName());
             if (!rootSeen) {
                 rootSeen = true;
                 if (tag != kReport) {
@@ -789,7 +798,7 @@ bool readTree(const QString& text, const NodePtr& doc, QString* reason)
             const QXmlStreamAttributes attrs = xml.attributes();
             e->attributes.reserve(attrs.size());
             for (const QXmlStreamAttribute& a : attrs)
-                e->attributes.append({a.qualifiedName().toString(), a.value().toString()});
+                e->attributes.append({shared(a.qualifiedName()), a.value().toString()});
             if (!add(e)) return false;
             open.append(e);
             break;
