@@ -5,7 +5,6 @@
 
 #include <QBuffer>
 #include <QFile>
-#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
@@ -14,8 +13,71 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <utility>
+
+// The file's XML as it was read: elements with their attributes in file order, and the text, CDATA,
+// comments and processing instructions between them (text of blanks only between elements is
+// layout, not kept).
+struct TemplateXmlNode {
+    enum Kind { Document, Element, Text, CData, Comment, Instruction };
+    Kind kind = Element;
+    QString name;  // an element's tag, an instruction's target
+    QString value; // text, comment, an instruction's data
+    QList<std::pair<QString, QString>> attributes;
+    QList<std::shared_ptr<TemplateXmlNode>> children;
+    std::weak_ptr<TemplateXmlNode> parent;
+
+    const QString* attribute(const QString& attr) const
+    {
+        for (const auto& a : attributes)
+            if (a.first == attr) return &a.second;
+        return nullptr;
+    }
+    void setAttribute(const QString& attr, const QString& value)
+    {
+        for (auto& a : attributes)
+            if (a.first == attr) {
+                a.second = value;
+                return;
+            }
+        attributes.append({attr, value});
+    }
+    void removeAttribute(const QString& attr)
+    {
+        attributes.removeIf([&](const auto& a) { return a.first == attr; });
+    }
+};
 
 namespace {
+
+using NodePtr = std::shared_ptr<TemplateXmlNode>;
+
+NodePtr newNode(TemplateXmlNode::Kind kind, const QString& name = QString())
+{
+    auto n = std::make_shared<TemplateXmlNode>();
+    n->kind = kind;
+    n->name = name;
+    return n;
+}
+
+void append(const NodePtr& parent, const NodePtr& child)
+{
+    child->parent = parent;
+    parent->children.append(child);
+}
+
+// A deep copy (the depth is bounded by the reader and by what the program builds).
+NodePtr cloneTree(const TemplateXmlNode& n)
+{
+    auto copy = std::make_shared<TemplateXmlNode>();
+    copy->kind = n.kind;
+    copy->name = n.name;
+    copy->value = n.value;
+    copy->attributes = n.attributes;
+    copy->children.reserve(n.children.size());
+    for (const NodePtr& c : n.children) append(copy, cloneTree(*c));
+    return copy;
+}
 
 const QString kReport = QStringLiteral("TfrxReport");
 
@@ -113,33 +175,38 @@ bool TemplateObject::isBand() const
     }
 }
 
+QString TemplateObject::className() const { return m_e ? m_e->name : QString(); }
+
+bool TemplateObject::has(const QString& attr) const { return m_e && m_e->attribute(attr); }
+
 double TemplateObject::number(const QString& attr, double fallback) const
 {
-    if (!m_e.hasAttribute(attr)) return fallback;
-    return strictNumber(m_e.attribute(attr)).value_or(fallback);
+    if (!has(attr)) return fallback;
+    return strictNumber(text(attr)).value_or(fallback);
 }
 
 void TemplateObject::setNumber(const QString& attr, double value)
 {
-    if (m_e.hasAttribute(attr) && strictNumber(m_e.attribute(attr)) == value) return; // keep the file's spelling
-    m_e.setAttribute(attr, numberText(value));
+    if (!m_e || (has(attr) && strictNumber(text(attr)) == value)) return; // keep the file's spelling
+    m_e->setAttribute(attr, numberText(value));
 }
 
 QString TemplateObject::text(const QString& attr, const QString& fallback) const
 {
-    return m_e.hasAttribute(attr) ? m_e.attribute(attr) : fallback;
+    const QString* v = m_e ? m_e->attribute(attr) : nullptr;
+    return v ? *v : fallback;
 }
 
 void TemplateObject::setText(const QString& attr, const QString& value)
 {
-    if (m_e.attribute(attr) == value && m_e.hasAttribute(attr)) return;
-    m_e.setAttribute(attr, value);
+    if (!m_e || (has(attr) && text(attr) == value)) return;
+    m_e->setAttribute(attr, value);
 }
 
 bool TemplateObject::flag(const QString& attr, bool fallback) const
 {
-    if (!m_e.hasAttribute(attr)) return fallback;
-    const QString v = m_e.attribute(attr);
+    if (!has(attr)) return fallback;
+    const QString v = text(attr);
     if (v.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) return true;
     if (v.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) return false;
     return fallback;
@@ -147,8 +214,8 @@ bool TemplateObject::flag(const QString& attr, bool fallback) const
 
 void TemplateObject::setFlag(const QString& attr, bool value)
 {
-    if (m_e.hasAttribute(attr) && flag(attr, !value) == value) return;
-    m_e.setAttribute(attr, value ? QStringLiteral("True") : QStringLiteral("False"));
+    if (!m_e || (has(attr) && flag(attr, !value) == value)) return;
+    m_e->setAttribute(attr, value ? QStringLiteral("True") : QStringLiteral("False"));
 }
 
 QRectF TemplateObject::geometry() const
@@ -260,7 +327,7 @@ QColor TemplateObject::frameColor() const
 
 QColor TemplateObject::fill() const
 {
-    if (!m_e.hasAttribute(QStringLiteral("Color"))) return QColor();
+    if (!has(QStringLiteral("Color"))) return QColor();
     return delphiColor(text(QStringLiteral("Color")), QColor());
 }
 
@@ -290,8 +357,9 @@ QImage TemplateObject::picture() const
 
 void TemplateObject::setPicture(const QImage& image)
 {
+    if (!m_e) return;
     if (image.isNull()) {
-        m_e.removeAttribute(QStringLiteral("Picture.PropData"));
+        m_e->removeAttribute(QStringLiteral("Picture.PropData"));
         return;
     }
     QByteArray png;
@@ -316,7 +384,7 @@ bool TemplateObject::setPictureFile(const QByteArray& bytes)
         return false;
     }
     QImage check;
-    if (!check.loadFromData(bytes)) return false;
+    if (!m_e || !check.loadFromData(bytes)) return false;
     QByteArray data;
     data.append(char(className.size()));
     data.append(className);
@@ -325,7 +393,7 @@ bool TemplateObject::setPictureFile(const QByteArray& bytes)
         for (int i = 0; i < 4; ++i) data.append(char((n >> (8 * i)) & 0xFF));
     }
     data.append(bytes);
-    m_e.setAttribute(QStringLiteral("Picture.PropData"), QString::fromLatin1(hexOf(data)));
+    m_e->setAttribute(QStringLiteral("Picture.PropData"), QString::fromLatin1(hexOf(data)));
     return true;
 }
 
@@ -359,7 +427,7 @@ void TemplateObject::setPageSetup(const PageSetup& s)
     setNumber(QStringLiteral("PaperHeight"), lying.height());
     const bool landscape = s.orientation == QPageLayout::Landscape;
     const QString o = landscape ? QStringLiteral("poLandscape") : QStringLiteral("poPortrait");
-    if (m_e.hasAttribute(QStringLiteral("Orientation")) || landscape) setText(QStringLiteral("Orientation"), o);
+    if (has(QStringLiteral("Orientation")) || landscape) setText(QStringLiteral("Orientation"), o);
     static const struct {
         QPageSize::PageSizeId id;
         int code;
@@ -381,58 +449,106 @@ void TemplateObject::setPageSetup(const PageSetup& s)
 QList<TemplateObject> TemplateObject::children() const
 {
     QList<TemplateObject> out;
-    for (QDomElement c = m_e.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
-        if (isObjectTag(c.tagName())) out << TemplateObject(c);
+    if (!m_e) return out;
+    for (const NodePtr& c : m_e->children)
+        if (c->kind == TemplateXmlNode::Element && isObjectTag(c->name)) out << TemplateObject(c);
     return out;
 }
 
 TemplateObject TemplateObject::addChild(TemplateKind kind)
 {
-    QDomElement e = m_e.ownerDocument().createElement(classNameOf(kind));
-    m_e.appendChild(e);
+    if (!m_e) return TemplateObject();
+    NodePtr e = newNode(TemplateXmlNode::Element, classNameOf(kind));
+    append(m_e, e);
     return TemplateObject(e);
 }
 
 void TemplateObject::remove()
 {
-    QDomNode parent = m_e.parentNode();
-    if (!parent.isNull()) parent.removeChild(m_e);
+    if (const NodePtr parent = m_e ? m_e->parent.lock() : nullptr) {
+        parent->children.removeOne(m_e);
+        m_e->parent.reset();
+    }
+}
+
+TemplateObject TemplateObject::parent() const
+{
+    const NodePtr p = m_e ? m_e->parent.lock() : nullptr;
+    return p && p->kind == TemplateXmlNode::Element ? TemplateObject(p) : TemplateObject();
+}
+
+QList<int> TemplateObject::path() const
+{
+    QList<int> out;
+    NodePtr n = m_e;
+    for (NodePtr p = n ? n->parent.lock() : nullptr; p && p->kind == TemplateXmlNode::Element;
+         n = p, p = p->parent.lock()) {
+        int i = 0;
+        for (const NodePtr& c : p->children) {
+            if (c == n) break;
+            if (c->kind == TemplateXmlNode::Element) ++i;
+        }
+        out.prepend(i);
+    }
+    return out;
 }
 
 // ---------------------------------------------------------------------------------------- report
 
-ReportTemplate::ReportTemplate()
+ReportTemplate::ReportTemplate() : m_doc(newNode(TemplateXmlNode::Document))
 {
-    m_doc.appendChild(
-        m_doc.createProcessingInstruction(QStringLiteral("xml"), QStringLiteral("version=\"1.0\" encoding=\"utf-8\"")));
-    QDomElement root = m_doc.createElement(kReport);
-    root.setAttribute(QStringLiteral("Version"), QStringLiteral("4.0"));
-    root.setAttribute(QStringLiteral("ScriptLanguage"), QStringLiteral("PascalScript"));
-    m_doc.appendChild(root);
+    NodePtr root = newNode(TemplateXmlNode::Element, kReport);
+    root->setAttribute(QStringLiteral("Version"), QStringLiteral("4.0"));
+    root->setAttribute(QStringLiteral("ScriptLanguage"), QStringLiteral("PascalScript"));
+    append(m_doc, root);
 }
 
-ReportTemplate::ReportTemplate(const ReportTemplate& other) : m_doc(other.m_doc.cloneNode(true).toDocument()) {}
+ReportTemplate::ReportTemplate(const ReportTemplate& other) : m_doc(cloneTree(*other.m_doc)) {}
 
 ReportTemplate& ReportTemplate::operator=(const ReportTemplate& other)
 {
-    if (this != &other) m_doc = other.m_doc.cloneNode(true).toDocument();
+    if (this != &other) m_doc = cloneTree(*other.m_doc);
     return *this;
+}
+
+TemplateObject ReportTemplate::root() const
+{
+    for (const NodePtr& c : m_doc->children)
+        if (c->kind == TemplateXmlNode::Element) return TemplateObject(c);
+    return TemplateObject();
+}
+
+TemplateObject ReportTemplate::at(const QList<int>& path) const
+{
+    NodePtr n = root().m_e;
+    if (!n) return TemplateObject();
+    for (int i : path) {
+        NodePtr next;
+        for (const NodePtr& c : n->children)
+            if (c->kind == TemplateXmlNode::Element && i-- == 0) {
+                next = c;
+                break;
+            }
+        if (!next) return TemplateObject();
+        n = next;
+    }
+    return TemplateObject(n);
 }
 
 ReportTemplate ReportTemplate::builtIn()
 {
     using G = GridReportLayout;
     ReportTemplate t;
-    QDomElement root = t.m_doc.documentElement();
-    QDomElement datasets = t.m_doc.createElement(QStringLiteral("Datasets"));
-    QDomElement item = t.m_doc.createElement(QStringLiteral("item"));
-    item.setAttribute(QStringLiteral("DataSet"), QStringLiteral("ArrayDS"));
-    item.setAttribute(QStringLiteral("DataSetName"), QStringLiteral("ArrayDS"));
-    datasets.appendChild(item);
-    root.appendChild(datasets);
-    root.appendChild(t.m_doc.createElement(QStringLiteral("Variables")));
+    const NodePtr root = t.root().m_e;
+    const NodePtr datasets = newNode(TemplateXmlNode::Element, QStringLiteral("Datasets"));
+    const NodePtr item = newNode(TemplateXmlNode::Element, QStringLiteral("item"));
+    item->setAttribute(QStringLiteral("DataSet"), QStringLiteral("ArrayDS"));
+    item->setAttribute(QStringLiteral("DataSetName"), QStringLiteral("ArrayDS"));
+    append(datasets, item);
+    append(root, datasets);
+    append(root, newNode(TemplateXmlNode::Element, QStringLiteral("Variables")));
 
-    TemplateObject page = TemplateObject(root).addChild(TemplateKind::Page);
+    TemplateObject page = t.root().addChild(TemplateKind::Page);
     page.setName(QStringLiteral("Page1"));
     PageSetup setup;
     setup.setPaper(QStringLiteral("A4"));
@@ -525,19 +641,81 @@ QString ReportTemplate::freeName(const QString& prefix) const
     }
 }
 
+namespace {
+
+QString escaped(const QString& text, bool attribute)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '&': out += QLatin1String("&amp;"); break;
+        case '<': out += QLatin1String("&lt;"); break;
+        case '>': out += QLatin1String("&gt;"); break;
+        case '"': out += attribute ? QLatin1String("&quot;") : QLatin1String("\""); break;
+        // Line ends and tabs inside an attribute would be read back as blanks.
+        case '\n': out += attribute ? QLatin1String("&#10;") : QLatin1String("\n"); break;
+        case '\r': out += QLatin1String("&#13;"); break;
+        case '\t': out += attribute ? QLatin1String("&#9;") : QLatin1String("\t"); break;
+        default:
+            // Control characters cannot stand in an XML file: a pasted one would make it unreadable.
+            if (c.unicode() >= 0x20 && c.unicode() != 0xFFFE && c.unicode() != 0xFFFF) out += c;
+        }
+    }
+    return out;
+}
+
+bool holdsText(const TemplateXmlNode& n)
+{
+    for (const NodePtr& c : n.children)
+        if (c->kind == TemplateXmlNode::Text || c->kind == TemplateXmlNode::CData) return true;
+    return false;
+}
+
+// One node, indented by its depth; an element holding text (or inside one) writes its content as it
+// stands, with no blanks added.
+void writeNode(QString& out, const TemplateXmlNode& n, int depth, bool asText)
+{
+    const QString indent = asText ? QString() : QString(depth, QLatin1Char(' '));
+    const QString end = asText ? QString() : QStringLiteral("\n");
+    switch (n.kind) {
+    case TemplateXmlNode::Document:
+        for (const NodePtr& c : n.children) writeNode(out, *c, 0, false);
+        return;
+    case TemplateXmlNode::Text: out += escaped(n.value, false); return;
+    case TemplateXmlNode::CData:
+        out += QLatin1String("<![CDATA[") +
+               QString(n.value).replace(QLatin1String("]]>"), QLatin1String("]]]]><![CDATA[>")) + QLatin1String("]]>");
+        return;
+    case TemplateXmlNode::Comment: out += indent + QLatin1String("<!--") + n.value + QLatin1String("-->") + end; return;
+    case TemplateXmlNode::Instruction:
+        out += indent + QLatin1String("<?") + n.name + (n.value.isEmpty() ? QString() : QLatin1String(" ") + n.value) +
+               QLatin1String("?>") + end;
+        return;
+    case TemplateXmlNode::Element: break;
+    }
+    out += indent + QLatin1Char('<') + n.name;
+    for (const auto& a : n.attributes)
+        out += QLatin1Char(' ') + a.first + QLatin1String("=\"") + escaped(a.second, true) + QLatin1Char('"');
+    if (n.children.isEmpty()) {
+        out += QLatin1String("/>") + end;
+        return;
+    }
+    out += QLatin1Char('>');
+    const bool text = asText || holdsText(n);
+    if (!text) out += QLatin1Char('\n');
+    for (const NodePtr& c : n.children) writeNode(out, *c, depth + 1, text);
+    out += (text ? QString() : indent) + QLatin1String("</") + n.name + QLatin1Char('>') + end;
+}
+
+} // namespace
+
 QByteArray ReportTemplate::toXml() const
 {
     // The declaration always says UTF-8, whatever an older file declared.
-    QDomDocument copy = m_doc.cloneNode(true).toDocument();
-    for (QDomNode n = copy.firstChild(); !n.isNull(); n = n.nextSibling()) {
-        if (n.isProcessingInstruction() && n.toProcessingInstruction().target() == QLatin1String("xml")) {
-            copy.removeChild(n);
-            break;
-        }
-    }
-    QByteArray out = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
-    out += copy.toByteArray(1);
-    return out;
+    QString out = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n");
+    writeNode(out, *m_doc, 0, false);
+    return out.toUtf8();
 }
 
 // ---------------------------------------------------------------------------------------- files
@@ -573,34 +751,83 @@ QString decodeText(const QByteArray& bytes, QString* reason)
     return text;
 }
 
-// Checks what the DOM would silently accept: the tokens, the nesting, the size of the report.
-bool scan(const QString& text, QString* reason)
+// Reads the file's tree in one pass, refusing what a template never holds: a DOCTYPE or an entity,
+// another root, more nodes or a deeper nesting than a template needs.
+bool readTree(const QString& text, const NodePtr& doc, QString* reason)
 {
     QXmlStreamReader xml(text);
-    int objects = 0;
+    xml.setNamespaceProcessing(false); // prefixes and namespace declarations stay as they stand
+    QList<NodePtr> open{doc};
+    // Tags and attribute names repeat through a file: one shared copy of each of the first ones.
+    QList<QString> names;
+    auto shared = [&names](QStringView name) {
+        for (const QString& n : std::as_const(names))
+            if (n == name) return n;
+        const QString n = name.toString();
+        if (names.size() < 128) names.append(n);
+        return n;
+    };
+    int nodes = 0;
     bool rootSeen = false;
+    auto add = [&](const NodePtr& n) {
+        append(open.last(), n);
+        if (++nodes <= TemplateFile::maxObjects) return true;
+        *reason = QStringLiteral("物件超過 100,000 個");
+        return false;
+    };
     while (!xml.atEnd()) {
-        const auto token = xml.readNext();
-        if (token == QXmlStreamReader::DTD) {
-            *reason = QStringLiteral("檔案含有文件類型宣告 (DOCTYPE)");
-            return false;
-        }
-        if (token == QXmlStreamReader::EntityReference) {
-            *reason = QStringLiteral("檔案含有未定義的實體");
-            return false;
-        }
-        if (token == QXmlStreamReader::StartElement) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::DTD: *reason = QStringLiteral("檔案含有文件類型宣告 (DOCTYPE)"); return false;
+        case QXmlStreamReader::EntityReference: *reason = QStringLiteral("檔案含有未定義的實體"); return false;
+        case QXmlStreamReader::StartElement: {
+            const QString tag = shared(xml.qualifiedName());
             if (!rootSeen) {
                 rootSeen = true;
-                if (xml.name() != kReport) {
+                if (tag != kReport) {
                     *reason = QStringLiteral("不是報表格式檔");
                     return false;
                 }
             }
-            if (isObjectTag(xml.name().toString()) && ++objects > TemplateFile::maxObjects) {
-                *reason = QStringLiteral("物件超過 100,000 個");
+            if (open.size() > TemplateFile::maxDepth) {
+                *reason = QStringLiteral("元素的巢狀層次超過 %1 層 (第 %2 行)")
+                              .arg(TemplateFile::maxDepth)
+                              .arg(xml.lineNumber());
                 return false;
             }
+            NodePtr e = newNode(TemplateXmlNode::Element, tag);
+            const QXmlStreamAttributes attrs = xml.attributes();
+            e->attributes.reserve(attrs.size());
+            for (const QXmlStreamAttribute& a : attrs)
+                e->attributes.append({shared(a.qualifiedName()), a.value().toString()});
+            if (!add(e)) return false;
+            open.append(e);
+            break;
+        }
+        case QXmlStreamReader::EndElement: open.removeLast(); break;
+        case QXmlStreamReader::Characters:
+            if (xml.isCDATA()) {
+                NodePtr c = newNode(TemplateXmlNode::CData);
+                c->value = xml.text().toString();
+                if (!add(c)) return false;
+            } else if (!xml.isWhitespace() && open.size() > 1) {
+                NodePtr t = newNode(TemplateXmlNode::Text);
+                t->value = xml.text().toString();
+                if (!add(t)) return false;
+            }
+            break;
+        case QXmlStreamReader::Comment: {
+            NodePtr c = newNode(TemplateXmlNode::Comment);
+            c->value = xml.text().toString();
+            if (!add(c)) return false;
+            break;
+        }
+        case QXmlStreamReader::ProcessingInstruction: {
+            NodePtr pi = newNode(TemplateXmlNode::Instruction, xml.processingInstructionTarget().toString());
+            pi->value = xml.processingInstructionData().toString();
+            if (!add(pi)) return false;
+            break;
+        }
+        default: break; // the declaration, the document's end
         }
     }
     if (xml.hasError()) {
@@ -622,15 +849,16 @@ bool checkNumbers(const ReportTemplate& t, QString* reason)
 {
     const double maxUnits = TemplateUnits::maxUnits();
     auto check = [&](const TemplateObject& o, const QString& attr, double lo, double hi) {
-        if (!o.element().hasAttribute(attr)) return true;
+        if (!o.has(attr)) return true;
         const QString label = o.name().isEmpty() ? o.className() : o.name();
-        const auto v = strictNumber(o.element().attribute(attr));
+        const QString value = o.text(attr);
+        const auto v = strictNumber(value);
         if (!v) {
-            *reason = QStringLiteral("%1 的 %2 不是有效的數值: %3").arg(label, attr, o.element().attribute(attr));
+            *reason = QStringLiteral("%1 的 %2 不是有效的數值: %3").arg(label, attr, value);
             return false;
         }
         if (*v < lo || *v > hi) {
-            *reason = QStringLiteral("%1 的 %2 超出 0 至 10 公尺: %3").arg(label, attr, o.element().attribute(attr));
+            *reason = QStringLiteral("%1 的 %2 超出 0 至 10 公尺: %3").arg(label, attr, value);
             return false;
         }
         return true;
@@ -663,14 +891,11 @@ bool TemplateFile::parse(const QByteArray& bytes, ReportTemplate& out, QString* 
         why = QStringLiteral("檔案大於 32 MB");
     } else {
         const QString text = decodeText(bytes, &why);
-        if (why.isEmpty() && scan(text, &why)) {
+        if (why.isEmpty()) {
             ReportTemplate t;
-            QString error;
-            int line = 0;
-            if (!t.document().setContent(text, &error, &line)) {
-                why = QStringLiteral("不是正確的 XML 格式 (第 %1 行): %2").arg(line).arg(error);
-            } else if (checkNumbers(t, &why)) {
-                out = t;
+            t.m_doc = newNode(TemplateXmlNode::Document);
+            if (readTree(text, t.m_doc, &why) && checkNumbers(t, &why)) {
+                out.m_doc = std::move(t.m_doc); // no copy of what was just read
                 return true;
             }
         }

@@ -3,20 +3,21 @@
 // program understands is reached through TemplateObject handles (pages, bands, memos, lines,
 // shapes, pictures, the cross view); a change through a handle changes only the attributes it
 // names, so everything else in the file (scripts, bar codes, other band kinds, the data page,
-// attributes nobody here knows) is written back exactly as it stood.
+// attributes nobody here knows) is written back exactly as it stood. Attributes keep the order they
+// stood in; an attribute the program adds comes after them.
 //
 // Geometry is in report units of 96 per inch; paper and margins in millimetres. Objects in a band
 // are placed relative to the band; objects directly on a page relative to the page's margins.
 
 #include <QByteArray>
 #include <QColor>
-#include <QDomDocument>
-#include <QDomElement>
 #include <QFont>
 #include <QImage>
 #include <QList>
 #include <QRectF>
 #include <QString>
+
+#include <memory>
 
 #include "platform/PageDocument.h"
 
@@ -47,16 +48,18 @@ enum class TemplateKind {
     Other // any other report object: kept, prints nothing
 };
 
+// One node of the file's XML tree (an element, text, a comment, ...); defined with the file's reader.
+struct TemplateXmlNode;
+
 class TemplateObject {
 public:
     enum FrameSide { FrameLeft = 1, FrameRight = 2, FrameTop = 4, FrameBottom = 8 };
 
     TemplateObject() = default;
-    explicit TemplateObject(const QDomElement& e) : m_e(e) {}
+    explicit TemplateObject(std::shared_ptr<TemplateXmlNode> element) : m_e(std::move(element)) {}
 
-    bool isNull() const { return m_e.isNull(); }
-    QDomElement element() const { return m_e; }
-    QString className() const { return m_e.tagName(); }
+    bool isNull() const { return !m_e; }
+    QString className() const; // the element's tag
     TemplateKind kind() const { return kindOf(className()); }
     static TemplateKind kindOf(const QString& className);
     static QString classNameOf(TemplateKind kind);
@@ -64,10 +67,11 @@ public:
     bool isPage() const { return kind() == TemplateKind::Page; }
     bool operator==(const TemplateObject& o) const { return m_e == o.m_e; }
 
-    QString name() const { return m_e.attribute(QStringLiteral("Name")); }
+    QString name() const { return text(QStringLiteral("Name")); }
     void setName(const QString& name) { setText(QStringLiteral("Name"), name); }
 
     // Attributes as the file writes them: numbers with a point, flags as True/False.
+    bool has(const QString& attr) const;
     double number(const QString& attr, double fallback = 0) const;
     void setNumber(const QString& attr, double value);
     QString text(const QString& attr, const QString& fallback = QString()) const;
@@ -129,9 +133,14 @@ public:
     TemplateObject addChild(TemplateKind kind);
     // Removes this object (and what it holds) from the report.
     void remove();
+    // The element holding this one (null for the report itself and for a removed object).
+    TemplateObject parent() const;
+    // The object's place: its position among its parent's elements, from the report down.
+    QList<int> path() const;
 
 private:
-    QDomElement m_e;
+    friend class ReportTemplate;
+    std::shared_ptr<TemplateXmlNode> m_e;
 };
 
 class ReportTemplate {
@@ -146,9 +155,7 @@ public:
     static ReportTemplate builtIn();
 
     bool isEmpty() const { return pages().isEmpty(); }
-    QDomDocument& document() { return m_doc; }
-    const QDomDocument& document() const { return m_doc; }
-    TemplateObject root() const { return TemplateObject(m_doc.documentElement()); }
+    TemplateObject root() const;
 
     QList<TemplateObject> pages() const;
     // The page named Page1 (null when there is none).
@@ -159,22 +166,27 @@ public:
     QList<TemplateObject> allObjects() const;
     // A name no object has yet: prefix followed by the first free number.
     QString freeName(const QString& prefix) const;
+    // The object at a place TemplateObject::path gave (null when there is none).
+    TemplateObject at(const QList<int>& path) const;
 
     // The file's text: UTF-8 with its declaration.
     QByteArray toXml() const;
 
 private:
-    QDomDocument m_doc;
+    friend struct TemplateFile;
+    std::shared_ptr<TemplateXmlNode> m_doc; // the file: the report element and what stands around it
 };
 
 // Reading and writing template files. A file that cannot be read leaves the caller's template as it
 // was and gives the reason in the program's words: not XML, cut short, wrongly nested, a DOCTYPE,
-// larger than 32 MiB, more than 100,000 objects, a number that is not finite or a size outside
-// 0 to 10 m. UTF-8 is read, and Big5 when an older file declares it; files are written as UTF-8,
-// atomically (a failed write keeps the old file).
+// larger than 32 MiB, more than 100,000 elements, elements nested more than 256 deep, a number that
+// is not finite or a size outside 0 to 10 m. Reading takes one pass over the file. UTF-8 is read,
+// and Big5 when an older file declares it; files are written as UTF-8, atomically (a failed write
+// keeps the old file).
 struct TemplateFile {
     static constexpr qint64 maxBytes = 32LL * 1024 * 1024;
-    static constexpr int maxObjects = 100000;
+    static constexpr int maxObjects = 100000; // elements of any kind, and other nodes
+    static constexpr int maxDepth = 256;
 
     static bool read(const QString& path, ReportTemplate& out, QString* reason);
     static bool parse(const QByteArray& bytes, ReportTemplate& out, QString* reason);

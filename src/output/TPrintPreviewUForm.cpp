@@ -36,6 +36,8 @@ TPrintPreviewUForm::TPrintPreviewUForm(QWidget* owner) : TSForm(owner), m_report
     MessageText(QStringLiteral("EXPORT"), QStringLiteral("資料已成功輸出到, 開啟嗎?"));
     PrintRoads::registerMessages(*this);
     MessageText(QStringLiteral("TEMPLATE_ERROR"), QStringLiteral("報表格式檔無法讀取, 改用預設格式列印:"));
+    MessageText(QStringLiteral("TEMPLATE_DESIGN_ERROR"),
+                QStringLiteral("報表格式檔無法讀取, 不能設計; 檔案維持原狀, 修正或移除它後才可重新設計:"));
     MessageText(QStringLiteral("TEMPLATE_FOLDER"), QStringLiteral("無法建立報表格式資料夾:"));
     MessageText(QStringLiteral("TEMPLATE_SAVE"), QStringLiteral("報表格式檔無法儲存:"));
 
@@ -400,7 +402,9 @@ void TPrintPreviewUForm::DesignTemplate(const QString& name, TStringGrid* grid, 
     }
     ReportTemplate loaded;
     if (!TemplateFile::read(path, loaded, &reason)) {
-        templateMessage(QStringLiteral("TEMPLATE_ERROR"), QStringLiteral("報表格式檔無法讀取, 改用預設格式列印:"), path,
+        // A file the designer cannot read is never written over: the user mends or removes it.
+        templateMessage(QStringLiteral("TEMPLATE_DESIGN_ERROR"),
+                        QStringLiteral("報表格式檔無法讀取, 不能設計; 檔案維持原狀, 修正或移除它後才可重新設計:"), path,
                         reason);
         return;
     }

@@ -31,29 +31,6 @@ constexpr double kCanvasMarginPx = 20;
 constexpr double kHandlePx = 4;
 constexpr double kBandStrip = 20; // report units between bands in the design view
 
-// The path of child indexes from the report's root down to an element.
-QList<int> pathOf(const QDomElement& e)
-{
-    QList<int> path;
-    for (QDomElement x = e; !x.parentNode().isNull() && x.parentNode().isElement(); x = x.parentNode().toElement()) {
-        int i = 0;
-        for (QDomElement s = x.previousSiblingElement(); !s.isNull(); s = s.previousSiblingElement()) ++i;
-        path.prepend(i);
-    }
-    return path;
-}
-
-QDomElement elementAt(const QDomDocument& doc, const QList<int>& path)
-{
-    QDomElement e = doc.documentElement();
-    for (int i : path) {
-        e = e.firstChildElement();
-        for (int k = 0; k < i && !e.isNull(); ++k) e = e.nextSiblingElement();
-        if (e.isNull()) return e;
-    }
-    return e;
-}
-
 QPushButton* dialogButton(QWidget* parent, const QString& text)
 {
     auto* b = new QPushButton(text, parent);
@@ -625,7 +602,7 @@ void TReportDesignerForm::refresh()
 QVector<QList<int>> TReportDesignerForm::selectionPaths() const
 {
     QVector<QList<int>> out;
-    for (const TemplateObject& o : m_selection) out << pathOf(o.element());
+    for (const TemplateObject& o : m_selection) out << o.path();
     return out;
 }
 
@@ -639,8 +616,8 @@ void TReportDesignerForm::undo()
     m_stateId = s.id;
     m_selection.clear();
     for (const QList<int>& p : paths) {
-        const QDomElement e = elementAt(m_report.document(), p);
-        if (!e.isNull()) m_selection << TemplateObject(e);
+        const TemplateObject o = m_report.at(p);
+        if (!o.isNull()) m_selection << o;
     }
     refresh();
 }
@@ -736,8 +713,8 @@ TemplateObject TReportDesignerForm::parentForNew() const
     // The selected band, the band of the selected object, the first master band, the first band.
     for (const TemplateObject& o : m_selection) {
         if (o.isBand()) return o;
-        const QDomElement parent = o.element().parentNode().toElement();
-        if (TemplateObject(parent).isBand()) return TemplateObject(parent);
+        const TemplateObject parent = o.parent();
+        if (parent.isBand()) return parent;
     }
     TemplateObject first;
     for (const TemplateObject& b : page().children()) {

@@ -193,6 +193,7 @@ public:
     {
         m_firstPage = m_doc.addPage();
         m_y = m_origin.y();
+        m_bodyTop = m_y; // the title opens the first page, however tall it is
         if (!m_title.isNull()) printBand(m_title, 0);
         m_firstHeaderTop = m_y;
         m_y += m_headerH;

@@ -14,6 +14,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 namespace {
@@ -82,7 +83,55 @@ TemplateData foreignData()
     return d;
 }
 
-// Every attribute of every element, by a path of tag names and positions.
+// A memo at a place in a band or on a page.
+TemplateObject addMemo(TemplateObject parent, const QRectF& place, const QString& text)
+{
+    TemplateObject m = parent.addChild(TemplateKind::Memo);
+    m.setGeometry(place);
+    m.setMemoText(text);
+    return m;
+}
+
+// The file as a reader sees it, token by token: elements with their attributes in order, texts,
+// comments, instructions; blanks between elements left out.
+QStringList xmlTokens(const QByteArray& xml)
+{
+    QXmlStreamReader r(xml);
+    r.setNamespaceProcessing(false);
+    QStringList out;
+    while (!r.atEnd()) {
+        switch (r.readNext()) {
+        case QXmlStreamReader::StartElement: {
+            QString e = "<" + r.qualifiedName().toString();
+            for (const QXmlStreamAttribute& a : r.attributes())
+                e += " " + a.qualifiedName().toString() + "=" + a.value().toString();
+            out << e;
+            break;
+        }
+        case QXmlStreamReader::EndElement: out << "</" + r.qualifiedName().toString(); break;
+        case QXmlStreamReader::Characters:
+            if (!r.isWhitespace()) out << (r.isCDATA() ? "cdata:" : "text:") + r.text().toString();
+            break;
+        case QXmlStreamReader::Comment: out << "comment:" + r.text().toString(); break;
+        case QXmlStreamReader::ProcessingInstruction:
+            out << "pi:" + r.processingInstructionTarget().toString() + " " + r.processingInstructionData().toString();
+            break;
+        default: break;
+        }
+    }
+    if (r.hasError()) out << "error: " + r.errorString();
+    return out;
+}
+
+// A report nesting unknown elements `levels` deep inside a band (the report itself one level).
+QByteArray nestedReport(int levels)
+{
+    const int inner = levels - 3; // report, page, band
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<TfrxReport><TfrxReportPage Name=\"Page1\">"
+           "<TfrxMasterData Name=\"MasterData1\" Height=\"22\">" +
+           QByteArray("<x>").repeated(inner) + QByteArray("</x>").repeated(inner) +
+           "</TfrxMasterData></TfrxReportPage></TfrxReport>\n";
+}
 
 } // namespace
 
@@ -91,6 +140,7 @@ class ReportTemplateTest : public QObject {
 private Q_SLOTS:
     void builtInPageReadBack();
     void foreignContentSurvivesAnEdit();
+    void savesKeepTheFileAsItStood();
     void badFilesAreRefusedAndLeftAlone_data();
     void badFilesAreRefusedAndLeftAlone();
     void big5FileIsRead();
@@ -99,6 +149,8 @@ private Q_SLOTS:
     void bandsRecordsAndPages();
     void crossViewFlowsAsTheBuiltInPage();
     void bandTallerThanThePageAndManyRecords();
+    void tallBandStartsOnTheFirstPage_data();
+    void tallBandStartsOnTheFirstPage();
     void picturesAndFailedSaves();
 };
 
@@ -157,6 +209,53 @@ void ReportTemplateTest::foreignContentSurvivesAnEdit()
     QVERIFY(after.value("TfrxReport@ScriptText.Text").contains("Memo1.Visible := True;"));
 }
 
+void ReportTemplateTest::savesKeepTheFileAsItStood()
+{
+    // Attributes out of any sorted order, and what lies between elements.
+    QByteArray source = kForeign;
+    source.replace(
+        "<Variables/>",
+        "<Variables><!-- 變數 --><item Name=\"x\" Value=\"a &amp; b\"/></Variables>"
+        "<?fr-editor keep?><Notes xmlns:fr=\"urn:fr\" fr:Z=\"1\" A=\"2\">說明 <![CDATA[<b>粗</b>]]> 文字</Notes>");
+    QTemporaryDir dir;
+    const QString path = dir.filePath("TPayForm.fr3");
+    writeAll(path, source);
+    QString reason;
+    for (int save = 0; save < 2; ++save) {
+        ReportTemplate t;
+        QVERIFY2(TemplateFile::read(path, t, &reason), qPrintable(reason));
+        QVERIFY(TemplateFile::write(path, t, &reason));
+    }
+    const QByteArray once = readAll(path);
+    QCOMPARE(xmlTokens(once), xmlTokens(source)); // every attribute in its place, the rest as it stood
+    ReportTemplate t;
+    QVERIFY(TemplateFile::read(path, t, &reason));
+    QVERIFY(TemplateFile::write(path, t, &reason));
+    QCOMPARE(readAll(path), once); // saving again changes no byte
+
+    // An edit changes a value in its place; an attribute the file lacked comes last.
+    TemplateObject memo = t.find("Memo1");
+    memo.setGeometry(QRectF(30, 5, 200, 20));
+    memo.setFrameSides(TemplateObject::FrameLeft);
+    QVERIFY(TemplateFile::write(path, t, &reason));
+    QStringList expected = xmlTokens(source);
+    for (QString& token : expected)
+        if (token.startsWith("<TfrxMemoView Name=Memo1 ")) token.replace("Left=10", "Left=30").append(" Frame.Typ=1");
+    QCOMPARE(xmlTokens(readAll(path)), expected);
+
+    // A control character pasted into a text is left out rather than making the file unreadable.
+    memo.setMemoText(QString("付款\x01單\t\r\n[header1]"));
+    QVERIFY(TemplateFile::write(path, t, &reason));
+    ReportTemplate back;
+    QVERIFY2(TemplateFile::read(path, back, &reason), qPrintable(reason));
+    QCOMPARE(back.find("Memo1").memoText(), QString("付款單\t\r\n[header1]"));
+
+    // The deepest nesting a file may have is read and kept.
+    ReportTemplate deepest;
+    QVERIFY2(TemplateFile::parse(nestedReport(TemplateFile::maxDepth), deepest, &reason), qPrintable(reason));
+    QCOMPARE(xmlTokens(deepest.toXml()), xmlTokens(nestedReport(TemplateFile::maxDepth)));
+}
+
 void ReportTemplateTest::badFilesAreRefusedAndLeftAlone_data()
 {
     QTest::addColumn<QByteArray>("bytes");
@@ -189,6 +288,12 @@ void ReportTemplateTest::badFilesAreRefusedAndLeftAlone_data()
     for (int i = 0; i < TemplateFile::maxObjects + 1; ++i) many += "<TfrxLineView/>";
     many += "</TfrxReportPage></TfrxReport>";
     QTest::newRow("too many objects") << many << "100,000";
+    QTest::newRow("too many other elements")
+        << head + "<TfrxReport>" + page + QByteArray("<x/>").repeated(TemplateFile::maxObjects + 1) +
+               "</TfrxReportPage></TfrxReport>"
+        << "100,000";
+    QTest::newRow("nested one level too deep") << nestedReport(TemplateFile::maxDepth + 1) << "巢狀";
+    QTest::newRow("nested 200,000 deep") << nestedReport(200000) << "巢狀";
 }
 
 void ReportTemplateTest::badFilesAreRefusedAndLeftAlone()
@@ -276,21 +381,14 @@ void ReportTemplateTest::bandsRecordsAndPages()
     // A page header, a footer, a summary and a loose memo join the file's bands.
     TemplateObject header = page.addChild(TemplateKind::PageHeader);
     header.setGeometry(QRectF(0, 0, 700, 30));
-    header.addChild(TemplateKind::Memo).setGeometry(QRectF(0, 0, 300, 20));
-    header.children().first().setMemoText("頁首 [header2]");
+    addMemo(header, QRectF(0, 0, 300, 20), "頁首 [header2]");
     TemplateObject footer = page.addChild(TemplateKind::PageFooter);
     footer.setGeometry(QRectF(0, 0, 700, 25));
-    TemplateObject foot = footer.addChild(TemplateKind::Memo);
-    foot.setGeometry(QRectF(0, 0, 300, 20));
-    foot.setMemoText("頁尾");
+    addMemo(footer, QRectF(0, 0, 300, 20), "頁尾");
     TemplateObject summary = page.addChild(TemplateKind::ReportSummary);
     summary.setGeometry(QRectF(0, 0, 700, 20));
-    TemplateObject total = summary.addChild(TemplateKind::Memo);
-    total.setGeometry(QRectF(0, 0, 300, 20));
-    total.setMemoText("合計");
-    TemplateObject loose = page.addChild(TemplateKind::Memo);
-    loose.setGeometry(QRectF(600, 1000, 100, 20));
-    loose.setMemoText("每頁");
+    addMemo(summary, QRectF(0, 0, 300, 20), "合計");
+    addMemo(page, QRectF(600, 1000, 100, 20), "每頁");
 
     TemplateData d = foreignData();
     d.header2 = "收據";
@@ -367,12 +465,8 @@ void ReportTemplateTest::bandTallerThanThePageAndManyRecords()
     TemplateObject master = t.find("MasterData1");
     master.setText("DataSetName", "ArrayDS");
     master.setGeometry(QRectF(0, 100, 718, 2000)); // about 529 mm
-    TemplateObject top = master.addChild(TemplateKind::Memo);
-    top.setGeometry(QRectF(0, 0, 200, 20));
-    top.setMemoText("[Column1]");
-    TemplateObject below = master.addChild(TemplateKind::Memo);
-    below.setGeometry(QRectF(0, 1500, 200, 20));
-    below.setMemoText("off the page");
+    addMemo(master, QRectF(0, 0, 200, 20), "[Column1]");
+    TemplateObject below = addMemo(master, QRectF(0, 1500, 200, 20), "off the page");
     TemplateData d;
     d.hasGrid = true;
     d.grid = sampleGrid(2);
@@ -391,6 +485,37 @@ void ReportTemplateTest::bandTallerThanThePageAndManyRecords()
     QVERIFY(many.pageCount() > 100000 / (perPage + 5));
     const Page& last = many.page(many.pageCount() - 1);
     QCOMPARE(last.itemsOf(PageItem::Text).last()->text, QString::number(1100 + 100000));
+}
+
+void ReportTemplateTest::tallBandStartsOnTheFirstPage_data()
+{
+    QTest::addColumn<QString>("band");
+    QTest::addColumn<bool>("keepTitle");
+    QTest::newRow("report title") << "ReportTitle1" << true;
+    QTest::newRow("master band under the title") << "MasterData1" << true;
+    QTest::newRow("master band alone") << "MasterData1" << false;
+}
+
+void ReportTemplateTest::tallBandStartsOnTheFirstPage()
+{
+    QFETCH(QString, band);
+    QFETCH(bool, keepTitle);
+    ReportTemplate t = ReportTemplate::builtIn();
+    t.find("Cross1").remove();
+    if (!keepTitle) t.find("ReportTitle1").remove();
+    TemplateObject tall = t.find(band);
+    tall.setGeometry(QRectF(0, 20, 718, 2000)); // about 529 mm: taller than the page
+    addMemo(tall, QRectF(0, 0, 300, 20), "TallBandTop");
+    addMemo(tall, QRectF(0, 1500, 300, 20), "BelowThePage");
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("tall.pdf");
+    QVERIFY(PageRenderer::writePdf(TemplateRenderer::render(t, TemplateData()), pdf));
+    QStringList pages = pdfText(pdf).split(QLatin1Char('\f')); // each page ends with a form feed
+    pages.removeLast();
+    QCOMPARE(pages.size(), 1); // printed once, cut at the page's end, no blank page before it
+    QVERIFY2(pages[0].contains("TallBandTop"), qPrintable(pages[0]));
+    QVERIFY(!pages[0].contains("BelowThePage"));
 }
 
 void ReportTemplateTest::picturesAndFailedSaves()

@@ -181,6 +181,7 @@ private Q_SLOTS:
     void dataContract();
     void printTypesChooseTheFile();
     void generatedLayout();
+    void damagedTemplateFallsBack_data();
     void damagedTemplateFallsBack();
     void designSavesTheBuiltInPageOnce();
     void designFolderProblems();
@@ -286,11 +287,25 @@ void TemplateScreensTest::generatedLayout()
     QVERIFY(printedTexts(second.document()).contains("[payDate]"));
 }
 
+void TemplateScreensTest::damagedTemplateFallsBack_data()
+{
+    QTest::addColumn<QByteArray>("damaged");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("cut short") << templateSaying("x").left(700) << "不完整";
+    // 200,000 unknown elements, each inside the one before, in a band: about 1.4 MB.
+    QByteArray deep = templateSaying("x");
+    const qsizetype at = deep.indexOf("</TfrxReportTitle>");
+    QVERIFY(at > 0);
+    deep.insert(at, QByteArray("<x>").repeated(200000) + QByteArray("</x>").repeated(200000));
+    QTest::newRow("nested too deep") << deep << "巢狀";
+}
+
 void TemplateScreensTest::damagedTemplateFallsBack()
 {
+    QFETCH(QByteArray, damaged);
+    QFETCH(QString, reason);
     Fixture f;
     TPayForm form;
-    const QByteArray damaged = templateSaying("x").left(700);
     writeAll(f.fr("TPayForm.fr3"), damaged);
     const QDateTime stamp = QFileInfo(f.fr("TPayForm.fr3")).lastModified();
     {
@@ -301,14 +316,23 @@ void TemplateScreensTest::damagedTemplateFallsBack()
         preview.FormShow(); // shown again: the message once
         QCOMPARE(f.dialogs.asked.size(), 1);
         const QString message = f.dialogs.asked.first().text;
-        QVERIFY2(message.startsWith("報表格式檔無法讀取") && message.contains("TPayForm.fr3") &&
-                     message.contains("不完整"),
+        QVERIFY2(message.startsWith("報表格式檔無法讀取, 改用預設格式列印") && message.contains("TPayForm.fr3") &&
+                     message.contains(reason),
                  qPrintable(message));
         QVERIFY(printedTexts(preview.document()).contains("大同公司")); // the generated page instead
 
-        // The designer does not open on it.
-        QVERIFY(!opensDesigner([&] { preview.frAction->trigger(); }));
-        QVERIFY(f.dialogs.asked.last().text.contains("不完整"));
+        // The designer does not open on it, from the preview or from the screen, and says so.
+        const std::function<void()> designs[] = {[&] { preview.frAction->trigger(); },
+                                                 [&] { TemplateScreens::design(form, nullptr); }};
+        for (const auto& design : designs) {
+            const int asked = f.dialogs.asked.size();
+            QVERIFY(!opensDesigner(design));
+            QCOMPARE(f.dialogs.asked.size(), asked + 1);
+            const QString refusal = f.dialogs.asked.last().text;
+            QVERIFY2(refusal.startsWith("報表格式檔無法讀取, 不能設計") && !refusal.contains("列印") &&
+                         refusal.contains("TPayForm.fr3") && refusal.contains(reason),
+                     qPrintable(refusal));
+        }
     }
     QCOMPARE(readAll(f.fr("TPayForm.fr3")), damaged);
     QCOMPARE(QFileInfo(f.fr("TPayForm.fr3")).lastModified(), stamp);
