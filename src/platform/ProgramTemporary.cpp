@@ -67,33 +67,6 @@ void removeWithSqliteFiles(const QString& path)
 
 } // namespace
 
-QString fileErrorCause(int errnum)
-{
-    switch (errnum) {
-    case ENOSPC:
-    case EDQUOT: return QStringLiteral("磁碟或資料夾已滿");
-    case EACCES:
-    case EPERM: return QStringLiteral("沒有權限");
-    case EROFS: return QStringLiteral("磁碟唯讀");
-    case ENOENT:
-    case ENOTDIR: return QStringLiteral("資料夾或檔案不存在");
-    case EISDIR: return QStringLiteral("同名的資料夾已存在");
-    case EEXIST: return QStringLiteral("檔案已存在");
-    case EIO: return QStringLiteral("磁碟讀寫錯誤");
-    case EFBIG: return QStringLiteral("檔案太大");
-    case ENAMETOOLONG: return QStringLiteral("檔案名稱太長");
-    case EMFILE:
-    case ENFILE: return QStringLiteral("開啟的檔案太多");
-    case ENOMEM: return QStringLiteral("記憶體不足");
-    case EBUSY:
-    case ETXTBSY:
-    case EWOULDBLOCK: return QStringLiteral("檔案正被使用");
-    case EXDEV: return QStringLiteral("不在同一磁碟");
-    case 0: return QStringLiteral("原因不明");
-    default: return QStringLiteral("系統錯誤代碼 %1").arg(errnum);
-    }
-}
-
 ProgramTemporary::~ProgramTemporary()
 {
     if (m_renamed)

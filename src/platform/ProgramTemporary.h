@@ -9,9 +9,11 @@
 // them, and nothing whose name was not made here.
 //
 // The writes go straight to the file descriptor, so a failure keeps its errno and is told by
-// fileErrorCause in the user's words.
+// fileErrorCause (AtomicFile.h) in the user's words.
 
 #include <QString>
+
+#include "platform/AtomicFile.h"
 
 class ProgramTemporary {
 public:
@@ -54,6 +56,3 @@ private:
 // Removes the program's temporaries in `folder` that no running process holds; returns how many
 // temporaries (not counting SQLite's files beside them) were removed.
 int removeLeftoverTemporaries(const QString& folder);
-
-// Why a file operation failed, from its errno, in the user's words: "磁碟或資料夾已滿", "沒有權限", ...
-QString fileErrorCause(int errnum);
