@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -28,6 +27,33 @@ QString failureText(const QString& path, const QString& reason)
 
 } // namespace
 
+QString fileErrorCause(int errnum)
+{
+    switch (errnum) {
+    case ENOSPC:
+    case EDQUOT: return QStringLiteral("磁碟或資料夾已滿");
+    case EACCES:
+    case EPERM: return QStringLiteral("沒有權限");
+    case EROFS: return QStringLiteral("磁碟唯讀");
+    case ENOENT:
+    case ENOTDIR: return QStringLiteral("資料夾或檔案不存在");
+    case EISDIR: return QStringLiteral("同名的資料夾已存在");
+    case EEXIST: return QStringLiteral("檔案已存在");
+    case EIO: return QStringLiteral("磁碟讀寫錯誤");
+    case EFBIG: return QStringLiteral("檔案太大");
+    case ENAMETOOLONG: return QStringLiteral("檔案名稱太長");
+    case EMFILE:
+    case ENFILE: return QStringLiteral("開啟的檔案太多");
+    case ENOMEM: return QStringLiteral("記憶體不足");
+    case EBUSY:
+    case ETXTBSY:
+    case EWOULDBLOCK: return QStringLiteral("檔案正被使用");
+    case EXDEV: return QStringLiteral("不在同一磁碟");
+    case 0: return QStringLiteral("原因不明");
+    default: return QStringLiteral("系統錯誤代碼 %1").arg(errnum);
+    }
+}
+
 bool syncToDisk(const QString& path)
 {
     const QByteArray native = QFile::encodeName(path);
@@ -41,7 +67,7 @@ bool syncToDisk(const QString& path)
 bool renameDurably(const QString& from, const QString& to, QString* error)
 {
     if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
-        setError(error, QString::fromLocal8Bit(std::strerror(errno)));
+        setError(error, fileErrorCause(errno));
         return false;
     }
     syncToDisk(QFileInfo(to).absolutePath());
@@ -71,7 +97,7 @@ bool replaceFileAtomically(const QString& path, const std::function<bool(const Q
         QTemporaryFile temp(folder.filePath(QStringLiteral(".") + target.fileName() + QStringLiteral(".XXXXXX")));
         temp.setAutoRemove(false);
         if (!temp.open()) {
-            setError(error, failureText(path, temp.errorString()));
+            setError(error, failureText(path, fileErrorCause(errno)));
             return false;
         }
         tempPath = temp.fileName();
@@ -82,7 +108,7 @@ bool replaceFileAtomically(const QString& path, const std::function<bool(const Q
     bool ok = write(tempPath, &reason);
     if (ok && !syncToDisk(tempPath)) {
         ok = false;
-        reason = QString::fromLocal8Bit(std::strerror(errno));
+        reason = fileErrorCause(errno);
     }
     if (ok) {
         // Keep the permissions of the file being replaced.
@@ -92,7 +118,7 @@ bool replaceFileAtomically(const QString& path, const std::function<bool(const Q
             QFile::setPermissions(tempPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
         if (std::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(path).constData()) != 0) {
             ok = false;
-            reason = QString::fromLocal8Bit(std::strerror(errno));
+            reason = fileErrorCause(errno);
         }
     }
     if (!ok) {
@@ -114,16 +140,16 @@ bool writeFileAtomically(const QString& path, const QByteArray& data, QString* e
         [&data](const QString& tempPath, QString* why) {
             QFile f(tempPath);
             if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-                *why = f.errorString();
+                *why = fileErrorCause(errno);
                 return false;
             }
             if (f.write(data) != data.size() || !f.flush()) {
-                *why = f.errorString();
+                *why = fileErrorCause(errno);
                 return false;
             }
             f.close();
             if (f.error() != QFileDevice::NoError) {
-                *why = f.errorString();
+                *why = fileErrorCause(errno);
                 return false;
             }
             return true;

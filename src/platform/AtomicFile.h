@@ -19,3 +19,6 @@ bool writeFileAtomically(const QString& path, const QByteArray& data, QString* e
 bool syncToDisk(const QString& path);
 // Renames `from` over `to` (same file system) and makes the rename durable; false with the reason.
 bool renameDurably(const QString& from, const QString& to, QString* error);
+
+// Why a file operation failed, from its errno, in the user's words: "磁碟或資料夾已滿", "沒有權限", ...
+QString fileErrorCause(int errnum);

@@ -10,11 +10,13 @@
 
 #include <zlib.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <vector>
 
 #include "platform/AtomicFile.h"
+#include "platform/ProgramTemporary.h"
 
 // Both zlib streams of a component, initialised once and reset between pieces: a reset stream gives
 // the bytes of a fresh one.
@@ -38,11 +40,34 @@ const QByteArray kFileList = QByteArrayLiteral("FILE:LIST");
 const QByteArray kNextDisk = QByteArrayLiteral("NEXT:DISK");
 const QString kStream = QStringLiteral(":STREAM");
 
-// A failure that ends an operation with its error code.
+// A failure that ends an operation with its error code and what the user reads about it.
 struct Abort {
     int code;
     QString detail;
 };
+
+QString native(const QString& path) { return QDir::toNativeSeparators(path); }
+
+QString cannotRead(const QString& path, int errnum)
+{
+    return QStringLiteral("無法讀取檔案 %1: %2").arg(native(path), fileErrorCause(errnum));
+}
+
+QString cannotWriteFile(const QString& path, int errnum)
+{
+    return QStringLiteral("無法寫入檔案 %1: %2").arg(native(path), fileErrorCause(errnum));
+}
+
+QString compressionFailed(int zlibResult) { return QStringLiteral("壓縮資料出錯 (代碼 %1)").arg(zlibResult); }
+
+// The volume size is the free space of the archive's disk (or the caller's limit).
+QString volumeTooSmall(const QString& volume, qint64 size)
+{
+    return QStringLiteral("無法寫入備份檔 %1: 磁碟或資料夾已滿 (只可寫入 %2 位元組)").arg(native(volume)).arg(size);
+}
+
+// The archive's bytes are not what the writer makes.
+[[noreturn]] void damaged(const char* what) { throw TBackupFormatError(std::string("備份檔已損壞: ") + what); }
 
 int zlibLevel(TCompressionLevel level)
 {
@@ -71,7 +96,7 @@ qint32 fromLe32(const char* p)
 QByteArray readExact(QIODevice* dev, qint64 n)
 {
     QByteArray b = dev->read(n);
-    if (b.size() != n) throw TBackupFormatError("the archive ends early");
+    if (b.size() != n) damaged("檔案不完整");
     return b;
 }
 
@@ -80,14 +105,13 @@ qint32 readI32(QIODevice* dev) { return fromLe32(readExact(dev, 4).constData());
 void skipExact(QIODevice* dev, qint64 n)
 {
     if (!dev->isSequential()) {
-        if (dev->pos() + n > dev->size() || !dev->seek(dev->pos() + n))
-            throw TBackupFormatError("the archive ends early");
+        if (dev->pos() + n > dev->size() || !dev->seek(dev->pos() + n)) damaged("檔案不完整");
         return;
     }
     char buf[4096];
     while (n > 0) {
         const qint64 got = dev->read(buf, qMin<qint64>(n, sizeof buf));
-        if (got <= 0) throw TBackupFormatError("the archive ends early");
+        if (got <= 0) damaged("檔案不完整");
         n -= got;
     }
 }
@@ -106,7 +130,7 @@ QString decodeText(const QByteArray& bytes)
 // The target's data is written here; the target is replaced only when all of it arrived.
 struct PendingFile {
     QString target;
-    QString temp;
+    std::unique_ptr<ProgramTemporary> temp; // held until the file is renamed over the target or dropped
     qint32 date = 0;
     std::unique_ptr<QFile> file;
 };
@@ -250,72 +274,68 @@ struct TBackupFile::Writer {
     QIODevice* stream = nullptr;
     struct Volume {
         QString final;
-        QString temp;
+        std::unique_ptr<ProgramTemporary> temp; // held (locked) until the archive is complete or dropped
     };
     std::vector<Volume> volumes;
-    std::unique_ptr<QFile> file;
-    QIODevice* out = nullptr;
+    ProgramTemporary* file = nullptr; // the volume being written
     quint16 volume = 1;
     char in[kPiece];
     char packed[kPiece];
 
-    void put(const QByteArray& b)
+    [[noreturn]] void cannotWrite(const QString& cause) const
     {
-        if (out->write(b) != b.size()) throw Abort{errWriteArchive, out->errorString()};
+        const QString name = stream ? QString() : QDir::toNativeSeparators(volumes.back().final);
+        throw Abort{errWriteArchive, QStringLiteral("無法寫入備份檔 %1: %2").arg(name, cause)};
     }
     void put(const char* p, qint64 n)
     {
-        if (out->write(p, n) != n) throw Abort{errWriteArchive, out->errorString()};
+        QString why;
+        if (stream) {
+            if (stream->write(p, n) != n) cannotWrite(QStringLiteral("寫入失敗"));
+        } else if (!file->write(p, n, &why)) {
+            cannotWrite(why);
+        }
     }
+    void put(const QByteArray& b) { put(b.constData(), b.size()); }
+    qint64 position() const { return stream ? stream->pos() : file->size(); }
 
     void openVolume()
     {
-        if (stream) {
-            out = stream;
-            return;
-        }
+        if (stream) return;
         const QString final = volume == 1 ? archive : volumeName(archive, volume);
         const QFileInfo fi(final);
-        QTemporaryFile temp(fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + QStringLiteral(".XXXXXX"));
-        temp.setAutoRemove(false);
-        if (!temp.open())
-            throw Abort{errWriteArchive, QDir::toNativeSeparators(final) + QStringLiteral(": ") + temp.errorString()};
-        volumes.push_back({final, temp.fileName()});
-        temp.close();
-        file = std::make_unique<QFile>(volumes.back().temp);
-        if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw Abort{errWriteArchive, QDir::toNativeSeparators(final) + QStringLiteral(": ") + file->errorString()};
-        out = file.get();
+        // What a run that was killed or lost its power left of its archive in this folder goes first.
+        if (volume == 1) removeLeftoverTemporaries(fi.absolutePath());
+        auto temp = std::make_unique<ProgramTemporary>();
+        QString why;
+        if (!temp->create(fi.absolutePath(), ProgramTemporary::Backup, fi.fileName(), &why))
+            throw Abort{
+                errWriteArchive,
+                QStringLiteral("無法在資料夾 %1 建立備份檔: %2").arg(QDir::toNativeSeparators(fi.absolutePath()), why)};
+        file = temp.get();
+        volumes.push_back({final, std::move(temp)});
     }
 
-    void closeVolume()
-    {
-        if (!file) return;
-        if (!file->flush()) throw Abort{errWriteArchive, file->errorString()};
-        file->close();
-        if (file->error() != QFileDevice::NoError) throw Abort{errWriteArchive, file->errorString()};
-        file.reset();
-        out = nullptr;
-    }
+    void closeVolume() { file = nullptr; }
 
     void discard()
     {
-        file.reset();
-        for (const Volume& v : volumes) QFile::remove(v.temp);
+        file = nullptr;
         volumes.clear();
     }
 
     // Every volume flushed to disk, then renamed over its name, the first volume last.
     void commit()
     {
+        QString why;
         for (const Volume& v : volumes)
-            if (!syncToDisk(v.temp)) throw Abort{errWriteArchive, QStringLiteral("fsync ") + v.final};
-        for (auto it = volumes.rbegin(); it != volumes.rend(); ++it) {
-            QString why;
-            if (!renameDurably(it->temp, it->final, &why))
-                throw Abort{errWriteArchive, QDir::toNativeSeparators(it->final) + QStringLiteral(": ") + why};
-            it->temp.clear();
-        }
+            if (!v.temp->sync(&why))
+                throw Abort{errWriteArchive,
+                            QStringLiteral("無法寫入備份檔 %1: %2").arg(QDir::toNativeSeparators(v.final), why)};
+        for (auto it = volumes.rbegin(); it != volumes.rend(); ++it)
+            if (!it->temp->renameTo(it->final, &why))
+                throw Abort{errWriteArchive,
+                            QStringLiteral("無法寫入備份檔 %1: %2").arg(QDir::toNativeSeparators(it->final), why)};
     }
 
     // One run of the current file: pieces until the file ends, the operation stops or the volume is full.
@@ -323,17 +343,17 @@ struct TBackupFile::Writer {
     {
         put(kMarker, 4);
         c.m_written += 4;
-        const qint64 runStart = out->pos() - 4;
+        const qint64 runStart = position() - 4;
         int count = 0;
         bool split = false;
         TBackupZlib& z = *c.m_zlib;
         while (left > 0 && c.m_continue) {
-            if (c.MaxSize != 0 && out->pos() >= qint64(c.MaxSize) - kSplitReserve) {
+            if (c.MaxSize != 0 && position() >= qint64(c.MaxSize) - kSplitReserve) {
                 split = true;
                 break;
             }
             const qint64 n = src.read(in, qMin<qint64>(left, kPiece));
-            if (n <= 0) throw Abort{errWriteArchive, src.fileName() + QStringLiteral(": ") + src.errorString()};
+            if (n <= 0) throw Abort{errWriteArchive, cannotRead(src.fileName(), n < 0 ? errno : 0)};
             left -= n;
             c.m_done += n;
             const int level = zlibLevel(c.CompressionLevel);
@@ -342,9 +362,9 @@ struct TBackupFile::Writer {
                 z.def = z_stream{};
                 z.defReady = deflateInit2(&z.def, level, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) == Z_OK;
                 z.defLevel = level;
-                if (!z.defReady) throw Abort{errCompression, QStringLiteral("deflateInit2")};
+                if (!z.defReady) throw Abort{errCompression, compressionFailed(Z_MEM_ERROR)};
             } else if (deflateReset(&z.def) != Z_OK) {
-                throw Abort{errCompression, QStringLiteral("deflateReset")};
+                throw Abort{errCompression, compressionFailed(Z_STREAM_ERROR)};
             }
             z.def.next_in = reinterpret_cast<Bytef*>(in);
             z.def.avail_in = uInt(n);
@@ -361,7 +381,7 @@ struct TBackupFile::Writer {
                 put(le32(k));
                 put(in, n);
             } else {
-                throw Abort{errCompression, QStringLiteral("deflate %1").arg(r)};
+                throw Abort{errCompression, compressionFailed(r)};
             }
             c.m_written += qAbs(qint64(k)) + 4;
             ++count;
@@ -370,9 +390,8 @@ struct TBackupFile::Writer {
         put(le32(0));
         if (!split || !c.m_continue) return;
         // A volume that cannot take one piece would ask for volumes forever.
-        if (count == 0 && runStart == 0)
-            throw Abort{errWriteArchive, QStringLiteral("a volume of %1 bytes holds no piece").arg(c.MaxSize)};
-        if (volume >= 999) throw Abort{errWriteArchive, QStringLiteral("more than 999 volumes")};
+        if (count == 0 && runStart == 0) throw Abort{errWriteArchive, volumeTooSmall(volumes.back().final, c.MaxSize)};
+        if (volume >= 999) throw Abort{errWriteArchive, QStringLiteral("備份需要多於999份磁碟片")};
         ++volume;
         put(le32(12));
         put(kNextDisk + QByteArray::number(volume).rightJustified(3, '0'));
@@ -428,14 +447,12 @@ bool TBackupFile::runBackup(const QStringList& files, const QString& archive, QI
     std::unique_ptr<QTemporaryFile> fid;
     bool result = false;
     try {
-        if (streamMode && !stream) throw Abort{errWriteArchive, QStringLiteral("no stream")};
-        if (!streamMode && (MaxSize < 0 || (MaxSize > 0 && MaxSize <= kSplitReserve)))
-            throw Abort{errWriteArchive, QStringLiteral("a volume of %1 bytes holds no piece").arg(MaxSize)};
+        if (streamMode && !stream) throw Abort{errWriteArchive, QStringLiteral("沒有寫入的目標")};
         QStringList ids;
         for (const QString& f : std::as_const(m_list)) {
             QFile src(Substitutes.value(f, f));
             if (!src.exists()) continue;
-            if (!src.open(QIODevice::ReadOnly)) throw Abort{errReadFile, f + QStringLiteral(": ") + src.errorString()};
+            if (!src.open(QIODevice::ReadOnly)) throw Abort{errReadFile, cannotRead(f, errno)};
             m_total += src.size();
             if (SaveFileID)
                 ids << f + QLatin1Char('\t') + QString::number(toFatDateTime(QFileInfo(src).lastModified())) +
@@ -450,7 +467,7 @@ bool TBackupFile::runBackup(const QStringList& files, const QString& archive, QI
             const QByteArray text = ids.join(QStringLiteral("\r\n")).toUtf8();
             fid = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/FIDXXXXXX"));
             if (!fid->open() || fid->write(text) != text.size() || !fid->flush())
-                throw Abort{errTempFile, fid->errorString()};
+                throw Abort{errTempFile, cannotWriteFile(fid->fileName(), errno)};
             fid->close();
             m_total += text.size();
             items.push_back({kFileList, fid->fileName()});
@@ -458,6 +475,9 @@ bool TBackupFile::runBackup(const QStringList& files, const QString& archive, QI
         for (const QString& f : std::as_const(m_list)) items.push_back({f.trimmed().toUtf8(), Substitutes.value(f, f)});
 
         w.openVolume();
+        // A folder that cannot be written says so first.
+        if (!streamMode && (MaxSize < 0 || (MaxSize > 0 && MaxSize <= kSplitReserve)))
+            throw Abort{errWriteArchive, volumeTooSmall(archivePath, MaxSize)};
         const QByteArray title = BackupTitle.toUtf8();
         m_fileCount = qint32(m_list.size());
         w.put(le32(qint32(title.size())));
@@ -469,12 +489,11 @@ bool TBackupFile::runBackup(const QStringList& files, const QString& archive, QI
             QFile src(item.source);
             if (!src.exists()) continue;
             if (item.name.isEmpty() || item.name.size() > kMaxName)
-                throw Abort{errWriteArchive, QStringLiteral("a name of %1 bytes").arg(item.name.size())};
+                throw Abort{errWriteArchive, QStringLiteral("檔案名稱太長: %1").arg(QString::fromUtf8(item.name))};
             m_current = QString::fromUtf8(item.name);
             w.put(le32(qint32(item.name.size())));
             w.put(item.name);
-            if (!src.open(QIODevice::ReadOnly))
-                throw Abort{errReadFile, m_current + QStringLiteral(": ") + src.errorString()};
+            if (!src.open(QIODevice::ReadOnly)) throw Abort{errReadFile, cannotRead(m_current, errno)};
             w.put(le32(qint32(toFatDateTime(QFileInfo(src).lastModified()))));
             qint64 left = src.size();
             do w.pieces(src, left);
@@ -537,15 +556,14 @@ QString TBackupFile::targetFor(const QString& folder, const QString& stored) con
 void TBackupFile::DeCompress(QIODevice* source, QIODevice* target, bool write)
 {
     const QByteArray marker = readExact(source, 4);
-    if (std::memcmp(marker.constData(), kMarker, 4) != 0) throw TBackupFormatError("Invalid archive type");
+    if (std::memcmp(marker.constData(), kMarker, 4) != 0) damaged("資料段的標記不對");
     TBackupZlib& z = *m_zlib;
     char out[kPiece];
     const qint64 maxPacked = qint64(compressBound(kPiece));
     while (m_continue) {
         const qint32 k = readI32(source);
         if (k == 0) break;
-        if (k == INT_MIN || (k < 0 && -k > kPiece) || (k > 0 && k > maxPacked))
-            throw TBackupFormatError(QStringLiteral("a piece of length %1").arg(k).toStdString());
+        if (k == INT_MIN || (k < 0 && -k > kPiece) || (k > 0 && k > maxPacked)) damaged("資料段的長度不可能");
         const qint64 n = qAbs(qint64(k));
         if (!write) {
             skipExact(source, n);
@@ -557,10 +575,10 @@ void TBackupFile::DeCompress(QIODevice* source, QIODevice* target, bool write)
         if (k > 0) {
             if (!z.infReady) {
                 z.inf = z_stream{};
-                if (inflateInit2(&z.inf, 15) != Z_OK) throw Abort{errCompression, QStringLiteral("inflateInit2")};
+                if (inflateInit2(&z.inf, 15) != Z_OK) throw Abort{errCompression, compressionFailed(Z_MEM_ERROR)};
                 z.infReady = true;
             } else if (inflateReset(&z.inf) != Z_OK) {
-                throw Abort{errCompression, QStringLiteral("inflateReset")};
+                throw Abort{errCompression, compressionFailed(Z_STREAM_ERROR)};
             }
             z.inf.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes));
             z.inf.avail_in = uInt(n);
@@ -568,15 +586,13 @@ void TBackupFile::DeCompress(QIODevice* source, QIODevice* target, bool write)
             z.inf.avail_out = kPiece;
             const int r = inflate(&z.inf, Z_FINISH);
             // One whole stream that uses every byte of the piece and fits the piece buffer.
-            if (r != Z_STREAM_END || z.inf.avail_in != 0)
-                throw TBackupFormatError(
-                    QStringLiteral("a compressed piece that does not inflate (%1)").arg(r).toStdString());
+            if (r != Z_STREAM_END || z.inf.avail_in != 0) damaged("壓縮的資料段無法解壓");
             produced = kPiece - z.inf.avail_out;
             bytes = out;
         }
-        if (m_cap >= 0 && target && target->size() + produced > m_cap)
-            throw TBackupFormatError("a file-ID list over 1 MiB");
-        if (target && target->write(bytes, produced) != produced) throw Abort{errReadFile, target->errorString()};
+        if (m_cap >= 0 && target && target->size() + produced > m_cap) damaged("檔案清單超過 1 MiB");
+        if (target && target->write(bytes, produced) != produced)
+            throw Abort{errReadFile, cannotWriteFile(m_current, errno)};
         if (qobject_cast<QFile*>(target)) {
             m_done += produced;
             progress(m_current);
@@ -618,7 +634,7 @@ bool TBackupFile::runRestore(const QString& archive, const QString& folderIn, QI
     if (!streamMode) {
         volumeFile = std::make_unique<QFile>(archive);
         if (!volumeFile->open(QIODevice::ReadOnly)) {
-            fail(errReadArchive, volumeFile->errorString());
+            fail(errReadArchive, cannotRead(archive, errno));
             MessageError(m_error);
             return false;
         }
@@ -637,11 +653,13 @@ bool TBackupFile::runRestore(const QString& archive, const QString& folderIn, QI
         if (!pendingWrites) return;
         pendingWrites = false;
         if (OnFileRestored) OnFileRestored(this, pending.target, *pending.file);
-        if (!pending.file->flush()) throw Abort{errReadFile, pending.file->errorString()};
+        if (!pending.file->flush()) throw Abort{errReadFile, cannotWriteFile(pending.target, errno)};
         const QDateTime when = fromFatDateTime(quint32(pending.date));
         if (when.isValid()) pending.file->setFileTime(when, QFileDevice::FileModificationTime);
         pending.file->close();
-        if (!syncToDisk(pending.temp)) throw Abort{errReadFile, QStringLiteral("fsync ") + pending.target};
+        QString why;
+        if (!pending.temp->sync(&why))
+            throw Abort{errReadFile, QStringLiteral("無法寫入檔案 %1: %2").arg(native(pending.target), why)};
         pending.file.reset();
         done.push_back(std::move(pending));
         pending = PendingFile{};
@@ -649,7 +667,7 @@ bool TBackupFile::runRestore(const QString& archive, const QString& folderIn, QI
 
     try {
         const qint32 titleLength = readI32(src);
-        if (titleLength < 0 || titleLength > kMaxName) throw TBackupFormatError("a title of impossible length");
+        if (titleLength < 0 || titleLength > kMaxName) damaged("標題的長度不可能");
         readExact(src, titleLength);
         m_total = quint32(readI32(src));
         m_fileCount = readI32(src);
@@ -659,15 +677,14 @@ bool TBackupFile::runRestore(const QString& archive, const QString& folderIn, QI
                 finishPending();
                 break;
             }
-            if (n < 0 || n > kMaxName)
-                throw TBackupFormatError(QStringLiteral("a name length of %1").arg(n).toStdString());
+            if (n < 0 || n > kMaxName) damaged("檔案名稱的長度不可能");
             const QByteArray text = readExact(src, n);
             if (text.startsWith(kNextDisk)) {
                 static const QRegularExpression digits(QStringLiteral("^\\d{3}$"));
                 const QString number = QString::fromLatin1(text.mid(kNextDisk.size()));
                 if (n != 12 || !digits.match(number).hasMatch() || number.toInt() != volume + 1 || !havePending ||
                     streamMode)
-                    throw TBackupFormatError("a bad split record");
+                    damaged("分割記錄不對");
                 volume = number.toInt();
                 const QString next = volumeName(archive, volume);
                 volumeFile.reset();
@@ -676,7 +693,7 @@ bool TBackupFile::runRestore(const QString& archive, const QString& folderIn, QI
                     if (OnNeedDisk)
                         OnNeedDisk(this, quint16(volume), cont);
                     else
-                        throw Abort{errReadArchive, QDir::toNativeSeparators(next) + QStringLiteral(" is missing")};
+                        throw Abort{errReadArchive, cannotRead(next, ENOENT)};
                     if (!cont) {
                         m_continue = false;
                         break;
@@ -684,8 +701,7 @@ bool TBackupFile::runRestore(const QString& archive, const QString& folderIn, QI
                 }
                 if (!m_continue) break;
                 volumeFile = std::make_unique<QFile>(next);
-                if (!volumeFile->open(QIODevice::ReadOnly))
-                    throw Abort{errReadArchive, next + QStringLiteral(": ") + volumeFile->errorString()};
+                if (!volumeFile->open(QIODevice::ReadOnly)) throw Abort{errReadArchive, cannotRead(next, errno)};
                 src = volumeFile.get();
                 DeCompress(src, pendingWrites ? pending.file.get() : nullptr, pendingWrites);
                 continue;
@@ -700,7 +716,8 @@ bool TBackupFile::runRestore(const QString& archive, const QString& folderIn, QI
             }
             QString target = targetFor(folder, name);
             if (target.isEmpty())
-                throw TBackupFormatError(QStringLiteral("a name outside the folder: %1").arg(name).toStdString());
+                throw TBackupFormatError(
+                    QStringLiteral("備份檔已損壞: 檔案名稱 %1 指向資料夾以外").arg(name).toStdString());
             const QFileInfo existing(target);
             const bool exists = existing.exists();
             const quint32 theirs = exists ? toFatDateTime(existing.lastModified()) : 0;
@@ -715,19 +732,19 @@ bool TBackupFile::runRestore(const QString& archive, const QString& folderIn, QI
             if (OnRestoreFile) OnRestoreFile(this, target, date, doRestore);
             const QFileInfo targetInfo(target);
             if (doRestore && !QDir().mkpath(targetInfo.absolutePath())) doRestore = false;
-            if (doRestore && targetInfo.isDir()) throw Abort{errReadFile, target + QStringLiteral(": a folder")};
+            if (doRestore && targetInfo.isDir()) throw Abort{errReadFile, cannotWriteFile(target, EISDIR)};
             if (!doRestore) {
                 DeCompress(src, nullptr, false);
                 continue;
             }
-            QTemporaryFile temp(targetInfo.absolutePath() + QStringLiteral("/.") + targetInfo.fileName() +
-                                QStringLiteral(".XXXXXX"));
-            temp.setAutoRemove(false);
-            if (!temp.open()) throw Abort{errReadFile, target + QStringLiteral(": ") + temp.errorString()};
-            pending = PendingFile{target, temp.fileName(), date, std::make_unique<QFile>(temp.fileName())};
-            temp.close();
-            if (!pending.file->open(QIODevice::WriteOnly | QIODevice::Truncate))
-                throw Abort{errReadFile, target + QStringLiteral(": ") + pending.file->errorString()};
+            auto temp = std::make_unique<ProgramTemporary>();
+            QString why;
+            if (!temp->create(targetInfo.absolutePath(), ProgramTemporary::Restore, targetInfo.fileName(), &why))
+                throw Abort{errReadFile, QStringLiteral("無法寫入檔案 %1: %2").arg(native(target), why)};
+            pending = PendingFile{target, std::move(temp), date, nullptr};
+            pending.file = std::make_unique<QFile>(pending.temp->path());
+            if (!pending.file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+                throw Abort{errReadFile, cannotWriteFile(target, errno)};
             pendingWrites = true;
             m_current = target;
             DeCompress(src, pending.file.get(), true);
@@ -739,20 +756,16 @@ bool TBackupFile::runRestore(const QString& archive, const QString& folderIn, QI
     } catch (const std::exception& e) {
         fail(errReadArchive, QString::fromUtf8(e.what()));
     }
-    if (!pending.temp.isEmpty()) {
-        pending.file.reset();
-        QFile::remove(pending.temp);
-    }
+    pending.file.reset();
+    pending.temp.reset();
     volumeFile.reset();
     for (PendingFile& f : done) {
         QString why;
-        if (m_error == 0 && m_continue && !renameDurably(f.temp, f.target, &why))
-            fail(errReadFile, f.target + QStringLiteral(": ") + why);
-        if (m_error == 0 && m_continue)
-            ++m_stored;
-        else
-            QFile::remove(f.temp);
+        if (m_error == 0 && m_continue && !f.temp->renameTo(f.target, &why))
+            fail(errReadFile, QStringLiteral("無法寫入檔案 %1: %2").arg(native(f.target), why));
+        if (m_error == 0 && m_continue) ++m_stored;
     }
+    done.clear(); // the ones not renamed are removed
     const bool ok = m_error == 0 && m_continue;
     m_current.clear();
     const bool cont = m_continue;
@@ -773,7 +786,7 @@ QString TBackupFile::GetArchiveTitle(const QString& archive, QStringList* fileId
     QFile f(archive);
     if (!f.open(QIODevice::ReadOnly)) {
         m_error = errReadArchive;
-        m_detail = f.errorString();
+        m_detail = cannotRead(archive, errno);
         MessageError(m_error);
         return {};
     }
@@ -790,13 +803,13 @@ QString TBackupFile::GetArchiveTitleFromStream(QIODevice* stream, QStringList* f
     QString title;
     try {
         const qint32 titleLength = readI32(stream);
-        if (titleLength < 0 || titleLength > kMaxName) throw TBackupFormatError("a title of impossible length");
+        if (titleLength < 0 || titleLength > kMaxName) damaged("標題的長度不可能");
         title = decodeText(readExact(stream, titleLength));
         m_total = quint32(readI32(stream));
         m_fileCount = readI32(stream);
         const qint32 n = readI32(stream);
         if (n > 0 && fileIds) {
-            if (n > kMaxName) throw TBackupFormatError("a name of impossible length");
+            if (n > kMaxName) damaged("檔案名稱的長度不可能");
             if (readExact(stream, n) == kFileList) {
                 readI32(stream);
                 QBuffer list;

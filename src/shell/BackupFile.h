@@ -20,9 +20,11 @@
 // whole stream of at most 16384 bytes), a read error or early end is an error code, and a name never
 // leads outside the restore folder. Restored files are written under temporary names and renamed
 // over their targets only once the archive was read to its end field; an archive is written under
-// temporary names and
-// renamed over the archive (and its volumes) only after its end field is on disk, so a failed or
-// cancelled backup leaves an older archive as it was.
+// temporary names and renamed over the archive (and its volumes) only after its end field is on
+// disk, so a failed or cancelled backup leaves an older archive as it was. The temporary names are
+// the program's own (ProgramTemporary, held while in use): a backup first removes what a killed run
+// left of its archives in the archive's folder. A failure's detail (errorDetail) is said in the
+// user's words with its cause (the disk or folder full, no permission, ...).
 //
 // On Linux there is no archive attribute: SetArchiveFlag and bmIncremental are kept for their stored
 // settings, and every listed file is taken.

@@ -3,8 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
+#include "platform/ProgramTemporary.h"
 #include "shell/BackupFile.h"
 
 int BackupPlan::keepCount(const BackupRecord& r)
@@ -61,28 +61,26 @@ void BackupPlan::markExit(BackupRecord& r)
 bool BackupPlan::writeDatabaseArchive(TBackupFile& file, const QString& archive, QString* reason)
 {
     const QString dbPath = QFileInfo(db.getFileName()).absoluteFilePath();
-    QString snapshot;
-    {
-        QTemporaryFile t(QFileInfo(dbPath).absolutePath() + QStringLiteral("/.snapshot-XXXXXX"));
-        if (!t.open()) {
-            if (reason) *reason = t.errorString();
-            return false;
-        }
-        snapshot = t.fileName();
-        t.setAutoRemove(false);
-    }
+    const QString folder = QFileInfo(dbPath).absolutePath();
+    // The snapshot is held (and its name the program's own) until the archive is written.
+    ProgramTemporary snapshot;
     QString why;
-    bool ok = db.snapshotTo(snapshot, &why);
-    if (ok) {
-        file.Substitutes.insert(dbPath, snapshot);
+    if (!snapshot.create(folder, ProgramTemporary::Snapshot, QFileInfo(dbPath).fileName(), &why)) {
+        if (reason) *reason = QStringLiteral("無法在資料夾 %1 複製帳簿: %2").arg(QDir::toNativeSeparators(folder), why);
+        return false;
+    }
+    int osError = 0;
+    bool ok = db.snapshotTo(snapshot.path(), nullptr, &osError);
+    if (!ok) {
+        why = QStringLiteral("無法在資料夾 %1 複製帳簿: %2")
+                  .arg(QDir::toNativeSeparators(folder),
+                       osError ? fileErrorCause(osError) : QStringLiteral("帳簿無法讀取"));
+    } else {
+        file.Substitutes.insert(dbPath, snapshot.path());
         ok = file.Backup({dbPath}, archive);
         file.Substitutes.remove(dbPath);
-        if (!ok)
-            why = file.stopped() && file.errorCode() == 0
-                      ? QString()
-                      : TBackupFile::ErrorText(file.errorCode()) + QStringLiteral(": ") + file.errorDetail();
+        if (!ok) why = file.stopped() && file.errorCode() == 0 ? QString() : file.errorDetail();
     }
-    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) QFile::remove(snapshot + QLatin1String(suffix));
     if (reason) *reason = why;
     return ok;
 }

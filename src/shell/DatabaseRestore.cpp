@@ -3,21 +3,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <sqlite3.h>
 
+#include <cerrno>
+
 #include "platform/AtomicFile.h"
+#include "platform/ProgramTemporary.h"
 #include "shell/BackupFile.h"
 #include "shell/Core.h"
 #include "store/Store.h"
 
 namespace {
-
-void removeWithJournals(const QString& path)
-{
-    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) QFile::remove(path + QLatin1String(suffix));
-}
 
 QString oneValue(sqlite3* h, const char* sql, int* rc)
 {
@@ -48,23 +45,30 @@ QString DatabaseRestore::check(const QString& path)
         reason = why;
         return true;
     };
+    // Why a step failed: the system's cause when it was the system's, else the file is no database.
+    auto cause = [&] {
+        const int os = h ? sqlite3_system_errno(h) : 0;
+        return os != 0 ? fileErrorCause(os) : QStringLiteral("檔案格式不對");
+    };
     if (rc != SQLITE_OK) {
-        failed(QStringLiteral("無法開啟備份中的資料庫 (%1)").arg(QString::fromUtf8(sqlite3_errstr(rc))));
+        failed(QStringLiteral("無法開啟備份中的資料庫: %1").arg(cause()));
     } else {
         sqlite3_busy_timeout(h, 0);
         oneValue(h, "PRAGMA locking_mode=EXCLUSIVE", &rc);
         const QString integrity = rc == SQLITE_OK ? oneValue(h, "PRAGMA integrity_check", &rc) : QString();
         if (rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT || (rc != SQLITE_OK && integrity.isEmpty())) {
-            failed(QStringLiteral("備份中的檔案不是資料庫 (%1)").arg(QString::fromUtf8(sqlite3_errstr(rc))));
+            failed(rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT
+                       ? QStringLiteral("備份中的檔案不是資料庫")
+                       : QStringLiteral("無法讀取備份中的資料庫: %1").arg(cause()));
         } else if (integrity != QLatin1String("ok")) {
-            failed(QStringLiteral("備份中的資料庫已損壞 (%1)").arg(integrity));
+            failed(QStringLiteral("備份中的資料庫已損壞"));
         } else {
             for (const char* table : {"Config", "AccValue", "AccCat", "GeneralLedger", "Voucher"}) {
                 const QString sql =
                     QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name='%1'")
                         .arg(QLatin1String(table));
                 if (oneValue(h, sql.toUtf8().constData(), &rc) != QLatin1String("1")) {
-                    failed(QStringLiteral("備份中的檔案不是本系統的資料庫 (沒有 %1)").arg(QLatin1String(table)));
+                    failed(QStringLiteral("備份中的檔案不是本系統的資料庫"));
                     break;
                 }
             }
@@ -78,7 +82,7 @@ QString DatabaseRestore::check(const QString& path)
             }
             // The file goes in place as a plain file; opening it turns the log on again.
             if (reason.isEmpty() && oneValue(h, "PRAGMA journal_mode=DELETE", &rc) != QLatin1String("delete"))
-                failed(QStringLiteral("無法寫入還原的資料庫 (%1)").arg(QString::fromUtf8(sqlite3_errstr(rc))));
+                failed(QStringLiteral("無法寫入還原的資料庫: %1").arg(cause()));
         }
     }
     if (sqlite3_close(h) != SQLITE_OK && reason.isEmpty()) failed(QStringLiteral("無法關閉還原的資料庫"));
@@ -92,16 +96,12 @@ DatabaseRestore::Result DatabaseRestore::run(TBackupFile& reader, const QString&
         result.reason = QStringLiteral("檔案不存在: %1").arg(QDir::toNativeSeparators(archive));
         return result;
     }
-    QString temp;
-    {
-        QTemporaryFile t(dataFolder + QStringLiteral("/.restore-XXXXXX"));
-        if (!t.open()) {
-            result.reason = QStringLiteral("無法在資料夾 %1 建立暫存檔 (%2)")
-                                .arg(QDir::toNativeSeparators(dataFolder), t.errorString());
-            return result;
-        }
-        t.setAutoRemove(false);
-        temp = t.fileName();
+    // The archive's database arrives here; it is removed whatever ends the restore short of success.
+    ProgramTemporary temp;
+    QString why;
+    if (!temp.create(dataFolder, ProgramTemporary::Restore, QFileInfo(archive).fileName(), &why)) {
+        result.reason = QStringLiteral("無法在資料夾 %1 建立暫存檔: %2").arg(QDir::toNativeSeparators(dataFolder), why);
+        return result;
     }
     int entries = 0;
     QString entryName;
@@ -113,7 +113,7 @@ DatabaseRestore::Result DatabaseRestore::run(TBackupFile& reader, const QString&
     reader.OnRestoreFile = [&](TBackupFile* sender, QString& filename, qint32, bool& doRestore) {
         if (++entries == 1) {
             entryName = QFileInfo(filename).fileName();
-            filename = temp;
+            filename = temp.path();
             doRestore = true;
         } else {
             doRestore = false;
@@ -125,23 +125,24 @@ DatabaseRestore::Result DatabaseRestore::run(TBackupFile& reader, const QString&
     reader.RestoreMode = savedMode;
     reader.RestoreFullPath = savedFullPath;
 
-    auto refuse = [&](const QString& why) {
-        removeWithJournals(temp);
-        result.reason = why;
+    auto refuse = [&](const QString& reason) {
+        temp.remove();
+        result.reason = reason;
         return result;
     };
+    // The file read in was renamed over the temporary's name: hold it again.
+    temp.relock();
     if (entries > 1) return refuse(QStringLiteral("備份檔含有多於一個檔案"));
     if (!read) {
         if (reader.errorCode() == 0) return refuse(QStringLiteral("已取消"));
-        return refuse(QStringLiteral("無法讀取備份檔 (%1: %2)")
-                          .arg(TBackupFile::ErrorText(reader.errorCode()), reader.errorDetail()));
+        return refuse(QStringLiteral("無法讀取備份檔: %1").arg(reader.errorDetail()));
     }
     if (entries == 0) return refuse(QStringLiteral("備份檔沒有資料庫"));
     if (!entryName.endsWith(QLatin1String(".tav"), Qt::CaseInsensitive) || entryName.size() <= 4)
         return refuse(QStringLiteral("備份中的檔案 %1 不是本系統的資料庫").arg(entryName));
-    const QString bad = check(temp);
+    const QString bad = check(temp.path());
     if (!bad.isEmpty()) return refuse(bad);
-    if (!syncToDisk(temp)) return refuse(QStringLiteral("無法寫入還原的資料庫"));
+    if (!syncToDisk(temp.path())) return refuse(QStringLiteral("無法寫入還原的資料庫: %1").arg(fileErrorCause(errno)));
 
     const QString target = QDir(dataFolder).absoluteFilePath(entryName);
     const bool isOpen =
@@ -149,10 +150,9 @@ DatabaseRestore::Result DatabaseRestore::run(TBackupFile& reader, const QString&
     const QString name = db.getName(), fileName = db.getFileName();
     if (isOpen) db.close();
     for (const char* suffix : {"-journal", "-wal", "-shm"}) QFile::remove(target + QLatin1String(suffix));
-    QString why;
-    if (!renameDurably(temp, target, &why)) {
+    if (!temp.renameTo(target, &why)) {
         if (isOpen) db.open(name, fileName);
-        return refuse(QStringLiteral("無法取代資料庫 (%1)").arg(why));
+        return refuse(QStringLiteral("無法取代資料庫: %1").arg(why));
     }
     result.ok = true;
     result.target = target;

@@ -1,7 +1,8 @@
 #pragma once
 // Restoring a company database from a backup archive, checked before anything is replaced. No widgets.
 //
-// The archive (every volume) is read into a temporary file in the data folder; it must hold exactly
+// The archive (every volume) is read into a temporary file of the program's own (ProgramTemporary) in
+// the data folder; it must hold exactly
 // one file besides the file-ID list, named `<name>.tav`. On a connection of its own the file must pass
 // `PRAGMA integrity_check`, hold the program's tables and a data version this program knows. Only then
 // is the open database closed (when the archive holds the open company) and the file renamed over

@@ -47,7 +47,9 @@ TBackupForm::TBackupForm(QWidget* owner) : TSForm(owner)
     MessageText(QStringLiteral("NOT_EXIST"), QStringLiteral("檔案不存在."));
     MessageText(QStringLiteral("REPLACE"), QStringLiteral("修復會取代現有的資料庫, 確定嗎?"));
     MessageText(QStringLiteral("OK_REPAIR"), QStringLiteral("修復完成. 請重新執行程式."));
-    MessageText(QStringLiteral("FAIL_REPAIR"), QStringLiteral("修復失敗. 請重新執行程式."));
+    MessageText(QStringLiteral("FAIL_REPAIR"), QStringLiteral("修復失敗. 帳簿保持不變, 可以繼續使用."));
+    MessageText(QStringLiteral("FAIL_REOPEN"),
+                QStringLiteral("修復失敗. 帳簿保持不變, 但無法重新開啟, 請重新執行程式."));
     MessageText(QStringLiteral("DISK"), QStringLiteral("請輸入磁碟片#"));
     MessageText(QStringLiteral("CANCEL"), QStringLiteral("取消"));
     MessageText(QStringLiteral("SURE"), QStringLiteral("確定"));
@@ -370,10 +372,14 @@ void TBackupForm::restoreClick()
     BackupFile1.MaxSize = 0;
     m_archive.clear();
     setRunning(true);
+    const bool wasOpen = db.isOpen();
     const DatabaseRestore::Result r = DatabaseRestore::run(BackupFile1, chosen, dataFolder());
     setRunning(false);
     if (!r.ok) {
-        showInfo(text("FAIL_REPAIR") + QLatin1Char('\n') + r.reason, this);
+        // The books stay as they were; the program goes on with them unless they could not be opened again.
+        const bool lost = wasOpen && !db.isOpen();
+        showInfo(text(lost ? "FAIL_REOPEN" : "FAIL_REPAIR") + QLatin1Char('\n') + r.reason, this);
+        if (lost) ProgramEnd::current().end(0);
         return;
     }
     showInfo(text("OK_REPAIR"), this);

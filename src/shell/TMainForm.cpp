@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "parties/PartyPosting.h"
+#include "platform/ProgramTemporary.h"
 #include "shell/ALEdit.h"
 #include "shell/Amounts.h"
 #include "shell/DataUpgrade.h"
@@ -519,6 +520,8 @@ void TMainForm::FormShow()
         refuseStart(StartState::SecondUser);
         return;
     }
+    // The books are ours alone now: what a killed or cut-off run left of its backups and restores goes.
+    removeLeftoverTemporaries(m_location.dataFolder);
 
     applyEdition();
 

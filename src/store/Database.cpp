@@ -853,15 +853,17 @@ void dbDatabase::close()
     openDatabases().erase(this);
 }
 
-bool dbDatabase::snapshotTo(const QString& path, QString* error)
+bool dbDatabase::snapshotTo(const QString& path, QString* error, int* osError)
 {
     checkOpen();
+    if (osError) *osError = 0;
     if (sqlite3_txn_state(handle_, "main") == SQLITE_TXN_WRITE) {
         if (error) *error = QStringLiteral("uncommitted changes");
         return false;
     }
     sqlite3* dest = nullptr;
-    QFile::remove(path);
+    // An empty file is an empty database: the copy starts from nothing in the same file.
+    if (QFileInfo::exists(path)) QFile::resize(path, 0);
     int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &dest, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                              vfsName());
     if (rc == SQLITE_OK) {
@@ -876,6 +878,7 @@ bool dbDatabase::snapshotTo(const QString& path, QString* error)
         }
     }
     if (rc != SQLITE_OK && error) *error = QString::fromUtf8(sqlite3_errstr(rc));
+    if (rc != SQLITE_OK && osError && dest) *osError = sqlite3_system_errno(dest);
     if (sqlite3_close(dest) != SQLITE_OK && rc == SQLITE_OK) rc = SQLITE_IOERR;
     if (rc != SQLITE_OK) QFile::remove(path);
     return rc == SQLITE_OK;

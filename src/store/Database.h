@@ -84,9 +84,11 @@ public:
     int userCount() const;
     // True when the last open created the file (or found it empty): a new database.
     bool createdNew() const { return createdNew_; }
-    // Writes a consistent copy of the committed database to `path` (replacing it). Refused (false, with
-    // the reason) while the open transaction holds uncommitted changes: commit first.
-    bool snapshotTo(const QString& path, QString* error = nullptr);
+    // Writes a consistent copy of the committed database to `path` (replacing its content in place: an
+    // existing file keeps its inode, so a lock held on it stays). Refused (false, with the reason) while
+    // the open transaction holds uncommitted changes: commit first. `osError`: the system's errno of a
+    // failed write (0 when the failure was not the system's).
+    bool snapshotTo(const QString& path, QString* error = nullptr, int* osError = nullptr);
     QString getName() const { return name_; }
     QString getFileName() const { return fileName_; }
 

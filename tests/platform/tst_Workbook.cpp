@@ -365,6 +365,7 @@ private Q_SLOTS:
         // And the plain byte writer under the same limit.
         withFileSizeLimit(16, [&] { saved = writeFileAtomically(inFolder, QByteArray(4096, 'z'), &error); });
         QVERIFY(!saved);
+        QVERIFY2(error.contains(QStringLiteral(": 檔案太大")), qPrintable(error)); // the cause, in the user's words
         QCOMPARE(readFileBytes(inFolder), old);
         QCOMPARE(filesIn(folder), QStringList{QStringLiteral("keep.xlsx")});
         // Without a limit the same write replaces the file.

@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -15,6 +16,7 @@
 #include "AppTestSupport.h"
 #include "TestFiles.h"
 #include "ledger/accounts/ChartOfAccounts.h"
+#include "platform/ProgramTemporary.h"
 #include "shell/ALEdit.h"
 #include "shell/Amounts.h"
 #include "shell/DataUpgrade.h"
@@ -189,6 +191,40 @@ private Q_SLOTS:
         QCOMPARE(pay->transDate.asDate(), QDate(2024, 6, 1));
         dbCursor<AccCat> acc;
         QCOMPARE(acc.select(), 52);
+    }
+
+    // What runs killed half-way left in the data folder (a snapshot with its journal, a restore, an
+    // archive) goes at the next start; a temporary held by a running process and the user's files
+    // with names like them stay.
+    void killedRunsLeftoversGoAtStart()
+    {
+        const QString dir = newCompany(QStringLiteral("Shop"));
+        const QString data = dir + QStringLiteral("/db");
+        start(dir);
+        db.close();
+        delete form;
+        form = nullptr;
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--leave"), data});
+        QVERIFY(child.waitForFinished(30000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        const QStringList before = filesIn(data);
+        QCOMPARE(before.size(), 5);
+        const QStringList users{QStringLiteral(".snapshot-a1B2c3"), QStringLiteral(".lumora-restore-Shop.tav"),
+                                QStringLiteral(".Shop.tav.a1B2c3")};
+        for (const QString& u : users) writeFileBytes(data + QLatin1Char('/') + u, "mine");
+        ProgramTemporary running;
+        QVERIFY(running.create(data, ProgramTemporary::Backup, QStringLiteral("Other0.tbf"), nullptr));
+
+        start(dir);
+        QCOMPARE(int(form->startState()), int(TMainForm::StartState::Running));
+        QStringList expected = users;
+        expected << QStringLiteral("Shop.tav") << QFileInfo(running.path()).fileName();
+        expected.sort();
+        QStringList left = filesIn(data);
+        left.removeAll(QStringLiteral("Shop.tav-wal"));
+        left.sort();
+        QCOMPARE(left, expected);
     }
 
     // A company whose data folder and file are marked read-only starts and reads (for root too);
@@ -491,8 +527,28 @@ static int holdDatabase(const char* file)
     return 0;
 }
 
+// "--leave <folder>": a process killed (kill -9) while it holds a temporary of each kind in the
+// folder, a snapshot with its journal beside it.
+static int leaveTemporaries(const QString& folder)
+{
+    ProgramTemporary snapshot, restore, backup;
+    if (!snapshot.create(folder, ProgramTemporary::Snapshot, QStringLiteral("Shop.tav"), nullptr) ||
+        !restore.create(folder, ProgramTemporary::Restore, QStringLiteral("Shop0.tbf"), nullptr) ||
+        !backup.create(folder, ProgramTemporary::Backup, QStringLiteral("Shop0.tbf"), nullptr))
+        return 1;
+    QFile journal(snapshot.path() + QStringLiteral("-journal"));
+    if (!journal.open(QIODevice::WriteOnly) || journal.write("journal") != 7) return 1;
+    journal.close();
+    std::raise(SIGKILL);
+    return 2;
+}
+
 int main(int argc, char** argv)
 {
+    if (argc == 3 && QByteArray(argv[1]) == "--leave") {
+        QCoreApplication app(argc, argv);
+        return leaveTemporaries(QString::fromLocal8Bit(argv[2]));
+    }
     if (argc == 3 && QByteArray(argv[1]) == "--hold") {
         QCoreApplication app(argc, argv);
         return holdDatabase(argv[2]);

@@ -18,11 +18,15 @@
 
 #include <cstdio>
 
+#include <csignal>
+
 #include "CompanyFixture.h"
 #include "RecordBuilders.h"
 #include "TestFiles.h"
 #include "shell/BackupFile.h"
+#include "platform/ProgramTemporary.h"
 #include "shell/BackupPlan.h"
+#include "shell/DatabaseRestore.h"
 #include "shell/TBackupForm.h"
 
 Q_DECLARE_METATYPE(BackupSettings)
@@ -69,6 +73,29 @@ int vouchersIn(const QString& archive)
     const int n = st.next() ? int(st.integer(0)) : -4;
     other.close();
     return n;
+}
+
+// Runs this test program as a child with `variable` set to `value`; `wrap` goes before it (a command
+// and its arguments that end by starting the program).
+QProcess* startChild(const char* variable, const QString& value, const QStringList& wrap = {})
+{
+    auto* child = new QProcess;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QLatin1String(variable), value);
+    child->setProcessEnvironment(env);
+    QStringList command = wrap;
+    command << QCoreApplication::applicationFilePath();
+    child->start(command.takeFirst(), command);
+    return child;
+}
+
+// The files of a folder whose names start with `prefix`.
+QStringList named(const QString& folder, const char* prefix)
+{
+    QStringList out;
+    for (const QString& f : filesIn(folder))
+        if (f.startsWith(QLatin1String(prefix))) out << f;
+    return out;
 }
 
 } // namespace
@@ -202,7 +229,7 @@ private Q_SLOTS:
                 if (everywhere) folders << f->dataFolder();
                 for (const QString& folder : folders)
                     for (const QString& file : filesIn(folder))
-                        if (file.startsWith(QLatin1String(".Shop1.tbf.")))
+                        if (file.startsWith(QLatin1String(".lumora-backup-Shop1.tbf.")))
                             QFile::remove(folder + QLatin1Char('/') + file);
                 shown(s, n, p, c);
             };
@@ -401,8 +428,9 @@ private Q_SLOTS:
         form.restoreClick();
         QCOMPARE(ends.codes, QList<int>());
         const QString shown = f->dialogs.asked.last().text;
-        QVERIFY2(shown.startsWith(QStringLiteral("修復失敗. 請重新執行程式.\n")) && shown.contains(reason),
+        QVERIFY2(shown.startsWith(QStringLiteral("修復失敗. 帳簿保持不變, 可以繼續使用.\n")) && shown.contains(reason),
                  qPrintable(shown));
+        QVERIFY2(!shown.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))), qPrintable(shown));
         QVERIFY(db.isOpen());
         QCOMPARE(readFileBytes(f->path()), before);
         QCOMPARE(storedRecord().totalBackup, int1(3)); // the books still answer
@@ -464,6 +492,144 @@ private Q_SLOTS:
         QCOMPARE(voucherCount(), 1);
     }
 
+    // A backup and a restore killed half-way (kill -9) leave their temporaries; the next backup to the
+    // folder removes the archive's, the start-up's cleanup of the data folder the snapshot and the
+    // restore's. Files of the user with names like them stay.
+    void killedRunsLeaveNothingForever()
+    {
+        for (int i = 0; i < 30; ++i)
+            storeVoucher(i + 1, tavixTDateTime(2024, 3, 9, 0, 0, 0), QString(), {{1210, 5, QString()}});
+        db.commit();
+        const QString good = places.filePath(QStringLiteral("good.tbf"));
+        TBackupFile w;
+        QVERIFY(BackupPlan::writeDatabaseArchive(w, good, nullptr));
+        const QString path = f->path(), data = f->dataFolder(), folder = places.path();
+        f->close();
+        for (const QString& mode : {QStringLiteral("backup"), QStringLiteral("restore")}) {
+            const QString archive =
+                mode == QLatin1String("backup") ? places.filePath(QStringLiteral("kill.tbf")) : good;
+            std::unique_ptr<QProcess> child(startChild("LUMORA_KILLED_CHILD", mode + '|' + path + '|' + archive));
+            QVERIFY(child->waitForFinished(60000));
+            QCOMPARE(child->exitStatus(), QProcess::CrashExit);
+        }
+        QCOMPARE(named(data, ".lumora-snapshot-Shop.tav.").size(), 1);
+        QCOMPARE(named(data, ".lumora-restore-").size(), 2); // the restore's file and the piece being read in
+        QCOMPARE(named(folder, ".lumora-backup-kill.tbf.").size(), 1);
+        QVERIFY(!QFile::exists(places.filePath(QStringLiteral("kill.tbf"))));
+        const QStringList users{QStringLiteral(".snapshot-a1B2c3"),
+                                QStringLiteral(".restore-a1B2c3"),
+                                QStringLiteral(".kill.tbf.a1B2c3"),
+                                QStringLiteral(".lumora-backup-kill.tbf"),
+                                QStringLiteral(".lumora-snapshot-Shop.tav.a1B2c3.txt"),
+                                QStringLiteral("lumora-restore-Shop.tav.a1B2c3")};
+        for (const QString& u : users) {
+            writeFileBytes(data + QLatin1Char('/') + u, "mine");
+            writeFileBytes(folder + QLatin1Char('/') + u, "mine");
+        }
+        QVERIFY(f->reopen());
+
+        ScriptedFileChooser chooser;
+        ScopedService<FileChooser> use(&chooser);
+        chooser.answers << places.filePath(QStringLiteral("next.tbf"));
+        TBackupForm form;
+        form.backupClick();
+        QCOMPARE(f->dialogs.asked.last().text, QStringLiteral("備份完成."));
+        QStringList expected = users;
+        expected << QStringLiteral("good.tbf") << QStringLiteral("next.tbf");
+        expected.sort();
+        QStringList all = filesIn(folder);
+        all.sort();
+        QCOMPARE(all, expected);
+        QCOMPARE(vouchersIn(places.filePath(QStringLiteral("next.tbf"))), 30);
+
+        QCOMPARE(removeLeftoverTemporaries(data), 3);
+        expected = users;
+        expected << QStringLiteral("Shop.tav");
+        expected.sort();
+        QStringList left = filesIn(data);
+        left.removeAll(QStringLiteral("Shop.tav-wal"));
+        left.sort();
+        QCOMPARE(left, expected);
+        for (const QString& u : users) QCOMPARE(readFileBytes(folder + QLatin1Char('/') + u), QByteArray("mine"));
+    }
+
+    // A backup running now keeps its temporary while another backup to the same folder cleans up:
+    // both archives are written whole.
+    void aBackupRunningNowKeepsItsTemporary()
+    {
+        storeVoucher(1, tavixTDateTime(2024, 3, 9, 0, 0, 0), QString(), {{1210, 5, QString()}});
+        db.commit();
+        ScriptedFileChooser chooser;
+        ScopedService<FileChooser> use(&chooser);
+        chooser.answers << places.filePath(QStringLiteral("first.tbf"));
+        TBackupForm form;
+        const auto shown = form.BackupFile1.OnProgress;
+        bool other = false;
+        form.BackupFile1.OnProgress = [&](TBackupFile* s, const QString& n, TPercentage p, bool& c) {
+            if (!other && !n.isEmpty()) {
+                other = true;
+                QCOMPARE(named(places.path(), ".lumora-backup-first.tbf.").size(), 1);
+                TBackupFile second;
+                QVERIFY(
+                    BackupPlan::writeDatabaseArchive(second, places.filePath(QStringLiteral("second.tbf")), nullptr));
+                QCOMPARE(named(places.path(), ".lumora-backup-first.tbf.").size(), 1);
+            }
+            shown(s, n, p, c);
+        };
+        form.backupClick();
+        QVERIFY(other);
+        QCOMPARE(f->dialogs.asked.last().text, QStringLiteral("備份完成."));
+        QCOMPARE(filesIn(places.path()), (QStringList{QStringLiteral("first.tbf"), QStringLiteral("second.tbf")}));
+        QCOMPARE(vouchersIn(places.filePath(QStringLiteral("first.tbf"))), 1);
+        QCOMPARE(vouchersIn(places.filePath(QStringLiteral("second.tbf"))), 1);
+    }
+
+    // A backup to a full or read-only disk (a tiny tmpfs of a child process) names the cause in the
+    // user's words and leaves nothing there: the manual backup (whose volume size is the free space)
+    // and the daily one (which fills the disk while writing; the data folder then gets the copy).
+    void fullDiskSaysWhy_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("options");
+        QTest::addColumn<QStringList>("said");
+        QTest::newRow("manual, full") << "manual"
+                                      << "size=4k"
+                                      << QStringList{"備份失敗.", "無法寫入備份檔 %1/full.tbf: 磁碟或資料夾已滿"};
+        QTest::newRow("manual, read-only")
+            << "manual"
+            << "size=4k,ro" << QStringList{"備份失敗.", "無法在資料夾 %1 建立備份檔: 磁碟唯讀"};
+        QTest::newRow("daily, full while writing")
+            << "daily"
+            << "size=8k" << QStringList{"%1/Shop0.tbf 備份失敗.", "無法寫入備份檔 %1/Shop0.tbf: 磁碟或資料夾已滿"};
+    }
+    void fullDiskSaysWhy()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, options);
+        QFETCH(QStringList, said);
+        setRecord([](BackupRecord&) {});
+        for (int i = 0; i < 30; ++i)
+            storeVoucher(i + 1, tavixTDateTime(2024, 3, 9, 0, 0, 0), QString(), {{1210, 5, QString()}});
+        db.commit();
+        const QString path = f->path(), disk = places.filePath(QStringLiteral("disk"));
+        QDir().mkpath(disk);
+        f->close();
+        std::unique_ptr<QProcess> child(startChild(
+            "LUMORA_FULL_CHILD", mode + '|' + path + '|' + disk,
+            {QStringLiteral("unshare"), QStringLiteral("-Urm"), QStringLiteral("sh"), QStringLiteral("-c"),
+             QStringLiteral("mount -t tmpfs -o %1 tmpfs \"$0\" || exit 77; exec \"$1\"").arg(options), disk}));
+        QVERIFY(child->waitForFinished(60000));
+        if (child->exitCode() == 77 || child->error() == QProcess::FailedToStart) QSKIP("no tmpfs can be mounted here");
+        QCOMPARE(child->exitCode(), 0);
+        const QStringList lines = QString::fromUtf8(child->readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines[0], QString(said[0]).replace(QStringLiteral("%1"), disk));
+        QVERIFY2(lines[1].startsWith(QString(said[1]).replace(QStringLiteral("%1"), disk)), qPrintable(lines[1]));
+        QCOMPARE(lines[2], QStringLiteral("left:")); // nothing of the archive stays on the disk
+        QVERIFY(f->reopen());
+        if (mode == QLatin1String("daily")) QCOMPARE(vouchersIn(f->dataFolder() + QStringLiteral("/Shop0.tbf")), 30);
+    }
+
 private:
     static QString file(const QString& folder, const char* name)
     {
@@ -497,11 +663,65 @@ static int restoreChild(const QString& spec)
     return 3;
 }
 
+// The children of killedRunsLeaveNothingForever: a backup or a restore of the books killed (kill -9)
+// after its first piece.
+static int killedChild(const QString& spec)
+{
+    const QStringList parts = spec.split(QLatin1Char('|'));
+    const QFileInfo dbFile(parts[1]);
+    setDataFolder(dbFile.absolutePath());
+    if (!db.open(dbFile.completeBaseName(), dbFile.absoluteFilePath())) return 2;
+    TBackupFile file;
+    file.OnProgress = [](TBackupFile*, const QString& name, TPercentage, bool&) {
+        if (!name.isEmpty()) std::raise(SIGKILL);
+    };
+    if (parts[0] == QLatin1String("backup"))
+        BackupPlan::writeDatabaseArchive(file, parts[2], nullptr);
+    else
+        DatabaseRestore::run(file, parts[2], dbFile.absolutePath());
+    return 3;
+}
+
+// The child of fullDiskSaysWhy: a manual backup into the folder, or a daily one with the folder as
+// location one, through the screen; prints what it said and what is left in the folder.
+static int fullDiskChild(const QString& spec)
+{
+    const QStringList parts = spec.split(QLatin1Char('|'));
+    const QFileInfo dbFile(parts[1]);
+    const QString folder = parts[2];
+    setDataFolder(dbFile.absolutePath());
+    if (!db.open(dbFile.completeBaseName(), dbFile.absoluteFilePath())) return 2;
+    ScriptedDialogs dialogs;
+    ScopedService<DialogService> useDialogs(&dialogs);
+    ScriptedFileChooser chooser;
+    chooser.answers << folder + QStringLiteral("/full.tbf");
+    ScopedService<FileChooser> use(&chooser);
+    if (parts[0] == QLatin1String("manual")) {
+        TBackupForm().backupClick();
+    } else {
+        setRecord([&](BackupRecord& b) {
+            b.everyday = true;
+            b.lastBackupDate = tavixTDateTime(QDate(2000, 1, 1));
+            b.lastBackup = 0;
+            b.backupPath = true;
+            b.path = folder;
+        });
+        TBackupForm().CheckDailyBackup();
+    }
+    for (const QString& t : dialogs.texts()) std::printf("%s\n", t.toUtf8().constData());
+    std::printf("left:%s\n", filesIn(folder).join(' ').toUtf8().constData());
+    db.close();
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     const QByteArray child = qgetenv("LUMORA_RESTORE_CHILD");
     QApplication app(argc, argv);
     if (!child.isEmpty()) return restoreChild(QString::fromUtf8(child));
+    if (qEnvironmentVariableIsSet("LUMORA_KILLED_CHILD"))
+        return killedChild(qEnvironmentVariable("LUMORA_KILLED_CHILD"));
+    if (qEnvironmentVariableIsSet("LUMORA_FULL_CHILD")) return fullDiskChild(qEnvironmentVariable("LUMORA_FULL_CHILD"));
     tst_TBackupForm t;
     return QTest::qExec(&t, argc, argv);
 }

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QHash>
 #include <QHeaderView>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -41,6 +42,14 @@ TVoucherImage::TVoucherImage(QWidget* parent) : QLabel(parent)
 {
     setAlignment(Qt::AlignCenter);
     setMinimumSize(1, 1);
+}
+
+QImage TVoucherImage::readPicture(const QString& path, const char* format)
+{
+    QImageReader::setAllocationLimit(kPictureLimitMb);
+    QImageReader reader(path, format ? QByteArray(format) : QByteArray());
+    reader.setDecideFormatFromContent(format == nullptr);
+    return reader.read();
 }
 
 void TVoucherImage::setPicture(const QImage& picture)
@@ -772,8 +781,9 @@ void TGeneralLedgerForm::FormShow()
     showPicturePanel(picturePanelShown());
     if (!editedVoucher.isNull()) {
         const std::optional<int> number = tryTextToInt(id->text());
-        QImage picture;
-        if (number && picture.load(VoucherPosting::picturePath(*number), "JPG")) {
+        const QImage picture =
+            number ? TVoucherImage::readPicture(VoucherPosting::picturePath(*number), "JPG") : QImage();
+        if (!picture.isNull()) {
             Image->setPicture(picture);
             showPicturePanel(true);
         }

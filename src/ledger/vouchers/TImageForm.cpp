@@ -13,7 +13,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QListWidget>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -197,10 +196,8 @@ void TImageForm::imageButtonClick()
         QStringLiteral(
             "圖案 (*.jpg *.jpeg *.png *.bmp);;JPeg Image (*.jpg *.jpeg);;PNG Image (*.png);;Bitmap (*.bmp)"));
     if (path.isEmpty()) return;
-    // Read by content, whatever the name says, within the reader's allocation limit.
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    const QImage image = reader.read();
+    // Read by content, whatever the name says.
+    const QImage image = TVoucherImage::readPicture(path);
     if (image.isNull()) {
         showInfo(MessageText(QStringLiteral("7"), QString::fromUtf8(unreadableText)) + path, this);
         return;

@@ -21,6 +21,8 @@
 #include <QProcess>
 #include <QPushButton>
 
+#include <zlib.h>
+
 using namespace lumora;
 
 namespace {
@@ -31,6 +33,50 @@ QImage pattern(int w, int h)
     img.fill(Qt::white);
     for (int x = 0; x < w; ++x) img.setPixel(x, x * h / w, qRgb(200, 0, 0));
     return img;
+}
+
+// A PNG of w x h black RGB pixels, written row by row (no picture in memory); Qt decodes it to four
+// bytes a pixel.
+bool writeBlackPng(const QString& path, int w, int h)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    auto chunk = [&](const char* type, const QByteArray& data) {
+        QByteArray c(type, 4);
+        c += data;
+        QByteArray out(4, 0);
+        qToBigEndian(quint32(data.size()), out.data());
+        out += c;
+        QByteArray crc(4, 0);
+        qToBigEndian(quint32(crc32(0, reinterpret_cast<const Bytef*>(c.constData()), uInt(c.size()))), crc.data());
+        f.write(out + crc);
+    };
+    f.write("\x89PNG\r\n\x1a\n", 8);
+    QByteArray header(13, 0);
+    qToBigEndian(quint32(w), header.data());
+    qToBigEndian(quint32(h), header.data() + 4);
+    header[8] = 8; // bits a sample
+    header[9] = 2; // RGB
+    chunk("IHDR", header);
+    z_stream z{};
+    deflateInit(&z, 1);
+    const QByteArray row(1 + 3 * qsizetype(w), 0);
+    QByteArray out(1 << 20, 0);
+    for (int y = 0; y < h; ++y) {
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(row.constData()));
+        z.avail_in = uInt(row.size());
+        const bool last = y == h - 1;
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(out.data());
+            z.avail_out = uInt(out.size());
+            deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+            const qsizetype n = out.size() - z.avail_out;
+            if (n > 0) chunk("IDAT", out.left(n));
+        } while (z.avail_out == 0 || (last && z.avail_in > 0));
+    }
+    deflateEnd(&z);
+    chunk("IEND", {});
+    return f.error() == QFile::NoError;
 }
 
 std::optional<ScannerSetup> scannerRow()
@@ -83,6 +129,7 @@ class tst_TImageForm : public QObject {
 private Q_SLOTS:
     void opensByContent_data();
     void opensByContent();
+    void opensLargeScans();
     void brokenFilesChangeNothing_data();
     void brokenFilesChangeNothing();
     void savesJpegAndBitmapOnly();
@@ -129,12 +176,27 @@ void tst_TImageForm::opensByContent()
     QCOMPARE(dialog.picture().size(), QSize(120, 80));
 }
 
+// A colour A4 page scanned at 600 dpi (some 139 MB decoded) opens, above Qt's default limit of 128.
+void tst_TImageForm::opensLargeScans()
+{
+    CompanyFixture f({.scriptedDialogs = true});
+    const QString path = f.dir.filePath(QStringLiteral("scan.png"));
+    QVERIFY(writeBlackPng(path, 4961, 7016));
+    ScriptedFileChooser files;
+    ScopedService<FileChooser> useFiles(&files);
+    files.answers << path;
+    TImageForm dialog;
+    dialog.imageButtonClick();
+    QCOMPARE(f.dialogs.texts(), QStringList());
+    QCOMPARE(dialog.picture().size(), QSize(4961, 7016));
+}
+
 void tst_TImageForm::brokenFilesChangeNothing_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::newRow("text named .jpg") << "text";
     QTest::newRow("cut-off png") << "cut";
-    QTest::newRow("above the allocation limit") << "huge";
+    QTest::newRow("above 512 MB decoded") << "huge";
     QTest::newRow("missing file") << "missing";
 }
 
@@ -143,7 +205,6 @@ void tst_TImageForm::brokenFilesChangeNothing()
     QFETCH(QString, kind);
     CompanyFixture f({.scriptedDialogs = true});
     QString path = f.dir.filePath(QStringLiteral("broken.jpg"));
-    const int oldLimit = QImageReader::allocationLimit();
     if (kind == QLatin1String("text")) {
         QFile t(path);
         QVERIFY(t.open(QIODevice::WriteOnly));
@@ -159,8 +220,7 @@ void tst_TImageForm::brokenFilesChangeNothing()
         t.write(png.left(60));
     } else if (kind == QLatin1String("huge")) {
         path = f.dir.filePath(QStringLiteral("huge.png"));
-        QVERIFY(pattern(3000, 3000).save(path, "PNG"));
-        QImageReader::setAllocationLimit(8); // megabytes: the picture needs 34
+        QVERIFY(writeBlackPng(path, 12000, 12000)); // 576 MB decoded
     }
     ScriptedFileChooser files;
     ScopedService<FileChooser> useFiles(&files);
@@ -168,7 +228,6 @@ void tst_TImageForm::brokenFilesChangeNothing()
     TImageForm dialog;
     dialog.setPicture(pattern(40, 30));
     dialog.imageButtonClick();
-    QImageReader::setAllocationLimit(oldLimit);
     QCOMPARE(dialog.picture().size(), QSize(40, 30));
     QCOMPARE(f.dialogs.texts(), QStringList{QStringLiteral("無法讀取圖案檔案: ") + path});
 }

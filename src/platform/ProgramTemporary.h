@@ -1,0 +1,58 @@
+#pragma once
+// The program's own temporary files, recognisable by their names and safe to clean up.
+//
+// A temporary is `<folder>/.lumora-<kind>-<stem>.<six letters or digits>` (kinds: backup, snapshot,
+// restore), created anew (never over an existing file) and held under an exclusive flock(2) for as
+// long as its ProgramTemporary lives. The kernel drops the lock however the process ends, so a
+// temporary nobody holds is the leftover of a run that was killed or lost its power:
+// removeLeftoverTemporaries removes those, with SQLite's "-journal", "-wal" and "-shm" files beside
+// them, and nothing whose name was not made here.
+//
+// The writes go straight to the file descriptor, so a failure keeps its errno and is told by
+// fileErrorCause (AtomicFile.h) in the user's words.
+
+#include <QString>
+
+#include "platform/AtomicFile.h"
+
+class ProgramTemporary {
+public:
+    enum Kind { Backup, Snapshot, Restore };
+
+    ProgramTemporary() = default;
+    // Closes the file (the lock ends) and removes it unless it was renamed away.
+    ~ProgramTemporary();
+    ProgramTemporary(const ProgramTemporary&) = delete;
+    ProgramTemporary& operator=(const ProgramTemporary&) = delete;
+
+    // Creates and locks a new temporary in `folder`; false with the reason in the user's words.
+    bool create(const QString& folder, Kind kind, const QString& stem, QString* error);
+    const QString& path() const { return m_path; }
+    bool isOpen() const { return m_fd >= 0; }
+    // Appends all bytes; false with the cause (errno kept in lastErrno).
+    bool write(const char* data, qint64 size, QString* error);
+    qint64 size() const { return m_size; }
+    // fsync(2); false with the cause.
+    bool sync(QString* error);
+    // Renames the file over `target` and makes the rename durable; the lock stays until destruction.
+    bool renameTo(const QString& target, QString* error);
+    // The file at path() was replaced by a rename: holds (locks) the new one instead.
+    bool relock();
+    // Closes and removes the file and its SQLite files.
+    void remove();
+    int lastErrno() const { return m_errno; }
+
+private:
+    bool fail(QString* error);
+    void close();
+
+    QString m_path;
+    int m_fd = -1;
+    qint64 m_size = 0;
+    int m_errno = 0;
+    bool m_renamed = false;
+};
+
+// Removes the program's temporaries in `folder` that no running process holds; returns how many
+// temporaries (not counting SQLite's files beside them) were removed.
+int removeLeftoverTemporaries(const QString& folder);
