@@ -626,15 +626,18 @@ void PartyScreensTest::exportWorkbook()
     f.files.answers << target;
     f.dialogs.answer(false);
     press(&list, Qt::Key_F5);
-    QCOMPARE(f.dialogs.texts(), QStringList{QStringLiteral("檔案存在, 取代它嗎?")});
+    QCOMPARE(f.dialogs.texts(), QStringList{QStringLiteral("檔案存在, 取代它嗎?\n") + target});
     QCOMPARE(readFileBytes(target), before);
     f.dialogs.asked.clear();
     f.files.answers << target;
     f.dialogs.answer(true);
     withFileSizeLimit(512, [&] { press(&list, Qt::Key_F5); });
     QCOMPARE(f.dialogs.texts().size(), 2);
-    QVERIFY2(f.dialogs.texts().last().startsWith(QStringLiteral("輸出失敗, 原有檔案保持不變: ")),
-             qPrintable(f.dialogs.texts().last()));
+    // Each cause said once.
+    const QString failed = f.dialogs.texts().last();
+    QVERIFY2(failed.startsWith(QStringLiteral("輸出失敗: 無法寫入檔案 ") + target + QStringLiteral(": ")),
+             qPrintable(failed));
+    QVERIFY2(failed.count(QStringLiteral("原有檔案保持不變")) == 1, qPrintable(failed));
     QCOMPARE(readFileBytes(target), before);
 
     // A name typed ".xls" is written ".xlsx", and the questions name that file.
@@ -646,6 +649,13 @@ void PartyScreensTest::exportWorkbook()
                                             QStringLiteral(", 開啟嗎?")});
     QVERIFY(QFileInfo::exists(f.path(QStringLiteral("typed.xlsx"))));
     QVERIFY(!QFileInfo::exists(f.path(QStringLiteral("typed.xls"))));
+    // Typed ".xls" again: the one question names the .xlsx that would be replaced.
+    f.dialogs.asked.clear();
+    f.files.answers << f.path(QStringLiteral("typed.xls"));
+    f.dialogs.answer(false);
+    press(&list, Qt::Key_F5);
+    QCOMPARE(f.dialogs.texts(),
+             QStringList{QStringLiteral("檔案存在, 取代它嗎?\n") + f.path(QStringLiteral("typed.xlsx"))});
 
     // No party row: message 13, no file.
     list.id->setText(QStringLiteral("none"));
@@ -708,10 +718,8 @@ void PartyScreensTest::importWorkbook()
     f.dialogs.asked.clear();
     f.files.answers << f.path(QStringLiteral("bad.xlsx"));
     press(&list, Qt::Key_F6);
-    QCOMPARE(f.dialogs.texts().size(), 1);
-    QVERIFY2(f.dialogs.texts().first().startsWith(QStringLiteral("無法讀取活頁簿 ")),
-             qPrintable(f.dialogs.texts().first()));
-    QVERIFY(!f.dialogs.texts().first().contains(QStringLiteral("資料已成功由")));
+    QCOMPARE(f.dialogs.texts(), QStringList{QStringLiteral("無法讀取活頁簿 ") + f.path(QStringLiteral("bad.xlsx")) +
+                                            QStringLiteral(": 不是 Excel 活頁簿 (.xlsx 或 .xls)")});
     QCOMPARE(PartyFixture::partyCount(kind), 3);
 }
 
