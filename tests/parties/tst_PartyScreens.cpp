@@ -121,6 +121,7 @@ private Q_SLOTS:
     void printAndEnvelope();
     void exportWorkbook();
     void importWorkbook();
+    void exportReadsBackIntoAnotherCompany();
 };
 
 void PartyScreensTest::mainWindowKeysOpenTheLists()
@@ -721,6 +722,45 @@ void PartyScreensTest::importWorkbook()
     QCOMPARE(f.dialogs.texts(), QStringList{QStringLiteral("無法讀取活頁簿 ") + f.path(QStringLiteral("bad.xlsx")) +
                                             QStringLiteral(": 不是 Excel 活頁簿 (.xlsx 或 .xls)")});
     QCOMPARE(PartyFixture::partyCount(kind), 3);
+}
+
+void PartyScreensTest::exportReadsBackIntoAnotherCompany()
+{
+    ScreenFixture f;
+    f.suppliers();
+    PartyFixture::addParty(PartyKind::Supplier, f.misc, QStringLiteral("0012"), QStringLiteral("零零"));
+    db.commit();
+    const QString book = f.path(QStringLiteral("out.xlsx"));
+    QStringList exported;
+    {
+        TSupplierListForm list;
+        exported = column(*list.grid, 2);
+        f.files.answers << book;
+        f.dialogs.answer(false);
+        press(&list, Qt::Key_F5);
+    }
+    QCOMPARE(exported.size(), 4);
+    Workbook written;
+    QVERIFY(written.load(book));
+    QCOMPARE(written.sheets[0].cell(0, exported.indexOf(QStringLiteral("0012")) + 1).type, WorkbookCell::Text);
+
+    // A new company with one supplier of its own: the import adds every exported party as it was.
+    QVERIFY(f.open());
+    const oid_t cat = PartyFixture::addCategory(PartyKind::Supplier, QStringLiteral("進口"), QStringLiteral("N"));
+    PartyFixture::addParty(PartyKind::Supplier, cat, QStringLiteral("N1"), QStringLiteral("本地"));
+    db.commit();
+    TSupplierListForm list;
+    list.category->setCurrentIndex(1);
+    f.dialogs.asked.clear();
+    f.files.answers << book;
+    press(&list, Qt::Key_F6);
+    QCOMPARE(f.dialogs.texts(), QStringList{QStringLiteral("4資料已成功由") + book + QStringLiteral("輸入.")});
+    QStringList ids = column(*list.grid, 2);
+    ids.removeOne(QStringLiteral("N1"));
+    QStringList expected = exported;
+    ids.sort();
+    expected.sort();
+    QCOMPARE(ids, expected);
 }
 
 QTEST_MAIN(PartyScreensTest)
