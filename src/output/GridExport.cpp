@@ -10,27 +10,51 @@ namespace {
 
 constexpr int kDefaultColWidth = 64;
 constexpr qint64 kMaxGridCells = 5'000'000;
-const QString kAmountFormat = QStringLiteral("#,##0.00");
+// Digits a workbook number keeps exactly.
+constexpr int kExactDigits = 15;
 
-// An amount text as shown on the screens ("1,234.50", "-3", "(12.00)") as a number.
-std::optional<double> amountValue(const QString& text)
+// An amount text as shown on the screens ("25,800.00", "-3", "(12.00)") as a number cell whose
+// number format shows the same text: the text's decimals, its thousands separators (a whole part
+// of four or more digits written without them keeps none), negatives in brackets when the text has
+// them. A text that no number shows the same way (leading zeros, a plus sign, more digits than a
+// workbook keeps) stays none.
+std::optional<WorkbookCell> amountCell(const QString& text)
 {
     QString s = text.trimmed();
     if (s.isEmpty()) return std::nullopt;
-    bool negative = false;
-    if (s.startsWith(QLatin1Char('(')) && s.endsWith(QLatin1Char(')'))) {
-        negative = true;
-        s = s.mid(1, s.size() - 2).trimmed();
-    }
-    static const QRegularExpression re(QStringLiteral("^([+-]?)(\\d{1,3}(,\\d{3})+|\\d+)(\\.\\d+)?$"));
+    const bool bracketed = s.startsWith(QLatin1Char('(')) && s.endsWith(QLatin1Char(')'));
+    if (bracketed) s = s.mid(1, s.size() - 2);
+    static const QRegularExpression re(QStringLiteral("^(-?)(\\d{1,3}(?:,\\d{3})+|0|[1-9]\\d*)(?:\\.(\\d+))?$"));
     const QRegularExpressionMatch m = re.match(s);
-    if (!m.hasMatch()) return std::nullopt;
-    if (negative && !m.captured(1).isEmpty()) return std::nullopt;
-    s.remove(QLatin1Char(','));
-    bool ok = false;
-    const double v = s.toDouble(&ok);
-    if (!ok) return std::nullopt;
-    return negative ? -v : v;
+    if (!m.hasMatch() || (bracketed && !m.captured(1).isEmpty())) return std::nullopt;
+    QString whole = m.captured(2);
+    const bool separated = whole.contains(QLatin1Char(','));
+    whole.remove(QLatin1Char(','));
+    const QString decimals = m.captured(3);
+    if (whole.size() + decimals.size() > kExactDigits) return std::nullopt;
+    const double magnitude = (whole + QLatin1Char('.') + decimals + QLatin1Char('0')).toDouble();
+    if (magnitude == 0 && (bracketed || !m.captured(1).isEmpty())) return std::nullopt; // "-0.00"
+    QString shown = separated || whole.size() < 4 ? QStringLiteral("#,##0") : QStringLiteral("0");
+    if (!decimals.isEmpty()) shown += QLatin1Char('.') + QString(decimals.size(), QLatin1Char('0'));
+    const QString format = bracketed ? shown + QStringLiteral(";(") + shown + QLatin1Char(')') : shown;
+    return WorkbookCell::fromNumber(bracketed || !m.captured(1).isEmpty() ? -magnitude : magnitude, format);
+}
+
+// A date text of the screens ("yyyy/MM/dd", with " HH:mm" or " HH:mm:ss") as a date cell shown
+// the same way; any other text stays none.
+std::optional<WorkbookCell> dateCell(const QString& text)
+{
+    static const QList<QPair<QString, QString>> shapes{
+        {QStringLiteral("yyyy/MM/dd"), QStringLiteral("yyyy/mm/dd")},
+        {QStringLiteral("yyyy/MM/dd HH:mm"), QStringLiteral("yyyy/mm/dd hh:mm")},
+        {QStringLiteral("yyyy/MM/dd HH:mm:ss"), QStringLiteral("yyyy/mm/dd hh:mm:ss")}};
+    const QString s = text.trimmed();
+    for (const auto& [shape, format] : shapes) {
+        if (s.size() != shape.size()) continue;
+        const QDateTime dt = QDateTime::fromString(s, shape);
+        if (dt.isValid() && dt.date().year() >= 1900) return WorkbookCell::fromDate(dt, format);
+    }
+    return std::nullopt;
 }
 
 QByteArray csvBytes(const ReportTable& t)
@@ -142,20 +166,16 @@ Workbook workbookOf(const ReportTable& t, const QString& sheetName)
     WorkbookSheet& sheet = book.sheets[0];
     for (int c = 0; c < t.colCount(); ++c) sheet.setColWidth(c, t.colWidth(c));
     for (int r = 0; r < t.rowCount(); ++r) {
+        // Captions stay texts, whatever they read as.
+        const bool body = r >= t.fixedRows();
         for (int c = 0; c < t.colCount(); ++c) {
             const QString text = t.cell(c, r);
             if (text.isEmpty()) continue;
-            WorkbookCell cell;
-            if (t.isAmount(c)) {
-                if (const std::optional<double> v = amountValue(text))
-                    cell = WorkbookCell::fromNumber(*v, kAmountFormat);
-                else
-                    cell = WorkbookCell::fromText(text);
-                cell.bold = true;
-            } else {
-                cell = WorkbookCell::fromText(text);
-                cell.bold = t.isBold(r);
-            }
+            std::optional<WorkbookCell> typed;
+            if (body && t.isAmount(c)) typed = amountCell(text);
+            if (body && t.isDate(c)) typed = dateCell(text);
+            WorkbookCell cell = typed.value_or(WorkbookCell::fromText(text));
+            cell.bold = t.isAmount(c) || t.isBold(r);
             sheet.setCell(c, r, cell);
         }
     }
@@ -207,6 +227,7 @@ ReportTable exportLayout(const ReportTable& table, const GridExportOptions& opti
     for (int i = 0; i < kept.size(); ++i) {
         t.setColWidth(i, table.colWidth(kept[i]));
         t.setAmount(i, table.isAmount(kept[i]));
+        t.setDate(i, table.isDate(kept[i]));
     }
     for (int row = 0; row < table.rowCount(); ++row) {
         if (table.isBold(row)) t.setBold(top + row);

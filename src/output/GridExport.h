@@ -46,8 +46,10 @@ QString gridExportTargetPath(const QString& path);
 // Lays out the table as the export writes it: header rows, blank rows, then every row of the table
 // (its fixed rows included) with the narrow columns left out. The table keeps its column count:
 // the columns left at the right are empty and 64 pixels wide. Amount columns, alignments and bold
-// rows go with their cells. In a workbook, amount cells that read as numbers are written as
-// numbers, bold, with the format "#,##0.00"; in HTML and DOC they are right-aligned.
+// rows go with their cells. In a workbook, the body cells of amount columns that read as amounts
+// are written as numbers (bold) with a number format that shows the same text ("25,800.00":
+// "#,##0.00"), those of date columns that read as dates as dates ("yyyy/mm/dd"), every other cell
+// as text; in HTML and DOC amounts are right-aligned.
 ReportTable exportLayout(const ReportTable& table, const GridExportOptions& options);
 
 // Writes a laid-out table in the given format to exactly `path` (no renaming of the extension).

@@ -69,12 +69,14 @@ bool print(TSForm& form, const PageDocument& doc, const QString& printer, const 
 
 bool savePdf(TSForm& form, const PageDocument& doc, const QString& fileExistsKey, const QString& fileExistsText)
 {
-    QString path =
-        FileChooser::current().saveFileName(&form, form.windowTitle(), dataFolder(), QStringLiteral("PDF (*.pdf)"));
+    const QString path = FileChooser::current().saveTarget(
+        &form, form.windowTitle(), dataFolder(), QStringLiteral("PDF (*.pdf)"),
+        replaceQuestion(form.MessageText(fileExistsKey, fileExistsText)), [](const QString& chosen) {
+            return QFileInfo(chosen).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0
+                       ? chosen
+                       : chosen + QStringLiteral(".pdf");
+        });
     if (path.isEmpty()) return false;
-    if (QFileInfo(path).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) != 0)
-        path += QStringLiteral(".pdf");
-    if (QFileInfo::exists(path) && !askYesNo(form.MessageText(fileExistsKey, fileExistsText), &form)) return false;
     QString error;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool ok = PageRenderer::writePdf(doc, path, &error);
@@ -89,26 +91,23 @@ bool savePdf(TSForm& form, const PageDocument& doc, const QString& fileExistsKey
 
 bool exportTable(TSForm& form, const ReportTable& table, const GridExportRoad& road)
 {
-    const QString chosen = FileChooser::current().saveFileName(&form, form.windowTitle(), dataFolder(), road.filter);
-    if (chosen.isEmpty()) return false;
-    if (QFileInfo::exists(gridExportTargetPath(chosen)) &&
-        !askYesNo(form.MessageText(road.fileExistsKey, road.fileExistsText), &form))
-        return false;
+    // A workbook asked for as ".xls" is written as ".xlsx": the questions name the file written.
+    const QString path = FileChooser::current().saveTarget(
+        &form, form.windowTitle(), dataFolder(), road.filter,
+        replaceQuestion(form.MessageText(road.fileExistsKey, road.fileExistsText)), gridExportTargetPath);
+    if (path.isEmpty()) return false;
     GridExportOptions options;
     options.headers = road.headers;
     options.hiddenColWidth = 5;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const GridExportResult result = ::exportTable(table, chosen, options);
+    const GridExportResult result = ::exportTable(table, path, options);
     QApplication::restoreOverrideCursor();
     if (!result.ok) {
         showInfo(result.error, &form);
         return false;
     }
-    QString question = road.question(table.rowCount() - 1, result.path);
-    // A workbook asked for as ".xls" is written as ".xlsx": the question names the file written.
-    const QString written = QDir::toNativeSeparators(result.path);
-    if (result.path != chosen && !question.contains(written)) question += QLatin1Char('\n') + written;
-    if (askYesNo(question, &form)) DesktopService::current().openFile(result.path);
+    if (askYesNo(road.question(table.rowCount() - 1, result.path), &form))
+        DesktopService::current().openFile(result.path);
     return true;
 }
 

@@ -156,6 +156,7 @@ ReportTable TPrintPreviewUForm::tableOf(const TStringGrid& grid) const
 {
     ReportTable t = fromGrid(grid);
     t.setLastTextCol(lastTextCol);
+    for (int c : dateColumns) t.setDate(c);
     if (t.colCount() > 0 && t.colWidth(0) < 5) t.setColWidth(0, 0);
     return t;
 }
@@ -272,19 +273,18 @@ void TPrintPreviewUForm::exportButtonClick()
         return;
     }
     readAttachedGrid();
-    // The preview's export writes every cell as text.
-    ReportTable plain = m_table;
-    plain.setLastTextCol(-1);
     PrintRoads::GridExportRoad road;
     road.filter = QStringLiteral("Excel File (*.xls);;Comma 分隔檔案 (*.csv)");
     road.fileExistsKey = QStringLiteral("FILE_EIST");
     road.fileExistsText = QStringLiteral("檔案存在, 取代它嗎?");
     road.headers = QStringList{header1, header2, header3};
-    road.question = [this](int rows, const QString&) {
+    // The message names no file: the file written follows on a line of its own.
+    road.question = [this](int rows, const QString& path) {
         return QString::number(rows) +
-               MessageText(QStringLiteral("EXPORT"), QStringLiteral("資料已成功輸出到, 開啟嗎?"));
+               MessageText(QStringLiteral("EXPORT"), QStringLiteral("資料已成功輸出到, 開啟嗎?")) + QLatin1Char('\n') +
+               QDir::toNativeSeparators(path);
     };
-    PrintRoads::exportTable(*this, plain, road);
+    PrintRoads::exportTable(*this, m_table, road);
 }
 
 void TPrintPreviewUForm::NoActionExecute() { close(); }

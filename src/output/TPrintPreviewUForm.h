@@ -53,7 +53,8 @@ public:
     const ReportTable& table() const { return m_table; }
     bool hasTable() const { return m_hasTable; }
     // Takes a copy of the grid (sizes, fixed rows, font, widths, cells) as the table. lastTextCol
-    // -1 means every column is text. x and y are not used.
+    // -1 means every column is text; the columns in dateColumns (set before) are dates. x and y are
+    // not used.
     void CopyGrid(int x, int y, const TStringGrid& grid, int lastTextCol);
     void CopyGrid(int x, int y, const TStringGrid* grid, int lastTextCol);
     // Attaches the caller's grid (not owned; it must outlive the preview): the pages and the export
@@ -105,6 +106,7 @@ public:
     QString header1, header2, header3;
     TStringGrid* attachedGrid = nullptr;
     int lastTextCol = -1;
+    QList<int> dateColumns; // of a grid handed to CopyGrid / AttachGrid
     QString reportName;
     TSForm* callingForm = nullptr;
     QString barCodeText;

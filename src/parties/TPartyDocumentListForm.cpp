@@ -27,6 +27,9 @@
 #include "store/Store.h"
 
 namespace {
+
+// The grid's columns: link, number, party id and name, date, remark, (description,) amount.
+constexpr int dateColumn = 4;
 struct ListWords {
     const char* partyCaptions[2];
     const char* dateCaption;
@@ -305,6 +308,7 @@ void TPartyDocumentListForm::printActionExecute()
         for (int c = 0; c < grid->colCount(); ++c) width += grid->colWidth(c);
         preview.GmPreview1->setOrientation(width > 701 ? QPageLayout::Landscape : QPageLayout::Portrait);
         preview.SetHeaders(companyNameText(), windowTitle(), QString());
+        preview.dateColumns = {dateColumn};
         preview.CopyGrid(50, 150, *grid, amountColumn() - 1);
         preview.exec();
     });

@@ -381,14 +381,14 @@ void TPartyListForm::exportActionExecute()
             showInfo(msg("13", "沒有資料."), this);
             return;
         }
-        QString chosen = FileChooser::current().saveFileName(this, windowTitle(), dataFolder(),
-                                                             QStringLiteral("Excel File (*.xlsx *.xls)"));
-        if (chosen.isEmpty()) return;
-        if (QFileInfo(chosen).suffix().isEmpty()) chosen += QStringLiteral(".xlsx");
         // The file really written: a name typed ".xls" is written ".xlsx". It is replaced only once
         // the new one is complete.
-        const QString target = gridExportTargetPath(chosen);
-        if (QFileInfo::exists(target) && !askYesNo(msg("14", "檔案存在, 取代它嗎?"), this)) return;
+        const QString target = FileChooser::current().saveTarget(
+            this, windowTitle(), dataFolder(), QStringLiteral("Excel File (*.xlsx *.xls)"),
+            replaceQuestion(msg("14", "檔案存在, 取代它嗎?")), [](const QString& chosen) {
+                return gridExportTargetPath(withDefaultExtension(chosen, QStringLiteral("xlsx")));
+            });
+        if (target.isEmpty()) return;
         TTavExcel excel(QString{});
         excel.SetVisible(false);
         excel.NewWorkbook();
@@ -407,7 +407,8 @@ void TPartyListForm::exportActionExecute()
         QApplication::restoreOverrideCursor();
         excel.Disconnect();
         if (!saved) {
-            showInfo(msg("EXPORT_FAIL", "輸出失敗, 原有檔案保持不變: ") + excel.lastError(), this);
+            // The reason says whether an old file stayed as it was.
+            showInfo(msg("EXPORT_FAIL", "輸出失敗: ") + excel.lastError(), this);
             return;
         }
         const QString path = excel.savedPath();
@@ -437,9 +438,14 @@ void TPartyListForm::importActionExecute()
         if (path.isEmpty()) return;
         TTavExcel excel(path);
         excel.SetVisible(false);
-        if (!QFileInfo::exists(path) || !excel.openError().isEmpty()) {
-            const QString reason = QFileInfo::exists(path) ? excel.openError() : msg("NO_FILE", "找不到檔案.");
-            showInfo(msg("READ_FAIL", "無法讀取活頁簿 ") + path + QStringLiteral(": ") + reason, this);
+        if (!QFileInfo::exists(path)) {
+            showInfo(msg("READ_FAIL", "無法讀取活頁簿 ") + path + QStringLiteral(": ") + msg("NO_FILE", "找不到檔案."),
+                     this);
+            return;
+        }
+        // The reader's reason names the workbook and why it cannot be read.
+        if (!excel.openError().isEmpty()) {
+            showInfo(excel.openError(), this);
             return;
         }
         const PartyImportPlan plan = import.check(excel.Sheet());

@@ -47,6 +47,11 @@ void ReportTable::setAmount(int col, bool amount)
     if (col >= 0 && col < colCount()) m_cols[col].amount = amount;
 }
 
+void ReportTable::setDate(int col, bool date)
+{
+    if (col >= 0 && col < colCount()) m_cols[col].date = date;
+}
+
 void ReportTable::setLastTextCol(int lastTextCol)
 {
     for (int c = 0; c < colCount(); ++c) m_cols[c].amount = lastTextCol >= 0 && c > lastTextCol;
@@ -155,7 +160,7 @@ bool ReportTable::operator==(const ReportTable& o) const
     auto sameCols = [&] {
         for (int c = 0; c < colCount(); ++c)
             if (m_cols[c].width != o.m_cols[c].width || m_cols[c].amount != o.m_cols[c].amount ||
-                m_cols[c].align != o.m_cols[c].align)
+                m_cols[c].date != o.m_cols[c].date || m_cols[c].align != o.m_cols[c].align)
                 return false;
         return true;
     };

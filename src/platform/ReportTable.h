@@ -1,8 +1,9 @@
 #pragma once
 // The table every report, print and export hands over: cells of text addressed (column, row),
 // column widths in screen pixels of 96 per inch, caption rows at the top ("fixed" rows, which
-// head every printed page), amount columns (right-aligned, written as numbers in a workbook),
-// alignments of whole columns or single cells, bold rows, and the font the table is shown in.
+// head every printed page), amount columns (right-aligned, written as numbers in a workbook), date
+// columns (written as dates in a workbook), alignments of whole columns or single cells, bold rows,
+// and the font the table is shown in.
 // It knows nothing of widgets: rules build it, and the page layouts, the exports and the screens'
 // table model read it. Cells are held row after row in one block, so a table of a million lines
 // costs its texts and little more. A table may also end in rows that a ReportRowSource formats only
@@ -48,6 +49,9 @@ public:
     // The columns after `lastTextCol` become amount columns and those up to it text; -1 makes
     // every column text.
     void setLastTextCol(int lastTextCol);
+    // Date columns: a workbook gets their body cells ("yyyy/MM/dd", with a time of day or not) as dates.
+    bool isDate(int col) const { return col >= 0 && col < colCount() && m_cols[col].date; }
+    void setDate(int col, bool date = true);
 
     // Rows. Shrinking to the rows held drops the source's rows unformatted.
     void setRowCount(int n);
@@ -91,6 +95,7 @@ private:
     struct Column {
         int width = 64;
         bool amount = false;
+        bool date = false;
         Qt::Alignment align; // none: by kind
     };
     static qint64 key(int col, int row) { return (qint64(row) << 20) | qint64(col); }

@@ -6,8 +6,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -129,6 +131,29 @@ WorkbookCell WorkbookCell::fromVariant(const QVariant& v)
     }
 }
 
+namespace {
+
+// A number as a plain number format shows it: "0", "#,##0", "0.00", "#,##0.00" and the like, with
+// an own section for negatives ("#,##0.00;(#,##0.00)", "0;-0"); none for any other format.
+std::optional<QString> shownByFormat(double v, const QString& format)
+{
+    const QStringList sections = format.split(QLatin1Char(';'));
+    if (sections.size() > 2 || !std::isfinite(v) || std::fabs(v) >= 1e15) return std::nullopt;
+    const bool ownNegative = v < 0 && sections.size() == 2;
+    static const QRegularExpression re(QStringLiteral("^([(-]?)(#,##0|0)(?:\\.(0+))?(\\)?)$"));
+    const QRegularExpressionMatch m = re.match(sections[ownNegative ? 1 : 0]);
+    if (!m.hasMatch() || (m.captured(1) == QLatin1String("(")) != !m.captured(4).isEmpty()) return std::nullopt;
+    QString digits = QString::number(std::fabs(v), 'f', int(m.captured(3).size()));
+    if (m.captured(2) == QLatin1String("#,##0")) {
+        const qsizetype point = digits.indexOf(QLatin1Char('.'));
+        for (qsizetype i = (point < 0 ? digits.size() : point) - 3; i > 0; i -= 3) digits.insert(i, QLatin1Char(','));
+    }
+    const QString sign = v < 0 && !ownNegative ? QStringLiteral("-") : QString();
+    return sign + m.captured(1) + digits + m.captured(4);
+}
+
+} // namespace
+
 QString WorkbookCell::toText() const
 {
     switch (type) {
@@ -146,7 +171,9 @@ QString WorkbookCell::toText() const
         if (t.second() == 0 && t.msec() == 0) return dt.toString(QStringLiteral("yyyy/MM/dd HH:mm"));
         return dt.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
     }
-    case Number: break;
+    case Number:
+        if (const std::optional<QString> shown = shownByFormat(number, numFormat)) return *shown;
+        break;
     }
     const double v = number;
     if (!std::isfinite(v)) return QString();
@@ -365,7 +392,11 @@ bool Workbook::load(const QString& path, QString* error)
         if (!readXlsxWorkbook(path, read, &why)) return fail(why);
         break;
     case Format::Xls:
-        if (!readXlsWorkbook(path, read, &why)) return fail(why);
+        // The .xls reader's reason already names the workbook.
+        if (!readXlsWorkbook(path, read, &why)) {
+            if (error) *error = why;
+            return false;
+        }
         break;
     case Format::Unknown: return fail(QStringLiteral("不是 Excel 活頁簿 (.xlsx 或 .xls)"));
     }

@@ -38,8 +38,10 @@ struct WorkbookCell {
     static WorkbookCell fromVariant(const QVariant& v);
 
     bool isEmpty() const { return type == Empty; }
-    // The text a person sees for the cell: texts as they are; whole numbers without decimals,
-    // others with up to 15 significant digits and never in exponent form for ordinary amounts;
+    // The text a person sees for the cell: texts as they are; numbers as a plain number format
+    // shows them ("#,##0.00", "0", "#,##0.00;(#,##0.00)", ...), under any other format whole numbers
+    // without decimals, others with up to 15 significant digits and never in exponent form for
+    // ordinary amounts;
     // dates "yyyy/MM/dd", with " HH:mm" (and ":ss") when they carry a time of day; TRUE/FALSE;
     // an error value as empty.
     QString toText() const;

@@ -87,12 +87,12 @@ bool XlsReader::open(const QString& path, QString* error)
 
     unsigned int info = 0;
     if (freexl_get_info(handle.h, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED)
-        return fail(QStringLiteral("the workbook is protected by a password"));
+        return fail(QStringLiteral("活頁簿受密碼保護"));
     unsigned int sheetCount = 0;
     rc = freexl_get_info(handle.h, FREEXL_BIFF_SHEET_COUNT, &sheetCount);
     if (rc != FREEXL_OK) return fail(freexlReason(rc));
     // freexl skips what it cannot parse; a workbook always has a sheet, so none means damage.
-    if (sheetCount == 0) return fail(QStringLiteral("the workbook content is damaged (no worksheet found)"));
+    if (sheetCount == 0) return fail(QStringLiteral("活頁簿內容已損壞 (沒有工作表)"));
 
     for (unsigned short s = 0; s < sheetCount; ++s) {
         Sheet sheet;

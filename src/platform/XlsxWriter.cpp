@@ -9,6 +9,7 @@
 
 #include <xlsxwriter.h>
 
+#include <cerrno>
 #include <cmath>
 
 namespace {
@@ -16,7 +17,30 @@ namespace {
 constexpr int kMaxRows = 1048576;
 constexpr int kMaxCols = 16384;
 
-QString lxwText(lxw_error e) { return QString::fromUtf8(lxw_strerror(e)); }
+// Why the library could not write, in the user's words: what the system said when it said
+// something plain, else what the library was doing.
+QString lxwText(lxw_error e, int systemError)
+{
+    switch (systemError) {
+    case ENOSPC:
+    case EDQUOT: return QStringLiteral("磁碟或資料夾已滿");
+    case EACCES:
+    case EPERM:
+    case EROFS: return QStringLiteral("沒有寫入權限");
+    case EFBIG: return QStringLiteral("檔案太大");
+    default: break;
+    }
+    switch (e) {
+    case LXW_ERROR_MEMORY_MALLOC_FAILED: return QStringLiteral("記憶體不足");
+    case LXW_ERROR_CREATING_XLSX_FILE: return QStringLiteral("無法建立檔案");
+    case LXW_ERROR_CREATING_TMPFILE:
+    case LXW_ERROR_READING_TMPFILE: return QStringLiteral("無法使用暫存檔");
+    case LXW_ERROR_ZIP_FILE_OPERATION:
+    case LXW_ERROR_ZIP_FILE_ADD:
+    case LXW_ERROR_ZIP_CLOSE: return QStringLiteral("檔案寫入失敗");
+    default: return QStringLiteral("活頁簿寫入錯誤 (%1)").arg(int(e));
+    }
+}
 
 // Sheet names must be unique, 1–31 characters, without []:*?/\ and not start or end with '.
 QString usableSheetName(const QString& wanted, int index, QSet<QString>& used)
@@ -64,6 +88,7 @@ bool writeTo(const Workbook& book, const QString& file, QString* why)
         return f;
     };
 
+    errno = 0;
     lxw_error err = LXW_NO_ERROR;
     QSet<QString> usedNames;
     QVector<WorkbookSheet> sheets = book.sheets;
@@ -114,13 +139,15 @@ bool writeTo(const Workbook& book, const QString& file, QString* why)
         });
     }
     if (err != LXW_NO_ERROR) {
+        const int systemError = errno;
         workbook_close(wb);
-        *why = lxwText(err);
+        *why = lxwText(err, systemError);
         return false;
     }
+    errno = 0;
     err = workbook_close(wb);
     if (err != LXW_NO_ERROR) {
-        *why = lxwText(err);
+        *why = lxwText(err, errno);
         return false;
     }
     return true;

@@ -121,6 +121,7 @@ EnquiryResult AccountEnquiry::run(const EnquiryRequest& request, const ReportTex
     QVector<int> widths = defaultWidths();
     r.table = ReportTable(widths);
     r.table.setLastTextCol(lastTextCol);
+    r.table.setDate(0);
     QStringList titles;
     for (int c = 1; c <= 7; ++c) titles << text(texts, QByteArray::number(c).constData());
     r.table.appendRow(titles);
@@ -174,6 +175,7 @@ ReportTable AccountEnquiry::exportTable(const ReportTable& listed, const std::ve
 {
     ReportTable t({250, 64, 80, 250, 100, 100});
     t.setLastTextCol(3);
+    t.setDate(2);
     const QString second = text(texts, "20");
     for (int r = 0; r < listed.rowCount(); ++r) {
         QString description = listed.cell(3, r);

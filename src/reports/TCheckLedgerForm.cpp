@@ -273,11 +273,10 @@ void TCheckLedgerForm::exportActionExecute()
             showInfo(text("18"), this);
             return;
         }
-        const QString path = FileChooser::current().saveFileName(this, windowTitle(), QString(),
-                                                                 QStringLiteral("Excel File (*.xlsx *.xls)"));
-        if (path.isEmpty()) return;
-        const QString target = gridExportTargetPath(path);
-        if (QFileInfo::exists(target) && !askYesNo(text("19"), this)) return;
+        const QString target = FileChooser::current().saveTarget(this, windowTitle(), QString(),
+                                                                 QStringLiteral("Excel File (*.xlsx *.xls)"),
+                                                                 replaceQuestion(text("19")), gridExportTargetPath);
+        if (target.isEmpty()) return;
         const ReportTable table = AccountEnquiry::exportTable(
             m_result.table, m_result.vouchers,
             [this](const QString& key, const QString& def) { return MessageText(key, def); });

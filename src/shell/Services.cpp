@@ -3,10 +3,12 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 
 #include <cstdio>
 #include <cstdlib>
 
+#include "shell/Dialogs.h"
 #include "store/Store.h"
 
 namespace {
@@ -24,7 +26,8 @@ public:
     }
     QString saveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) override
     {
-        return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+        // The program asks its own question once it knows the name it will really write.
+        return QFileDialog::getSaveFileName(parent, caption, dir, filter, nullptr, QFileDialog::DontConfirmOverwrite);
     }
     QString folder(QWidget* parent, const QString& caption, const QString& dir) override
     {
@@ -71,6 +74,29 @@ QStringList RecordingDesktop::openedFiles() const
     for (const QUrl& u : opened)
         if (u.isLocalFile()) files << u.toLocalFile();
     return files;
+}
+
+QString FileChooser::saveTarget(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
+                                const std::function<QString(const QString&)>& replace,
+                                const std::function<QString(const QString&)>& written)
+{
+    const QString chosen = saveFileName(parent, caption, dir, filter);
+    if (chosen.isEmpty()) return QString();
+    const QString path = written ? written(chosen) : chosen;
+    // A folder of that name is not replaced: writing there fails with its own reason.
+    const QFileInfo there(path);
+    if (there.exists() && !there.isDir() && !askYesNo(replace(path), parent)) return QString();
+    return path;
+}
+
+std::function<QString(const QString&)> replaceQuestion(const QString& words)
+{
+    return [words](const QString& path) { return words + QLatin1Char('\n') + QDir::toNativeSeparators(path); };
+}
+
+QString withDefaultExtension(const QString& chosen, const QString& extension)
+{
+    return QFileInfo(chosen).suffix().isEmpty() ? chosen + QLatin1Char('.') + extension : chosen;
 }
 
 FileChooser& FileChooser::current() { return *g_chooser; }

@@ -16,6 +16,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
+
 class QWidget;
 
 // ---- open with the desktop -----------------------------------------------------------------
@@ -56,9 +58,22 @@ public:
                                  const QString& filter) = 0;
     virtual QString folder(QWidget* parent, const QString& caption, const QString& dir) = 0;
 
+    // The one road of every save chooser. Asks for a name (the chooser itself asks nothing about a
+    // file that exists), makes it the name really written (`written`: a missing extension added,
+    // ".xls" written as ".xlsx", ...; none keeps the name) and, when a file of that name exists, asks the one
+    // question `replace(path)` with askYesNo. The path to write; empty when cancelled or answered No.
+    QString saveTarget(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
+                       const std::function<QString(const QString& path)>& replace,
+                       const std::function<QString(const QString& chosen)>& written = {});
+
     static FileChooser& current();
     static FileChooser* install(FileChooser* chooser); // nullptr: the QFileDialog choosers
 };
+
+// The replace question in a screen's words ("檔案存在, 取代它嗎?") with the file on a line of its own.
+std::function<QString(const QString& path)> replaceQuestion(const QString& words);
+// A chosen name without an extension with ".<extension>" added; other names as they are.
+QString withDefaultExtension(const QString& chosen, const QString& extension);
 
 // Answers from a queue (an empty text when it runs dry, as a cancelled chooser) and records
 // every question ("open", "save" or "folder", with caption, dir and filter).

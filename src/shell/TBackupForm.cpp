@@ -333,12 +333,12 @@ void TBackupForm::backupClick()
     const QString location = (backupPath->isChecked() ? path->text() : path2->text()).trimmed();
     const QString start =
         (location.isEmpty() ? dataFolder() : location) + QLatin1Char('/') + databaseName() + QStringLiteral(".tbf");
-    QString chosen = FileChooser::current().saveFileName(this, QStringLiteral("請輸入備份檔案"), start,
-                                                         QStringLiteral("備份檔案 (*.tbf)"));
-    if (chosen.isEmpty()) return;
-    if (QFileInfo(chosen).suffix().isEmpty()) chosen += QStringLiteral(".tbf");
     // The file the user agrees to replace stays until the new archive is complete.
-    if (QFileInfo::exists(chosen) && !askYesNo(chosen + text("EXIT"), this, false)) return;
+    const QString chosen = FileChooser::current().saveTarget(
+        this, QStringLiteral("請輸入備份檔案"), start, QStringLiteral("備份檔案 (*.tbf)"),
+        [this](const QString& path) { return path + text("EXIT"); },
+        [](const QString& typed) { return withDefaultExtension(typed, QStringLiteral("tbf")); });
+    if (chosen.isEmpty()) return;
     db.commit();
     m_archive = chosen;
     BackupFile1.MaxSize = volumeLimit(chosen);

@@ -147,15 +147,21 @@ private Q_SLOTS:
         QVERIFY(s.cell(2, 4).bold);
         QCOMPARE(s.cell(0, 5).type, WorkbookCell::Text);
         QCOMPARE(s.text(1, 5), QStringLiteral("現金 \"零用\", 一月"));
+        // Amounts are numbers whose format shows the text of the grid.
         const struct {
             int col, row;
             double value;
-        } numbers[] = {{2, 5, 1234.5}, {3, 6, -3}, {2, 7, -12}};
+            const char* format;
+            const char* shown;
+        } numbers[] = {{2, 5, 1234.5, "#,##0.00", "1,234.50"},
+                       {3, 6, -3, "#,##0", "-3"},
+                       {2, 7, -12, "#,##0.00;(#,##0.00)", "(12.00)"}};
         for (const auto& n : numbers) {
             const WorkbookCell& c = s.cell(n.col, n.row);
             QCOMPARE(c.type, WorkbookCell::Number);
             QCOMPARE(c.number, n.value);
-            QCOMPARE(c.numFormat, QStringLiteral("#,##0.00"));
+            QCOMPARE(c.numFormat, QString::fromUtf8(n.format));
+            QCOMPARE(c.toText(), QString::fromUtf8(n.shown));
             QVERIFY(c.bold);
         }
         QCOMPARE(s.cell(0, 7).type, WorkbookCell::Text); // "0012" in a text column stays text
@@ -180,6 +186,70 @@ private Q_SLOTS:
         // Column widths follow the grid's pixels.
         const QByteArray sheet = zipEntry(r.path, "xl/worksheets/sheet1.xml");
         QVERIFY(sheet.contains("<col min=\"1\" max=\"1\""));
+    }
+
+    // Which body cells become numbers and dates, and with what format: only cells of amount and
+    // date columns that read as such, each shown as the text it was; captions stay texts.
+    void xlsxTypesAmountAndDateCells()
+    {
+        ReportTable t({90, 120, 140, 60});
+        t.appendRow({"日期", "2023", "說明", "編號"});
+        const QList<QStringList> rows{
+            {"2024/03/05", "999,999,999,999.99", "2024/03/05", "0012"},
+            {"2024/12/31 14:30", "1234.50", "1,000.00", "1,000.00"},
+            {"2024/02/30", "007", "", ""},
+            {"2024/03/05 08:00:05", "+5", "", ""},
+            {"三月", "1,000,000,000,000,000.00", "", ""},
+            {"", "-0.00", "", ""},
+            {"", "1,23.00", "", ""},
+        };
+        for (const QStringList& r : rows) t.appendRow(r);
+        t.setFixedRows(1);
+        t.setDate(0);
+        t.setAmount(1);
+        const GridExportResult r = exportTable(t, path("typed.xlsx"));
+        QVERIFY2(r.ok, qPrintable(r.error));
+        Workbook book;
+        QVERIFY(book.load(r.path));
+        const WorkbookSheet& s = book.sheets[0];
+        const struct {
+            int col, row;
+            WorkbookCell::Type type;
+            const char* format;
+        } cells[] = {
+            {0, 0, WorkbookCell::Text, ""},
+            {1, 0, WorkbookCell::Text, ""}, // a caption that reads as a number
+            {0, 1, WorkbookCell::Date, "yyyy/mm/dd"},
+            {1, 1, WorkbookCell::Number, "#,##0.00"},
+            {2, 1, WorkbookCell::Text, ""}, // a date in a text column
+            {3, 1, WorkbookCell::Text, ""},
+            {0, 2, WorkbookCell::Date, "yyyy/mm/dd hh:mm"},
+            {1, 2, WorkbookCell::Number, "0.00"},
+            {3, 2, WorkbookCell::Text, ""}, // an amount in a text column
+            {0, 3, WorkbookCell::Text, ""}, // no such day
+            {1, 3, WorkbookCell::Text, ""}, // no number shows "007"
+            {0, 4, WorkbookCell::Date, "yyyy/mm/dd hh:mm:ss"},
+            {1, 4, WorkbookCell::Text, ""},
+            {0, 5, WorkbookCell::Text, ""},
+            {1, 5, WorkbookCell::Text, ""}, // more digits than a workbook keeps
+            {1, 6, WorkbookCell::Text, ""},
+            {1, 7, WorkbookCell::Text, ""},
+        };
+        for (const auto& c : cells) {
+            const WorkbookCell& cell = s.cell(c.col, c.row);
+            const QByteArray where = QByteArray::number(c.col) + "," + QByteArray::number(c.row);
+            QVERIFY2(cell.type == c.type, where.constData());
+            QVERIFY2(cell.numFormat == QString::fromUtf8(c.format), qPrintable(where + ": " + cell.numFormat));
+            QVERIFY2(cell.toText() == t.cell(c.col, c.row), qPrintable(where + ": " + cell.toText()));
+        }
+        QCOMPARE(s.cell(1, 1).number, 999999999999.99);
+        QCOMPARE(s.cell(0, 2).toDateTime(), QDateTime(QDate(2024, 12, 31), QTime(14, 30)));
+        // The CSV of the same table keeps every text as it is.
+        const GridExportResult csv = exportTable(t, path("typed.csv"));
+        QVERIFY(csv.ok);
+        const QString text = QString::fromUtf8(readFileBytes(csv.path));
+        for (const char* kept : {"\"999,999,999,999.99\"", "\"2024/03/05\"", "\"007\"", "\"1234.50\""})
+            QVERIFY2(text.contains(QString::fromUtf8(kept)), kept);
     }
 
     void csvIsUtf8WithMarkAndQuotedFields()

@@ -8,6 +8,7 @@
 #include "platform/PageRenderer.h"
 #include "platform/Printers.h"
 #include "platform/StringGrid.h"
+#include "platform/Workbook.h"
 #include "shell/ALEdit.h"
 #include "shell/Dialogs.h"
 #include "shell/Fonts.h"
@@ -231,7 +232,7 @@ void PreviewFormsTest::noPrinterAndBadRange()
     f.dialogs.answer(false);
     const QDateTime before = QFileInfo(f.dir.filePath("nop.pdf")).lastModified();
     second.pdfButtonClick();
-    QCOMPARE(f.dialogs.texts().last(), QString("檔案存在, 取代它嗎?"));
+    QCOMPARE(f.dialogs.texts().last(), QString("檔案存在, 取代它嗎?\n") + f.dir.filePath("nop.pdf"));
     QCOMPARE(QFileInfo(f.dir.filePath("nop.pdf")).lastModified(), before);
 }
 
@@ -249,7 +250,7 @@ void PreviewFormsTest::exportFromPreview()
     f.dialogs.answer(true); // open the file
     preview.exportButtonClick();
     QVERIFY(QFile::exists(csv));
-    QCOMPARE(f.dialogs.texts().last(), QString("10資料已成功輸出到, 開啟嗎?"));
+    QCOMPARE(f.dialogs.texts().last(), QString("10資料已成功輸出到, 開啟嗎?\n") + csv);
     QCOMPARE(f.desktop.openedFiles(), QStringList{csv});
     // Asked for as ".xls", written as ".xlsx": the question names the file written.
     f.files.answers << f.dir.filePath("list.xls");
@@ -258,6 +259,15 @@ void PreviewFormsTest::exportFromPreview()
     QVERIFY(QFile::exists(f.dir.filePath("list.xlsx")) && !QFile::exists(f.dir.filePath("list.xls")));
     QCOMPARE(f.dialogs.texts().last(),
              QString("10資料已成功輸出到, 開啟嗎?\n") + QDir::toNativeSeparators(f.dir.filePath("list.xlsx")));
+    // The amounts are numbers showing the grid's text; the captions and texts stay texts.
+    Workbook book;
+    QVERIFY(book.load(f.dir.filePath("list.xlsx")));
+    const WorkbookSheet& sheet = book.sheets[0];
+    QCOMPARE(sheet.cell(3, 4).type, WorkbookCell::Text); // "借項"
+    QCOMPARE(sheet.cell(3, 5).type, WorkbookCell::Number);
+    QCOMPARE(sheet.cell(3, 5).number, 1000.0);
+    QCOMPARE(sheet.text(3, 5), QString("1,000.00"));
+    QCOMPARE(sheet.cell(0, 5).type, WorkbookCell::Text); // "1101" in a text column
     QFile file(csv);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(file.readAll()).split('\n');

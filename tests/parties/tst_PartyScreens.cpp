@@ -121,6 +121,7 @@ private Q_SLOTS:
     void printAndEnvelope();
     void exportWorkbook();
     void importWorkbook();
+    void exportReadsBackIntoAnotherCompany();
 };
 
 void PartyScreensTest::mainWindowKeysOpenTheLists()
@@ -626,15 +627,18 @@ void PartyScreensTest::exportWorkbook()
     f.files.answers << target;
     f.dialogs.answer(false);
     press(&list, Qt::Key_F5);
-    QCOMPARE(f.dialogs.texts(), QStringList{QStringLiteral("檔案存在, 取代它嗎?")});
+    QCOMPARE(f.dialogs.texts(), QStringList{QStringLiteral("檔案存在, 取代它嗎?\n") + target});
     QCOMPARE(readFileBytes(target), before);
     f.dialogs.asked.clear();
     f.files.answers << target;
     f.dialogs.answer(true);
     withFileSizeLimit(512, [&] { press(&list, Qt::Key_F5); });
     QCOMPARE(f.dialogs.texts().size(), 2);
-    QVERIFY2(f.dialogs.texts().last().startsWith(QStringLiteral("輸出失敗, 原有檔案保持不變: ")),
-             qPrintable(f.dialogs.texts().last()));
+    // Each cause said once.
+    const QString failed = f.dialogs.texts().last();
+    QVERIFY2(failed.startsWith(QStringLiteral("輸出失敗: 無法寫入檔案 ") + target + QStringLiteral(": ")),
+             qPrintable(failed));
+    QVERIFY2(failed.count(QStringLiteral("原有檔案保持不變")) == 1, qPrintable(failed));
     QCOMPARE(readFileBytes(target), before);
 
     // A name typed ".xls" is written ".xlsx", and the questions name that file.
@@ -646,6 +650,13 @@ void PartyScreensTest::exportWorkbook()
                                             QStringLiteral(", 開啟嗎?")});
     QVERIFY(QFileInfo::exists(f.path(QStringLiteral("typed.xlsx"))));
     QVERIFY(!QFileInfo::exists(f.path(QStringLiteral("typed.xls"))));
+    // Typed ".xls" again: the one question names the .xlsx that would be replaced.
+    f.dialogs.asked.clear();
+    f.files.answers << f.path(QStringLiteral("typed.xls"));
+    f.dialogs.answer(false);
+    press(&list, Qt::Key_F5);
+    QCOMPARE(f.dialogs.texts(),
+             QStringList{QStringLiteral("檔案存在, 取代它嗎?\n") + f.path(QStringLiteral("typed.xlsx"))});
 
     // No party row: message 13, no file.
     list.id->setText(QStringLiteral("none"));
@@ -708,11 +719,48 @@ void PartyScreensTest::importWorkbook()
     f.dialogs.asked.clear();
     f.files.answers << f.path(QStringLiteral("bad.xlsx"));
     press(&list, Qt::Key_F6);
-    QCOMPARE(f.dialogs.texts().size(), 1);
-    QVERIFY2(f.dialogs.texts().first().startsWith(QStringLiteral("無法讀取活頁簿 ")),
-             qPrintable(f.dialogs.texts().first()));
-    QVERIFY(!f.dialogs.texts().first().contains(QStringLiteral("資料已成功由")));
+    QCOMPARE(f.dialogs.texts(), QStringList{QStringLiteral("無法讀取活頁簿 ") + f.path(QStringLiteral("bad.xlsx")) +
+                                            QStringLiteral(": 不是 Excel 活頁簿 (.xlsx 或 .xls)")});
     QCOMPARE(PartyFixture::partyCount(kind), 3);
+}
+
+void PartyScreensTest::exportReadsBackIntoAnotherCompany()
+{
+    ScreenFixture f;
+    f.suppliers();
+    PartyFixture::addParty(PartyKind::Supplier, f.misc, QStringLiteral("0012"), QStringLiteral("零零"));
+    db.commit();
+    const QString book = f.path(QStringLiteral("out.xlsx"));
+    QStringList exported;
+    {
+        TSupplierListForm list;
+        exported = column(*list.grid, 2);
+        f.files.answers << book;
+        f.dialogs.answer(false);
+        press(&list, Qt::Key_F5);
+    }
+    QCOMPARE(exported.size(), 4);
+    Workbook written;
+    QVERIFY(written.load(book));
+    QCOMPARE(written.sheets[0].cell(0, exported.indexOf(QStringLiteral("0012")) + 1).type, WorkbookCell::Text);
+
+    // A new company with one supplier of its own: the import adds every exported party as it was.
+    QVERIFY(f.open());
+    const oid_t cat = PartyFixture::addCategory(PartyKind::Supplier, QStringLiteral("進口"), QStringLiteral("N"));
+    PartyFixture::addParty(PartyKind::Supplier, cat, QStringLiteral("N1"), QStringLiteral("本地"));
+    db.commit();
+    TSupplierListForm list;
+    list.category->setCurrentIndex(1);
+    f.dialogs.asked.clear();
+    f.files.answers << book;
+    press(&list, Qt::Key_F6);
+    QCOMPARE(f.dialogs.texts(), QStringList{QStringLiteral("4資料已成功由") + book + QStringLiteral("輸入.")});
+    QStringList ids = column(*list.grid, 2);
+    ids.removeOne(QStringLiteral("N1"));
+    QStringList expected = exported;
+    ids.sort();
+    expected.sort();
+    QCOMPARE(ids, expected);
 }
 
 QTEST_MAIN(PartyScreensTest)

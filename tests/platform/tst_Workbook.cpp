@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -244,7 +245,7 @@ private Q_SLOTS:
             {1, 2, WorkbookCell::Date, "2026/11/02"},
             {2, 2, WorkbookCell::Date, "2026/11/02"},
             {3, 2, WorkbookCell::Number, "1.5"},
-            {4, 2, WorkbookCell::Number, "1234.5"},
+            {4, 2, WorkbookCell::Number, "1,234.50"}, // as its format "#,##0.00" shows it
             {5, 2, WorkbookCell::Date, "2026/11/02 12:00"},
             {0, 3, WorkbookCell::Number, "7"},
             {1, 3, WorkbookCell::Empty, ""},
@@ -321,7 +322,9 @@ private Q_SLOTS:
         Workbook book = Workbook::withOneSheet(QStringLiteral("kept"));
         QString error;
         QVERIFY(!book.load(path, &error));
-        QVERIFY(error.contains(path));
+        // Said once: which workbook and why.
+        QCOMPARE(error.count(path), 1);
+        QCOMPARE(error.count(QStringLiteral("無法讀取活頁簿")), 1);
         QCOMPARE(book.sheetNames(), QStringList{QStringLiteral("kept")});
     }
 
@@ -351,7 +354,11 @@ private Q_SLOTS:
         QString error;
         withFileSizeLimit(1024, [&] { saved = big.save(inFolder, &error); });
         QVERIFY(!saved);
-        QVERIFY(!error.isEmpty());
+        // In the user's words: nothing of the library's English.
+        QString words = error;
+        words.remove(QDir::toNativeSeparators(inFolder));
+        QVERIFY2(!words.isEmpty() && !words.contains(QRegularExpression(QStringLiteral("[A-Za-z]{3,}"))),
+                 qPrintable(error));
         QCOMPARE(readFileBytes(inFolder), old);
         QCOMPARE(filesIn(folder), QStringList{QStringLiteral("keep.xlsx")});
 
@@ -377,23 +384,52 @@ private Q_SLOTS:
     {
         QTest::addColumn<double>("number");
         QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("text");
-        QTest::newRow("whole") << 1500.0 << int(WorkbookCell::Number) << "1500";
-        QTest::newRow("negative fraction") << -0.25 << int(WorkbookCell::Number) << "-0.25";
-        QTest::newRow("float noise") << 0.1 + 0.2 << int(WorkbookCell::Number) << "0.3";
-        QTest::newRow("large") << 12345678901.5 << int(WorkbookCell::Number) << "12345678901.5";
-        QTest::newRow("phone-like") << 98765432.0 << int(WorkbookCell::Number) << "98765432";
-        QTest::newRow("date") << 45351.0 << int(WorkbookCell::Date) << "2024/02/29";
-        QTest::newRow("date and time") << 45351.5 << int(WorkbookCell::Date) << "2024/02/29 12:00";
-        QTest::newRow("with seconds") << 45351.0 + 30.0 / 86400.0 << int(WorkbookCell::Date) << "2024/02/29 00:00:30";
-        QTest::newRow("time alone") << 0.75 << int(WorkbookCell::Date) << "18:00";
+        const int number = WorkbookCell::Number;
+        QTest::newRow("whole") << 1500.0 << number << ""
+                               << "1500";
+        QTest::newRow("negative fraction") << -0.25 << number << ""
+                                           << "-0.25";
+        QTest::newRow("float noise") << 0.1 + 0.2 << number << ""
+                                     << "0.3";
+        QTest::newRow("large") << 12345678901.5 << number << ""
+                               << "12345678901.5";
+        QTest::newRow("phone-like") << 98765432.0 << number << ""
+                                    << "98765432";
+        // Numbers as their plain number format shows them.
+        QTest::newRow("amount") << 25800.0 << number << "#,##0.00"
+                                << "25,800.00";
+        QTest::newRow("largest amount") << 999999999999.99 << number << "#,##0.00"
+                                        << "999,999,999,999.99";
+        QTest::newRow("negative amount") << -1234567.5 << number << "#,##0.00"
+                                         << "-1,234,567.50";
+        QTest::newRow("bracketed negative") << -12.0 << number << "#,##0.00;(#,##0.00)"
+                                            << "(12.00)";
+        QTest::newRow("bracketed format, positive") << 12.0 << number << "#,##0.00;(#,##0.00)"
+                                                    << "12.00";
+        QTest::newRow("no separators") << 1234.5 << number << "0.00"
+                                       << "1234.50";
+        QTest::newRow("whole units") << 1234.0 << number << "#,##0"
+                                     << "1,234";
+        QTest::newRow("other formats as before") << 0.5 << number << "0%"
+                                                 << "0.5";
+        QTest::newRow("date") << 45351.0 << int(WorkbookCell::Date) << ""
+                              << "2024/02/29";
+        QTest::newRow("date and time") << 45351.5 << int(WorkbookCell::Date) << ""
+                                       << "2024/02/29 12:00";
+        QTest::newRow("with seconds") << 45351.0 + 30.0 / 86400.0 << int(WorkbookCell::Date) << ""
+                                      << "2024/02/29 00:00:30";
+        QTest::newRow("time alone") << 0.75 << int(WorkbookCell::Date) << ""
+                                    << "18:00";
     }
     void cellTexts()
     {
         QFETCH(double, number);
         QFETCH(int, type);
+        QFETCH(QString, format);
         QFETCH(QString, text);
-        WorkbookCell c = WorkbookCell::fromNumber(number);
+        WorkbookCell c = WorkbookCell::fromNumber(number, format);
         c.type = WorkbookCell::Type(type);
         QCOMPARE(c.toText(), text);
     }

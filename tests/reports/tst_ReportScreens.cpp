@@ -181,9 +181,12 @@ private slots:
         // Row 2: voucher 16, a credit of 1210, the description of its second line appended.
         QCOMPARE(s.text(0, 2), QStringLiteral("sixteen"));
         QCOMPARE(s.text(2, 2), QStringLiteral("2024/02/03"));
+        QCOMPARE(s.cell(2, 2).type, WorkbookCell::Date);
         QCOMPARE(s.text(3, 2), QStringLiteral("c16 c16"));
         QCOMPARE(s.cell(5, 2).type, WorkbookCell::Number);
         QCOMPARE(s.cell(5, 2).number, 80.25);
+        QCOMPARE(s.text(5, 2), QStringLiteral("80.25"));
+        QCOMPARE(s.cell(5, 2).numFormat, QStringLiteral("#,##0.00"));
         QVERIFY(s.cell(4, 2).isEmpty());
         QCOMPARE(s.text(3, 1), QStringLiteral("d15 c15"));
         QCOMPARE(s.cell(4, 1).number, 300.0);
@@ -198,7 +201,7 @@ private slots:
         e.remark->setText(QStringLiteral("fifteen"));
         e.queryButtonClick();
         e.exportAction->trigger();
-        QCOMPARE(f.dialogs.texts().last(), QStringLiteral("檔案存在, 取代它嗎?"));
+        QCOMPARE(f.dialogs.texts().last(), QStringLiteral("檔案存在, 取代它嗎?\n") + path);
         QFile again(path);
         QVERIFY(again.open(QIODevice::ReadOnly));
         QCOMPARE(again.readAll(), before);

@@ -6,8 +6,13 @@
 #include "shell/TWarningForm.h"
 #include "shell/TYesNoForm.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 class DialogsTest : public QObject {
     Q_OBJECT
@@ -214,6 +219,76 @@ private Q_SLOTS:
         QTest::ignoreMessage(QtWarningMsg, "unanswered TYesNoForm: 沒有人回答");
         QVERIFY(!askYesNo(QStringLiteral("沒有人回答")));
         QVERIFY(t.elapsed() < 60000);
+    }
+
+    // The real save chooser, typed into as a person types: the only question about a file that
+    // exists is the program's own, asked once and naming the file really written.
+    void saveChooserAsksOnce_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("onDisk");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("over a file") << "book.pdf"
+                                     << "book.pdf"
+                                     << "book.pdf";
+        QTest::newRow(".xls typed, the .xlsx there") << "list.xls"
+                                                     << "list.xlsx"
+                                                     << "list.xlsx";
+        QTest::newRow(".xls typed and there, no .xlsx") << "old.xls"
+                                                        << "old.xls"
+                                                        << "old.xlsx";
+        QTest::newRow("a new file") << "new.pdf"
+                                    << ""
+                                    << "new.pdf";
+    }
+
+    void saveChooserAsksOnce()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, onDisk);
+        QFETCH(QString, written);
+        QTemporaryDir dir;
+        if (!onDisk.isEmpty()) {
+            QFile f(dir.filePath(onDisk));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("old");
+        }
+        ScriptedDialogs dialogs;
+        ScopedService<DialogService> use(&dialogs);
+        dialogs.answer(true);
+        // Any question of the chooser's own is counted and answered Yes.
+        int chooserQuestions = 0;
+        QTimer boxes;
+        boxes.setInterval(10);
+        connect(&boxes, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            ++chooserQuestions;
+            if (QAbstractButton* yes = box->button(QMessageBox::Yes))
+                yes->click();
+            else
+                box->accept();
+        });
+        boxes.start();
+        DialogDriver d;
+        d.next([&](QDialog* chooser) {
+            auto* name = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            name->clear();
+            QTest::keyClicks(name, typed);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        const QString path = FileChooser::current().saveTarget(
+            nullptr, QStringLiteral("輸出"), dir.path(), QStringLiteral("All (*)"),
+            replaceQuestion(QStringLiteral("檔案存在, 取代它嗎?")),
+            [](const QString& chosen) { return chosen.endsWith(QLatin1String(".xls")) ? chosen + u'x' : chosen; });
+        QVERIFY(d.ran && !d.stillOpen);
+        QCOMPARE(path, dir.filePath(written));
+        QCOMPARE(chooserQuestions, 0);
+        const QStringList asked =
+            QFile::exists(path) ? QStringList{QStringLiteral("檔案存在, 取代它嗎?\n") + QDir::toNativeSeparators(path)}
+                                : QStringList();
+        QCOMPARE(dialogs.texts(), asked);
     }
 
     void scriptedAnswers()

@@ -476,9 +476,11 @@ void TAccCatForm::done(int r)
 void TAccCatForm::exportButtonClick()
 {
     guarded([this] {
-        QString path = FileChooser::current().saveFileName(this, QString(), QString(), kTextFilter);
+        const QString path = FileChooser::current().saveTarget(
+            this, QString(), QString(), kTextFilter,
+            replaceQuestion(MessageText(QStringLiteral("FILE_EXIST"), QStringLiteral("檔案存在, 取代它嗎?"))),
+            [](const QString& chosen) { return withDefaultExtension(chosen, QStringLiteral("txt")); });
         if (path.isEmpty()) return;
-        if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".txt");
         for (int i = 0; i < 8; ++i) accPageControl->setCurrentIndex(i);
         QString error;
         if (!writeFileAtomically(path, chart.exportBytes(), &error))

@@ -447,7 +447,8 @@ void TQuickForm::printActionExecute()
     preview.SetHeaders(companyNameText(), windowTitle(),
                        msg("23") + account->text() + QStringLiteral("    ") + msg("24") + remark->text() +
                            QStringLiteral("    ") + msg("25") + openBalance->text());
-    preview.CopyGrid(60, 200, *grid, 3);
+    preview.dateColumns = {qDate};
+    preview.CopyGrid(60, 200, *grid, qDesc);
     preview.exec();
 }
 
@@ -466,6 +467,8 @@ void TQuickForm::exportButtonClick()
         return QString::number(rowCount) + QStringLiteral("資料已成功輸出到") + path + QStringLiteral(", 開啟嗎?");
     };
     ReportTable table = fromGrid(*grid);
+    table.setDate(qDate);
+    table.setLastTextCol(qDesc);
     PrintRoads::exportTable(*this, table, road);
 }
 

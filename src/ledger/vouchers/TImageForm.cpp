@@ -208,10 +208,11 @@ void TImageForm::imageButtonClick()
 void TImageForm::saveButtonClick()
 {
     if (!Image->hasPicture()) return;
-    QString path = FileChooser::current().saveFileName(this, windowTitle(), dataFolder(),
-                                                       QStringLiteral("JPeg Image (*.jpg);;Bitmap (*.bmp)"));
+    const QString path = FileChooser::current().saveTarget(
+        this, windowTitle(), dataFolder(), QStringLiteral("JPeg Image (*.jpg);;Bitmap (*.bmp)"),
+        replaceQuestion(MessageText(QStringLiteral("FILE_EXIST"), QStringLiteral("檔案存在, 取代它嗎?"))),
+        [](const QString& chosen) { return withDefaultExtension(chosen, QStringLiteral("jpg")); });
     if (path.isEmpty()) return;
-    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".jpg");
     const QString suffix = QFileInfo(path).suffix().toLower();
     const char* format = suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg") ? "JPG"
                          : suffix == QLatin1String("bmp")                                  ? "BMP"

@@ -262,6 +262,17 @@ private Q_SLOTS:
         QFile file(dir.filePath(QStringLiteral("chart.txt")));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), lumora::ChartText::write(lumora::BuiltinChart::trees()));
+        // Over a file on disk: one question naming it; No writes nothing.
+        QFile kept(dir.filePath(QStringLiteral("kept.txt")));
+        QVERIFY(kept.open(QIODevice::WriteOnly) && kept.write("old") == 3);
+        kept.close();
+        chooser.answers << dir.filePath(QStringLiteral("kept"));
+        dialogs->answer(false);
+        const int asked = dialogs->asked.size();
+        form.exportButtonClick();
+        QCOMPARE(dialogs->texts().mid(asked), QStringList{QStringLiteral("檔案存在, 取代它嗎?\n") + kept.fileName()});
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("old"));
         // A file that cannot be written is said so.
         chooser.answers << dir.filePath(QStringLiteral("missing/chart.txt"));
         form.exportButtonClick();

@@ -18,6 +18,7 @@
 #include "output/TPrintPreviewUForm.h"
 #include "platform/PageRenderer.h"
 #include "platform/StringGrid.h"
+#include "platform/Workbook.h"
 #include "shell/ALEdit.h"
 #include "shell/Services.h"
 
@@ -109,11 +110,27 @@ void TQuickFormTest::typePrintTransferSave()
     QVERIFY(QFile::exists(written));
     QVERIFY(f.dialogs.asked.last().text.contains(QStringLiteral("8資料已成功輸出到")));
     QVERIFY(f.dialogs.asked.last().text.contains(written));
+    {
+        // Dates are dates and amounts numbers, each showing the grid's text; the captions stay texts.
+        Workbook book;
+        QVERIFY(book.load(written));
+        const WorkbookSheet& s = book.sheets[0];
+        QCOMPARE(s.cell(qDate, 0).type, WorkbookCell::Text);
+        QCOMPARE(s.cell(qOut, 0).type, WorkbookCell::Text);
+        QCOMPARE(s.cell(qCode, 1).type, WorkbookCell::Text);
+        QCOMPARE(s.cell(qDate, 1).type, WorkbookCell::Date);
+        QCOMPARE(s.cell(qDate, 1).toDateTime(), QDateTime(QDate(2024, 3, 5), QTime(0, 0)));
+        QCOMPARE(s.cell(qOut, 1).type, WorkbookCell::Number);
+        QCOMPARE(s.cell(qOut, 1).number, 150.0);
+        QCOMPARE(s.cell(qBalance, 3).number, 1104.5);
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < quickColumns; ++c) QCOMPARE(s.text(c, r), form.grid->cell(c, r));
+    }
     const QDateTime before = QFileInfo(written).lastModified();
     files.answers << asked;
     f.dialogs.answer(false);
     form.exportButton->click();
-    QCOMPARE(f.dialogs.asked.last().text, QStringLiteral("檔案存在, 取代它嗎?"));
+    QCOMPARE(f.dialogs.asked.last().text, QStringLiteral("檔案存在, 取代它嗎?\n") + written);
     QCOMPARE(QFileInfo(written).lastModified(), before);
 
     // Import into a fresh form: the same rows, the balances from its own opening balance.

@@ -257,6 +257,15 @@ void tst_TImageForm::savesJpegAndBitmapOnly()
     QCOMPARE(f.dialogs.texts(), (QStringList{QStringLiteral("咭片已儲存在") + jpg, QStringLiteral("咭片已儲存在") + bmp,
                                              QStringLiteral("咭片已儲存在") + bare + QStringLiteral(".jpg")}));
     QCOMPARE(QDir(f.dir.path()).entryList({QStringLiteral("*")}, QDir::Files).size(), 3);
+
+    // Over a picture on file, typed without its extension: one question naming the file; No keeps it.
+    f.dialogs.asked.clear();
+    files.answers << bare;
+    f.dialogs.answer(false);
+    dialog.setPicture(pattern(32, 32));
+    dialog.saveButtonClick();
+    QCOMPARE(f.dialogs.texts(), QStringList{QStringLiteral("檔案存在, 取代它嗎?\n") + bare + QStringLiteral(".jpg")});
+    QCOMPARE(QImage(bare + QStringLiteral(".jpg")).size(), QSize(64, 48));
 }
 
 void tst_TImageForm::failingSaveSaysSo()
