@@ -278,6 +278,7 @@ void TPrintPreviewUForm::exportButtonClick()
     road.fileExistsKey = QStringLiteral("FILE_EIST");
     road.fileExistsText = QStringLiteral("檔案存在, 取代它嗎?");
     road.headers = QStringList{header1, header2, header3};
+    if (exportsHiddenColumns) road.hiddenColWidth = -1;
     road.question = [this](int rows, const QString&) {
         return QString::number(rows) +
                MessageText(QStringLiteral("EXPORT"), QStringLiteral("資料已成功輸出到, 開啟嗎?"));

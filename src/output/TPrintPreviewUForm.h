@@ -105,6 +105,9 @@ public:
     QString header1, header2, header3;
     TStringGrid* attachedGrid = nullptr;
     int lastTextCol = -1;
+    // The export keeps the hidden columns too (a screen whose hidden column is data with a title, not
+    // a record's identity).
+    bool exportsHiddenColumns = false;
     QString reportName;
     TSForm* callingForm = nullptr;
     QString barCodeText;
