@@ -211,7 +211,8 @@ private slots:
         QCOMPARE(none.cell(3, none.rowCount() - 1), QStringLiteral("550.00"));
     }
 
-    // On the screen the total's caption is drawn whole in its cell at the default widths; the detail
+    // On the screen the total's caption is drawn whole in its cell at the default widths, a balance
+    // in too narrow a column as "###"; the detail
     // exported from its print preview carries every column, the hidden sort column "T" with its title.
     void supplierStatementScreen()
     {
@@ -233,6 +234,12 @@ private slots:
         const ShownCell caption = shownCell(form.grid, form.grid->model()->index(total - 1, 2));
         QCOMPARE(caption.text, QStringLiteral("今期應收總額:"));
         QVERIFY(caption.whole);
+        // The balance column narrowed below its amount: "###", the amount in the tooltip.
+        form.grid->setColWidth(3, 30);
+        const ShownCell balance = shownCell(form.grid, form.grid->model()->index(total - 1, 3));
+        QCOMPARE(balance.text, QStringLiteral("###"));
+        QCOMPARE(balance.tooltip, QStringLiteral("150.00"));
+        form.grid->setColWidth(3, 100);
 
         form.dcButtonClick();
         QVERIFY(form.grid->isColumnHidden(7));
