@@ -56,7 +56,8 @@ QString GridCellDelegate::shownText(const QString& text, const QFontMetrics& fm,
 void GridCellDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
-    if (option->features & QStyleOptionViewItem::HasDisplay)
+    // A size asked for (no cell yet: no width) is the whole text's.
+    if ((option->features & QStyleOptionViewItem::HasDisplay) && option->rect.width() > 0)
         option->text = shownText(option->text, option->fontMetrics, option->rect.width() - extraMargin(*option));
 }
 
