@@ -98,7 +98,7 @@ bool exportTable(TSForm& form, const ReportTable& table, const GridExportRoad& r
     if (path.isEmpty()) return false;
     GridExportOptions options;
     options.headers = road.headers;
-    options.hiddenColWidth = 5;
+    options.hiddenColWidth = road.hiddenColWidth;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const GridExportResult result = ::exportTable(table, path, options);
     QApplication::restoreOverrideCursor();

@@ -42,6 +42,8 @@ struct GridExportRoad {
     QStringList headers;
     // The success question from the number of rows below the caption row and the file written.
     std::function<QString(int rows, const QString& path)> question;
+    // Columns this narrow or narrower (hidden identity columns) are left out; -1 keeps every column.
+    int hiddenColWidth = 5;
 };
 bool exportTable(TSForm& form, const ReportTable& table, const GridExportRoad& road);
 

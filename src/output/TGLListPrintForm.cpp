@@ -1,6 +1,7 @@
 #include "output/TGLListPrintForm.h"
 
 #include "output/TPrintPreviewUForm.h"
+#include "platform/GridCells.h"
 #include "platform/StringGrid.h"
 #include "shell/Fonts.h"
 #include "shell/Services.h"
@@ -17,9 +18,9 @@
 namespace {
 // Draws the cells as the setup screen shows them: whole selected rows highlighted, amounts
 // right-aligned.
-class ListPrintCellDelegate : public QStyledItemDelegate {
+class ListPrintCellDelegate : public GridCellDelegate {
 public:
-    explicit ListPrintCellDelegate(TGLListPrintForm* form) : QStyledItemDelegate(form), m_form(form) {}
+    explicit ListPrintCellDelegate(TGLListPrintForm* form) : GridCellDelegate(form), m_form(form) {}
 
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
@@ -29,8 +30,8 @@ public:
             p->fillRect(cell, option.palette.highlight());
             text = Qt::white;
         }
-        const QString s = index.data().toString();
         const QFontMetrics fm(option.font);
+        const QString s = shownText(index.data().toString(), fm, cell.width());
         const QPoint at = m_form->textPosition(index.column(), cell, QSize(fm.horizontalAdvance(s), fm.height()));
         p->save();
         p->setClipRect(cell);

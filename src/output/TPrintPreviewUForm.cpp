@@ -278,6 +278,7 @@ void TPrintPreviewUForm::exportButtonClick()
     road.fileExistsKey = QStringLiteral("FILE_EIST");
     road.fileExistsText = QStringLiteral("檔案存在, 取代它嗎?");
     road.headers = QStringList{header1, header2, header3};
+    if (exportsHiddenColumns) road.hiddenColWidth = -1;
     // The message names no file: the file written follows on a line of its own.
     road.question = [this](int rows, const QString& path) {
         return QString::number(rows) +

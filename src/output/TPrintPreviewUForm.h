@@ -107,6 +107,9 @@ public:
     TStringGrid* attachedGrid = nullptr;
     int lastTextCol = -1;
     QList<int> dateColumns; // of a grid handed to CopyGrid / AttachGrid
+    // The export keeps the hidden columns too (a screen whose hidden column is data with a title, not
+    // a record's identity).
+    bool exportsHiddenColumns = false;
     QString reportName;
     TSForm* callingForm = nullptr;
     QString barCodeText;

@@ -4,6 +4,8 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 
+#include "platform/GridCells.h"
+
 void setTableFont(ReportTable& table, const QFont& font)
 {
     table.setFont(font.family(), font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * 96.0 / 72.0);
@@ -80,6 +82,7 @@ TReportGrid::TReportGrid(QWidget* parent) : QTableView(parent), m_model(new Repo
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setWordWrap(false);
+    setItemDelegate(new GridCellDelegate(this));
     connect(this, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& index) { Q_EMIT cellDoubleClicked(index.row() + fixedRows(), index.column()); });
 }

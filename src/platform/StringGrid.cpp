@@ -1,5 +1,6 @@
 #include "platform/StringGrid.h"
 
+#include "platform/GridCells.h"
 #include "platform/ReportGrid.h"
 
 #include <QHeaderView>
@@ -17,6 +18,7 @@ TStringGrid::TStringGrid(QWidget* parent) : QTableWidget(parent)
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setWordWrap(false);
+    setItemDelegate(new GridCellDelegate(this));
     connect(model(), &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
         for (int r = first; r <= last; ++r) styleRow(r);
     });

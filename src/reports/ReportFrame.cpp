@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "ledger/vouchers/ColumnWidths.h"
+#include "platform/GridCells.h"
 #include "reports/PeriodEnds.h"
 #include "shell/Amounts.h"
 #include "shell/DateField.h"
@@ -16,12 +17,12 @@
 
 namespace {
 
-class FrameDelegate : public QStyledItemDelegate {
+class FrameDelegate : public GridCellDelegate {
 public:
-    FrameDelegate(ReportGrid* grid, bool highlight) : QStyledItemDelegate(grid), m_grid(grid), m_highlight(highlight) {}
+    FrameDelegate(ReportGrid* grid, bool highlight) : GridCellDelegate(grid), m_grid(grid), m_highlight(highlight) {}
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        const QString text = index.data().toString();
+        const QString text = shownText(index.data().toString(), QFontMetrics(option.font), option.rect.width());
         const bool selected = m_highlight && (option.state & QStyle::State_Selected);
         p->save();
         p->fillRect(option.rect, selected ? option.palette.highlight() : option.palette.base());
@@ -98,9 +99,11 @@ ReportTable withWidths(ReportTable table, const TReportGrid& grid)
     return table;
 }
 
-void print(TSForm* screen, const QString& caption, const QString& dateLine, const ReportTable& table)
+void print(TSForm* screen, const QString& caption, const QString& dateLine, const ReportTable& table,
+           bool exportHiddenColumns)
 {
     TPrintPreviewUForm preview(screen);
+    preview.exportsHiddenColumns = exportHiddenColumns;
     preview.SetHeaders(companyNameText(), caption, dateLine);
     ReportTable formatted = table; // the pages read every cell more than once: format the rows once
     formatted.formatRows();

@@ -7,7 +7,6 @@
 // in white. The caption row stays in sight while scrolling (the view's header).
 
 #include <QDate>
-#include <QStyledItemDelegate>
 #include <functional>
 #include <optional>
 
@@ -44,8 +43,10 @@ void storeWidthsOnClose(TSForm* screen, int type, const TReportGrid& grid);
 // "<from word><from date> 至 <to date>" in the short date format, without the time of day.
 QString dateLine(const QString& fromWord, const QDateTime& from, const QDateTime& to);
 // The print road: the preview with the company name, the caption and the date line over the table
-// (the rows handed over as they are: no widget items); landscape above 700 px.
-void print(TSForm* screen, const QString& caption, const QString& dateLine, const ReportTable& table);
+// (the rows handed over as they are: no widget items); landscape above 700 px. The preview's export
+// keeps the hidden columns when asked.
+void print(TSForm* screen, const QString& caption, const QString& dateLine, const ReportTable& table,
+           bool exportHiddenColumns = false);
 // The table with the grid's current column widths.
 ReportTable withWidths(ReportTable table, const TReportGrid& grid);
 // A push button of the screen, named (objectName) as the report's layout names it.

@@ -243,11 +243,19 @@ void TAnalyseForm::analyse(ChartAnalysis::Mode mode)
             Qt::red,      Qt::green,       Qt::yellow,        Qt::blue,      Qt::white,
             Qt::gray,     Qt::magenta,     QColor(128, 0, 0), Qt::darkGreen, QColor(128, 128, 0),
             Qt::darkBlue, Qt::darkMagenta, Qt::darkCyan,      Qt::lightGray, Qt::cyan};
+        // One place on the axis per period, bars and line points alike. The axis merges equal names,
+        // and two periods may share a label (May of two years): a label seen already gets zero-width
+        // spaces after it, so it reads the same and keeps its own place.
         QStringList categories;
-        for (const auto& b : bars) categories << b.first;
-        for (const auto& l : line)
-            if (!categories.contains(l.first) || bars.isEmpty()) categories << l.first;
+        for (const auto& p : bars.isEmpty() ? line : bars) {
+            QString label = p.first;
+            while (categories.contains(label)) label += QChar(0x200B);
+            categories << label;
+        }
+        // The places are named before a series is attached: an empty axis takes names of its own
+        // ("1", "2", ...) from the first series attached to it.
         auto* axisX = new QBarCategoryAxis;
+        axisX->append(categories);
         auto* axisY = new QValueAxis;
         Chart1->addAxis(axisX, Qt::AlignBottom);
         Chart1->addAxis(axisY, Qt::AlignLeft);
@@ -260,6 +268,7 @@ void TAnalyseForm::analyse(ChartAnalysis::Mode mode)
                 auto* set = new QBarSet(bars[i].first);
                 for (int j = 0; j < bars.size(); ++j) *set << (i == j ? bars[i].second : 0.0);
                 set->setColor(palette[bars[i].first.toInt() % palette.size()]);
+                set->setLabelColor(Qt::black); // above the bar, on the chart's pale background
                 series->append(set);
                 low = qMin(low, bars[i].second);
                 high = qMax(high, bars[i].second);
@@ -281,13 +290,13 @@ void TAnalyseForm::analyse(ChartAnalysis::Mode mode)
                 high = qMax(high, line[i].second);
             }
             series->setPointLabelsVisible(true);
+            series->setPointLabelsColor(Qt::black);
             series->setPointLabelsFormat(QStringLiteral("@yPoint"));
             series->setPointsVisible(true);
             Chart1->addSeries(series);
             if (bars.isEmpty()) series->attachAxis(axisX);
             series->attachAxis(axisY);
         }
-        axisX->append(categories);
         axisY->setRange(low - (high - low) * 0.1, high + (high - low) * 0.1 + (high == low ? 1 : 0));
     });
 }

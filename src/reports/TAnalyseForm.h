@@ -1,7 +1,8 @@
 #pragma once
 // TAnalyseForm "圖表分析" (F9): the analyses of ChartAnalysis drawn with Qt Charts: one bar series
 // (period totals, "時段總值") and one line series (running totals, "累積總值"), each point with its
-// value as a mark, labelled by its period key and coloured by the palette at that key. The period
+// value as a mark in black, labelled by its period key (two periods of one label keep two places on
+// the axis) and coloured by the palette at that key. The period
 // buttons propose ranges; copy puts the chart on the clipboard as a picture; print goes through
 // db/fr/TAnalyseForm.fr3 when it exists (the chart in Image1), else a landscape page with the three
 // header lines and the chart drawn on the preview's page canvas. Printing never touches the

@@ -49,6 +49,8 @@ TPartyStatementForm::TPartyStatementForm(PartyKind kind, QWidget* owner) : TSFor
     helpButton = button("helpButton", QString());
     grid = new ReportGrid(this, tw.lastTextCol, true);
     grid->setShowGrid(false);
+    // The grid's own smaller font: the total's caption fits the amount column's default width.
+    grid->setFont(screenFont(QStringLiteral("細明體"), 13));
 
     const auto actions =
         lumora::reportFrame::frameActions(this, printButton, closeButton, helpButton, QString::fromLatin1(tw.helpTopic),
@@ -128,7 +130,9 @@ void TPartyStatementForm::printActionExecute()
         const QString line = text("1") + tavixTDateTime(fromDate->dateTime()).asShortDateText() + QStringLiteral("至") +
                              tavixTDateTime(toDate->dateTime()).asShortDateText() + QLatin1Char(' ') + text("2") +
                              id->text() + QLatin1Char(' ') + text("3") + name->text();
-        lumora::reportFrame::print(this, windowTitle(), line, lumora::reportFrame::withWidths(grid->table(), *grid));
+        // The detail's hidden sort column "T" goes into the export with its title.
+        lumora::reportFrame::print(this, windowTitle(), line, lumora::reportFrame::withWidths(grid->table(), *grid),
+                                   true);
     });
 }
 

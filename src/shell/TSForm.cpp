@@ -126,22 +126,32 @@ void TSForm::keyPressEvent(QKeyEvent* e)
 void TSForm::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
-    if (m_centred && !m_placed) {
-        m_placed = true;
-        QScreen* s = screen();
-        if (s) {
-            QRect frame = frameGeometry();
-            frame.moveCenter(s->availableGeometry().center());
-            move(frame.topLeft());
-        }
-    }
+    if (m_placed) return;
+    m_placed = true;
+    const QScreen* s = screen();
+    // A window that fills the screen lies where setMaximised put it.
+    if (!s || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) return;
+    const QRect room = s->availableGeometry();
+    QRect frame = frameGeometry();
+    if (m_centred) frame.moveCenter(room.center());
+    // Wholly on the screen, whoever asked for another place.
+    frame.moveRight(qMin(frame.right(), room.right()));
+    frame.moveBottom(qMin(frame.bottom(), room.bottom()));
+    frame.moveLeft(qMax(frame.left(), room.left()));
+    frame.moveTop(qMax(frame.top(), room.top()));
+    if (frame.topLeft() != frameGeometry().topLeft()) move(frame.topLeft());
 }
 
 void TSForm::Action1LExecute() { showInfo(m_translationPath, this); }
 
 void TSForm::setMaximised()
 {
-    if (const QScreen* s = QGuiApplication::primaryScreen()) resize(s->availableGeometry().size());
+    // Placed over the free area as well as sized to it: where no window manager maximises the
+    // window, it stays where it was put, also when it was shown smaller and centred before.
+    if (const QScreen* s = QGuiApplication::primaryScreen()) {
+        resize(s->availableGeometry().size());
+        move(s->availableGeometry().topLeft());
+    }
     setWindowState(windowState() | Qt::WindowMaximized);
 }
 

@@ -10,7 +10,8 @@
 //     exists and does nothing otherwise; addHelpAction(topic) makes the usual F1 action for it;
 //   - actions bound to keys (addKeyAction) and buttons bound to actions (bindButton);
 //   - the screens' font (新細明體 16 px, mapped to an installed font) and caption "SForm" until the
-//     screen sets its own; the screen opens centred on the screen unless setCentred(false);
+//     screen sets its own; the screen opens centred on the screen unless setCentred(false), and
+//     wholly on the screen wherever it was asked to open;
 //   - Esc does nothing unless the screen binds it (as its close action); Enter left unused by a
 //     control (a grid, a combo box) presses no default button (a focused button still clicks);
 //   - the hidden action Ctrl+Alt+L that shows the path of the screen's translation table.
@@ -67,8 +68,8 @@ public:
 
     bool isCentred() const { return m_centred; }
     void setCentred(bool on) { m_centred = on; }
-    // Opens filling the screen: maximised by the window manager, and sized to the screen's free
-    // area where no window manager does it.
+    // Opens filling the screen: maximised by the window manager, and placed over the screen's free
+    // area where no window manager does it (also when called once the screen is shown).
     void setMaximised();
     // Opens at `size` where the screen's free area holds it with a window frame around it;
     // maximised (setMaximised) on a smaller screen.

@@ -1,10 +1,12 @@
 // The analysis charts: the five analyses (selection, sign, heading), periods that are a year, a year
-// and month or a date (5 January and 5 February are two bars labelled "5"), a single running point as
-// a bar, no data, both switches off, the period buttons' ranges, copy to the clipboard and the
-// printed page, which leaves the clipboard alone.
+// and month or a date (5 January and 5 February are two bars labelled "5", each on its own place of
+// the axis), a single running point as a bar, no data, both switches off, the period buttons'
+// ranges, copy to the clipboard and the printed page, which leaves the clipboard alone.
 
 #include <QApplication>
+#include <QBarCategoryAxis>
 #include <QBarSeries>
+#include <QBarSet>
 #include <QChart>
 #include <QCheckBox>
 #include <QClipboard>
@@ -40,6 +42,14 @@ void voucher(int id, const tavixTDateTime& when, int debit, int credit, double a
 {
     storeVoucher(id, when, QStringLiteral("v%1").arg(id),
                  {{debit, amount, QStringLiteral("d%1").arg(id)}, {credit, -amount, QStringLiteral("c%1").arg(id)}});
+}
+
+// Sales of 100 and 40 for cash (4100 credited), committed.
+void cashSales(const tavixTDateTime& first, const tavixTDateTime& second)
+{
+    voucher(1, first, 1210, 4100, 100);
+    voucher(2, second, 1210, 4100, 40);
+    db.commit();
 }
 
 QString points(const std::vector<ChartPoint>& p)
@@ -117,9 +127,7 @@ private slots:
 
     void screen()
     {
-        voucher(1, tavixTDateTime(2023, 1, 5, 10, 0, 0), 1210, 4100, 100);
-        voucher(2, tavixTDateTime(2023, 3, 5, 10, 0, 0), 1210, 4100, 40);
-        db.commit();
+        cashSales(tavixTDateTime(2023, 1, 5, 10, 0, 0), tavixTDateTime(2023, 3, 5, 10, 0, 0));
         TAnalyseForm form;
         form.FillAccountTabs();
         form.resize(1000, 700);
@@ -182,13 +190,54 @@ private slots:
         QVERIFY(!form.printAction->isEnabled() && !form.copyButton->isEnabled());
     }
 
+    // May 2023 and May 2024 by month: the axis holds two places that both read "5", each bar standing
+    // over its own; a line alone does the same. The values are drawn dark, above the bars.
+    void equalLabels()
+    {
+        cashSales(tavixTDateTime(2023, 5, 10, 10, 0, 0), tavixTDateTime(2024, 5, 20, 10, 0, 0));
+        TAnalyseForm form;
+        form.FillAccountTabs();
+        form.resize(1000, 700);
+        QVERIFY(form.accPageControl->selectAccount(4100));
+        form.month->setChecked(true);
+        form.fromDate->setDateTime(QDateTime(QDate(2023, 1, 1), QTime(0, 0)));
+        form.toDate->setDateTime(QDateTime(QDate(2024, 12, 31), QTime(0, 0)));
+        auto axisLabels = [&] {
+            const auto axes = form.Chart1->axes(Qt::Horizontal);
+            auto* axis = axes.isEmpty() ? nullptr : qobject_cast<QBarCategoryAxis*>(axes.first());
+            QStringList shown;
+            if (axis)
+                for (QString label : axis->categories()) shown << label.remove(QChar(0x200B));
+            return shown;
+        };
+        for (const bool bars : {true, false}) {
+            form.periodShow->setChecked(bars);
+            form.accShow->setChecked(!bars);
+            form.queryButtonClick();
+            QCOMPARE(axisLabels(), (QStringList{"5", "5"}));
+        }
+        form.periodShow->setChecked(true);
+        form.accShow->setChecked(false);
+        form.queryButtonClick();
+        auto* series = form.Chart1->findChild<QBarSeries*>(QStringLiteral("Series1"));
+        QVERIFY(series);
+        QCOMPARE(series->count(), 2);
+        for (int i = 0; i < 2; ++i) {
+            QBarSet* set = series->barSets().at(i);
+            QCOMPARE(set->count(), 2);
+            QCOMPARE(set->at(i), i == 0 ? 100.0 : 40.0); // over its own place
+            QCOMPARE(set->at(1 - i), 0.0);
+            QVERIFY2(set->labelColor().lightness() < 100, qPrintable(set->labelColor().name()));
+        }
+        QVERIFY(series->isLabelsVisible());
+        QCOMPARE(series->labelsPosition(), QAbstractBarSeries::LabelsOutsideEnd);
+    }
+
     // With db/fr/TAnalyseForm.fr3 the print goes through the template: F11, the preview's PDF button,
     // and the page holds the template's texts, the screen's fields and the chart in Image1.
     void templatePrint()
     {
-        voucher(1, tavixTDateTime(2023, 1, 5, 10, 0, 0), 1210, 4100, 100);
-        voucher(2, tavixTDateTime(2023, 3, 5, 10, 0, 0), 1210, 4100, 40);
-        db.commit();
+        cashSales(tavixTDateTime(2023, 1, 5, 10, 0, 0), tavixTDateTime(2023, 3, 5, 10, 0, 0));
         ReportTemplate t = ReportTemplate::builtIn();
         t.find("Memo3").setMemoText(QStringLiteral("圖表範本 [reportTitle]"));
         TemplateObject page = t.find("Page1");

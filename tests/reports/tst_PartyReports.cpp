@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include "../parties/PartyFixture.h"
+#include "DrawnTexts.h"
 #include "WhenModal.h"
 #include "ledger/vouchers/ColumnWidths.h"
 #include "parties/PartyBalance.h"
@@ -22,6 +23,7 @@
 #include "reports/TPartyStatementForm.h"
 #include "shell/Amounts.h"
 #include "shell/DateField.h"
+#include "shell/Services.h"
 
 using namespace lumora;
 using K = PartyDocumentKind;
@@ -207,6 +209,60 @@ private slots:
         const ReportTable none = PartyStatement::statement(PartyKind::Supplier, s, at(2024, 3, 20, 0), to);
         QCOMPARE(none.cell(0, 1), QStringLiteral("今期應收賬款"));
         QCOMPARE(none.cell(3, none.rowCount() - 1), QStringLiteral("550.00"));
+    }
+
+    // On the screen the total's caption is drawn whole in its cell at the default widths, a balance
+    // in too narrow a column as "###"; the detail
+    // exported from its print preview carries every column, the hidden sort column "T" with its title.
+    void supplierStatementScreen()
+    {
+        const oid_t s = PartyFixture::addParty(PartyKind::Supplier, sc, QStringLiteral("S"), QStringLiteral("甲"));
+        post(K::Payable, QStringLiteral("S"), at(2024, 3, 10), 200);
+        post(K::Payment, QStringLiteral("S"), at(2024, 3, 15), 50);
+        TPayStatementForm form;
+        form.id->setText(QStringLiteral("S"));
+        form.name->setText(QStringLiteral("甲"));
+        form.fromDate->setDateTime(QDateTime(QDate(2024, 3, 1), QTime(0, 0)));
+        form.toDate->setDateTime(QDateTime(QDate(2024, 3, 31), QTime(23, 59, 59, 999)));
+        form.party = s;
+        form.queryButtonClick();
+        form.QDialog::show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const int total = form.grid->rowCount() - 1;
+        QCOMPARE(form.grid->cell(3, total), QStringLiteral("150.00"));
+        QCOMPARE(form.grid->colWidth(2), 100);
+        const ShownCell caption = shownCell(form.grid, form.grid->model()->index(total - 1, 2));
+        QCOMPARE(caption.text, QStringLiteral("今期應收總額:"));
+        QVERIFY(caption.whole);
+        // The balance column narrowed below its amount: "###", the amount in the tooltip.
+        form.grid->setColWidth(3, 30);
+        const ShownCell balance = shownCell(form.grid, form.grid->model()->index(total - 1, 3));
+        QCOMPARE(balance.text, QStringLiteral("###"));
+        QCOMPARE(balance.tooltip, QStringLiteral("150.00"));
+        form.grid->setColWidth(3, 100);
+
+        form.dcButtonClick();
+        QVERIFY(form.grid->isColumnHidden(7));
+        ScriptedFileChooser files;
+        ScopedService<FileChooser> useFiles{&files};
+        const QString csv = f->folder() + QStringLiteral("/detail.csv");
+        files.answers << csv;
+        expectModal<TPrintPreviewUForm>([&](TPrintPreviewUForm* p) {
+            p->exportButtonClick();
+            p->reject();
+        });
+        form.printActionExecute();
+        QFile file(csv);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(file.readAll()).remove(QChar(0xFEFF)).split(QStringLiteral("\r\n"));
+        int titles = 0;
+        while (titles < lines.size() && !lines[titles].startsWith(QStringLiteral("\"日期\""))) ++titles;
+        QVERIFY2(titles < lines.size(), qPrintable(lines.join(QLatin1Char('\n'))));
+        QCOMPARE(lines[titles].split(QLatin1Char(',')).mid(0, 8),
+                 (QStringList{"\"日期\"", "\"傳票編號\"", "\"備註\"", "\"摘要\"", "\"借項\"", "\"貸項\"",
+                              "\"結餘\"", "\"T\""}));
+        QCOMPARE(lines[titles + 1].split(QLatin1Char(',')).value(7), QStringLiteral("\"0\"")); // the opening row
+        form.reject();
     }
 
     void customerScreens()

@@ -87,7 +87,8 @@ QString buttonName(const QAbstractButton* b)
         .arg(b->objectName().isEmpty() ? QLatin1String(b->metaObject()->className()) : b->objectName(), text);
 }
 
-// What of the shown window does not fit the screen: its frame, the least size its layout allows,
+// What of the shown window does not fit the screen: its frame (and its place where no window manager
+// maximises it), the least size its layout allows,
 // and each visible button that lies past the screen, past its window or a panel holding it (and is
 // cut off there), is squeezed below its least size, or is narrower than its caption. A toolbar whose buttons do not all
 // fit hides some behind its overflow button: those count as buttons out of sight.
@@ -98,6 +99,14 @@ QStringList misfits(QWidget* window, const QString& screenName)
 
     const QRect frame = window->frameGeometry();
     if (!kScreen.contains(frame)) fail(QStringLiteral("window %1 exceeds the screen").arg(rectText(frame)));
+    // Without a window manager nothing maximises a window and no frame surrounds it: it lies at its
+    // normal place and size (give or take the frame this platform draws, which no window has there).
+    if (window->isMaximized()) {
+        const QRect alone = window->normalGeometry();
+        const QPoint framing = window->geometry().topLeft() - frame.topLeft();
+        if (!kScreen.contains(alone) && !kScreen.contains(alone.translated(-framing)))
+            fail(QStringLiteral("window lies at %1 where no window manager maximises it").arg(rectText(alone)));
+    }
     // The frame the window manager adds around the client area.
     const QSize framing = frame.size() - window->size();
     QSize least = window->minimumSize();

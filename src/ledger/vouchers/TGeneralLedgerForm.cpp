@@ -100,7 +100,8 @@ public:
         painter->fillRect(option.rect, background);
         painter->setPen(Qt::black);
         painter->setFont(option.font);
-        const QString text = index.data(Qt::DisplayRole).toString();
+        const QString text = shownText(index.data(Qt::DisplayRole).toString(), QFontMetrics(option.font),
+                                       option.rect.width());
         if (col >= colDebit) {
             painter->drawText(option.rect.adjusted(0, 0, -5, 0), Qt::AlignRight | Qt::AlignVCenter, text);
         } else {

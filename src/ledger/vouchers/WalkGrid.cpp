@@ -80,7 +80,7 @@ void WalkGrid::focusInEvent(QFocusEvent* e)
     openEditor();
 }
 
-WalkGridDelegate::WalkGridDelegate(WalkGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+WalkGridDelegate::WalkGridDelegate(WalkGrid* grid) : GridCellDelegate(grid), m_grid(grid) {}
 
 QWidget* WalkGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const
 {
@@ -105,7 +105,7 @@ bool WalkGridDelegate::eventFilter(QObject* object, QEvent* event)
         if (m_grid->hooks.walkKey) m_grid->hooks.walkKey(static_cast<QKeyEvent*>(event)->key());
         return true;
     }
-    return QStyledItemDelegate::eventFilter(object, event);
+    return GridCellDelegate::eventFilter(object, event);
 }
 
 } // namespace lumora

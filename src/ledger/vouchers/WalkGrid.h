@@ -7,9 +7,9 @@
 // The screen says what it does through hooks.
 
 #include <QSet>
-#include <QStyledItemDelegate>
 #include <functional>
 
+#include "platform/GridCells.h"
 #include "platform/StringGrid.h"
 
 namespace lumora {
@@ -59,7 +59,7 @@ private:
 
 // The walk grid's cell editor: a frameless line edit whose typing reaches the grid's editText hook
 // and whose Tab and Enter reach its walkKey hook. A screen that paints its cells derives from it.
-class WalkGridDelegate : public QStyledItemDelegate {
+class WalkGridDelegate : public GridCellDelegate {
 public:
     explicit WalkGridDelegate(WalkGrid* grid);
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "DialogDriver.h"
+#include "DrawnTexts.h"
 #include "CompanyFixture.h"
 #include "ledger/accounts/ChartOfAccounts.h"
 #include "ledger/vouchers/ScannerSetup.h"
@@ -41,6 +42,7 @@ private Q_SLOTS:
     void codeWithoutMatchTakesTheSelectedTabRow();
     void typedDates_data();
     void typedDates();
+    void largestAmountNeverShownCut();
 };
 
 void GeneralLedgerFormTest::typedDates_data()
@@ -473,6 +475,38 @@ void GeneralLedgerFormTest::picturePanelAndColumnWidths()
     dbQuery q;
     q = "type=", int4(0);
     QCOMPARE(widths.select(q), 5);
+}
+
+// The largest amount the ledger takes, typed into a debit cell: at the default width the cell shows
+// "###" with the whole amount in its tooltip, never a part of it; a cell wide enough shows it whole.
+void GeneralLedgerFormTest::largestAmountNeverShownCut()
+{
+    CompanyFixture f;
+    TGeneralLedgerForm form;
+    form.FillAccountTabs();
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    form.grid->setFocus();
+    form.grid->setCurrentCell(1, 0);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("1210"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // code -> description
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // description -> debit
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("999,999,999,999.99"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    const QString amount = QStringLiteral("999,999,999,999.99");
+    QCOMPARE(form.grid->cell(3, 1), amount);
+    QCOMPARE(form.grid->colWidth(3), 90);
+
+    const QModelIndex debit = form.grid->model()->index(1, 3);
+    ShownCell shown = shownCell(form.grid, debit);
+    QCOMPARE(shown.text, QStringLiteral("###"));
+    QCOMPARE(shown.tooltip, amount);
+    form.grid->setColWidth(3, 200);
+    shown = shownCell(form.grid, debit);
+    QCOMPARE(shown.text, amount);
+    QVERIFY(shown.whole);
+    QCOMPARE(shown.tooltip, QString()); // nothing hidden, nothing to tell
 }
 
 QTEST_MAIN(GeneralLedgerFormTest)

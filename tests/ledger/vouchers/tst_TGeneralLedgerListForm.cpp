@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+#include "DrawnTexts.h"
 #include "RecordBuilders.h"
 #include "WhenModal.h"
 #include "BiffWriter.h"
@@ -104,6 +105,7 @@ private Q_SLOTS:
     void voucherFormTemplateRoad();
     void mainWindowF4OpensTheList();
     void searchFromTheFilters();
+    void largestAmountNeverShownCut();
     void typedFilterDates_data();
     void typedFilterDates();
     void changeThroughTheVoucherForm();
@@ -235,6 +237,33 @@ void TGeneralLedgerListFormTest::searchFromTheFilters()
     QCOMPARE(f.dialogs.asked.size(), 2);
     QCOMPARE(column(*list.grid, 1), QStringList{"3"});
     QCOMPARE(list.listAmount->text(), QStringLiteral("數量: 1"));
+}
+
+// A voucher of the largest amount the ledger takes, listed at the default widths: its amount cell
+// shows "###" with the whole amount in its tooltip; wide enough, the amount whole.
+void TGeneralLedgerListFormTest::largestAmountNeverShownCut()
+{
+    ListFixture f;
+    addVoucher(5, tavixTDateTime(2024, 3, 5, 9, 0, 0), QStringLiteral("五"), 999999999999.99);
+    db.commit();
+    TGeneralLedgerListForm list;
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    const QString amount = QStringLiteral("999,999,999,999.99");
+    QCOMPARE(column(*list.grid, 3).last(), amount);
+    QCOMPARE(list.grid->colWidth(3), 100);
+    const QModelIndex cell = list.grid->model()->index(list.grid->rowCount() - 2, 3);
+    ShownCell shown = shownCell(list.grid, cell);
+    QCOMPARE(shown.text, QStringLiteral("###"));
+    QCOMPARE(shown.tooltip, amount);
+    // A listed amount that fits is drawn whole.
+    shown = shownCell(list.grid, list.grid->model()->index(0, 3));
+    QCOMPARE(shown.text, QStringLiteral("10.00"));
+    QVERIFY(shown.whole);
+    list.grid->setColWidth(3, 220);
+    shown = shownCell(list.grid, cell);
+    QCOMPARE(shown.text, amount);
+    QVERIFY(shown.whole);
 }
 
 void TGeneralLedgerListFormTest::changeThroughTheVoucherForm()

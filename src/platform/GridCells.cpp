@@ -1,0 +1,77 @@
+#include "platform/GridCells.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QStyle>
+#include <QFontMetrics>
+#include <QHelpEvent>
+#include <QToolTip>
+
+namespace {
+// What the style's own drawing of a cell keeps beside its text beyond the grids' margin.
+int extraMargin(const QStyleOptionViewItem& option)
+{
+    const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+    return qMax(0, 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option.widget) + 1) -
+                       GridCellDelegate::margin);
+}
+} // namespace
+
+GridCellDelegate::GridCellDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
+
+QString GridCellDelegate::cutMark() { return QStringLiteral("###"); }
+
+bool GridCellDelegate::isNumberText(const QString& text)
+{
+    int i = 0;
+    const int n = int(text.size());
+    if (i < n && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) ++i;
+    const bool parenthesis = i < n && text[i] == QLatin1Char('(');
+    if (parenthesis) ++i;
+    bool digits = false, point = false;
+    for (; i < n; ++i) {
+        const QChar c = text[i];
+        if (c.isDigit() && c.unicode() < 128)
+            digits = true;
+        else if (c == QLatin1Char(',') && !point)
+            continue;
+        else if (c == QLatin1Char('.') && !point)
+            point = true;
+        else
+            break;
+    }
+    if (parenthesis) {
+        if (i >= n || text[i] != QLatin1Char(')')) return false;
+        ++i;
+    }
+    return digits && i == n;
+}
+
+QString GridCellDelegate::shownText(const QString& text, const QFontMetrics& fm, int cellWidth)
+{
+    if (text.isEmpty() || fm.horizontalAdvance(text) + margin <= cellWidth || !isNumberText(text)) return text;
+    return cutMark();
+}
+
+void GridCellDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    // A size asked for (no cell yet: no width) is the whole text's.
+    if ((option->features & QStyleOptionViewItem::HasDisplay) && option->rect.width() > 0)
+        option->text = shownText(option->text, option->fontMetrics, option->rect.width() - extraMargin(*option));
+}
+
+bool GridCellDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                 const QModelIndex& index)
+{
+    if (event && view && index.isValid() && event->type() == QEvent::ToolTip) {
+        QStyleOptionViewItem shown = option;
+        QStyledItemDelegate::initStyleOption(&shown, index);
+        const QString text = index.data(Qt::DisplayRole).toString();
+        if (shownText(text, QFontMetrics(shown.font), shown.rect.width() - extraMargin(shown)) != text) {
+            QToolTip::showText(event->globalPos(), text, view, view->visualRect(index));
+            return true;
+        }
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+}

@@ -1,0 +1,120 @@
+#include "DrawnTexts.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QHelpEvent>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QTest>
+#include <QToolTip>
+#include <QWidget>
+#include <algorithm>
+
+namespace {
+
+class RecordingEngine : public QPaintEngine {
+public:
+    RecordingEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    QList<DrawnText> texts;
+
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+    void drawPath(const QPainterPath&) override {}
+    void drawRects(const QRectF*, int) override {}
+    void drawLines(const QLineF*, int) override {}
+    void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
+    Type type() const override { return QPaintEngine::User; }
+
+    void drawTextItem(const QPointF& at, const QTextItem& item) override
+    {
+        QPainter* p = painter();
+        const QFontMetricsF fm(item.font());
+        const QTransform toDevice = p->deviceTransform();
+        DrawnText d;
+        d.text = item.text();
+        d.rect = toDevice.mapRect(QRectF(at.x(), at.y() - fm.ascent(), fm.horizontalAdvance(d.text), fm.height()));
+        if (p->hasClipping()) d.clip = toDevice.mapRect(p->clipBoundingRect());
+        texts << d;
+    }
+};
+
+class RecordingDevice : public QPaintDevice {
+public:
+    explicit RecordingDevice(QSize size) : m_size(size) {}
+    RecordingEngine engine;
+    QPaintEngine* paintEngine() const override { return const_cast<RecordingEngine*>(&engine); }
+
+protected:
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth: return m_size.width();
+        case PdmHeight: return m_size.height();
+        case PdmWidthMM: return m_size.width() * 254 / 960;
+        case PdmHeightMM: return m_size.height() * 254 / 960;
+        case PdmNumColors: return 0;
+        case PdmDepth: return 32;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY: return 96;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        default: return 0;
+        }
+    }
+
+private:
+    QSize m_size;
+};
+
+} // namespace
+
+QList<DrawnText> drawnTexts(QWidget* widget)
+{
+    RecordingDevice device(widget->size());
+    widget->render(&device, QPoint(), QRegion(), QWidget::DrawChildren);
+    return device.engine.texts;
+}
+
+DrawnText textIn(const QList<DrawnText>& drawn, const QRectF& area)
+{
+    QList<DrawnText> inside;
+    for (const DrawnText& d : drawn)
+        if (area.contains(d.rect.center())) inside << d;
+    std::sort(inside.begin(), inside.end(),
+              [](const DrawnText& a, const DrawnText& b) { return a.rect.left() < b.rect.left(); });
+    DrawnText out;
+    for (const DrawnText& d : inside) {
+        out.text += d.text;
+        out.rect = out.rect.isNull() ? d.rect : out.rect.united(d.rect);
+        const QRectF clip = d.clip.isNull() ? d.rect : d.clip;
+        out.clip = out.clip.isNull() ? clip : out.clip.united(clip);
+    }
+    return out;
+}
+
+ShownCell shownCell(QAbstractItemView* view, const QModelIndex& index)
+{
+    ShownCell out;
+    const QRect cell = view->visualRect(index);
+    const DrawnText drawn = textIn(drawnTexts(view->viewport()), cell);
+    out.text = drawn.text;
+    // Across: a text that starts or ends outside its cell, or its clip, is seen in part.
+    const QRectF seen = drawn.visible();
+    out.whole = drawn.text.isEmpty() ||
+                (drawn.rect.left() >= cell.left() && drawn.rect.right() <= cell.right() + 1 &&
+                 qAbs(seen.left() - drawn.rect.left()) < 0.5 && qAbs(seen.right() - drawn.rect.right()) < 0.5);
+    QToolTip::hideText();
+    for (int i = 0; i < 200 && QToolTip::isVisible(); ++i) QTest::qWait(10); // an earlier tooltip gone
+    QHelpEvent hover(QEvent::ToolTip, cell.center(), view->viewport()->mapToGlobal(cell.center()));
+    QApplication::sendEvent(view->viewport(), &hover);
+    out.tooltip = QToolTip::isVisible() ? QToolTip::text() : QString();
+    QToolTip::hideText();
+    return out;
+}

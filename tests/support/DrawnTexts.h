@@ -1,0 +1,37 @@
+#pragma once
+// What a widget really draws as text: its paint events run on a recording device, and each text the
+// painter draws is kept with the rectangle it takes (its start, its advance in its font and the
+// font's height) and the clip it was drawn in, both in the widget's coordinates. A text drawn in
+// pieces (a run per font) is kept piece by piece; `textIn` joins the pieces inside one rectangle.
+
+#include <QList>
+#include <QRectF>
+#include <QString>
+
+class QWidget;
+
+struct DrawnText {
+    QString text;
+    QRectF rect;
+    QRectF clip; // null: drawn without a clip
+    // The part of the text that can be seen: the rectangle within its clip.
+    QRectF visible() const { return clip.isNull() ? rect : rect.intersected(clip); }
+};
+
+QList<DrawnText> drawnTexts(QWidget* widget);
+
+// The pieces whose middle lies inside `area`, left to right, joined into one text with the
+// rectangle of them all (and the visible part of it).
+DrawnText textIn(const QList<DrawnText>& drawn, const QRectF& area);
+
+class QAbstractItemView;
+class QModelIndex;
+
+// What the view shows in a cell (its viewport drawn): the text, whole and in sight. A number too
+// wide for its cell reads "###" and its tooltip (a hover over the cell) tells the whole number.
+struct ShownCell {
+    QString text;      // the pieces drawn in the cell, joined
+    bool whole = true; // across, every piece lies within the cell and its clip
+    QString tooltip;   // what a hover over the cell shows
+};
+ShownCell shownCell(QAbstractItemView* view, const QModelIndex& index);
