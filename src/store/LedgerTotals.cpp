@@ -44,11 +44,12 @@ QString lineChange(const QString& row, const QString& sign)
                       .arg(row, dayKey(QStringLiteral("g.transDate")), sign, units(row + QStringLiteral(".value"))));
 }
 
-// Every line of a header (prefix NEW or OLD of GeneralLedger) added with the sign at the date.
+// Every line of a header (prefix NEW or OLD of GeneralLedger) added with the sign at the date, one upsert
+// per line (a header has a handful; grouping them would open a sorter on every new header, mostly for none).
 QString headerChange(const QString& row, const QString& sign)
 {
-    return upsert(QStringLiteral("%1, v.accCat, %2total(%3) FROM Voucher v WHERE v.generalLedger = %4.oid "
-                                 "AND v.accCat IS NOT NULL AND %4.transDate IS NOT NULL GROUP BY v.accCat")
+    return upsert(QStringLiteral("%1, v.accCat, %2%3 FROM Voucher v WHERE v.generalLedger = %4.oid "
+                                 "AND v.accCat IS NOT NULL AND %4.transDate IS NOT NULL")
                       .arg(dayKey(row + QStringLiteral(".transDate")), sign, units(QStringLiteral("v.value")), row));
 }
 

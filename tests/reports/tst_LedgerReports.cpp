@@ -118,8 +118,9 @@ private slots:
     }
 
     // A voucher added and one removed by plain SQL on the file while the program had it closed (another
-    // program's writes) are in the trial balance, the balance sheet and the profit and loss at once: each
-    // figure equals the sums over the lines, across two closings.
+    // program's writes; one voucher's lines written before their header) are in the trial balance, the
+    // balance sheet and the profit and loss at once: each figure equals the sums over the lines, across two
+    // closings.
     void linesWrittenByAnotherProgram()
     {
         int id = 1;
@@ -144,6 +145,11 @@ private slots:
                 "INSERT INTO Voucher (accCat, description, value, generalLedger) SELECT a.oid, '', "
                 "CASE a.accCode WHEN 1210 THEN 1000 ELSE -1000 END, g.oid FROM AccCat a, GeneralLedger g "
                 "WHERE a.accCode IN (1210, 4100) AND g.id = 900; "
+                "INSERT INTO Voucher (accCat, description, value, generalLedger) SELECT oid, '', "
+                "CASE accCode WHEN 6100 THEN 40 ELSE -40 END, 99901 FROM AccCat WHERE accCode IN (6100, 1210); "
+                "INSERT INTO GeneralLedger (oid, id, remark, type, transDate) VALUES (99901, 901, 'lines first', 0, " +
+                QByteArray::number(tavixTDateTime(2024, 8, 20, 9, 0, 0).stamp, 'g', 17) +
+                "); "
                 "DELETE FROM Voucher WHERE generalLedger = (SELECT oid FROM GeneralLedger WHERE id = 70); "
                 "DELETE FROM GeneralLedger WHERE id = 70; "
                 "COMMIT";
@@ -177,7 +183,7 @@ private slots:
                 if (l.type >= 4) closedResult += l.closed;
             }
         }
-        QCOMPARE(lines[1210].year, 1000 + 6600 + 11 * 0.25); // the added voucher in, December's first one out
+        QCOMPARE(lines[1210].year, 1000 - 40 + 6600 + 11 * 0.25); // the added vouchers in, December's first out
         const std::map<int, double> trial = TrialBalance::balancesByCode(to);
         const Sheet sheet = BalanceSheet::build(to);
         const Sheet profit = ProfitLossStatement::build(from, to, ProfitLossStatement::Columns);
