@@ -1027,7 +1027,6 @@ oid_t dbDatabase::insertRecord(dbTableDescriptor& t, const void* rec)
         oid = sqlite3_last_insert_rowid(handle_);
     }
     writeArrays(t, oid, rec, false);
-    if (t.afterInsert) t.afterInsert(*this, {rec});
     return oid;
 }
 
@@ -1061,7 +1060,6 @@ void dbDatabase::insertRecords(dbTableDescriptor& t, const std::vector<const voi
         for (const auto& f : t.fields)
             if (f.isStored()) bindField(st, ++n, f, rec);
     st.step("insert");
-    if (t.afterInsert) t.afterInsert(*this, records);
 }
 
 void dbDatabase::updateRecord(dbTableDescriptor& t, oid_t oid, const void* rec)

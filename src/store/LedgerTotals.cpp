@@ -3,34 +3,22 @@
 #include <QString>
 #include <QStringList>
 #include <cmath>
-#include <optional>
+#include <map>
 
 #include "store/Database.h"
-#include "store/Records.h"
 
 namespace ledgerTotals {
 
 namespace {
 
-// The triggers carry the version of their text: a file with older ones is rebuilt.
-QStringList triggersOf(int version, std::initializer_list<const char*> kinds)
-{
-    QStringList names;
-    for (const char* what : kinds) names << QStringLiteral("lumora_totals%1_%2").arg(version).arg(QLatin1String(what));
-    return names;
-}
-const QStringList triggerNames = triggersOf(4, {"line_delete", "line_update", "header_date", "header_delete"});
-// What earlier versions kept (with month totals; keyed by account first; an insert trigger): dropped on a
-// rebuild.
-const QStringList olderTriggerNames = [] {
-    QStringList names;
-    for (int version : {1, 2, 3})
-        names += triggersOf(version, {"line_insert", "line_delete", "line_update", "header_date", "header_delete"});
-    return names;
-}();
-const QStringList olderTables = {QStringLiteral("LedgerMonthTotal")};
+// Every trigger of every version of the totals starts with this name; the current version's carry its number.
+const QString triggerPrefix = QStringLiteral("lumora_totals");
+QString triggerName(const char* what) { return QStringLiteral("%1%2_%3").arg(triggerPrefix).arg(version).arg(QLatin1String(what)); }
 
-const QString table = QStringLiteral("LedgerDayTotal");
+// The day totals of earlier versions (with month totals beside them in the first): dropped on a rebuild.
+const QStringList olderTables = {QStringLiteral("LedgerDayTotal"), QStringLiteral("LedgerMonthTotal")};
+
+const QString table = QString::fromLatin1(dayTable);
 
 QString units(const QString& column) { return QString::fromLatin1(unitsOf).arg(column); }
 
@@ -42,13 +30,11 @@ QString dayKey(const QString& stamp)
     return QStringLiteral("(CAST(%1 AS INTEGER) - (%1 < CAST(%1 AS INTEGER)))").arg(stamp);
 }
 
-// Rows given as a SELECT or as VALUES (...) added to the totals.
-QString upsertRows(const QString& rows)
+QString upsert(const QString& select)
 {
-    return QStringLiteral("INSERT INTO %1 %2 ON CONFLICT DO UPDATE SET units = units + excluded.units;")
-        .arg(table, rows);
+    return QStringLiteral("INSERT INTO %1 SELECT %2 ON CONFLICT DO UPDATE SET units = units + excluded.units;")
+        .arg(table, select);
 }
-QString upsert(const QString& select) { return upsertRows(QStringLiteral("SELECT ") + select); }
 
 // One line (prefix NEW or OLD) added with the sign, at its header's date.
 QString lineChange(const QString& row, const QString& sign)
@@ -58,86 +44,69 @@ QString lineChange(const QString& row, const QString& sign)
                       .arg(row, dayKey(QStringLiteral("g.transDate")), sign, units(row + QStringLiteral(".value"))));
 }
 
-// Every line of a header (prefix NEW or OLD of GeneralLedger) added with the sign at the date.
+// Every line of a header (prefix NEW or OLD of GeneralLedger) added with the sign at the date, one upsert
+// per line (a header has a handful; grouping them would open a sorter on every new header, mostly for none).
 QString headerChange(const QString& row, const QString& sign)
 {
-    return upsert(QStringLiteral("%1, v.accCat, %2total(%3) FROM Voucher v WHERE v.generalLedger = %4.oid "
-                                 "AND v.accCat IS NOT NULL AND %4.transDate IS NOT NULL GROUP BY v.accCat")
+    return upsert(QStringLiteral("%1, v.accCat, %2%3 FROM Voucher v WHERE v.generalLedger = %4.oid "
+                                 "AND v.accCat IS NOT NULL AND %4.transDate IS NOT NULL")
                       .arg(dayKey(row + QStringLiteral(".transDate")), sign, units(QStringLiteral("v.value")), row));
+}
+
+// The statements that create the current totals: the table first, then its triggers, each with its name.
+// Lines count once they and their header both exist (the readers join them), so a header that arrives after
+// its lines or takes another number brings them in.
+const std::vector<std::pair<QString, QString>>& definitions()
+{
+    static const std::vector<std::pair<QString, QString>> all = [] {
+        const QString NEW = QStringLiteral("NEW"), OLD = QStringLiteral("OLD"), minus = QStringLiteral("-");
+        std::vector<std::pair<QString, QString>> d;
+        // By day first: a save's lines, all of one day, move totals on one page; a period is one range.
+        d.emplace_back(table, QStringLiteral("CREATE TABLE %1 (day INTEGER NOT NULL, accCat INTEGER NOT NULL, "
+                                             "units INTEGER NOT NULL, PRIMARY KEY (day, accCat)) WITHOUT ROWID")
+                                  .arg(table));
+        auto trigger = [&](const char* what, const QString& when, const QString& body) {
+            const QString name = triggerName(what);
+            d.emplace_back(name, QStringLiteral("CREATE TRIGGER %1 %2 BEGIN %3 END").arg(name, when, body));
+        };
+        trigger("line_insert", QStringLiteral("AFTER INSERT ON Voucher"), lineChange(NEW, QString()));
+        trigger("line_delete", QStringLiteral("AFTER DELETE ON Voucher"), lineChange(OLD, minus));
+        trigger("line_update", QStringLiteral("AFTER UPDATE OF value, accCat, generalLedger ON Voucher"),
+                lineChange(OLD, minus) + QLatin1Char(' ') + lineChange(NEW, QString()));
+        trigger("header_insert", QStringLiteral("AFTER INSERT ON GeneralLedger"), headerChange(NEW, QString()));
+        trigger("header_update",
+                QStringLiteral("AFTER UPDATE OF transDate, oid ON GeneralLedger "
+                               "WHEN OLD.transDate IS NOT NEW.transDate OR OLD.oid IS NOT NEW.oid"),
+                headerChange(OLD, minus) + QLatin1Char(' ') + headerChange(NEW, QString()));
+        // A header's lines go after it (the cascade finds no header any more): they leave the totals here.
+        trigger("header_delete", QStringLiteral("BEFORE DELETE ON GeneralLedger"), headerChange(OLD, minus));
+        return d;
+    }();
+    return all;
 }
 
 void exec(dbDatabase& d, const QString& sql) { d.exec(sql.toUtf8().constData()); }
 
-bool exists(dbDatabase& d, const QString& type, const QString& name)
+// The file's totals and every totals trigger of any version, by name, with the text that created them.
+std::map<QString, QString> stored(dbDatabase& d)
 {
-    dbStatement st(d, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = ?1 AND name = ?2"));
-    st.bind(1, type).bind(2, name);
-    return st.next();
-}
-
-void create(dbDatabase& d)
-{
-    // By day first: a save's lines, all of one day, move totals on one page; a period is one range.
-    exec(d, QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (day INTEGER NOT NULL, accCat INTEGER NOT NULL, "
-                           "units INTEGER NOT NULL, PRIMARY KEY (day, accCat)) WITHOUT ROWID")
-                .arg(table));
-    // New lines are added by the store's insert (linesInserted), not by a trigger.
-    exec(d, QStringLiteral("CREATE TRIGGER %1 AFTER DELETE ON Voucher BEGIN %2 END")
-                .arg(triggerNames[0], lineChange(QStringLiteral("OLD"), QStringLiteral("-"))));
-    exec(d, QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF value, accCat, generalLedger ON Voucher BEGIN %2 %3 END")
-                .arg(triggerNames[1], lineChange(QStringLiteral("OLD"), QStringLiteral("-")),
-                     lineChange(QStringLiteral("NEW"), QString())));
-    exec(d, QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF transDate ON GeneralLedger "
-                           "WHEN OLD.transDate IS NOT NEW.transDate BEGIN %2 %3 END")
-                .arg(triggerNames[2], headerChange(QStringLiteral("OLD"), QStringLiteral("-")),
-                     headerChange(QStringLiteral("NEW"), QString())));
-    // A header's lines go after it (the cascade finds no header any more): they leave the totals here.
-    exec(d, QStringLiteral("CREATE TRIGGER %1 BEFORE DELETE ON GeneralLedger BEGIN %2 END")
-                .arg(triggerNames[3], headerChange(QStringLiteral("OLD"), QStringLiteral("-"))));
+    dbStatement st(d, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE (type = 'trigger' AND substr(name, 1, "
+                                     "?1) = ?2) OR (type = 'table' AND name IN (?3, ?4, ?5))"));
+    st.bind(1, triggerPrefix.size()).bind(2, triggerPrefix).bind(3, table).bind(4, olderTables[0]).bind(5, olderTables[1]);
+    std::map<QString, QString> found;
+    while (st.next()) found[st.text(0)] = st.text(1);
+    return found;
 }
 
 void fill(dbDatabase& d)
 {
-    exec(d, QStringLiteral("DELETE FROM %1").arg(table));
     exec(d, QStringLiteral("INSERT INTO %1 SELECT %2, v.accCat, total(%3) FROM Voucher v "
                            "JOIN GeneralLedger g ON g.oid = v.generalLedger WHERE g.transDate IS NOT NULL "
                            "AND v.accCat IS NOT NULL GROUP BY 1, 2")
                 .arg(table, dayKey(QStringLiteral("g.transDate")), units(QStringLiteral("v.value"))));
 }
 
-void drop(dbDatabase& d)
-{
-    for (const QString& name : triggerNames + olderTriggerNames)
-        exec(d, QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(name));
-    for (const QString& name : olderTables + QStringList{table})
-        exec(d, QStringLiteral("DROP TABLE IF EXISTS %1").arg(name));
-}
-
 } // namespace
-
-void linesInserted(dbDatabase& database, const std::vector<const void*>& lines)
-{
-    // The same units and day as the triggers take off again when a line goes or changes.
-    static const QString add = upsertRows(
-        QStringLiteral("VALUES (%1, ?2, %2)").arg(dayKey(QStringLiteral("?1")), units(QStringLiteral("?3"))));
-    static const QString headerDate = QStringLiteral("SELECT transDate FROM GeneralLedger WHERE oid = ?1");
-    oid_t header = 0;
-    std::optional<double> stamp; // of `header`, when it exists
-    for (const void* p : lines) {
-        const Voucher& line = *static_cast<const Voucher*>(p);
-        if (line.accCat.isNull() || line.generalLedger.isNull()) continue;
-        if (line.generalLedger.getOid() != header) {
-            header = line.generalLedger.getOid();
-            dbStatement st(database, headerDate);
-            st.bind(1, qint64(header));
-            stamp = st.next() && !st.isNull(0) ? std::optional<double>(st.real(0)) : std::nullopt;
-        }
-        if (!stamp) continue;
-        dbStatement st(database, add);
-        st.bind(1, *stamp).bind(2, qint64(line.accCat.getOid())).bind(3, line.value);
-        st.execute();
-    }
-}
 
 qint64 dayOf(double stamp)
 {
@@ -148,22 +117,34 @@ qint64 dayOf(double stamp)
 
 bool present(dbDatabase& database)
 {
-    if (!exists(database, QStringLiteral("table"), table)) return false;
-    for (const QString& name : triggerNames)
-        if (!exists(database, QStringLiteral("trigger"), name)) return false;
+    const std::map<QString, QString> found = stored(database);
+    for (const auto& [name, sql] : definitions())
+        if (!found.count(name)) return false;
     return true;
+}
+
+bool current(dbDatabase& database)
+{
+    std::map<QString, QString> wanted;
+    for (const auto& [name, sql] : definitions()) wanted[name] = sql;
+    return stored(database) == wanted;
 }
 
 void ensure(dbDatabase& database)
 {
-    if (database.isReadOnly() || present(database)) return;
+    if (database.isReadOnly() || current(database)) return;
     rebuild(database);
 }
 
 void rebuild(dbDatabase& database)
 {
-    drop(database);
-    create(database);
+    // Whatever set the file holds goes, whichever version wrote it, and the current one is made anew.
+    for (const auto& [name, sql] : stored(database)) {
+        const bool isTable = name == table || olderTables.contains(name);
+        exec(database, QStringLiteral("DROP %1 IF EXISTS \"%2\"")
+                           .arg(isTable ? QStringLiteral("TABLE") : QStringLiteral("TRIGGER"), name));
+    }
+    for (const auto& [name, sql] : definitions()) exec(database, sql);
     fill(database);
 }
 

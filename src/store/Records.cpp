@@ -1,6 +1,5 @@
 #include "store/Records.h"
 
-#include "store/LedgerTotals.h"
 #include "store/PartyRecords.h"
 
 dbTableDescriptor& Config::dbDescriptor()
@@ -89,7 +88,6 @@ dbTableDescriptor& Voucher::dbDescriptor()
                        });
         // Per-account sums over a period read the lines of one account with their headers.
         t.extraIndexes = {{QStringLiteral("accCat"), QStringLiteral("generalLedger"), QStringLiteral("value")}};
-        t.afterInsert = ledgerTotals::linesInserted;
         return t;
     }();
     return d;

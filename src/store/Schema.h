@@ -31,8 +31,6 @@
 #include "store/Reference.h"
 #include "store/Types.h"
 
-class dbDatabase;
-
 enum dbIndexFlags { HASHED = 1, INDEXED = 2 };
 
 enum class dbFieldKind {
@@ -183,9 +181,6 @@ public:
     QString sideTable(const dbFieldDescriptor& f) const { return name + QLatin1Char('_') + f.name; }
     // Columns that are not fields but should be indexed together, e.g. {"accCat","generalLedger"}.
     std::vector<std::vector<QString>> extraIndexes;
-    // Run right after records were inserted through the store, in the same transaction (the caller's
-    // savepoint holds both): what the file keeps beside the table follows the new rows.
-    std::function<void(dbDatabase&, const std::vector<const void*>&)> afterInsert;
 };
 
 // Make a table part of every database opened from now on (and create it now when one is open).

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QtTest>
+#include <sqlite3.h>
 
 #include "CompanyFixture.h"
 #include "RecordBuilders.h"
@@ -19,6 +20,7 @@
 #include "reports/EnquiryVoucherActions.h"
 #include "reports/LedgerReport.h"
 #include "reports/PeriodEnds.h"
+#include "reports/ProfitLossStatement.h"
 #include "reports/ReportFrame.h"
 #include "reports/SheetComparison.h"
 #include "reports/TCheckLedgerForm.h"
@@ -113,6 +115,102 @@ private slots:
             QCOMPARE(print.cell(2, print.rowCount() - 1), print.cell(3, print.rowCount() - 1));
             QCOMPARE(print.cell(1, print.rowCount() - 1), QStringLiteral("總數:"));
         }
+    }
+
+    // A voucher added and one removed by plain SQL on the file while the program had it closed (another
+    // program's writes; one voucher's lines written before their header) are in the trial balance, the
+    // balance sheet and the profit and loss at once: each figure equals the sums over the lines, across two
+    // closings.
+    void linesWrittenByAnotherProgram()
+    {
+        int id = 1;
+        for (int year : {2023, 2024})
+            for (int m = 1; m <= 12; ++m) {
+                voucher(id++, tavixTDateTime(year, m, 5, 10, 0, 0), 1210, 4100, 100.0 * m + 0.25);
+                voucher(id++, tavixTDateTime(year, m, 6, 11, 0, 0), 6100, 1221, 10.0 * m);
+                voucher(id++, tavixTDateTime(year, m, 7, 12, 0, 0), 5100, 2230, 3.5 * m);
+            }
+        for (const QDate& day : {QDate(2023, 6, 30), QDate(2023, 12, 31)})
+            QVERIFY(YearEndRules::close(day, accountByCode(3210)).refusal.isEmpty());
+        db.commit();
+        f.close();
+        {
+            sqlite3* h = nullptr;
+            QCOMPARE(sqlite3_open(QFile::encodeName(f.path()).constData(), &h), SQLITE_OK);
+            const QByteArray sql =
+                "BEGIN; "
+                "INSERT INTO GeneralLedger (id, remark, type, transDate) VALUES (900, 'sqlite3', 0, " +
+                QByteArray::number(tavixTDateTime(2024, 6, 15, 9, 0, 0).stamp, 'g', 17) +
+                "); "
+                "INSERT INTO Voucher (accCat, description, value, generalLedger) SELECT a.oid, '', "
+                "CASE a.accCode WHEN 1210 THEN 1000 ELSE -1000 END, g.oid FROM AccCat a, GeneralLedger g "
+                "WHERE a.accCode IN (1210, 4100) AND g.id = 900; "
+                "INSERT INTO Voucher (accCat, description, value, generalLedger) SELECT oid, '', "
+                "CASE accCode WHEN 6100 THEN 40 ELSE -40 END, 99901 FROM AccCat WHERE accCode IN (6100, 1210); "
+                "INSERT INTO GeneralLedger (oid, id, remark, type, transDate) VALUES (99901, 901, 'lines first', 0, " +
+                QByteArray::number(tavixTDateTime(2024, 8, 20, 9, 0, 0).stamp, 'g', 17) +
+                "); "
+                "DELETE FROM Voucher WHERE generalLedger = (SELECT oid FROM GeneralLedger WHERE id = 70); "
+                "DELETE FROM GeneralLedger WHERE id = 70; "
+                "COMMIT";
+            const int rc = sqlite3_exec(h, sql.constData(), nullptr, nullptr, nullptr);
+            const QString error = QString::fromUtf8(sqlite3_errmsg(h));
+            sqlite3_close(h);
+            QVERIFY2(rc == SQLITE_OK, qPrintable(error));
+        }
+        QVERIFY(f.reopen());
+
+        const tavixTDateTime closing = YearEndRules::closingStamp(QDate(2023, 12, 31));
+        const tavixTDateTime from(2024, 1, 1, 0, 0, 0), to = PeriodEnds::endOf(QDate(2024, 12, 31));
+        // Per account: its type, the lines up to T, those of the closed periods and those of 2024.
+        struct Lines {
+            int type = 0;
+            double upTo = 0, closed = 0, year = 0;
+        };
+        std::map<int, Lines> lines;
+        double closedResult = 0; // the income and expense lines of the closed periods, carried to equity
+        {
+            dbStatement st(QStringLiteral(
+                "SELECT a.accCode, a.type, total(CASE WHEN g.transDate <= ?1 THEN v.value END), "
+                "total(CASE WHEN g.transDate <= ?2 THEN v.value END), "
+                "total(CASE WHEN g.transDate >= ?3 AND g.transDate <= ?1 THEN v.value END) "
+                "FROM Voucher v JOIN GeneralLedger g ON g.oid = v.generalLedger JOIN AccCat a ON a.oid = v.accCat "
+                "GROUP BY a.accCode"));
+            st.bind(1, to).bind(2, closing).bind(3, from);
+            while (st.next()) {
+                const Lines l{int(st.integer(1)), st.real(2), st.real(3), st.real(4)};
+                lines[int(st.integer(0))] = l;
+                if (l.type >= 4) closedResult += l.closed;
+            }
+        }
+        QCOMPARE(lines[1210].year, 1000 - 40 + 6600 + 11 * 0.25); // the added vouchers in, December's first out
+        const std::map<int, double> trial = TrialBalance::balancesByCode(to);
+        const Sheet sheet = BalanceSheet::build(to);
+        const Sheet profit = ProfitLossStatement::build(from, to, ProfitLossStatement::Columns);
+        auto leafAmount = [](const Sheet& s, int code) {
+            const auto r = std::find(s.leafCodes.begin(), s.leafCodes.end(), code) - s.leafCodes.begin();
+            return size_t(r) < s.leafCodes.size() ? number(s.table.cell(1, int(r))) + number(s.table.cell(2, int(r)))
+                                                 : 1e99;
+        };
+        auto labelled = [](const Sheet& s, const QString& label) {
+            for (int r = 0; r < s.table.rowCount(); ++r)
+                if (s.table.cell(0, r).trimmed() == label)
+                    for (int c = 1; c < s.table.colCount(); ++c)
+                        if (!s.table.cell(c, r).isEmpty()) return number(s.table.cell(c, r));
+            return 1e99;
+        };
+        double yearResult = 0;
+        for (const auto& [code, l] : lines) {
+            QVERIFY(l.type >= 1 && l.type <= 8);
+            const double balance =
+                roundToLedger(l.type <= 3 ? l.upTo + (code == 3210 ? closedResult : 0) : l.upTo - l.closed);
+            QCOMPARE(trial.at(code), balance);
+            if (l.type <= 3) QCOMPARE(leafAmount(sheet, code), l.type == 1 ? balance : -balance);
+            else QCOMPARE(leafAmount(profit, code), roundToLedger(l.type == 4 || l.type == 7 ? -l.year : l.year));
+            if (l.type >= 4) yearResult -= l.year;
+        }
+        QCOMPARE(labelled(profit, QStringLiteral("淨損益")), roundToLedger(yearResult));
+        QCOMPARE(labelled(sheet, QStringLiteral("損益")), roundToLedger(yearResult));
     }
 
     void enquiryFilters()

@@ -805,7 +805,7 @@ private slots:
         QStringList got;
         while (st.next()) got << st.text(0) + QLatin1Char('=') + QString::number(st.real(1));
         QCOMPARE(got, QStringList({"line 1=1.25", "line 2=2.5", "line 3=3.75"}));
-        dbStatement total(QStringLiteral("SELECT units FROM LedgerDayTotal WHERE accCat = ?1"));
+        dbStatement total(QStringLiteral("SELECT units FROM LedgerDayTotal5 WHERE accCat = ?1"));
         total.bind(1, account);
         QVERIFY(total.next());
         QCOMPARE(total.integer(0), qint64(75000));

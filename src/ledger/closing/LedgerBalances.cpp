@@ -46,14 +46,14 @@ void addDays(Units& units, qint64 first, qint64 last, const dbReference<AccCat>&
 {
     if (first > last) return;
     if (!account.isNull()) {
-        dbStatement st(
-            QStringLiteral("SELECT total(units) FROM LedgerDayTotal WHERE accCat = ?3 AND day BETWEEN ?1 AND ?2"));
+        dbStatement st(QStringLiteral("SELECT total(units) FROM %1 WHERE accCat = ?3 AND day BETWEEN ?1 AND ?2")
+                           .arg(QLatin1String(ledgerTotals::dayTable)));
         st.bind(1, first).bind(2, last).bind(3, account);
         if (st.next()) units[account.getOid()] += st.real(0);
         return;
     }
-    dbStatement st(
-        QStringLiteral("SELECT accCat, total(units) FROM LedgerDayTotal WHERE day BETWEEN ?1 AND ?2 GROUP BY accCat"));
+    dbStatement st(QStringLiteral("SELECT accCat, total(units) FROM %1 WHERE day BETWEEN ?1 AND ?2 GROUP BY accCat")
+                       .arg(QLatin1String(ledgerTotals::dayTable)));
     st.bind(1, first).bind(2, last);
     while (st.next()) units[oid_t(st.integer(0))] += st.real(1);
 }
@@ -118,7 +118,8 @@ std::map<QDate, AccountSums> LedgerBalances::sumsByPeriod(const tavixTDateTime& 
     // Whole days from the kept day totals.
     auto addWholeDays = [&](qint64 first, qint64 last) {
         if (first > last) return;
-        dbStatement st(QStringLiteral("SELECT day, accCat, units FROM LedgerDayTotal WHERE day BETWEEN ?1 AND ?2"));
+        dbStatement st(QStringLiteral("SELECT day, accCat, units FROM %1 WHERE day BETWEEN ?1 AND ?2")
+                           .arg(QLatin1String(ledgerTotals::dayTable)));
         st.bind(1, first).bind(2, last);
         while (st.next()) units[periodOf(origin.addDays(st.integer(0)))][oid_t(st.integer(1))] += st.real(2);
     };

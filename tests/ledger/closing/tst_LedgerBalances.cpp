@@ -90,7 +90,7 @@ QList<QList<qint64>> keptTotals(const char* table, const char* key)
 
 void checkKeptTotals()
 {
-    QCOMPARE(keptTotals("LedgerDayTotal", "day"), expectedTotals("CAST(floor(g.transDate) AS INTEGER)"));
+    QCOMPARE(keptTotals("LedgerDayTotal5", "day"), expectedTotals("CAST(floor(g.transDate) AS INTEGER)"));
 }
 
 } // namespace
@@ -207,19 +207,38 @@ private slots:
         db.rollback(); // a rollback takes the totals back with the lines
         checkKeptTotals();
         // A file opened without them gets them rebuilt from the lines.
-        db.exec("DROP TRIGGER lumora_totals4_line_delete");
-        db.exec("DELETE FROM LedgerDayTotal");
+        db.exec("DROP TRIGGER lumora_totals5_line_delete");
+        db.exec("DELETE FROM LedgerDayTotal5");
         db.commit();
         QVERIFY(!ledgerTotals::present(db));
         QVERIFY(f.reopen());
         QVERIFY(ledgerTotals::present(db));
         checkKeptTotals();
-        // A file with older totals (days by account first, months beside them, older triggers, among them
-        // insert triggers that would count a new line a second time) gets the present ones and loses the rest.
-        for (const char* drop : {"DROP TABLE LedgerDayTotal", "DROP TRIGGER lumora_totals4_line_delete",
-                                 "DROP TRIGGER lumora_totals4_line_update", "DROP TRIGGER lumora_totals4_header_date",
-                                 "DROP TRIGGER lumora_totals4_header_delete"})
-            db.exec(drop);
+        // A file with the current set is opened as it is (a stray total stays).
+        const auto kept = keptTotals("LedgerDayTotal5", "day").size();
+        db.exec("INSERT INTO LedgerDayTotal5 VALUES (-100, 1, 5)");
+        db.commit();
+        QVERIFY(f.reopen());
+        QVERIFY(ledgerTotals::current(db));
+        QCOMPARE(keptTotals("LedgerDayTotal5", "day").size(), kept + 1);
+        db.exec("DELETE FROM LedgerDayTotal5 WHERE day = -100");
+        // A trigger of the current name with another text (a line counted twice) is caught on opening.
+        db.exec("DROP TRIGGER lumora_totals5_line_insert");
+        db.exec("CREATE TRIGGER lumora_totals5_line_insert AFTER INSERT ON Voucher BEGIN INSERT INTO LedgerDayTotal5 "
+                "SELECT CAST(g.transDate AS INTEGER), NEW.accCat, 2 * CAST(round(NEW.value * 10000.0) AS INTEGER) "
+                "FROM GeneralLedger g WHERE g.oid = NEW.generalLedger ON CONFLICT DO UPDATE SET units = units + "
+                "excluded.units; END");
+        storeVoucher(4, tavixTDateTime(2024, 4, 2, 9, 0, 0), {{1210, 2}, {4100, -2}});
+        db.commit();
+        QVERIFY(ledgerTotals::present(db));
+        QVERIFY(!ledgerTotals::current(db));
+        QVERIFY(f.reopen());
+        QVERIFY(ledgerTotals::current(db));
+        checkKeptTotals();
+        // What an older program leaves when it opens the file: its own totals beside the current ones
+        // (days by account first, months, its triggers, among them insert triggers), kept apart from the
+        // current table; lines it stores meanwhile reach the current totals through their triggers. The
+        // next opening drops the older set.
         db.exec("CREATE TABLE LedgerDayTotal (accCat INTEGER NOT NULL, day INTEGER NOT NULL, units INTEGER NOT NULL, "
                 "PRIMARY KEY (accCat, day)) WITHOUT ROWID");
         db.exec("CREATE TABLE LedgerMonthTotal (month INTEGER NOT NULL, accCat INTEGER NOT NULL, units INTEGER NOT "
@@ -228,23 +247,26 @@ private slots:
                 "VALUES (NEW.accCat, 0, 1) ON CONFLICT DO UPDATE SET units = units + 1; END");
         db.exec("CREATE TRIGGER lumora_totals1_line_insert AFTER INSERT ON Voucher BEGIN INSERT INTO LedgerMonthTotal "
                 "VALUES (0, NEW.accCat, 1) ON CONFLICT DO UPDATE SET units = units + 1; END");
-        db.exec("CREATE TRIGGER lumora_totals3_line_insert AFTER INSERT ON Voucher BEGIN INSERT INTO LedgerDayTotal "
-                "VALUES (NEW.accCat, 0, 1) ON CONFLICT DO UPDATE SET units = units + 1; END");
+        db.exec("CREATE TRIGGER lumora_totals4_line_delete AFTER DELETE ON Voucher BEGIN INSERT INTO LedgerDayTotal "
+                "VALUES (OLD.accCat, 0, -1) ON CONFLICT DO UPDATE SET units = units - 1; END");
+        storeVoucher(5, tavixTDateTime(2024, 4, 3, 9, 0, 0), {{1210, 3}, {4100, -3}});
+        QVERIFY(!ledgerTotals::current(db));
+        checkKeptTotals();
         db.commit();
         QVERIFY(f.reopen());
-        QVERIFY(ledgerTotals::present(db));
+        QVERIFY(ledgerTotals::current(db));
         checkKeptTotals();
         {
             dbStatement older(
-                QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name IN "
-                               "('LedgerMonthTotal', 'lumora_totals1_line_insert', 'lumora_totals2_line_insert', "
-                               "'lumora_totals3_line_insert')"));
+                QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name IN ('LedgerDayTotal', "
+                               "'LedgerMonthTotal', 'lumora_totals1_line_insert', 'lumora_totals2_line_insert', "
+                               "'lumora_totals4_line_delete')"));
             QVERIFY(older.next());
             QCOMPARE(older.integer(0), 0);
         }
         storeVoucher(3, tavixTDateTime(2024, 4, 1, 9, 0, 0), {{1210, 1}, {4100, -1}});
         checkKeptTotals();
-        QCOMPARE(LedgerBalances::balanceAt(accountByCode(1210), tavixTDateTime(2024, 12, 31, 23, 59, 0)), 16.25);
+        QCOMPARE(LedgerBalances::balanceAt(accountByCode(1210), tavixTDateTime(2024, 12, 31, 23, 59, 0)), 21.25);
     }
 };
 
