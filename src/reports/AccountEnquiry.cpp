@@ -121,9 +121,9 @@ EnquiryResult AccountEnquiry::run(const EnquiryRequest& request, const ReportTex
                                 request.remark, request.description, amount, size_t(qMax(1, request.window))};
     std::optional<LedgerBalances::LineTotals> totals;
     if (AccountLines::unfilteredByDate(lines)) {
-        const LedgerBalances::VoucherRuns vouchers = LedgerBalances::vouchersOf(request.from, request.to);
-        totals = LedgerBalances::lineTotals(account, vouchers);
-        if (!AccountLines::readByEnds(lines, totals->lines, vouchers.vouchers)) totals.reset();
+        qint64 vouchers = 0;
+        totals = LedgerBalances::lineTotals(account, request.from, request.to, &vouchers);
+        if (!AccountLines::readByEnds(lines, totals->lines, vouchers)) totals.reset();
     }
     auto rows = std::make_shared<EnquiryRows>(r.type, std::move(lines), r.opening);
     if (totals) {

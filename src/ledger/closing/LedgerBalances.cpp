@@ -325,6 +325,52 @@ LedgerBalances::LineTotals LedgerBalances::lineTotals(const dbReference<AccCat>&
     return totals;
 }
 
+LedgerBalances::LineTotals LedgerBalances::lineTotals(const dbReference<AccCat>& account, const tavixTDateTime& from,
+                                                      const tavixTDateTime& to, qint64* vouchers)
+{
+    qint64 all = 0;
+    dbStatement count(QStringLiteral("SELECT count(*) FROM GeneralLedger"));
+    if (count.next()) all = count.integer(0);
+    // The vouchers outside the range, read up to half the book.
+    std::vector<qint64> outside;
+    if (from.stamp <= to.stamp) {
+        dbStatement st(QStringLiteral("SELECT oid FROM GeneralLedger WHERE transDate < ?1 UNION ALL SELECT oid FROM "
+                                      "GeneralLedger WHERE transDate > ?2 UNION ALL SELECT oid FROM GeneralLedger "
+                                      "WHERE transDate IS NULL LIMIT ?3"));
+        st.bind(1, from.stamp).bind(2, to.stamp).bind(3, all / 2 + 1);
+        while (st.next()) outside.push_back(st.integer(0));
+    }
+    if (from.stamp > to.stamp || qint64(outside.size()) > all / 2) {
+        const VoucherRuns runs = vouchersOf(from, to);
+        if (vouchers) *vouchers = runs.vouchers;
+        return lineTotals(account, runs);
+    }
+    if (vouchers) *vouchers = all - qint64(outside.size());
+    LineTotals totals;
+    if (account.isNull()) return totals;
+    const QString sums = QStringLiteral("SELECT count(*), total(CASE WHEN value > 0 THEN %1 END), "
+                                        "total(CASE WHEN value > 0 THEN 0 ELSE %1 END) FROM Voucher WHERE accCat = ?1 ")
+                             .arg(unitsOf(QStringLiteral("value")));
+    auto add = [&](dbStatement& st, double sign) {
+        if (!st.next()) return;
+        totals.lines += qint64(sign) * st.integer(0);
+        totals.debits += sign * st.real(1);
+        totals.credits -= sign * st.real(2);
+    };
+    dbStatement every(sums + QStringLiteral("AND generalLedger IS NOT NULL"));
+    every.bind(1, account);
+    add(every, 1);
+    dbStatement on(sums + QStringLiteral("AND generalLedger = ?2"));
+    for (qint64 voucher : outside) {
+        on.reset();
+        on.bind(1, account).bind(2, voucher);
+        add(on, -1);
+    }
+    totals.debits = roundToLedger(totals.debits / ledgerTotals::unitsPerAmount);
+    totals.credits = roundToLedger(totals.credits / ledgerTotals::unitsPerAmount);
+    return totals;
+}
+
 std::map<oid_t, qint64> LedgerBalances::lineCounts(const VoucherRuns& vouchers)
 {
     std::map<oid_t, qint64> counts;

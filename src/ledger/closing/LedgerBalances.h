@@ -92,6 +92,11 @@ public:
         double debits = 0, credits = 0;
     };
     static LineTotals lineTotals(const dbReference<AccCat>& account, const VoucherRuns& vouchers);
+    // The same over [from, to] for one account, and the number of the range's vouchers: where the
+    // vouchers outside the range are the fewer, every line of the account less its lines on them, so
+    // the cost is the account's lines and the smaller side of the book.
+    static LineTotals lineTotals(const dbReference<AccCat>& account, const tavixTDateTime& from,
+                                 const tavixTDateTime& to, qint64* vouchers);
     // The count of every account's lines on those vouchers (accounts without lines absent).
     static std::map<oid_t, qint64> lineCounts(const VoucherRuns& vouchers);
 
