@@ -1,6 +1,8 @@
 // The ledger reports on a generated ledger: LUMORA_BENCH_VOUCHERS vouchers (100,000 unless told; 2 or 3
-// lines each, so 250,000 lines; 400,000 give 1,000,000) over three years with two closings, the first
-// line of every voucher on one account (the enquiry's account, 100,000 lines at the default size).
+// lines each, so 250,000 lines; 400,000 give 1,000,000) in three years, over LUMORA_BENCH_YEARS years
+// (3 unless told: ten years hold 10/3 the vouchers) from 2021 with a closing at the end of every year
+// but the last, the first line of every voucher on one account (the enquiry's account, 100,000 lines
+// at the default size). The reports read up to the end of the last year.
 // Each report is timed from the query to its filled rows, beside the raw SQL it would otherwise rest on:
 //   - BM_RawGroupBy: every line since the latest closing summed per account (what a trial balance or a
 //     balance sheet summing lines must do) against BM_TrialBalance and BM_BalanceSheet;
@@ -41,7 +43,14 @@ std::vector<dbReference<AccCat>> leaves;
 dbReference<AccCat> busy;
 int busyCode = 0;
 tavixTDateTime afterClosing;
-const tavixTDateTime asAt = YearEndRules::closingStamp(QDate(2023, 12, 31));
+int benchYears()
+{
+    const char* n = std::getenv("LUMORA_BENCH_YEARS");
+    return n && std::atoi(n) > 0 ? std::atoi(n) : 3;
+}
+const int years = benchYears();
+const QDate lastDay(2020 + years, 12, 31);
+const tavixTDateTime asAt = YearEndRules::closingStamp(lastDay);
 const tavixTDateTime firstDay(2021, 1, 1, 0, 0, 0);
 oid_t firstSupplier = 0;
 
@@ -128,7 +137,8 @@ void openLedger()
     AccCat a;
     db.fetchRecord(AccCat::dbDescriptor(), busy.getOid(), &a);
     busyCode = a.accCode;
-    const int count = benchVoucherCount();
+    const int count = int(qint64(benchVoucherCount()) * years / 3);
+    const double days = 365.0 * years;
     const tavixTDateTime start(2021, 1, 1, 9, 0, 0);
     long lines = 0;
     std::vector<dbReference<GeneralLedger>> vouchers;
@@ -136,7 +146,7 @@ void openLedger()
     for (int id = 1; id <= count; ++id) {
         GeneralLedger g;
         g.id = id;
-        g.transDate = tavixTDateTime(start.stamp + (id * 1095.0) / count);
+        g.transDate = tavixTDateTime(start.stamp + (id * days) / count);
         g.remark = QStringLiteral("傳票 %1").arg(id);
         const auto ref = insert(g);
         vouchers.push_back(ref);
@@ -157,12 +167,13 @@ void openLedger()
     addParties(vouchers, stamps);
     dbCursor<AccCat> equity;
     equity.select("accCode=3100");
-    for (int year : {2021, 2022})
+    for (int year = 2021; year < lastDay.year(); ++year)
         if (!YearEndRules::close(QDate(year, 12, 31), equity.currentId()).refusal.isEmpty())
             benchFailed("a closing was refused");
     db.commit();
-    afterClosing = YearEndRules::latestClosing()->stamp;
-    std::fprintf(stderr, "ledger: %d vouchers, %ld lines, %d lines on account %d\n", count, lines, count, busyCode);
+    afterClosing = YearEndRules::latestClosing() ? YearEndRules::latestClosing()->stamp : tavixTDateTime(0.0);
+    std::fprintf(stderr, "ledger: %d years, %d vouchers, %ld lines, %d lines on account %d\n", years, count, lines, count,
+                 busyCode);
 }
 
 void BM_RawGroupBy(benchmark::State& state)
@@ -264,7 +275,7 @@ void BM_BalanceSheetComparison(benchmark::State& state)
     openLedger();
     for (auto _ : state) {
         const Sheet s =
-            SheetComparison::build(PeriodEnds::Month, PeriodEnds::ends(PeriodEnds::Month, QDate(2023, 12, 31), 12));
+            SheetComparison::build(PeriodEnds::Month, PeriodEnds::ends(PeriodEnds::Month, lastDay, 12));
         db.commit();
         benchmark::DoNotOptimize(s.table.rowCount());
     }
@@ -295,7 +306,7 @@ void BM_ProfitLossComparison(benchmark::State& state)
     openLedger();
     for (auto _ : state) {
         const Sheet s = ProfitLossStatement::comparison(
-            PeriodEnds::Month, ProfitLossPeriods::periods(PeriodEnds::Month, QDate(2023, 12, 31), 12));
+            PeriodEnds::Month, ProfitLossPeriods::periods(PeriodEnds::Month, lastDay, 12));
         db.commit();
         benchmark::DoNotOptimize(s.table.rowCount());
     }

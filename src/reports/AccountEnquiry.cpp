@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "ledger/closing/LedgerBalances.h"
-#include "reports/AccountWalk.h"
+#include "reports/AccountLines.h"
 #include "shell/Amounts.h"
 #include "store/LedgerTotals.h"
 
@@ -41,44 +41,37 @@ QString text(const ReportTexts& texts, const char* key)
     return reportText(texts, k, defaultText(AccountEnquiry::messages(), k));
 }
 
-// The listed lines as their numbers, the remarks and descriptions as their stored UTF-8 bytes one
-// after another; a row's texts are made when it is read (drawn, printed, exported).
-class EnquiryRows : public ReportRowSource {
+// The listed lines, formatted when read.
+class EnquiryRows : public ReportRowSource, public EnquiryLines {
 public:
-    struct Line {
-        double stamp, value, shownBalance;
-        int number;
-        qsizetype remarkAt, descriptionAt, end; // in utf8
-    };
-    std::vector<Line> lines;
-    QByteArray utf8;
+    EnquiryRows(int type, AccountLines::Request request, double opening)
+        : lines(std::move(request), opening), m_type(type)
+    {}
 
-    void add(double stamp, double value, double shownBalance, int number, QByteArrayView remark,
-             QByteArrayView description)
-    {
-        const qsizetype remarkAt = utf8.size();
-        utf8.append(remark);
-        const qsizetype descriptionAt = utf8.size();
-        utf8.append(description);
-        lines.push_back({stamp, value, shownBalance, number, remarkAt, descriptionAt, utf8.size()});
-    }
-    QString text(qsizetype at, qsizetype end) const { return QString::fromUtf8(utf8.constData() + at, end - at); }
+    AccountLines lines;
 
-    int rowCount() const override { return int(lines.size()); }
+    int rowCount() const override { return int(lines.count()); }
     QString cell(int col, int row) const override
     {
-        const Line& l = lines[size_t(row)];
+        if (row < 0 || size_t(row) >= lines.count()) return {};
+        const AccountLines::Line& l = lines.line(size_t(row));
         switch (col) {
         case 0: return tavixTDateTime(l.stamp).asYearMonthDayText();
         case 1: return QString::number(l.number);
-        case 2: return text(l.remarkAt, l.descriptionAt);
-        case 3: return text(l.descriptionAt, l.end);
+        case 2: return lines.texts(size_t(row)).remark;
+        case 3: return lines.texts(size_t(row)).description;
         case 4: return l.value > 0 ? formatAmount(l.value) : QString();
         case 5: return l.value > 0 ? QString() : formatAmount(-l.value);
-        case 6: return formatAmount(l.shownBalance);
+        case 6: return formatAmount(LedgerBalances::shown(l.balance, m_type));
         default: return {};
         }
     }
+    size_t lineCount() const override { return lines.count(); }
+    oid_t voucherAt(size_t i) const override { return lines.line(i).voucher; }
+    int numberAt(size_t i) const override { return lines.line(i).number; }
+
+private:
+    int m_type;
 };
 
 } // namespace
@@ -116,7 +109,6 @@ EnquiryResult AccountEnquiry::run(const EnquiryRequest& request, const ReportTex
     r.type = int(acc.integer(3));
 
     r.opening = LedgerBalances::openingBefore(account, request.from);
-    AccountWalk walk(r.opening, AccountWalk::stepsOf(account, r.type, request.from, request.to));
 
     QVector<int> widths = defaultWidths();
     r.table = ReportTable(widths);
@@ -126,30 +118,28 @@ EnquiryResult AccountEnquiry::run(const EnquiryRequest& request, const ReportTex
     for (int c = 1; c <= 7; ++c) titles << text(texts, QByteArray::number(c).constData());
     r.table.appendRow(titles);
 
-    QString sql = QStringLiteral("SELECT g.oid, g.id, g.transDate, g.remark, v.description, v.value FROM Voucher v "
-                                 "JOIN GeneralLedger g ON g.oid = v.generalLedger WHERE v.accCat = ?1 AND g.transDate "
-                                 ">= ?2 AND g.transDate <= ?3");
-    if (!request.remark.isEmpty()) sql += QStringLiteral(" AND g.remark LIKE ?4 ESCAPE '\\'");
-    sql += request.sortBy == 1 ? QStringLiteral(" ORDER BY g.id, g.transDate, g.oid, v.oid")
-                               : QStringLiteral(" ORDER BY g.transDate, g.id, g.oid, v.oid");
-    dbStatement st(sql);
-    st.bind(1, account).bind(2, request.from.stamp).bind(3, request.to.stamp);
-    if (!request.remark.isEmpty()) st.bind(4, QLatin1Char('%') + dbEscapeLike(request.remark) + QLatin1Char('%'));
-    auto rows = std::make_shared<EnquiryRows>();
-    while (st.next()) {
-        const double value = st.real(5);
-        if (!request.description.isEmpty() && !st.text(4).contains(request.description)) continue;
-        if (amount && !amountsEqual(std::fabs(value), *amount)) continue;
-        const double stamp = st.real(2);
-        const int number = int(st.integer(1));
-        const double balance = walk.add(stamp, value);
-        rows->add(stamp, value, LedgerBalances::shown(balance, r.type), number, st.utf8(3), st.utf8(4));
-        r.vouchers.push_back(oid_t(st.integer(0)));
-        r.numbers.push_back(number);
+    AccountLines::Request lines{account,        r.type,          request.from,   request.to, request.sortBy,
+                                request.remark, request.description, amount, size_t(qMax(1, request.window))};
+    std::optional<LedgerBalances::LineTotals> totals;
+    if (AccountLines::unfilteredByDate(lines)) {
+        qint64 vouchers = 0;
+        totals = LedgerBalances::lineTotals(account, request.from, request.to, &vouchers);
+        if (!AccountLines::readByEnds(lines, totals->lines, vouchers)) totals.reset();
     }
-    r.balance = walk.finish();
-    r.debit = roundToLedger(walk.debits());
-    r.credit = roundToLedger(walk.credits());
+    auto rows = std::make_shared<EnquiryRows>(r.type, std::move(lines), r.opening);
+    if (totals) {
+        r.balance = LedgerBalances::balanceAt(account, request.to);
+        r.debit = totals->debits;
+        r.credit = totals->credits;
+        rows->lines.readEnds(totals->lines, r.balance);
+    } else {
+        AccountWalk walk = rows->lines.readAll();
+        r.balance = walk.finish();
+        r.debit = roundToLedger(walk.debits());
+        r.credit = roundToLedger(walk.credits());
+    }
+    r.vouchers.lines = rows;
+    r.numbers.lines = rows;
     r.table.setRowSource(std::move(rows));
     if (r.table.rowCount() > 1) r.table.setFixedRows(1);
     return r;
@@ -170,7 +160,7 @@ ReportTable AccountEnquiry::printTable(const ReportTable& listed, const QString&
     return t;
 }
 
-ReportTable AccountEnquiry::exportTable(const ReportTable& listed, const std::vector<oid_t>& vouchers,
+ReportTable AccountEnquiry::exportTable(const ReportTable& listed, const EnquiryVouchers& vouchers,
                                         const ReportTexts& texts)
 {
     ReportTable t({250, 64, 80, 250, 100, 100});

@@ -5,9 +5,14 @@
 // strictly before `from`), the running balance (AccountWalk), the debit and credit totals of the
 // listed lines and the final balance. Balances are shown by the sign rule.
 //
+// The listing reads as it is drawn (AccountLines). Where only its ends are read, the lines are counted
+// and totalled from the account's index (LedgerBalances::lineTotals) and the final balance comes from
+// the kept totals, as the opening always does.
+//
 //   columns: 0 date (yyyy/MM/dd), 1 number, 2 remark, 3 description, 4 debit, 5 credit, 6 balance
 //   row 0 the titles "1".."7"; one fixed row once a line is listed.
 
+#include <memory>
 #include <vector>
 
 #include "platform/ReportTable.h"
@@ -21,6 +26,31 @@ struct EnquiryRequest {
     tavixTDateTime from, to;
     QString remark, description, amount; // filters; empty: none
     int sortBy = 0;                      // 0 date then number, 1 number then date
+    int window = 256;                    // rows read at a time
+};
+
+// What a result's rows hold besides their texts.
+class EnquiryLines {
+public:
+    virtual ~EnquiryLines() = default;
+    virtual size_t lineCount() const = 0;
+    virtual oid_t voucherAt(size_t line) const = 0;
+    virtual int numberAt(size_t line) const = 0;
+};
+
+// The voucher (GeneralLedger oid) of each listed row, row 1 first.
+struct EnquiryVouchers {
+    std::shared_ptr<const EnquiryLines> lines;
+    size_t size() const { return lines ? lines->lineCount() : 0; }
+    bool empty() const { return size() == 0; }
+    oid_t operator[](size_t i) const { return lines->voucherAt(i); }
+};
+
+// The voucher number of each listed row.
+struct EnquiryNumbers {
+    std::shared_ptr<const EnquiryLines> lines;
+    size_t size() const { return lines ? lines->lineCount() : 0; }
+    int operator[](size_t i) const { return lines->numberAt(i); }
 };
 
 struct EnquiryResult {
@@ -30,8 +60,8 @@ struct EnquiryResult {
     int type = 0;
     double opening = 0, debit = 0, credit = 0, balance = 0; // opening and balance signed
     ReportTable table;
-    std::vector<oid_t> vouchers; // the voucher (GeneralLedger oid) of each data row, row 1 first
-    std::vector<int> numbers;    // its number
+    EnquiryVouchers vouchers;
+    EnquiryNumbers numbers;
 
     bool refused() const { return !refusal.isEmpty(); }
 };
@@ -53,7 +83,7 @@ public:
                                   const ReportTexts& texts = {});
     // The workbook's six columns: remark, message "20", date, description (with the description of
     // the voucher's second line appended when it has one), debit, credit; the title row included.
-    static ReportTable exportTable(const ReportTable& listed, const std::vector<oid_t>& vouchers,
+    static ReportTable exportTable(const ReportTable& listed, const EnquiryVouchers& vouchers,
                                    const ReportTexts& texts = {});
 };
 

@@ -67,6 +67,32 @@ double AccountWalk::add(double stamp, double value)
     return m_units / ledgerTotals::unitsPerAmount;
 }
 
+std::vector<double> AccountWalk::backFrom(double final, const std::vector<Step>& atClosings,
+                                          const std::vector<double>& stamps, const std::vector<double>& values)
+{
+    // The balance after a line stamped at `low` when the next is stamped at `high`: where closings lie
+    // in [low, high), the balance as at the first of them.
+    auto closingIn = [&](double low, double high) -> const Step* {
+        for (const Step& c : atClosings)
+            if (c.stamp >= low && c.stamp < high) return &c;
+        return nullptr;
+    };
+    const size_t n = stamps.size();
+    std::vector<double> balances(n);
+    if (n == 0) return balances;
+    const Step* last = closingIn(stamps[n - 1], std::numeric_limits<double>::max());
+    double units = toUnits(last ? last->value : final);
+    for (size_t i = n; i-- > 0;) {
+        balances[i] = units / ledgerTotals::unitsPerAmount;
+        if (i == 0) break;
+        if (const Step* c = closingIn(stamps[i - 1], stamps[i]))
+            units = toUnits(c->value);
+        else
+            units -= toUnits(values[i]);
+    }
+    return balances;
+}
+
 double AccountWalk::finish()
 {
     passUpTo(std::numeric_limits<double>::max(), true);

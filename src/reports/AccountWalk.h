@@ -32,6 +32,13 @@ public:
     static std::vector<ClosingValues> closingValues(const tavixTDateTime& from, const tavixTDateTime& to);
     static std::vector<Step> stepsOf(oid_t account, int type, const std::vector<ClosingValues>& closings);
 
+    // The same balances walking back from the balance at the end of the period (`final`): the balance
+    // after each of the period's last lines, given in listing order by date (`stamps`, `values`, the
+    // period's last line last). `atClosings` holds each closing of the period with the account's balance
+    // as at its stamp (the figures before the closing), oldest first.
+    static std::vector<double> backFrom(double final, const std::vector<Step>& atClosings,
+                                        const std::vector<double>& stamps, const std::vector<double>& values);
+
     // Adds a line stamped at `stamp`; returns the balance after it (signed, debit positive).
     double add(double stamp, double value);
     // The balance at the end of the period: every closing left passed.

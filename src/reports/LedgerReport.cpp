@@ -1,11 +1,13 @@
 #include "reports/LedgerReport.h"
 
-#include <cmath>
+#include <algorithm>
+#include <memory>
+#include <optional>
 
 #include "ledger/vouchers/LedgerSettings.h"
 #include "ledger/closing/LedgerBalances.h"
 #include "ledger/closing/YearEndRules.h"
-#include "reports/AccountWalk.h"
+#include "reports/AccountLines.h"
 #include "shell/Amounts.h"
 #include "store/LedgerTotals.h"
 
@@ -13,43 +15,88 @@ namespace lumora {
 
 namespace {
 
-// The report's rows: an account line kept as its numbers (formatted when read), every other row as
-// its texts (a few per account).
+// The report's rows: every account's block laid out from the count of its lines, its lines read as
+// they are drawn (AccountLines), every other row made from its texts when read.
 class LedgerRows : public ReportRowSource {
 public:
-    struct Line {
-        double stamp, value, shownBalance;
-        int number;
-        QString description;
+    struct Block {
+        oid_t account = 0;
+        int type = 0;
+        qint64 code = 0;
+        QString name;
+        double opening = 0, final = 0;
+        qint64 lines = 0;
+        int first = 0; // its first row
+        // Read when first read: the lines, and their debits and credits.
+        mutable std::unique_ptr<AccountLines> read;
+        mutable std::optional<LedgerBalances::LineTotals> totals;
     };
-    std::vector<Line> lines;
-    std::vector<QStringList> texts;
-    std::vector<qint32> rows;        // >= 0: a line; < 0: texts[-1 - n]
-    QString debitBlank, creditBlank; // messages "16" and "17"
+    std::vector<Block> blocks;
+    LedgerBalances::VoucherRuns vouchers; // of the period
+    QStringList messages; // "1".."33"
+    tavixTDateTime from, to;
+    int rows = 0;
 
-    void addTexts(QStringList cells)
-    {
-        rows.push_back(-1 - qint32(texts.size()));
-        texts.push_back(std::move(cells));
-    }
-    void addLine(Line line)
-    {
-        rows.push_back(qint32(lines.size()));
-        lines.push_back(std::move(line));
-    }
-    int rowCount() const override { return int(rows.size()); }
+    QString t(int key) const { return messages.value(key - 1); }
+    int rowCount() const override { return rows; }
     QString cell(int col, int row) const override
     {
-        const qint32 n = rows[size_t(row)];
-        if (n < 0) return texts[size_t(-1 - n)].value(col);
-        const Line& l = lines[size_t(n)];
+        if (row < 0 || row >= rows) return {};
+        const auto next = std::upper_bound(blocks.begin(), blocks.end(), row,
+                                           [](int r, const Block& b) { return r < b.first; });
+        const Block& b = *(next - 1);
+        const int n = int(b.lines);
+        const int at = row - b.first;
+        const bool listed = n > 0;
+        QStringList texts;
+        if (at == 0)
+            texts = {t(7), QString::number(b.code), b.name, t(8), t(9), t(10)};
+        else if (at == 1)
+            texts = QStringList(6, t(11));
+        else if (at == 2)
+            texts = {from.asYearMonthDayText(), t(12), t(13), t(14), t(15),
+                     formatAmount(LedgerBalances::shown(b.opening, b.type))};
+        else if (at < 3 + n)
+            return lineCell(b, size_t(at - 3), col);
+        else if (at == 3 + n)
+            texts = listed ? QStringList{t(18), t(18), t(18), t(19), t(20), t(21)}
+                           : QStringList{t(25), t(25), t(25), t(26), t(27), t(28)};
+        else if (at == 4 + n) {
+            if (!b.totals) b.totals = LedgerBalances::lineTotals(dbReference<AccCat>(b.account), vouchers);
+            texts = {listed ? t(22) : t(29),
+                     listed ? t(23) : t(30),
+                     listed ? t(24) : t(31),
+                     formatAmount(b.totals->debits),
+                     formatAmount(b.totals->credits),
+                     formatAmount(LedgerBalances::shown(b.final, b.type))};
+        } else
+            texts = QStringList(6, t(32));
+        return texts.value(col);
+    }
+
+private:
+    QString lineCell(const Block& b, size_t i, int col) const
+    {
+        if (!b.read) {
+            AccountLines::Request q;
+            q.account = dbReference<AccCat>(b.account);
+            q.type = b.type;
+            q.from = from;
+            q.to = to;
+            b.read = std::make_unique<AccountLines>(q, b.opening);
+            if (AccountLines::readByEnds(q, b.lines, vouchers.vouchers))
+                b.read->readEnds(b.lines, b.final);
+            else
+                b.read->readAll();
+        }
+        const AccountLines::Line& l = b.read->line(i);
         switch (col) {
         case 0: return tavixTDateTime(l.stamp).asShortDateText();
         case 1: return QString::number(l.number);
-        case 2: return l.description;
-        case 3: return l.value > 0 ? formatAmount(l.value) : creditBlank;
-        case 4: return l.value > 0 ? debitBlank : formatAmount(-l.value);
-        case 5: return formatAmount(l.shownBalance);
+        case 2: return b.read->texts(i).description;
+        case 3: return l.value > 0 ? formatAmount(l.value) : t(17);
+        case 4: return l.value > 0 ? t(16) : formatAmount(-l.value);
+        case 5: return formatAmount(LedgerBalances::shown(l.balance, b.type));
         default: return {};
         }
     }
@@ -107,63 +154,39 @@ ReportTable LedgerReport::build(const tavixTDateTime& from, const tavixTDateTime
     table.setDate(0);
     table.appendRow({t(1), t(2), t(3), t(4), t(5), t(6)});
 
-    // Every line of the period at once, by account code, then date and number.
-    dbStatement lines(QStringLiteral(
-        "SELECT v.accCat, g.transDate, g.id, v.description, v.value FROM Voucher v "
-        "JOIN GeneralLedger g ON g.oid = v.generalLedger JOIN AccCat a ON a.oid = v.accCat "
-        "WHERE g.transDate >= ?1 AND g.transDate <= ?2 ORDER BY a.accCode, a.oid, g.transDate, g.id, g.oid, v.oid"));
-    lines.bind(1, from.stamp).bind(2, to.stamp);
-    bool more = lines.next();
-
+    // Each account's block laid out from the count of its lines and its balances from the kept totals;
+    // the lines and their debits and credits are read when drawn, printed or exported.
+    auto rows = std::make_shared<LedgerRows>();
+    for (int key = 1; key <= 33; ++key) rows->messages << t(key);
+    rows->from = from;
+    rows->to = to;
+    rows->vouchers = LedgerBalances::vouchersOf(from, to);
     const AccountSums openings = LedgerBalances::openingsBefore(from);
-
+    const AccountSums finals = from.stamp <= to.stamp ? LedgerBalances::balancesAt(to) : openings;
+    const std::map<oid_t, qint64> counts = LedgerBalances::lineCounts(rows->vouchers);
+    auto find = [](const auto& map, oid_t account) {
+        const auto it = map.find(account);
+        return it == map.end() ? typename std::decay_t<decltype(map)>::mapped_type() : it->second;
+    };
     dbStatement leaves(QStringLiteral(
         "SELECT a.oid, a.accCode, a.chinese, a.type FROM AccCat a "
         "WHERE NOT EXISTS (SELECT 1 FROM AccCat_childs c WHERE c.owner = a.oid) ORDER BY a.accCode, a.oid"));
-    const QString rule = t(11);
-    auto rows = std::make_shared<LedgerRows>();
-    rows->debitBlank = t(16);
-    rows->creditBlank = t(17);
-    const std::vector<AccountWalk::ClosingValues> closings = AccountWalk::closingValues(from, to);
+    int row = 0;
     while (leaves.next()) {
-        const oid_t account = oid_t(leaves.integer(0));
-        const int type = int(leaves.integer(3));
-        const auto found = openings.find(account);
-        const double opening = found == openings.end() ? 0.0 : found->second;
-        AccountWalk walk(opening, AccountWalk::stepsOf(account, type, closings));
-
-        rows->addTexts({t(7), QString::number(leaves.integer(1)), leaves.text(2), t(8), t(9), t(10)});
-        rows->addTexts(QStringList(6, rule));
-        rows->addTexts({from.asYearMonthDayText(), t(12), t(13), t(14), t(15),
-                        formatAmount(LedgerBalances::shown(opening, type))});
-        bool listed = false;
-        // Lines of accounts without a row here (groups) are passed over.
-        while (more && oid_t(lines.integer(0)) != account) {
-            dbStatement code(QStringLiteral("SELECT accCode FROM AccCat WHERE oid = ?1"));
-            code.bind(1, lines.integer(0));
-            if (!code.next() || code.integer(0) > leaves.integer(1)) break;
-            more = lines.next();
-        }
-        while (more && oid_t(lines.integer(0)) == account) {
-            const double value = lines.real(4);
-            const double balance = walk.add(lines.real(1), value);
-            rows->addLine(
-                {lines.real(1), value, LedgerBalances::shown(balance, type), int(lines.integer(2)), lines.text(3)});
-            listed = true;
-            more = lines.next();
-        }
-        const double balance = walk.finish();
-        if (listed)
-            rows->addTexts({t(18), t(18), t(18), t(19), t(20), t(21)});
-        else
-            rows->addTexts({t(25), t(25), t(25), t(26), t(27), t(28)});
-        rows->addTexts({listed ? t(22) : t(29), listed ? t(23) : t(30), listed ? t(24) : t(31),
-                        formatAmount(walk.debits()), formatAmount(walk.credits()),
-                        formatAmount(LedgerBalances::shown(balance, type))});
-        rows->addTexts(QStringList(6, t(32)));
+        LedgerRows::Block b;
+        b.account = oid_t(leaves.integer(0));
+        b.code = leaves.integer(1);
+        b.name = leaves.text(2);
+        b.type = int(leaves.integer(3));
+        b.opening = find(openings, b.account);
+        b.final = find(finals, b.account);
+        b.lines = find(counts, b.account);
+        b.first = row;
+        row += 6 + int(b.lines);
+        rows->blocks.push_back(std::move(b));
     }
-    if (!rows->rows.empty()) {
-        rows->rows.pop_back(); // no blank row after the last block
+    if (!rows->blocks.empty()) {
+        rows->rows = row - 1; // no blank row after the last block
         table.setRowSource(std::move(rows));
         table.setFixedRows(1);
     }

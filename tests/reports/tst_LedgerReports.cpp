@@ -265,6 +265,142 @@ private slots:
         QCOMPARE(none.opening, 0.0);
     }
 
+    // Read a few rows at a time, the enquiry shows what it shows read at once: scrolled to the end first,
+    // then from the top down and back up, across window edges where lines share a stamp, over a
+    // closing inside the period (an asset carried on, an income account starting again from 0).
+    void enquiryReadAsDrawn()
+    {
+        int id = 1;
+        storeVoucher(id++, tavixTDateTime(2023, 1, 5, 9, 0, 0), QStringLiteral("old"),
+                     {{1210, 500, QStringLiteral("d")}, {4100, -500, QStringLiteral("c")}});
+        // Six vouchers a day, two at each stamp (one with two lines of 1210), the later number stored
+        // first so that the number orders them.
+        for (int day = 0; day < 8; ++day) {
+            const QDate d = QDate(2023, 12, 28).addDays(day);
+            for (int k = 0; k < 3; ++k) {
+                const tavixTDateTime at(d.year(), d.month(), d.day(), 10 + k, 0, 0);
+                const int first = 100 + day * 10 + k * 2;
+                const double a = 10.0 * day + k + 0.25;
+                storeVoucher(first + 1, at, QStringLiteral("r%1").arg(first + 1),
+                             {{1210, a, QStringLiteral("a%1").arg(first + 1)},
+                              {4100, -a, QStringLiteral("b%1").arg(first + 1)}});
+                if (k == 1)
+                    storeVoucher(first, at, QStringLiteral("r%1").arg(first),
+                                 {{4100, a + 7, QStringLiteral("a%1").arg(first)},
+                                  {1210, -a, QStringLiteral("b%1").arg(first)},
+                                  {1210, -7, QStringLiteral("e%1").arg(first)}});
+                else
+                    storeVoucher(first, at, QStringLiteral("r%1").arg(first),
+                                 {{4100, a, QStringLiteral("a%1").arg(first)},
+                                  {1210, -a - 1, QStringLiteral("b%1").arg(first)},
+                                  {6100, 1, QStringLiteral("f%1").arg(first)}});
+            }
+        }
+        QVERIFY(YearEndRules::close(QDate(2023, 12, 31), accountByCode(3210)).refusal.isEmpty());
+        db.commit();
+        auto cells = [](const ReportTable& t, int row) {
+            QStringList c;
+            for (int col = 0; col < t.colCount(); ++col) c << t.cell(col, row);
+            return c;
+        };
+        for (int code : {1210, 4100}) {
+            for (int sort : {0, 1}) {
+                EnquiryRequest q{code, tavixTDateTime(2023, 12, 1, 0, 0, 0), tavixTDateTime(2024, 1, 1, 23, 59, 0)};
+                q.sortBy = sort;
+                q.window = 1000000;
+                const EnquiryResult whole = AccountEnquiry::run(q);
+                const int rows = whole.table.rowCount();
+                QCOMPARE(rows, 1 + 5 * (code == 1210 ? 7 : 6)); // five days of the eight in the period
+                for (int window : {3, 4, 8}) { // 8: the last lines reach over the closing
+                    const QString at = QStringLiteral("%1 sort %2 window %3").arg(code).arg(sort).arg(window);
+                    q.window = window;
+                    const EnquiryResult r = AccountEnquiry::run(q);
+                    QCOMPARE(r.table.rowCount(), rows);
+                    QVERIFY2(r.opening == whole.opening && r.balance == whole.balance && r.debit == whole.debit &&
+                                 r.credit == whole.credit,
+                             qPrintable(at));
+                    // The first screen, the last one, then from the top down and back up.
+                    QList<int> order;
+                    for (int row = 1; row <= window; ++row) order << row;
+                    for (int row = rows - 1; row >= rows - window; --row) order << row;
+                    for (int row = 1; row < rows; ++row) order << row;
+                    for (int row = rows - 1; row > 0; --row) order << row;
+                    for (int row : order) {
+                        QVERIFY2(cells(r.table, row) == cells(whole.table, row), qPrintable(at + QStringLiteral(" row %1").arg(row)));
+                        QCOMPARE(r.vouchers[size_t(row - 1)], whole.vouchers[size_t(row - 1)]);
+                        QCOMPARE(r.numbers[size_t(row - 1)], whole.numbers[size_t(row - 1)]);
+                    }
+                }
+                if (sort == 1) continue;
+                // By date, the balance after the last line of a stamp is the balance as at that stamp.
+                const int type = code / 1000;
+                for (int row = 1; row < rows; ++row) {
+                    if (row + 1 < rows && whole.table.cell(0, row + 1) == whole.table.cell(0, row) &&
+                        whole.numbers[size_t(row)] / 2 == whole.numbers[size_t(row - 1)] / 2)
+                        continue;
+                    const tavixTDateTime stamp = EnquiryVoucherActions::stampOf(whole.vouchers[size_t(row - 1)]);
+                    QCOMPARE(number(whole.table.cell(6, row)),
+                             LedgerBalances::shown(LedgerBalances::balanceAt(accountByCode(code), stamp), type));
+                }
+                QCOMPARE(whole.balance, LedgerBalances::balanceAt(accountByCode(code), q.to));
+            }
+        }
+    }
+
+    // The ledger report lays its blocks out from the counts and reads an account's lines when drawn:
+    // read in any order, each block lists what the enquiry lists read at once, a busy
+    // account (more lines than are read at a time) as well as a quiet one, over a closing, with vouchers
+    // entered out of date order.
+    void ledgerReportReadAsDrawn()
+    {
+        for (int k = 0; k < 560; ++k) {
+            const tavixTDateTime at(QDate(2023, 12, 1).addDays(k / 10).startOfDay().addSecs(3600 * (k % 3)));
+            if (k % 7 == 0)
+                voucher(1000 - k, at, 1210, 2230, 1.25 * k);
+            else
+                voucher(1000 - k, at, 4100, 1210, 2.5 * k + 1);
+            if (k == 300) // entered out of date order: one after the period among those inside it
+                voucher(2000, tavixTDateTime(2024, 2, 10, 9, 0, 0), 1210, 2230, 5);
+        }
+        voucher(2001, tavixTDateTime(2023, 12, 20, 10, 30, 0), 1210, 2230, 7); // and one inside it, last
+        QVERIFY(YearEndRules::close(QDate(2023, 12, 31), accountByCode(3210)).refusal.isEmpty());
+        db.commit();
+        const tavixTDateTime from(2023, 12, 5, 0, 0, 0), to(2024, 1, 25, 23, 59, 0);
+        const ReportTable report = LedgerReport::build(from, to);
+        QList<int> order; // the first screen, then from the end up, then down
+        for (int row = 1; row < 60; ++row) order << row;
+        for (int row = report.rowCount() - 1; row > 0; --row) order << row;
+        for (int row = 1; row < report.rowCount(); ++row) order << row;
+        QStringList read(report.rowCount());
+        for (int row : order) {
+            QString cells;
+            for (int col = 0; col < report.colCount(); ++col) cells += report.cell(col, row) + QLatin1Char('|');
+            if (!read[row].isEmpty()) QCOMPARE(cells, read[row]);
+            read[row] = cells;
+        }
+        for (int code : {1210, 2230, 4100}) {
+            EnquiryRequest q{code, from, to};
+            q.window = 1000000;
+            const EnquiryResult whole = AccountEnquiry::run(q);
+            int h = 1;
+            while (h < report.rowCount() &&
+                   !(report.cell(0, h) == QStringLiteral("帳戶:") && report.cell(1, h) == QString::number(code)))
+                ++h;
+            QCOMPARE(number(report.cell(5, h + 2)), LedgerBalances::shown(whole.opening, code / 1000));
+            for (int row = 1; row < whole.table.rowCount(); ++row) {
+                const QString at = QStringLiteral("%1 row %2").arg(code).arg(row);
+                QVERIFY2(report.cell(1, h + 2 + row) == whole.table.cell(1, row), qPrintable(at));
+                QVERIFY2(report.cell(2, h + 2 + row) == whole.table.cell(3, row), qPrintable(at));
+                QVERIFY2(report.cell(5, h + 2 + row) == whole.table.cell(6, row), qPrintable(at));
+            }
+            const int fin = h + 2 + whole.table.rowCount() + 1;
+            QCOMPARE(report.cell(2, fin), QStringLiteral("最後結餘:"));
+            QCOMPARE(number(report.cell(3, fin)), whole.debit);
+            QCOMPARE(number(report.cell(4, fin)), whole.credit);
+            QCOMPARE(number(report.cell(5, fin)), LedgerBalances::shown(whole.balance, code / 1000));
+        }
+    }
+
     void placementAndComparisons()
     {
         QCOMPARE(TrialBalance::placement(0.00005, 2), qMakePair(QStringLiteral("0"), QString())); // by its sign

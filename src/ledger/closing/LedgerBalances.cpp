@@ -1,5 +1,6 @@
 #include "ledger/closing/LedgerBalances.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "ledger/closing/YearEndRules.h"
@@ -253,6 +254,141 @@ std::vector<Closing> LedgerBalances::closingsWithin(const tavixTDateTime& from, 
 double LedgerBalances::balanceAtStartOf(const dbReference<AccCat>& account, const QDate& day)
 {
     return openingBefore(account, tavixTDateTime(day));
+}
+
+LedgerBalances::VoucherRuns LedgerBalances::vouchersOf(const tavixTDateTime& from, const tavixTDateTime& to)
+{
+    VoucherRuns result;
+    qint64& vouchers = result.vouchers;
+    auto& runs = result.runs;
+    if (from.stamp > to.stamp) return result;
+    auto oidAt = [&](bool last) {
+        dbStatement st(QStringLiteral("SELECT oid FROM GeneralLedger WHERE transDate >= ?1 AND transDate <= ?2 "
+                                      "ORDER BY transDate%1, oid%1 LIMIT 1")
+                           .arg(last ? QStringLiteral(" DESC") : QString()));
+        st.bind(1, from.stamp).bind(2, to.stamp);
+        return st.next() ? std::optional<qint64>(st.integer(0)) : std::nullopt;
+    };
+    const std::optional<qint64> first = oidAt(false), last = oidAt(true);
+    if (!first || !last) return result;
+    const qint64 low = qMin(*first, *last), high = qMax(*first, *last);
+    dbStatement inside(QStringLiteral("SELECT count(*), total(oid BETWEEN ?3 AND ?4) FROM GeneralLedger "
+                                      "WHERE transDate >= ?1 AND transDate <= ?2"));
+    inside.bind(1, from.stamp).bind(2, to.stamp).bind(3, low).bind(4, high);
+    if (!inside.next()) return result;
+    vouchers = inside.integer(0);
+    dbStatement between(QStringLiteral("SELECT count(*) FROM GeneralLedger WHERE oid BETWEEN ?1 AND ?2"));
+    between.bind(1, low).bind(2, high);
+    if (qint64(inside.real(1)) == vouchers && between.next() && between.integer(0) == vouchers) {
+        runs.emplace_back(low, high);
+        return result;
+    }
+    std::vector<qint64> oids;
+    dbStatement in(QStringLiteral("SELECT oid FROM GeneralLedger WHERE transDate >= ?1 AND transDate <= ?2"));
+    in.bind(1, from.stamp).bind(2, to.stamp);
+    while (in.next()) oids.push_back(in.integer(0));
+    std::sort(oids.begin(), oids.end());
+    // The other vouchers between the first and the last of the range split it.
+    dbStatement others(QStringLiteral("SELECT oid FROM GeneralLedger WHERE oid BETWEEN ?1 AND ?2 AND NOT "
+                                      "coalesce(transDate >= ?3 AND transDate <= ?4, 0) ORDER BY oid"));
+    others.bind(1, oids.front()).bind(2, oids.back()).bind(3, from.stamp).bind(4, to.stamp);
+    bool more = others.next();
+    size_t k = 0;
+    while (k < oids.size()) {
+        const qint64 start = oids[k];
+        while (more && others.integer(0) < start) more = others.next();
+        const qint64 limit = more ? others.integer(0) : std::numeric_limits<qint64>::max();
+        while (k + 1 < oids.size() && oids[k + 1] < limit) ++k;
+        runs.emplace_back(start, oids[k]);
+        ++k;
+    }
+    return result;
+}
+
+LedgerBalances::LineTotals LedgerBalances::lineTotals(const dbReference<AccCat>& account, const VoucherRuns& vouchers)
+{
+    LineTotals totals;
+    if (account.isNull()) return totals;
+    dbStatement st(QStringLiteral("SELECT count(*), total(CASE WHEN value > 0 THEN %1 END), "
+                                  "total(CASE WHEN value > 0 THEN 0 ELSE %1 END) FROM Voucher WHERE accCat = ?1 "
+                                  "AND generalLedger BETWEEN ?2 AND ?3")
+                       .arg(unitsOf(QStringLiteral("value"))));
+    for (const auto& [first, last] : vouchers.runs) {
+        st.reset();
+        st.bind(1, account).bind(2, first).bind(3, last);
+        if (!st.next()) continue;
+        totals.lines += st.integer(0);
+        totals.debits += st.real(1);
+        totals.credits -= st.real(2);
+    }
+    totals.debits = roundToLedger(totals.debits / ledgerTotals::unitsPerAmount);
+    totals.credits = roundToLedger(totals.credits / ledgerTotals::unitsPerAmount);
+    return totals;
+}
+
+LedgerBalances::LineTotals LedgerBalances::lineTotals(const dbReference<AccCat>& account, const tavixTDateTime& from,
+                                                      const tavixTDateTime& to, qint64* vouchers)
+{
+    qint64 all = 0;
+    dbStatement count(QStringLiteral("SELECT count(*) FROM GeneralLedger"));
+    if (count.next()) all = count.integer(0);
+    // The vouchers outside the range, read up to half the book.
+    std::vector<qint64> outside;
+    if (from.stamp <= to.stamp) {
+        dbStatement st(QStringLiteral("SELECT oid FROM GeneralLedger WHERE transDate < ?1 UNION ALL SELECT oid FROM "
+                                      "GeneralLedger WHERE transDate > ?2 UNION ALL SELECT oid FROM GeneralLedger "
+                                      "WHERE transDate IS NULL LIMIT ?3"));
+        st.bind(1, from.stamp).bind(2, to.stamp).bind(3, all / 2 + 1);
+        while (st.next()) outside.push_back(st.integer(0));
+    }
+    if (from.stamp > to.stamp || qint64(outside.size()) > all / 2) {
+        const VoucherRuns runs = vouchersOf(from, to);
+        if (vouchers) *vouchers = runs.vouchers;
+        return lineTotals(account, runs);
+    }
+    if (vouchers) *vouchers = all - qint64(outside.size());
+    LineTotals totals;
+    if (account.isNull()) return totals;
+    const QString sums = QStringLiteral("SELECT count(*), total(CASE WHEN value > 0 THEN %1 END), "
+                                        "total(CASE WHEN value > 0 THEN 0 ELSE %1 END) FROM Voucher WHERE accCat = ?1 ")
+                             .arg(unitsOf(QStringLiteral("value")));
+    auto add = [&](dbStatement& st, double sign) {
+        if (!st.next()) return;
+        totals.lines += qint64(sign) * st.integer(0);
+        totals.debits += sign * st.real(1);
+        totals.credits -= sign * st.real(2);
+    };
+    dbStatement every(sums + QStringLiteral("AND generalLedger IS NOT NULL"));
+    every.bind(1, account);
+    add(every, 1);
+    dbStatement on(sums + QStringLiteral("AND generalLedger = ?2"));
+    for (qint64 voucher : outside) {
+        on.reset();
+        on.bind(1, account).bind(2, voucher);
+        add(on, -1);
+    }
+    totals.debits = roundToLedger(totals.debits / ledgerTotals::unitsPerAmount);
+    totals.credits = roundToLedger(totals.credits / ledgerTotals::unitsPerAmount);
+    return totals;
+}
+
+std::map<oid_t, qint64> LedgerBalances::lineCounts(const VoucherRuns& vouchers)
+{
+    std::map<oid_t, qint64> counts;
+    if (vouchers.runs.empty()) return counts;
+    dbStatement accounts(QStringLiteral("SELECT oid FROM AccCat ORDER BY oid"));
+    dbStatement st(
+        QStringLiteral("SELECT count(*) FROM Voucher WHERE accCat = ?1 AND generalLedger BETWEEN ?2 AND ?3"));
+    while (accounts.next()) {
+        qint64 n = 0;
+        for (const auto& [first, last] : vouchers.runs) {
+            st.reset();
+            st.bind(1, accounts.integer(0)).bind(2, first).bind(3, last);
+            if (st.next()) n += st.integer(0);
+        }
+        if (n > 0) counts[oid_t(accounts.integer(0))] = n;
+    }
+    return counts;
 }
 
 std::vector<oid_t> LedgerBalances::linesOf(const dbReference<AccCat>& account,

@@ -18,6 +18,7 @@
 #include <QDate>
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "store/Store.h"
@@ -74,6 +75,30 @@ public:
     // before 00:00:00.000 of the day, so a closing of the day before is the starting point and the
     // day's own lines (also those at 00:00) are left out.
     static double balanceAtStartOf(const dbReference<AccCat>& account, const QDate& day);
+
+    // The vouchers stamped in [from, to] as runs of voucher oids with no other voucher between, oldest
+    // first, and their number. Vouchers entered in date order make one run, found from the first and
+    // the last voucher by date and two counts; any other order reads the range's oids once.
+    struct VoucherRuns {
+        std::vector<std::pair<qint64, qint64>> runs;
+        qint64 vouchers = 0;
+    };
+    static VoucherRuns vouchersOf(const tavixTDateTime& from, const tavixTDateTime& to);
+    // The count of one account's lines on those vouchers and their debits and credits (as positive
+    // figures; a line of 0 counts as a credit), read from the account's index alone: the cost is the
+    // account's lines in the range, whatever the size of the book.
+    struct LineTotals {
+        qint64 lines = 0;
+        double debits = 0, credits = 0;
+    };
+    static LineTotals lineTotals(const dbReference<AccCat>& account, const VoucherRuns& vouchers);
+    // The same over [from, to] for one account, and the number of the range's vouchers: where the
+    // vouchers outside the range are the fewer, every line of the account less its lines on them, so
+    // the cost is the account's lines and the smaller side of the book.
+    static LineTotals lineTotals(const dbReference<AccCat>& account, const tavixTDateTime& from,
+                                 const tavixTDateTime& to, qint64* vouchers);
+    // The count of every account's lines on those vouchers (accounts without lines absent).
+    static std::map<oid_t, qint64> lineCounts(const VoucherRuns& vouchers);
 
     // The account's voucher lines (Voucher oids) in the period.
     static std::vector<oid_t> linesOf(const dbReference<AccCat>& account, const std::optional<tavixTDateTime>& after,

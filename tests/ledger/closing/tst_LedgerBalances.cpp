@@ -268,6 +268,47 @@ private slots:
         checkKeptTotals();
         QCOMPARE(LedgerBalances::balanceAt(accountByCode(1210), tavixTDateTime(2024, 12, 31, 23, 59, 0)), 21.25);
     }
+
+    // An account's lines counted and totalled over a period from the account's index: the period's
+    // vouchers as runs of oids, or every voucher but those outside it, however they were entered.
+    void lineTotalsOverRuns()
+    {
+        const tavixTDateTime from(2024, 3, 1, 0, 0, 0), to(2024, 3, 31, 23, 59, 0);
+        struct Case {
+            const char* name;
+            QList<QPair<int, double>> vouchers; // day of March (0: outside, in April) and the amount on 1210
+            qint64 lines;
+            double debits, credits;
+        };
+        const QList<Case> cases = {
+            {"in date order", {{0, 1}, {2, 10}, {3, -20}, {0, 2}}, 2, 10, 20},
+            // The first and the last by date enclose one outside and leave one inside out.
+            {"out of order", {{1, 10}, {0, 1000}, {5, -20}, {3, 40}}, 3, 50, 20},
+            {"out of order, most outside", {{1, 10}, {0, 1000}, {5, -20}, {3, 40}, {0, 1}, {0, 2}, {0, 3}, {0, 4}},
+             3, 50, 20},
+            {"every one inside", {{4, 5}, {1, 0}}, 2, 5, 0},
+            {"none inside", {{0, 5}}, 0, 0, 0},
+        };
+        for (const Case& c : cases) {
+            QVERIFY(f.open());
+            int id = 1;
+            for (const auto& [day, amount] : c.vouchers)
+                storeVoucher(id++, day ? tavixTDateTime(2024, 3, day, 9, 0, 0) : tavixTDateTime(2024, 4, 2, 9, 0, 0),
+                             {{1210, amount}, {4100, -amount}});
+            const LedgerBalances::VoucherRuns runs = LedgerBalances::vouchersOf(from, to);
+            qint64 vouchers = -1;
+            for (const auto& totals : {LedgerBalances::lineTotals(accountByCode(1210), runs),
+                                       LedgerBalances::lineTotals(accountByCode(1210), from, to, &vouchers)})
+                QVERIFY2(totals.lines == c.lines && totals.debits == c.debits && totals.credits == c.credits, c.name);
+            const std::map<oid_t, qint64> counts = LedgerBalances::lineCounts(runs);
+            QCOMPARE(counts.count(accountByCode(4100).getOid()) ? counts.at(accountByCode(4100).getOid()) : 0,
+                     c.lines);
+            qint64 inside = 0;
+            for (const auto& [day, amount] : c.vouchers) inside += day ? 1 : 0;
+            QCOMPARE(runs.vouchers, inside);
+            QCOMPARE(vouchers, inside);
+        }
+    }
 };
 
 QTEST_MAIN(LedgerBalancesTest)
