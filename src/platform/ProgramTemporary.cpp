@@ -185,3 +185,20 @@ int removeLeftoverTemporaries(const QString& folder)
     }
     return removed;
 }
+
+int removeEarlierVersionTemporaries(const QString& folder, const QString& archive)
+{
+    QRegularExpression shape;
+    if (archive.isEmpty()) {
+        shape.setPattern(QStringLiteral("^\\.(?:snapshot|restore)-[A-Za-z0-9]{6}(?:-journal|-wal|-shm)?$"));
+    } else {
+        // The archive `<stem>.tbf` and its volumes `<stem>.002`, `<stem>.003`, ...
+        const QString stem = QRegularExpression::escape(QFileInfo(archive).completeBaseName());
+        shape.setPattern(QStringLiteral("^\\.%1\\.(?:tbf|[0-9]{3})\\.[A-Za-z0-9]{6}$").arg(stem));
+    }
+    const QDir dir(folder);
+    int removed = 0;
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name))
+        if (shape.match(name).hasMatch() && QFile::remove(dir.filePath(name))) ++removed;
+    return removed;
+}

@@ -56,3 +56,11 @@ private:
 // Removes the program's temporaries in `folder` that no running process holds; returns how many
 // temporaries (not counting SQLite's files beside them) were removed.
 int removeLeftoverTemporaries(const QString& folder);
+
+// The program's earlier versions named their temporaries as QTemporaryFile does (a pattern ending in six
+// letters or digits) and held no lock: in the data folder `.snapshot-XXXXXX` and `.restore-XXXXXX` (with
+// SQLite's files beside them), beside an archive `.<archive or volume name>.XXXXXX`. Only one copy runs for
+// a company, so once its books are held none of them is in use. Removes the files in `folder` whose whole
+// name has one of those shapes (`archive`: the archive's file name, or empty for the data folder's
+// names); returns how many.
+int removeEarlierVersionTemporaries(const QString& folder, const QString& archive = {});

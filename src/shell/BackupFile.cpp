@@ -305,7 +305,10 @@ struct TBackupFile::Writer {
         const QString final = volume == 1 ? archive : volumeName(archive, volume);
         const QFileInfo fi(final);
         // What a run that was killed or lost its power left of its archive in this folder goes first.
-        if (volume == 1) removeLeftoverTemporaries(fi.absolutePath());
+        if (volume == 1) {
+            removeLeftoverTemporaries(fi.absolutePath());
+            removeEarlierVersionTemporaries(fi.absolutePath(), fi.fileName());
+        }
         auto temp = std::make_unique<ProgramTemporary>();
         QString why;
         if (!temp->create(fi.absolutePath(), ProgramTemporary::Backup, fi.fileName(), &why))

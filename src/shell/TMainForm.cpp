@@ -522,6 +522,7 @@ void TMainForm::FormShow()
     }
     // The books are ours alone now: what a killed or cut-off run left of its backups and restores goes.
     removeLeftoverTemporaries(m_location.dataFolder);
+    removeEarlierVersionTemporaries(m_location.dataFolder);
 
     applyEdition();
 

@@ -210,9 +210,12 @@ private Q_SLOTS:
         QCOMPARE(child.exitStatus(), QProcess::CrashExit);
         const QStringList before = filesIn(data);
         QCOMPARE(before.size(), 5);
-        const QStringList users{QStringLiteral(".snapshot-a1B2c3"), QStringLiteral(".lumora-restore-Shop.tav"),
-                                QStringLiteral(".Shop.tav.a1B2c3")};
+        const QStringList users{QStringLiteral(".snapshot-a1B2c3.txt"), QStringLiteral(".lumora-restore-Shop.tav"),
+                                QStringLiteral(".Shop.tav.a1B2c3"), QStringLiteral(".restore-a1B2")};
         for (const QString& u : users) writeFileBytes(data + QLatin1Char('/') + u, "mine");
+        // An earlier version's leftovers, named as QTemporaryFile names.
+        for (const char* earlier : {".snapshot-Qx7Lm2", ".restore-9aZbYc", ".restore-9aZbYc-wal"})
+            writeFileBytes(data + QLatin1Char('/') + QLatin1String(earlier), "earlier");
         ProgramTemporary running;
         QVERIFY(running.create(data, ProgramTemporary::Backup, QStringLiteral("Other0.tbf"), nullptr));
 

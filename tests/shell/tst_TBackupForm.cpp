@@ -516,8 +516,8 @@ private Q_SLOTS:
         QCOMPARE(named(data, ".lumora-restore-").size(), 2); // the restore's file and the piece being read in
         QCOMPARE(named(folder, ".lumora-backup-kill.tbf.").size(), 1);
         QVERIFY(!QFile::exists(places.filePath(QStringLiteral("kill.tbf"))));
-        const QStringList users{QStringLiteral(".snapshot-a1B2c3"),
-                                QStringLiteral(".restore-a1B2c3"),
+        const QStringList users{QStringLiteral(".snapshot-a1B2c3.txt"),
+                                QStringLiteral("restore-a1B2c3"),
                                 QStringLiteral(".kill.tbf.a1B2c3"),
                                 QStringLiteral(".lumora-backup-kill.tbf"),
                                 QStringLiteral(".lumora-snapshot-Shop.tav.a1B2c3.txt"),
@@ -526,6 +526,12 @@ private Q_SLOTS:
             writeFileBytes(data + QLatin1Char('/') + u, "mine");
             writeFileBytes(folder + QLatin1Char('/') + u, "mine");
         }
+        // What the program's earlier versions left, named as QTemporaryFile names: beside the archive
+        // now written and in the data folder.
+        for (const char* earlier : {".next.tbf.Qx7Lm2", ".next.002.Qx7Lm2"})
+            writeFileBytes(folder + QLatin1Char('/') + QLatin1String(earlier), "earlier");
+        for (const char* earlier : {".snapshot-Qx7Lm2", ".restore-9aZbYc", ".restore-9aZbYc-journal"})
+            writeFileBytes(data + QLatin1Char('/') + QLatin1String(earlier), "earlier");
         QVERIFY(f->reopen());
 
         ScriptedFileChooser chooser;
@@ -543,6 +549,7 @@ private Q_SLOTS:
         QCOMPARE(vouchersIn(places.filePath(QStringLiteral("next.tbf"))), 30);
 
         QCOMPARE(removeLeftoverTemporaries(data), 3);
+        QCOMPARE(removeEarlierVersionTemporaries(data), 3);
         expected = users;
         expected << QStringLiteral("Shop.tav");
         expected.sort();
