@@ -192,7 +192,7 @@ LEDGER_WRITES = [
 ]
 LEDGER_VARIABLE = re.compile(r'(?:\b' + LEDGER + r'|<\s*' + LEDGER + r'\s*>)\s*&?\s*(\w+)\s*[;={(\[]')
 # The units that may write the ledger, relative to the source root.
-LEDGER_WRITERS = ("src/ledger/vouchers/VoucherPosting.cpp", "src/shell/DataUpgrade.cpp", "src/store/")
+LEDGER_WRITERS = ("src/ledger/vouchers/VoucherPosting.cpp", "src/app/DataUpgrade.cpp", "src/store/")
 
 
 def commits_in(path):
