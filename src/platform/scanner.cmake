@@ -9,4 +9,3 @@ target_include_directories(lumora_platform_scanner PUBLIC ${PROJECT_SOURCE_DIR}/
 target_link_libraries(lumora_platform_scanner PUBLIC Qt6::Gui)
 target_compile_definitions(lumora_platform_scanner PRIVATE LUMORA_SCAN_HELPER="$<TARGET_FILE:lumora-scan>")
 add_dependencies(lumora_platform_scanner lumora-scan)
-target_link_libraries(lumora_platform INTERFACE lumora_platform_scanner)
