@@ -5,8 +5,8 @@
 
 #include "BenchLedger.h"
 #include "ledger/accounts/ChartOfAccounts.h"
-#include "shell/Amounts.h"
-#include "shell/Core.h"
+#include "core/Amounts.h"
+#include "core/Core.h"
 
 inline void openBenchCompany()
 {

@@ -12,9 +12,9 @@
 #include <zlib.h>
 
 #include "BenchCompany.h"
-#include "shell/BackupFile.h"
-#include "shell/BackupPlan.h"
-#include "shell/DatabaseRestore.h"
+#include "backup/BackupFile.h"
+#include "backup/BackupPlan.h"
+#include "backup/DatabaseRestore.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "ledger/closing/LedgerBalances.h"
 #include "ledger/closing/YearEndRules.h"
 #include "ledger/vouchers/DemoLedgerBuilder.h"
-#include "shell/Amounts.h"
-#include "shell/Core.h"
+#include "core/Amounts.h"
+#include "core/Core.h"
 
 using namespace lumora;
 

@@ -11,8 +11,8 @@
 #include "BenchSuppliers.h"
 #include "ledger/accounts/ChartOfAccounts.h"
 #include "parties/PartyBalance.h"
-#include "shell/Amounts.h"
-#include "shell/Core.h"
+#include "core/Amounts.h"
+#include "core/Core.h"
 
 using namespace lumora;
 

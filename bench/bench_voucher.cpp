@@ -7,7 +7,7 @@
 #include "BenchRawCommit.h"
 #include "ledger/accounts/ChartOfAccounts.h"
 #include "ledger/vouchers/VoucherSaver.h"
-#include "shell/Amounts.h"
+#include "core/Amounts.h"
 #include "shell/Services.h"
 
 using namespace lumora;

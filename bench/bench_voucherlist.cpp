@@ -11,7 +11,7 @@
 #include "ledger/vouchers/VoucherSearch.h"
 #include "platform/ReportGrid.h"
 #include "platform/ReportGrid.h"
-#include "shell/Amounts.h"
+#include "core/Amounts.h"
 #include "shell/Services.h"
 
 using namespace lumora;

@@ -6,7 +6,7 @@
 #include <QTimeZone>
 
 #include "cheques/NumberConvert.h"
-#include "shell/Amounts.h"
+#include "core/Amounts.h"
 
 namespace lumora::cheques {
 

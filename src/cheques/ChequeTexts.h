@@ -24,7 +24,7 @@ struct ChequeAmount {
     int cents = 0;
     QString decimalText; // as reformatAmountText gave it: "1254.50", "0", "1010"
 };
-// Refused (nothing): no typed amount (shell/Amounts: no number, past the limit of every typed amount),
+// Refused (nothing): no typed amount (core/Amounts: no number, past the limit of every typed amount),
 // negative, or a fraction of a cent (a third decimal that is not 0).
 std::optional<ChequeAmount> readChequeAmount(const QString& typed);
 

@@ -12,7 +12,7 @@
 #include "output/PrintRoads.h"
 #include "platform/Printers.h"
 #include "shell/ALEdit.h"
-#include "shell/Amounts.h"
+#include "core/Amounts.h"
 #include "shell/DateField.h"
 #include "shell/Dialogs.h"
 

@@ -14,9 +14,9 @@
 #include "output/TPrintPreviewUForm.h"
 #include "platform/Printers.h"
 #include "shell/ALEdit.h"
-#include "shell/Amounts.h"
+#include "core/Amounts.h"
 #include "shell/Dialogs.h"
-#include "shell/FailureText.h"
+#include "core/FailureText.h"
 
 using namespace lumora::cheques;
 

@@ -16,7 +16,7 @@
 #include "platform/PagePreviewWidget.h"
 #include "platform/Printers.h"
 #include "shell/ALEdit.h"
-#include "shell/Amounts.h"
+#include "core/Amounts.h"
 #include "shell/Dialogs.h"
 
 using namespace lumora::cheques;

@@ -3,7 +3,7 @@
 #include "output/GridExport.h"
 #include "platform/PageRenderer.h"
 #include "platform/Printers.h"
-#include "shell/Amounts.h"
+#include "core/Amounts.h"
 #include "shell/Dialogs.h"
 #include "shell/Services.h"
 #include "shell/TSForm.h"

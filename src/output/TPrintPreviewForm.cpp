@@ -5,7 +5,7 @@
 #include "platform/PagePreviewWidget.h"
 #include "platform/StringGrid.h"
 #include "shell/ALEdit.h"
-#include "shell/Amounts.h"
+#include "core/Amounts.h"
 #include "shell/Dialogs.h"
 #include "shell/Failures.h"
 #include "shell/Fonts.h"

@@ -1,6 +1,6 @@
 #include "parties/PartyBalance.h"
 
-#include "shell/Amounts.h"
+#include "core/Amounts.h"
 #include "store/Store.h"
 
 namespace {

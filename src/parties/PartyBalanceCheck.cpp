@@ -2,7 +2,7 @@
 
 #include "parties/PartyBalance.h"
 #include "parties/PartyDocument.h"
-#include "shell/Amounts.h"
+#include "core/Amounts.h"
 #include "store/Store.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <QSet>
 #include <limits>
 
-#include "shell/Amounts.h"
+#include "core/Amounts.h"
 #include "store/Store.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "parties/PartyDocumentSearch.h"
 
-#include "shell/Amounts.h"
+#include "core/Amounts.h"
 #include "store/Store.h"
 
 QVector<PartyDocumentRow> PartyDocumentSearch::rows(PartyDocumentKind kind, const PartyDocumentFilter& filter)

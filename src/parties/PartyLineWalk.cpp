@@ -1,7 +1,7 @@
 #include "parties/PartyLineWalk.h"
 
-#include "shell/Amounts.h"
-#include "shell/FailureText.h"
+#include "core/Amounts.h"
+#include "core/FailureText.h"
 
 using namespace lumora;
 

@@ -2,8 +2,8 @@
 
 #include "ledger/closing/YearEndRules.h"
 #include "ledger/vouchers/VoucherPosting.h"
-#include "shell/Amounts.h"
-#include "shell/FailureText.h"
+#include "core/Amounts.h"
+#include "core/FailureText.h"
 
 using lumora::PostingInputRefusal;
 using lumora::PostingLine;

@@ -15,7 +15,7 @@
 #include "parties/PartyCategories.h"
 #include "parties/TCategoryForm.h"
 #include "shell/ALEdit.h"
-#include "shell/Amounts.h"
+#include "core/Amounts.h"
 #include "shell/Dialogs.h"
 #include "shell/Failures.h"
 #include "shell/Fonts.h"

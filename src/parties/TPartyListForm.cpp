@@ -22,7 +22,7 @@
 #include "parties/TPartyForm.h"
 #include "platform/StringGrid.h"
 #include "shell/ALEdit.h"
-#include "shell/Amounts.h"
+#include "core/Amounts.h"
 #include "shell/DateField.h"
 #include "shell/Dialogs.h"
 #include "shell/Fonts.h"

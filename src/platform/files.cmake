@@ -5,4 +5,3 @@ add_library(lumora_platform_files STATIC
   ${CMAKE_CURRENT_LIST_DIR}/ProgramTemporary.h ${CMAKE_CURRENT_LIST_DIR}/ProgramTemporary.cpp)
 target_include_directories(lumora_platform_files PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(lumora_platform_files PUBLIC Qt6::Core)
-target_link_libraries(lumora_platform INTERFACE lumora_platform_files)

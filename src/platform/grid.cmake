@@ -3,4 +3,3 @@
 add_library(lumora_platform_grid STATIC StringGrid.h StringGrid.cpp ReportGrid.h ReportGrid.cpp GridCells.h GridCells.cpp)
 target_include_directories(lumora_platform_grid PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(lumora_platform_grid PUBLIC Qt6::Widgets lumora_platform_table)
-target_link_libraries(lumora_platform INTERFACE lumora_platform_grid)

@@ -2,4 +2,3 @@
 add_library(lumora_platform_net STATIC BlockingSocket.h BlockingSocket.cpp Big5Text.h Big5Text.cpp)
 target_include_directories(lumora_platform_net PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(lumora_platform_net PUBLIC Qt6::Core)
-target_link_libraries(lumora_platform INTERFACE lumora_platform_net)

@@ -7,4 +7,3 @@ add_library(lumora_platform_workbook STATIC
 target_include_directories(lumora_platform_workbook PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(lumora_platform_workbook PUBLIC Qt6::Core lumora_platform_files lumora_platform_xls
   PRIVATE PkgConfig::XLSXWRITER PkgConfig::ORCUS)
-target_link_libraries(lumora_platform INTERFACE lumora_platform_workbook)

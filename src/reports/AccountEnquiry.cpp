@@ -4,7 +4,7 @@
 
 #include "ledger/closing/LedgerBalances.h"
 #include "reports/AccountLines.h"
-#include "shell/Amounts.h"
+#include "core/Amounts.h"
 #include "store/LedgerTotals.h"
 
 namespace lumora {

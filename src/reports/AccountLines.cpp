@@ -5,7 +5,7 @@
 #include <tuple>
 
 #include "ledger/closing/LedgerBalances.h"
-#include "shell/Amounts.h"
+#include "core/Amounts.h"
 
 namespace lumora {
 

@@ -1,6 +1,6 @@
 #include "reports/AccountTree.h"
 
-#include "shell/Amounts.h"
+#include "core/Amounts.h"
 
 namespace lumora {
 

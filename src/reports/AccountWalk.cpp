@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "shell/Amounts.h"
+#include "core/Amounts.h"
 #include "store/LedgerTotals.h"
 
 namespace lumora {

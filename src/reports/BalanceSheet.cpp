@@ -4,7 +4,7 @@
 
 #include "ledger/closing/LedgerBalances.h"
 #include "reports/AccountTree.h"
-#include "shell/Amounts.h"
+#include "core/Amounts.h"
 
 namespace lumora {
 

@@ -1,7 +1,7 @@
 #include "reports/ChartAnalysis.h"
 
 #include "ledger/closing/YearEndRules.h"
-#include "shell/Amounts.h"
+#include "core/Amounts.h"
 
 namespace lumora {
 

@@ -8,7 +8,7 @@
 #include "ledger/closing/LedgerBalances.h"
 #include "ledger/closing/YearEndRules.h"
 #include "reports/AccountLines.h"
-#include "shell/Amounts.h"
+#include "core/Amounts.h"
 #include "store/LedgerTotals.h"
 
 namespace lumora {

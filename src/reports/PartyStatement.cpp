@@ -7,7 +7,7 @@
 #include <unordered_map>
 
 #include "parties/PartyBalance.h"
-#include "shell/Amounts.h"
+#include "core/Amounts.h"
 
 namespace lumora {
 

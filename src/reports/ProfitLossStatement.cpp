@@ -3,7 +3,7 @@
 #include "ledger/closing/LedgerBalances.h"
 #include "reports/AccountTree.h"
 #include "reports/SheetComparison.h"
-#include "shell/Amounts.h"
+#include "core/Amounts.h"
 
 namespace lumora {
 

@@ -7,11 +7,11 @@
 #include "ledger/vouchers/ColumnWidths.h"
 #include "platform/GridCells.h"
 #include "reports/PeriodEnds.h"
-#include "shell/Amounts.h"
+#include "core/Amounts.h"
 #include "shell/DateField.h"
 #include "shell/Dialogs.h"
 #include "output/TPrintPreviewUForm.h"
-#include "shell/Core.h"
+#include "core/Core.h"
 #include "shell/TSForm.h"
 #include "store/Store.h"
 

@@ -10,7 +10,7 @@
 #include "reports/AgingReport.h"
 #include "reports/ReportFrame.h"
 #include "reports/TPartyStatementForm.h"
-#include "shell/Core.h"
+#include "core/Core.h"
 #include "shell/DateField.h"
 #include "shell/Fonts.h"
 #include "store/Store.h"

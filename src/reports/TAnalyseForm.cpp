@@ -27,7 +27,7 @@
 #include "output/TemplateScreens.h"
 #include "platform/PageCanvas.h"
 #include "platform/StringGrid.h"
-#include "shell/Core.h"
+#include "core/Core.h"
 #include "shell/DateField.h"
 #include "shell/Dialogs.h"
 #include "shell/Fonts.h"

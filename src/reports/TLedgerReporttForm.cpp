@@ -8,7 +8,7 @@
 
 #include "reports/LedgerReport.h"
 #include "reports/ReportFrame.h"
-#include "shell/Core.h"
+#include "core/Core.h"
 #include "shell/DateField.h"
 #include "shell/Fonts.h"
 #include "store/Store.h"

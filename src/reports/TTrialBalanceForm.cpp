@@ -11,7 +11,7 @@
 #include "reports/ReportFrame.h"
 #include "reports/TCheckLedgerForm.h"
 #include "reports/TrialBalance.h"
-#include "shell/Core.h"
+#include "core/Core.h"
 #include "shell/DateField.h"
 #include "shell/Fonts.h"
 #include "store/Store.h"

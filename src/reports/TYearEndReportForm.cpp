@@ -7,7 +7,7 @@
 #include "output/TPrintPreviewUForm.h"
 #include "platform/StringGrid.h"
 #include "reports/YearEndHistory.h"
-#include "shell/Core.h"
+#include "core/Core.h"
 #include "shell/Fonts.h"
 #include "store/Store.h"
 

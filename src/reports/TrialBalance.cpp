@@ -1,7 +1,7 @@
 #include "reports/TrialBalance.h"
 
 #include "ledger/closing/LedgerBalances.h"
-#include "shell/Amounts.h"
+#include "core/Amounts.h"
 
 namespace lumora {
 

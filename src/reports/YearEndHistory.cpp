@@ -3,7 +3,7 @@
 #include <QHash>
 
 #include "ledger/closing/YearEndRules.h"
-#include "shell/Amounts.h"
+#include "core/Amounts.h"
 
 namespace lumora {
 

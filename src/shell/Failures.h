@@ -1,8 +1,8 @@
 #pragma once
-// Showing a failure on a screen: failureMessage (shell/FailureText.h) in the words of the screen the
+// Showing a failure on a screen: failureMessage (core/FailureText.h) in the words of the screen the
 // owner lies on.
 
-#include "shell/FailureText.h"
+#include "core/FailureText.h"
 
 class QWidget;
 

@@ -7,7 +7,7 @@
 // the names of lumora::extensions.
 //
 // A layer registers its screens from a unit compiled into the program itself
-// (see lumora_register_screens in src/shell/app.cmake), with a static
+// (see lumora_register_screens in CMakeLists.txt), with a static
 // registration object:
 //
 //   #include "shell/ScreenFactory.h"

@@ -7,9 +7,9 @@
 //     FixedClock clock(QDateTime(QDate(2024, 3, 31), QTime(23, 59)));
 //     ScopedService<Clock> useClock(&clock);
 //
-// The data folder, the company name and the clock are in shell/Core.h, which this includes.
+// The data folder, the company name and the clock are in core/Core.h, which this includes.
 
-#include "shell/Core.h"
+#include "core/Core.h"
 
 #include <QList>
 #include <QString>

@@ -19,4 +19,4 @@ add_library(lumora_shell STATIC
   ${CMAKE_CURRENT_LIST_DIR}/LumoraApplication.h ${CMAKE_CURRENT_LIST_DIR}/LumoraApplication.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ScreenFactory.h ${CMAKE_CURRENT_LIST_DIR}/ScreenFactory.cpp)
 target_include_directories(lumora_shell PUBLIC ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(lumora_shell PUBLIC Qt6::Widgets lumora_core lumora_platform lumora_store)
+target_link_libraries(lumora_shell PUBLIC Qt6::Widgets lumora_core lumora_platform_pages lumora_platform_xls lumora_store)

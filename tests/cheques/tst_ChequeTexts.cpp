@@ -6,7 +6,7 @@
 #include <QtTest>
 
 #include "cheques/ChequeTexts.h"
-#include "shell/Amounts.h"
+#include "core/Amounts.h"
 
 using namespace lumora;
 using namespace lumora::cheques;

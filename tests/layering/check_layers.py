@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """The layers of the program, checked on the build's own link graph (written by LinkGraph.cmake).
 
-  1. A rules library (lumora_*_rules) and the widget-free core never reach Qt Widgets, Qt
-     PrintSupport or Qt Charts, however many links away.
-  2. A library links only libraries of its own layer or below (layers.txt, lowest first).
+  1. A library that draws nothing (the `draws-nothing:` line of layers.txt) never reaches Qt Widgets,
+     Qt PrintSupport or Qt Charts, however many links away.
+  2. A library links only libraries of its own layer or below (layers.txt, lowest first), and no
+     libraries link each other round in a cycle (CMake accepts one between static libraries).
   3. A unit includes a header of this program only when the header's library is its own library
      or one it links (directly or through others): nothing includes upwards or sideways around
      the link graph.
@@ -52,14 +53,20 @@ def read_graph(path):
     return targets, sources, links
 
 
+DRAWS_NOTHING = "draws-nothing:"
+
+
 def read_layers(path):
-    layers = []
+    """The layers, lowest first, and the patterns of the libraries that draw nothing."""
+    layers, plain = [], []
     with open(path, encoding="utf-8") as f:
         for line in f:
             line = line.split("#", 1)[0].strip()
-            if line:
+            if line.startswith(DRAWS_NOTHING):
+                plain += [re.compile("^(" + p + ")$") for p in line[len(DRAWS_NOTHING):].split()]
+            elif line:
                 layers.append([re.compile("^(" + p + ")$") for p in line.split()])
-    return layers
+    return layers, plain
 
 
 def rank(layers, name):
@@ -80,15 +87,29 @@ def closure(links, start):
     return seen
 
 
+def cycles(links, names):
+    """Each set of libraries (two or more, or one linking itself) that reach each other by links."""
+    found, done = [], set()
+    for t in sorted(names):
+        if t in done:
+            continue
+        reached = closure(links, t)
+        group = sorted(u for u in reached if u in names and t in closure(links, u))
+        if group:
+            done.update(group)
+            found.append(group)
+    return found
+
+
 def check(graph, layers_path, source_root):
     targets, sources, links = read_graph(graph)
-    layers = read_layers(layers_path)
+    layers, plain = read_layers(layers_path)
     ours = {t for t in targets if t.startswith("lumora")}
     faults = []
 
-    # 1. Rules libraries stay free of widgets.
+    # 1. Libraries that draw nothing stay free of widgets.
     for t in sorted(ours):
-        if t.endswith("_rules") or t == "lumora_core":
+        if any(p.match(t) for p in plain):
             reached = closure(links, t)
             for bad in FORBIDDEN_FOR_RULES:
                 if bad in reached:
@@ -103,6 +124,8 @@ def check(graph, layers_path, source_root):
             rd = rank(layers, d) if d in ours else None
             if rd is not None and rd > rt:
                 faults.append(f"{t} (layer {rt}) links {d} (layer {rd})")
+    for group in cycles(links, ours):
+        faults.append(f"libraries link each other round: {', '.join(group)}")
 
     # 3. Includes follow the links. A header belongs to the library listing it, or else to the
     # library listing the unit of the same name beside it.
@@ -192,7 +215,7 @@ LEDGER_WRITES = [
 ]
 LEDGER_VARIABLE = re.compile(r'(?:\b' + LEDGER + r'|<\s*' + LEDGER + r'\s*>)\s*&?\s*(\w+)\s*[;={(\[]')
 # The units that may write the ledger, relative to the source root.
-LEDGER_WRITERS = ("src/ledger/vouchers/VoucherPosting.cpp", "src/shell/DataUpgrade.cpp", "src/store/")
+LEDGER_WRITERS = ("src/ledger/vouchers/VoucherPosting.cpp", "src/app/DataUpgrade.cpp", "src/store/")
 
 
 def commits_in(path):
@@ -255,8 +278,9 @@ def selftest():
                                 'namespace high {\n}\nint high::helper() { return 0; }\n'
                                 'const char* B::name() const\n{\n    return A::name();\n}\n')
         layers = os.path.join(root, "layers.txt")
-        write("layers.txt", "lumora_low_rules\nlumora_high\n")
+        write("layers.txt", "draws-nothing: lumora_.*_rules lumora_plain\nlumora_low_rules lumora_plain lumora_side\nlumora_high\n")
         base = (f"target lumora_low_rules STATIC_LIBRARY\ntarget lumora_high STATIC_LIBRARY\n"
+                f"target lumora_plain STATIC_LIBRARY\ntarget lumora_side STATIC_LIBRARY\n"
                 f"target Qt6::Widgets INTERFACE_LIBRARY\ntarget Qt6::Core INTERFACE_LIBRARY\n"
                 f"source lumora_low_rules {root}/src/low/A.cpp\nsource lumora_low_rules {root}/src/low/A.h\n"
                 f"source lumora_high {root}/src/high/B.cpp\nsource lumora_high {root}/src/high/B.h\n"
@@ -265,6 +289,11 @@ def selftest():
             "sound": ("", "", 0),
             "rules reach widgets": ("link Qt6::Core Qt6::Widgets\n", "", 1),
             "link upwards": ("link lumora_low_rules lumora_high\n", "", 1),
+            "library that draws nothing reaches widgets": ("link lumora_plain lumora_side\nlink lumora_side Qt6::Widgets\n", "", 1),
+            "sound with a drawing library beside one that draws nothing": ("link lumora_side lumora_plain\nlink lumora_side Qt6::Widgets\n", "", 0),
+            "cycle within a layer": ("link lumora_plain lumora_side\nlink lumora_side lumora_plain\n", "", 1),
+            "cycle of three within a layer": ("link lumora_plain lumora_side\nlink lumora_side lumora_low_rules\nlink lumora_low_rules lumora_plain\n", "", 1),
+            "library linking itself": ("link lumora_side lumora_side\n", "", 1),
             "include upwards": ("", '#include "high/B.h"\n', 1),
             "sound with a namespace's functions in both": ("", "int high::other() { return 1; }\n", 0),
             "class in two libraries": ("", "static int counter = 0;\nconst char*\nB::other(int n)\n{\n    return nullptr;\n}\n", 1),
@@ -283,14 +312,33 @@ def selftest():
             "sound with SQL on a sample table": ("", 'const char* q = "DELETE FROM VoucherSample WHERE oid = ?1";\n', 0),
         }
         ok = True
-        for name, (extra_links, extra_include, expect_faults) in cases.items():
-            write("src/low/A.cpp", '#include "low/A.h"\nconst char* A::name() { return "A"; }\n' + extra_include)
-            graph = os.path.join(root, "graph.txt")
-            write("graph.txt", base + extra_links)
-            faults = check(graph, layers, root)
+        graph = os.path.join(root, "graph.txt")
+        def judge(name, graph_text, layers_path, expect_faults):
+            nonlocal ok
+            write("graph.txt", graph_text)
+            faults = check(graph, layers_path, root)
             if bool(faults) != bool(expect_faults):
                 print(f"selftest '{name}': expected {'faults' if expect_faults else 'none'}, got {faults}")
                 ok = False
+        for name, (extra_links, extra_include, expect_faults) in cases.items():
+            write("src/low/A.cpp", '#include "low/A.h"\nconst char* A::name() { return "A"; }\n' + extra_include)
+            judge(name, base + extra_links, layers, expect_faults)
+        # The program's own layers order the ledger areas: closing, accounts, vouchers, then the quick
+        # book and the online import side by side.
+        own_layers = os.path.join(os.path.dirname(os.path.abspath(__file__)), "layers.txt")
+        areas = ("closing", "accounts", "vouchers", "quickbook", "online")
+        area_graph = "".join(f"target lumora_ledger_{a}_rules STATIC_LIBRARY\n" for a in areas)
+        area_cases = {
+            "vouchers over closing": ("vouchers", "closing", 0),
+            "quick book over accounts": ("quickbook", "accounts", 0),
+            "online import beside the quick book": ("online", "quickbook", 0),
+            "closing over accounts": ("closing", "accounts", 1),
+            "accounts over vouchers": ("accounts", "vouchers", 1),
+            "vouchers over the online import": ("vouchers", "online", 1),
+        }
+        for name, (user, used, expect_faults) in area_cases.items():
+            judge(name, area_graph + f"link lumora_ledger_{user}_rules lumora_ledger_{used}_rules\n", own_layers, expect_faults)
+        write("graph.txt", base)
         # The posting road and the store may write the ledger.
         write("src/low/A.cpp", '#include "low/A.h"\n')
         for allowed in ("src/ledger/vouchers/VoucherPosting.cpp", "src/store/Database.cpp"):

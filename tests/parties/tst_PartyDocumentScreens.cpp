@@ -31,8 +31,8 @@
 #include "platform/StringGrid.h"
 #include "shell/ALEdit.h"
 #include "shell/DateField.h"
-#include "shell/Core.h"
-#include "shell/TMainForm.h"
+#include "core/Core.h"
+#include "app/TMainForm.h"
 
 Q_DECLARE_METATYPE(PartyDocumentKind)
 

@@ -9,7 +9,7 @@
 #include "parties/PartyDocumentSearch.h"
 #include "parties/PartyLineWalk.h"
 #include "parties/PartyPosting.h"
-#include "shell/Amounts.h"
+#include "core/Amounts.h"
 
 Q_DECLARE_METATYPE(PartyDocumentKind)
 using Lines = QList<std::pair<QString, QString>>;

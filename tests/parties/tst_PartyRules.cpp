@@ -8,7 +8,7 @@
 #include "SheetRows.h"
 #include "parties/PartyBalance.h"
 #include "parties/PartyImport.h"
-#include "shell/Amounts.h"
+#include "core/Amounts.h"
 
 Q_DECLARE_METATYPE(PartyKind)
 

@@ -30,7 +30,7 @@
 #include "shell/ALEdit.h"
 #include "shell/DateField.h"
 #include "shell/Dialogs.h"
-#include "shell/TMainForm.h"
+#include "app/TMainForm.h"
 
 namespace {
 template <class T> void whenModal(std::function<void(T*)> fn, bool* seen = nullptr)

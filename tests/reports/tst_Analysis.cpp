@@ -26,7 +26,7 @@
 #include "output/TemplateScreens.h"
 #include "platform/PageCanvas.h"
 #include "platform/PageRenderer.h"
-#include "shell/Core.h"
+#include "core/Core.h"
 #include "platform/StringGrid.h"
 #include "reports/ChartAnalysis.h"
 #include "reports/TAnalyseForm.h"

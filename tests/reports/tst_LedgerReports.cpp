@@ -26,7 +26,7 @@
 #include "reports/TCheckLedgerForm.h"
 #include "reports/TTrialBalanceForm.h"
 #include "reports/TrialBalance.h"
-#include "shell/Amounts.h"
+#include "core/Amounts.h"
 #include "shell/DateField.h"
 
 using namespace lumora;

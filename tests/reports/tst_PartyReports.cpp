@@ -21,7 +21,7 @@
 #include "reports/TAgingReportForm.h"
 #include "reports/TCheckLedgerForm.h"
 #include "reports/TPartyStatementForm.h"
-#include "shell/Amounts.h"
+#include "core/Amounts.h"
 #include "shell/DateField.h"
 #include "shell/Services.h"
 

@@ -18,7 +18,7 @@
 #include "reports/ReportFrame.h"
 #include "reports/TCheckLedgerForm.h"
 #include "reports/TProfitLostForm.h"
-#include "shell/Amounts.h"
+#include "core/Amounts.h"
 #include "shell/DateField.h"
 
 using namespace lumora;

@@ -14,8 +14,8 @@
 #include "platform/StringGrid.h"
 #include "reports/TYearEndReportForm.h"
 #include "reports/YearEndHistory.h"
-#include "shell/Amounts.h"
-#include "shell/Core.h"
+#include "core/Amounts.h"
+#include "core/Core.h"
 
 using namespace lumora;
 

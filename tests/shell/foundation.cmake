@@ -1,4 +1,3 @@
-lumora_test(tst_Amounts SOURCES tst_Amounts.cpp LIBS lumora_core)
 lumora_test(tst_Dialogs SOURCES tst_Dialogs.cpp LIBS lumora_shell)
 lumora_test(tst_ALEdit SOURCES tst_ALEdit.cpp LIBS lumora_shell)
 lumora_test(tst_Forms SOURCES tst_Forms.cpp LIBS lumora_shell)

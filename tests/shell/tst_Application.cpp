@@ -1,4 +1,4 @@
-#include "shell/Amounts.h"
+#include "core/Amounts.h"
 #include "shell/Dialogs.h"
 #include "shell/Failures.h"
 #include "shell/LumoraApplication.h"

@@ -3,7 +3,7 @@
 #include "shell/Fonts.h"
 #include "shell/TLForm.h"
 #include "shell/TSForm.h"
-#include "shell/Amounts.h"
+#include "core/Amounts.h"
 #include "CompanyFixture.h"
 
 #include <QAction>

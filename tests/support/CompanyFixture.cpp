@@ -6,7 +6,7 @@
 
 #include "ledger/accounts/ChartOfAccounts.h"
 #include "ledger/vouchers/ScannerSetup.h"
-#include "shell/Amounts.h"
+#include "core/Amounts.h"
 #include "store/Store.h"
 
 CompanyFixture::CompanyFixture() : CompanyFixture(Options{}) {}

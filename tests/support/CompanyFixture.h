@@ -18,7 +18,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "shell/Core.h"
+#include "core/Core.h"
 #include "shell/Dialogs.h"
 #include "store/Store.h"
 

@@ -3,7 +3,7 @@
 
 #include <QTest>
 
-#include "shell/TMainForm.h"
+#include "app/TMainForm.h"
 
 inline TMainFormOptions companyWindowOptions(const QString& companyDir)
 {

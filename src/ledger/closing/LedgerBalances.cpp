@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "ledger/closing/YearEndRules.h"
-#include "shell/Amounts.h"
+#include "core/Amounts.h"
 #include "store/LedgerTotals.h"
 
 namespace lumora {

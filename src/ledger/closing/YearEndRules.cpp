@@ -1,7 +1,7 @@
 #include "ledger/closing/YearEndRules.h"
 
 #include "ledger/closing/LedgerBalances.h"
-#include "shell/Amounts.h"
+#include "core/Amounts.h"
 
 namespace lumora {
 

@@ -6,8 +6,8 @@
 #include "ledger/online/WWWconnection.h"
 #include "ledger/vouchers/VoucherImport.h"
 #include "platform/Big5Text.h"
-#include "shell/Amounts.h"
-#include "shell/FailureText.h"
+#include "core/Amounts.h"
+#include "core/FailureText.h"
 
 namespace lumora {
 

@@ -3,7 +3,7 @@
 #include "ledger/online/OnlineImport.h"
 #include "ledger/online/SalesImportRun.h"
 #include "shell/ALEdit.h"
-#include "shell/Amounts.h"
+#include "core/Amounts.h"
 #include "shell/Dialogs.h"
 #include "shell/Fonts.h"
 

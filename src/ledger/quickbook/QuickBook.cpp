@@ -4,8 +4,8 @@
 
 #include "ledger/closing/LedgerBalances.h"
 #include "ledger/vouchers/VoucherPosting.h"
-#include "shell/Amounts.h"
-#include "shell/FailureText.h"
+#include "core/Amounts.h"
+#include "core/FailureText.h"
 
 namespace lumora {
 

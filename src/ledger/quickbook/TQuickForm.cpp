@@ -25,7 +25,7 @@
 #include "platform/ReportTable.h"
 #include "platform/StringGrid.h"
 #include "shell/ALEdit.h"
-#include "shell/Core.h"
+#include "core/Core.h"
 #include "shell/Dialogs.h"
 #include "shell/Fonts.h"
 #include "shell/Services.h"

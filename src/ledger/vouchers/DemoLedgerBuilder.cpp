@@ -7,8 +7,8 @@
 
 #include "ledger/closing/YearEndRules.h"
 #include "ledger/vouchers/VoucherPosting.h"
-#include "shell/Amounts.h"
-#include "shell/Core.h"
+#include "core/Amounts.h"
+#include "core/Core.h"
 
 namespace lumora {
 

@@ -2,9 +2,9 @@
 
 #include <limits>
 
-#include "shell/Amounts.h"
-#include "shell/Core.h"
-#include "shell/FailureText.h"
+#include "core/Amounts.h"
+#include "core/Core.h"
+#include "core/FailureText.h"
 
 namespace lumora {
 

@@ -14,7 +14,7 @@
 #include "ledger/vouchers/VoucherSamples.h"
 #include "platform/StringGrid.h"
 #include "shell/ALEdit.h"
-#include "shell/Amounts.h"
+#include "core/Amounts.h"
 #include "shell/Dialogs.h"
 #include "shell/Fonts.h"
 

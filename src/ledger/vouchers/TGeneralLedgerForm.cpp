@@ -29,7 +29,7 @@
 #include "platform/StringGrid.h"
 #include "shell/ALEdit.h"
 #include "shell/DateField.h"
-#include "shell/Amounts.h"
+#include "core/Amounts.h"
 #include "shell/Dialogs.h"
 #include "shell/Failures.h"
 #include "shell/Services.h"

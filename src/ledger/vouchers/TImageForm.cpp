@@ -6,7 +6,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/PageDocument.h"
 #include "platform/Printers.h"
-#include "shell/Core.h"
+#include "core/Core.h"
 #include "shell/Dialogs.h"
 #include "shell/Services.h"
 

@@ -9,7 +9,7 @@
 
 #include "ledger/vouchers/DemoLedgerBuilder.h"
 #include "shell/ALEdit.h"
-#include "shell/Core.h"
+#include "core/Core.h"
 #include "shell/DateField.h"
 #include "shell/Dialogs.h"
 #include "shell/Fonts.h"

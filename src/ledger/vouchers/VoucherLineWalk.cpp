@@ -1,7 +1,7 @@
 #include "ledger/vouchers/VoucherLineWalk.h"
 
-#include "shell/Amounts.h"
-#include "shell/FailureText.h"
+#include "core/Amounts.h"
+#include "core/FailureText.h"
 
 namespace lumora {
 

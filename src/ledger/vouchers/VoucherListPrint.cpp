@@ -1,7 +1,7 @@
 #include "ledger/vouchers/VoucherListPrint.h"
 
 #include "platform/PageCanvas.h"
-#include "shell/Amounts.h"
+#include "core/Amounts.h"
 
 #include <cmath>
 

@@ -9,7 +9,7 @@
 #include "platform/ReportGrid.h"
 #include "platform/StringGrid.h"
 #include "shell/ALEdit.h"
-#include "shell/Amounts.h"
+#include "core/Amounts.h"
 #include "shell/Dialogs.h"
 #include "shell/Fonts.h"
 #include "shell/Services.h"

@@ -11,8 +11,8 @@
 #include "ledger/vouchers/LedgerSettings.h"
 #include "ledger/vouchers/VoucherRules.h"
 #include "platform/AtomicFile.h"
-#include "shell/Amounts.h"
-#include "shell/Core.h"
+#include "core/Amounts.h"
+#include "core/Core.h"
 
 namespace lumora {
 

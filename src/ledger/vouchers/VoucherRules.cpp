@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "shell/Amounts.h"
+#include "core/Amounts.h"
 
 namespace lumora {
 

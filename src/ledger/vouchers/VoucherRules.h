@@ -44,7 +44,7 @@ int lastLineRow(const VoucherRows& rows);
 // Tidies the amount cells of one line row and gives the amount the totals count: a non-zero debit
 // (the credit cleared), otherwise a non-empty credit as a negative amount (the debit cleared), and 0
 // for a debit of 0 beside an empty credit; none when both cells are empty or the side that would count
-// is no typed amount (shell/Amounts: no number or past the limit; the cells are then left as they are). Each text is read once: a line has an amount
+// is no typed amount (core/Amounts: no number or past the limit; the cells are then left as they are). Each text is read once: a line has an amount
 // exactly when the side left standing is a number.
 std::optional<double> tidyLineAmount(VoucherRow& row);
 

@@ -1,7 +1,7 @@
 #include "ledger/vouchers/VoucherSamples.h"
 
 #include "ledger/vouchers/VoucherSaver.h"
-#include "shell/Amounts.h"
+#include "core/Amounts.h"
 
 namespace lumora {
 

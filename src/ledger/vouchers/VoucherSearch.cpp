@@ -1,6 +1,6 @@
 #include "ledger/vouchers/VoucherSearch.h"
 
-#include "shell/Amounts.h"
+#include "core/Amounts.h"
 
 #include <optional>
 

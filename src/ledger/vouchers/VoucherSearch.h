@@ -51,7 +51,7 @@ struct VoucherListRow : VoucherHeading {
     static VoucherListRow read(oid_t oid); // oid 0 when the voucher does not exist
 };
 
-// Throws ConversionError (shell/Amounts.h) when the number or the list count is no whole number.
+// Throws ConversionError (core/Amounts.h) when the number or the list count is no whole number.
 QVector<VoucherListRow> searchVouchers(const VoucherSearchFilter& filter);
 
 // The debit total of a voucher (its lines above 0).

@@ -8,7 +8,7 @@
 #include "RecordBuilders.h"
 #include "WhenModal.h"
 #include "ledger/accounts/TAccCatForm.h"
-#include "shell/TMainForm.h"
+#include "app/TMainForm.h"
 #include "TestMainWindow.h"
 
 class AccCatF2Test : public QObject {

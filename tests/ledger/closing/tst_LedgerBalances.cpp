@@ -10,7 +10,7 @@
 #include "ledger/closing/LedgerBalances.h"
 #include "ledger/closing/YearEndRules.h"
 #include "ledger/vouchers/VoucherPosting.h"
-#include "shell/Amounts.h"
+#include "core/Amounts.h"
 #include "store/LedgerTotals.h"
 
 using namespace lumora;

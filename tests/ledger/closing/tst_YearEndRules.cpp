@@ -13,7 +13,7 @@
 #include "ledger/vouchers/VoucherDeletion.h"
 #include "ledger/vouchers/VoucherPosting.h"
 #include "ledger/vouchers/VoucherSaver.h"
-#include "shell/Amounts.h"
+#include "core/Amounts.h"
 
 using namespace lumora;
 

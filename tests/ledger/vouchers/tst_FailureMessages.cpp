@@ -11,7 +11,7 @@
 #include "ledger/accounts/ChartOfAccounts.h"
 #include "ledger/vouchers/ScannerSetup.h"
 #include "ledger/vouchers/VoucherRules.h"
-#include "shell/Amounts.h"
+#include "core/Amounts.h"
 #include "shell/Services.h"
 #include "RecordBuilders.h"
 #include "ledger/accounts/TAccCatForm.h"

@@ -12,7 +12,7 @@
 #include "ledger/accounts/ChartOfAccounts.h"
 #include "ledger/vouchers/ScannerSetup.h"
 #include "ledger/vouchers/VoucherRules.h"
-#include "shell/Amounts.h"
+#include "core/Amounts.h"
 #include "shell/Services.h"
 #include "RecordBuilders.h"
 #include "shell/DateField.h"
@@ -23,7 +23,7 @@
 #include "shell/ALEdit.h"
 #include "shell/Dialogs.h"
 #include "shell/ScreenFactory.h"
-#include "shell/TMainForm.h"
+#include "app/TMainForm.h"
 #include "TestMainWindow.h"
 
 using namespace lumora;

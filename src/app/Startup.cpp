@@ -1,0 +1,88 @@
+#include "app/Startup.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "ledger/accounts/ChartOfAccounts.h"
+#include "platform/InstanceGuard.h"
+#include "app/DataUpgrade.h"
+
+namespace lumora {
+
+DatabaseLocation Startup::locateDatabase(const QString& workingDir)
+{
+    DatabaseLocation loc;
+    loc.workingDir = QDir::cleanPath(workingDir);
+    loc.isRoot = QDir(loc.workingDir).isRoot();
+    loc.name = companyNameFromDir(loc.workingDir);
+    QDir work(loc.workingDir);
+    const QString fileName = loc.name + QStringLiteral(".tav");
+
+    if (!loc.isRoot && !work.exists(fileName) && work.exists(QStringLiteral("Lumora.tav")))
+        work.rename(QStringLiteral("Lumora.tav"), fileName);
+
+    loc.oldPath = work.filePath(fileName);
+    loc.dataFolder = work.filePath(QStringLiteral("db"));
+    loc.newPath = QDir(loc.dataFolder).filePath(fileName);
+
+    if (!QFileInfo::exists(loc.newPath) && QFileInfo(loc.dataFolder).isDir()) {
+        if (QFileInfo(loc.oldPath).isFile()) {
+            QFile::rename(loc.oldPath, loc.newPath);
+        } else {
+            const QStringList found =
+                work.entryList({QStringLiteral("*.tav")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+            if (!found.isEmpty()) QFile::rename(work.filePath(found.first()), loc.newPath);
+        }
+    }
+    return loc;
+}
+
+AccValue Startup::defaultLedgerSettings(const QDateTime& now)
+{
+    AccValue v;
+    v.generalLedger = 1;
+    v.yearEnd = tavixTDateTime(0.0);
+    v.beginDate = DataUpgrade::defaultBeginDate(now);
+    v.signature = true;
+    v.closeCat = nullptr;
+    v.purchaseTax = nullptr;
+    v.saleTax = nullptr;
+    v.dec_len = 2;
+    v.orderMethod = 1;
+    v.listCount = 1000;
+    v.pageHeight = 297;
+    return v;
+}
+
+bool Startup::ensureLedgerSettings(const QDateTime& now)
+{
+    dbCursor<AccValue> cursor;
+    if (cursor.select() > 0) return false;
+    insert(defaultLedgerSettings(now));
+    return true;
+}
+
+void Startup::initialiseNewDatabase(const QString& companyName, const QDateTime& now)
+{
+    Config config;
+    config.version = int2(kCurrentDataVersion);
+    config.lastBackupDate = tavixTDateTime(0.0);
+    config.everytime = false;
+    config.everyday = true;
+    config.lastBackup = 0;
+    config.totalBackup = 3;
+    config.password = QString();
+    config.companyName = companyName;
+    insert(config);
+
+    ChartOfAccounts chart;
+    // A chart already stored (a file that lost only its settings row) is kept:
+    // the built-in chart is loaded only into an empty table.
+    if (ChartOfAccounts::accountCount() == 0) chart.importBuiltin();
+    chart.InsertMissingTopAccounts();
+
+    ensureLedgerSettings(now);
+}
+
+} // namespace lumora

@@ -1,0 +1,688 @@
+#include "app/TMainForm.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "parties/PartyPosting.h"
+#include "platform/ProgramTemporary.h"
+#include "shell/ALEdit.h"
+#include "core/Amounts.h"
+#include "app/DataUpgrade.h"
+#include "shell/Dialogs.h"
+#include "shell/Failures.h"
+#include "shell/Fonts.h"
+#include "app/PasswordHash.h"
+#include "shell/Services.h"
+#include "app/TLoginForm.h"
+#include "app/TPasswordForm.h"
+
+using namespace lumora;
+
+namespace {
+
+// A hot-key label: a click runs its handler; the label under the pointer
+// turns white and returns to its resting colour when the pointer leaves.
+class HotkeyLabel : public QLabel {
+public:
+    HotkeyLabel(const QString& text, QWidget* parent, std::function<void()> onClick)
+        : QLabel(text, parent), m_onClick(std::move(onClick))
+    {
+        setMouseTracking(true);
+        setCursor(Qt::PointingHandCursor);
+        rest();
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && m_onClick) m_onClick();
+        QLabel::mouseReleaseEvent(e);
+    }
+    void mouseMoveEvent(QMouseEvent* e) override
+    {
+        setStyleSheet(QStringLiteral("QLabel { color: white; } QLabel:disabled { color: gray; }"));
+        QLabel::mouseMoveEvent(e);
+    }
+    void leaveEvent(QEvent* e) override
+    {
+        rest();
+        QLabel::leaveEvent(e);
+    }
+
+private:
+    void rest() { setStyleSheet(QStringLiteral("QLabel { color: yellow; } QLabel:disabled { color: gray; }")); }
+    std::function<void()> m_onClick;
+};
+
+const QColor kDarkGreen(0, 87, 0);
+
+QLabel* band(QWidget* parent, const char* name, int height)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setFixedHeight(height);
+    label->setAutoFillBackground(true);
+    QPalette p = label->palette();
+    p.setColor(QPalette::Window, kDarkGreen);
+    label->setPalette(p);
+    return label;
+}
+
+struct EditionLook {
+    const char* caption;
+    bool hideParty;     // receiableMenu, payableMenu, hotkeyPanel
+    bool hideInventory; // inventoryMenu, productLabel, soLabel, poLabel, qLabel
+    bool showSaleReport;
+};
+
+EditionLook editionLook(int edition)
+{
+    switch (edition) {
+    case 0: return {"會計系統 (總帳版)", true, false, false};
+    case 1: return {"會計系統 (應收付版)", false, true, false};
+    case 3: return {"會計系統 (進銷存版)", false, false, true};
+    default: return {"會計系統 (支票版)", false, true, false};
+    }
+}
+
+} // namespace
+
+TMainForm::TMainForm(QWidget* owner, const TMainFormOptions& options)
+    : TSForm(owner), m_factory(options.factory ? *options.factory : ScreenFactory::instance()),
+      m_edition(options.edition), m_workingDir(options.workingDir), m_startWhenShown(options.startWhenShown)
+{
+    setObjectName(QStringLiteral("TMainForm"));
+    setWindowTitle(QStringLiteral("會計系統 (總帳版)"));
+    setFont(screenFont(QStringLiteral("細明體"), 16));
+    setFixedSize(900, 640);
+    // The main window is a top-level window of its own, not a modal dialog.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+
+    MessageText(QStringLiteral("0"), QStringLiteral("會計系統 (總帳版)"));
+    MessageText(QStringLiteral("1"), QStringLiteral("資料庫開啟錯誤."));
+    MessageText(QStringLiteral("2"), QStringLiteral("資料庫不能同時開啟."));
+    MessageText(QStringLiteral("3"), QStringLiteral("密碼錯誤"));
+    MessageText(QStringLiteral("5"), QStringLiteral("關閉系統?"));
+    MessageText(QStringLiteral("7"), QStringLiteral("登入密碼已成功更改."));
+    MessageText(QStringLiteral("8"), QStringLiteral("刪除所有傳票?"));
+    MessageText(QStringLiteral("9"), QStringLiteral("請輸入指令密碼:"));
+    MessageText(QStringLiteral("10"), QStringLiteral("指令密碼錯誤."));
+    MessageText(QStringLiteral("11"), QStringLiteral("資料庫更新失敗, 所有更改已取消, 系統將關閉."));
+    MessageText(QStringLiteral("12"), QStringLiteral("操作失敗, 所有更改已取消."));
+
+    exitTimer = new QTimer(this);
+    exitTimer->setObjectName(QStringLiteral("exitTimer"));
+    exitTimer->setInterval(1);
+    exitTimer->setSingleShot(true);
+    connect(exitTimer, &QTimer::timeout, this, &TMainForm::exitTimerTimer);
+
+    buildActions();
+    buildWindow();
+    buildMenus();
+    refreshActions();
+}
+
+TMainForm::~TMainForm() = default;
+
+QString TMainForm::commandPassword() { return QStringLiteral("clearall"); }
+
+void TMainForm::buildActions()
+{
+    struct Row {
+        QAction** slot;
+        const char* name;
+        const char* caption;
+        QKeySequence key;
+        void (TMainForm::*handler)();
+        const char* screen; // null: always enabled
+    };
+    const Row rows[] = {
+        {&helpAction, "helpAction", "說明 F1", Qt::Key_F1, &TMainForm::helpActionExecute, nullptr},
+        {&accCatAction, "accCatAction", "科目表設定 F2", Qt::Key_F2, &TMainForm::accCatActionExecute, screens::AccCat},
+        {&addGLAction, "addGLAction", "建立傳票 F3", Qt::Key_F3, &TMainForm::addGLActionExecute, screens::NewVoucher},
+        {&glAction, "glAction", "傳票列表 F4", Qt::Key_F4, &TMainForm::glActionExecute, screens::VoucherList},
+        {&trialBalanceAction, "trialBalanceAction", "試算表 F5", Qt::Key_F5, &TMainForm::trialBalanceActionExecute,
+         screens::TrialBalance},
+        {&bsAction, "bsAction", "資產負債表 F6", Qt::Key_F6, &TMainForm::bsActionExecute, screens::BalanceSheet},
+        {&plAction, "plAction", "損益表 F7", Qt::Key_F7, &TMainForm::plActionExecute, screens::ProfitLoss},
+        {&yearEndAction, "yearEndAction", "結帳 F8", Qt::Key_F8, &TMainForm::yearEndActionExecute, screens::YearEnd},
+        {&analyseAction, "analyseAction", "圖表分析 F9", Qt::Key_F9, &TMainForm::analyseActionExecute,
+         screens::Analyse},
+        {&backupAction, "backupAction", "資料庫維護 F10", Qt::Key_F10, &TMainForm::backupActionExecute,
+         screens::Backup},
+        {&quickAction, "quickAction", "快速加入 F11", Qt::Key_F11, &TMainForm::quickActionExecute, screens::Quick},
+        {&exitAction, "exitAction", "離開 F12", Qt::Key_F12, &TMainForm::exitActionExecute, nullptr},
+        {&customerAction, "customerAction", "客戶 Ctrl+C", Qt::CTRL | Qt::Key_K, &TMainForm::customerActionExecute,
+         screens::CustomerList},
+        {&supplierAction, "supplierAction", "供應商 Ctrl+S", Qt::CTRL | Qt::Key_S, &TMainForm::supplierActionExecute,
+         screens::SupplierList},
+        {&insertReceivableAction, "insertReceivableAction", "應收", Qt::CTRL | Qt::Key_B,
+         &TMainForm::insertReceivableActionExecute, screens::ReceivableList},
+        {&insertReceiveAction, "insertReceiveAction", "收款", Qt::CTRL | Qt::Key_R,
+         &TMainForm::insertReceiveActionExecute, screens::ReceiveList},
+        {&insertPayableAction, "insertPayableAction", "應付", Qt::CTRL | Qt::Key_A,
+         &TMainForm::insertPayableActionExecute, screens::PayableList},
+        {&insertPayAction, "insertPayAction", "付款", Qt::CTRL | Qt::Key_P, &TMainForm::insertPayActionExecute,
+         screens::PayList},
+        {&sampleAction, "sampleAction", "建入示範", Qt::CTRL | Qt::ALT | Qt::Key_S, &TMainForm::sampleActionExecute,
+         screens::Sample},
+        {&resetAction, "resetAction", "resetAction", Qt::CTRL | Qt::ALT | Qt::Key_R, &TMainForm::resetActionExecute,
+         nullptr},
+        {&productAction, "productAction", "貨品 Ctrl+D", Qt::CTRL | Qt::Key_D, &TMainForm::productActionExecute,
+         nullptr},
+        {&purchaseAction, "purchaseAction", "採購", Qt::CTRL | Qt::Key_H, &TMainForm::purchaseActionExecute, nullptr},
+        {&saleAction, "saleAction", "銷售", Qt::CTRL | Qt::Key_E, &TMainForm::saleActionExecute, nullptr},
+        {&quotationAction, "quotationAction", "報價", Qt::CTRL | Qt::Key_Q, &TMainForm::quotationActionExecute,
+         nullptr},
+    };
+    for (const Row& row : rows) {
+        QAction* a = addKeyAction(QString::fromLatin1(row.name), QString::fromUtf8(row.caption), row.key);
+        connect(a, &QAction::triggered, this, row.handler);
+        *row.slot = a;
+        ActionList1 << a;
+        if (row.screen) m_screenActions.append({a, QString::fromLatin1(row.screen)});
+    }
+}
+
+void TMainForm::buildWindow()
+{
+    lang = new QPlainTextEdit(this);
+    lang->setObjectName(QStringLiteral("lang"));
+    lang->hide();
+    QStringList defaults;
+    for (const auto& m : registeredMessages()) defaults << m.second;
+    lang->setPlainText(defaults.join(QLatin1Char('\n')));
+
+    MainMenu1 = new QMenuBar(this);
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    MainMenu1->setNativeMenuBar(false);
+
+    sTitleBar1 = new QLabel(QStringLiteral("會計系統 (總帳版)"), this);
+    sTitleBar1->setObjectName(QStringLiteral("sTitleBar1"));
+    sTitleBar1->setContentsMargins(8, 2, 8, 2);
+    sTitleBar1->setFixedHeight(28);
+
+    sLabel1 = band(this, "sLabel1", 26);
+    companyName = band(this, "companyName", 60);
+    companyName->setTextFormat(Qt::PlainText);
+    companyName->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    companyName->setFont(screenFont(QStringLiteral("細明體"), 37, true));
+    QPalette white = companyName->palette();
+    white.setColor(QPalette::WindowText, Qt::white);
+    companyName->setPalette(white);
+    sLabel2 = band(this, "sLabel2", 30);
+
+    auto* buttonGrid = new QGridLayout;
+    buttonGrid->setSpacing(12);
+    struct Button {
+        QPushButton** slot;
+        const char* name;
+        QAction* action;
+    };
+    // In tab order.
+    const Button buttons[] = {
+        {&XiButton5, "XiButton5", accCatAction},  {&XiButton6, "XiButton6", addGLAction},
+        {&XiButton9, "XiButton9", glAction},      {&XiButton7, "XiButton7", trialBalanceAction},
+        {&XiButton1, "XiButton1", bsAction},      {&XiButton11, "XiButton11", plAction},
+        {&XiButton8, "XiButton8", yearEndAction}, {&XiButton10, "XiButton10", analyseAction},
+        {&XiButton2, "XiButton2", backupAction},  {&XiButton3, "XiButton3", helpAction},
+        {&XiButton12, "XiButton12", quickAction}, {&XiButton4, "XiButton4", exitAction},
+    };
+    QPushButton* previous = nullptr;
+    int i = 0;
+    for (const Button& b : buttons) {
+        auto* button = new QPushButton(this);
+        button->setObjectName(QString::fromLatin1(b.name));
+        button->setMinimumHeight(88);
+        button->setAutoDefault(false);
+        bindButton(button, b.action);
+        buttonGrid->addWidget(button, i / 4, i % 4);
+        if (previous) setTabOrder(previous, button);
+        previous = button;
+        *b.slot = button;
+        ++i;
+    }
+
+    hotkeyPanel = new QFrame(this);
+    hotkeyPanel->setObjectName(QStringLiteral("hotkeyPanel"));
+    hotkeyPanel->setFixedHeight(70);
+    hotkeyPanel->setAutoFillBackground(true);
+    QPalette panel = hotkeyPanel->palette();
+    panel.setColor(QPalette::Window, kDarkGreen);
+    hotkeyPanel->setPalette(panel);
+    hotkeyCenterPanel = new QFrame(hotkeyPanel);
+    hotkeyCenterPanel->setObjectName(QStringLiteral("hotkeyCenterPanel"));
+    hotkeyCenterPanel->setGeometry(0, 0, 657, 70);
+    auto* hotRow = new QHBoxLayout(hotkeyCenterPanel);
+    hotRow->setContentsMargins(4, 4, 4, 4);
+    Label1 = new QLabel(QStringLiteral("快速鍵提示:"), hotkeyCenterPanel);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setStyleSheet(QStringLiteral("color: white;"));
+    hotRow->addWidget(Label1);
+    // Two rows of five; a hidden label takes no room.
+    QHBoxLayout* hotLines[2] = {new QHBoxLayout, new QHBoxLayout};
+    auto* hotColumn = new QVBoxLayout;
+    for (QHBoxLayout* line : hotLines) {
+        line->setSpacing(18);
+        hotColumn->addLayout(line);
+    }
+    hotRow->addLayout(hotColumn, 1);
+    struct Hot {
+        QLabel** slot;
+        const char* name;
+        const char* caption;
+        void (TMainForm::*handler)();
+    };
+    const Hot hots[] = {
+        {&Label2, "Label2", "客戶 Ctrl+K", &TMainForm::customerActionExecute},
+        {&Label6, "Label6", "供應商 Ctrl+S", &TMainForm::supplierActionExecute},
+        {&productLabel, "productLabel", "貨品 Ctrl+D", &TMainForm::productActionExecute},
+        {&poLabel, "poLabel", "採購 Ctrl+H", &TMainForm::purchaseActionExecute},
+        {&Label7, "Label7", "應付 Ctrl+A", &TMainForm::insertPayableActionExecute},
+        {&Label3, "Label3", "應收 Ctrl+B", &TMainForm::insertReceivableActionExecute},
+        {&soLabel, "soLabel", "銷售 Ctrl+E", &TMainForm::saleActionExecute},
+        {&Label8, "Label8", "付款 Ctrl+P", &TMainForm::insertPayActionExecute},
+        {&Label4, "Label4", "收款 Ctrl+R", &TMainForm::insertReceiveActionExecute},
+        {&qLabel, "qLabel", "報價 Ctrl+Q", &TMainForm::quotationActionExecute},
+    };
+    i = 0;
+    for (const Hot& h : hots) {
+        auto handler = h.handler;
+        auto* label =
+            new HotkeyLabel(QString::fromUtf8(h.caption), hotkeyCenterPanel, [this, handler] { (this->*handler)(); });
+        label->setObjectName(QString::fromLatin1(h.name));
+        hotLines[i / 5]->addWidget(label);
+        *h.slot = label;
+        ++i;
+    }
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setMenuBar(MainMenu1);
+    layout->addWidget(sTitleBar1);
+    layout->addWidget(sLabel1);
+    layout->addWidget(companyName);
+    layout->addWidget(sLabel2);
+    auto* middle = new QVBoxLayout;
+    middle->setContentsMargins(40, 24, 40, 24);
+    middle->addLayout(buttonGrid);
+    middle->addStretch(1);
+    layout->addLayout(middle, 1);
+    layout->addWidget(hotkeyPanel);
+}
+
+void TMainForm::buildMenus()
+{
+    auto menu = [this](QMenu** slot, const char* name, const char* caption) {
+        QMenu* m = MainMenu1->addMenu(QString::fromUtf8(caption));
+        m->setObjectName(QString::fromLatin1(name));
+        m->menuAction()->setObjectName(QString::fromLatin1(name) + QStringLiteral("Action"));
+        *slot = m;
+        return m;
+    };
+    // A menu item that runs an action shows its own caption (or the action's)
+    // and follows the action's enabled state.
+    auto item = [this](QMenu* m, const char* name, const char* caption, QAction* action) {
+        const QString text = caption ? QString::fromUtf8(caption) : action->text();
+        QAction* it = m->addAction(text);
+        it->setObjectName(QString::fromLatin1(name));
+        // The item shows its action's key in the menu's key column (the text
+        // after a tab); the key itself stays with the window's action.
+        auto sync = [it, action, text] {
+            it->setEnabled(action->isEnabled());
+            const QString key = action->shortcut().toString(QKeySequence::NativeText);
+            it->setText(key.isEmpty() ? text : text + QLatin1Char('\t') + key);
+        };
+        sync();
+        connect(action, &QAction::changed, it, sync);
+        connect(it, &QAction::triggered, action, [action] {
+            if (action->isEnabled()) action->trigger();
+        });
+        return it;
+    };
+    auto click = [this](QMenu* m, const char* name, const char* caption, void (TMainForm::*handler)()) {
+        QAction* it = m->addAction(QString::fromUtf8(caption));
+        it->setObjectName(QString::fromLatin1(name));
+        connect(it, &QAction::triggered, this, handler);
+        return it;
+    };
+
+    menu(&backupMenuItem, "backupMenuItem", "系統 (&S)");
+    item(backupMenuItem, "F101", "資料庫備份 (&B)", backupAction);
+    passwordMenuItem =
+        click(backupMenuItem, "passwordMenuItem", "登入密碼設定 (&P)", &TMainForm::passwordMenuItemClick);
+    item(backupMenuItem, "Esc1", "離開 (&X)", exitAction);
+
+    menu(&N1, "N1", "總帳 (&L)");
+    item(N1, "F21", "科目表設定 (&S)", accCatAction);
+    item(N1, "F31", "建立傳票 (&B)", addGLAction);
+    item(N1, "F41", "傳票列表 (&Q)", glAction);
+    detailReport = click(N1, "detailReport", "帳戶交易查詢 (&T)", &TMainForm::detailReportClick);
+    generalLedgerReport = click(N1, "generalLedgerReport", "總帳列表 (&G)", &TMainForm::generalLedgerReportClick);
+    item(N1, "F81", "結算 (&Y)", yearEndAction);
+
+    menu(&inventoryMenu, "inventoryMenu", "庫存 (&I)");
+    item(inventoryMenu, "product", "貨品 (&P)", productAction);
+    item(inventoryMenu, "purchase", nullptr, purchaseAction);
+    item(inventoryMenu, "sale", nullptr, saleAction);
+    item(inventoryMenu, "quotation", nullptr, quotationAction);
+    for (const auto& [name, caption] : {std::pair{"stock", "存貨更改 (&T)"}, std::pair{"poSetup", "採購單列印設定"},
+                                        std::pair{"soSetup", "銷售單列印設定"}, std::pair{"qSetup", "報價單列印設定"}})
+        inventoryMenu->addAction(QString::fromUtf8(caption))->setObjectName(QString::fromLatin1(name));
+
+    menu(&receiableMenu, "receiableMenu", "應收帳 (&R)");
+    item(receiableMenu, "customerButton", "客戶(&C)", customerAction);
+    item(receiableMenu, "N4", nullptr, insertReceivableAction);
+    item(receiableMenu, "N6", nullptr, insertReceiveAction);
+    receiveReport = click(receiableMenu, "receiveReport", "應收報表  (&R)", &TMainForm::receiveReportClick);
+
+    menu(&payableMenu, "payableMenu", "應付帳 (&P)");
+    item(payableMenu, "supplier", "供應商 (&S)", supplierAction);
+    item(payableMenu, "N14", nullptr, insertPayableAction);
+    item(payableMenu, "N11", nullptr, insertPayAction);
+    payReport = click(payableMenu, "payReport", "應付報表 (&R)", &TMainForm::payReportClick);
+
+    menu(&N17, "N17", "報表 (&V)");
+    item(N17, "trialBalance", "試算表 (&T)", trialBalanceAction);
+    item(N17, "balanceSheet", "資產負債表 (&B)", bsAction);
+    item(N17, "profitLoss", "損益表 (&P)", plAction);
+    item(N17, "accountAnalyse", "圖表分析 (&A)", analyseAction);
+    saleReport = click(N17, "saleReport", "採購銷售報表 (&R)", &TMainForm::saleReportClick);
+    saleReport->setVisible(false);
+
+    menu(&H1, "H1", "說明 (&H)");
+    item(H1, "F11", "說明 (&H)", helpAction);
+    N2 = click(H1, "N2", "遙控支援", &TMainForm::N2Click);
+}
+
+void TMainForm::refreshActions()
+{
+    for (const auto& [action, screen] : m_screenActions) action->setEnabled(m_factory.has(screen));
+    detailReport->setEnabled(m_factory.has(QLatin1String(screens::CheckLedger)));
+    generalLedgerReport->setEnabled(m_factory.has(QLatin1String(screens::LedgerReport)));
+    receiveReport->setEnabled(m_factory.has(QLatin1String(screens::ReceiveReport)));
+    payReport->setEnabled(m_factory.has(QLatin1String(screens::PayReport)));
+    N2->setEnabled(m_factory.has(QLatin1String(screens::Teamviewer)));
+    const std::pair<QLabel*, const char*> labels[] = {
+        {Label2, screens::CustomerList},   {Label6, screens::SupplierList}, {Label7, screens::PayableList},
+        {Label3, screens::ReceivableList}, {Label8, screens::PayList},      {Label4, screens::ReceiveList}};
+    for (const auto& [label, screen] : labels) label->setEnabled(m_factory.has(QLatin1String(screen)));
+}
+
+void TMainForm::applyEdition()
+{
+    const EditionLook look = editionLook(m_edition);
+    const QString caption = QString::fromUtf8(look.caption);
+    if (m_edition >= 1 && m_edition <= 3) setWindowTitle(caption);
+    sTitleBar1->setText(MessageText(QStringLiteral("0"), caption));
+    if (look.hideParty) {
+        receiableMenu->menuAction()->setVisible(false);
+        payableMenu->menuAction()->setVisible(false);
+        hotkeyPanel->hide();
+        inventoryMenu->menuAction()->setVisible(false);
+    }
+    if (look.hideInventory) {
+        inventoryMenu->menuAction()->setVisible(false);
+        for (QLabel* l : {productLabel, soLabel, poLabel, qLabel}) l->hide();
+    }
+    if (look.showSaleReport) saleReport->setVisible(true);
+}
+
+void TMainForm::showCompanyName(const QString& name)
+{
+    companyName->setText(name);
+    setCompanyNameText(name);
+    if (name.size() > 30) {
+        QFont f = companyName->font();
+        f.setPointSize(20);
+        companyName->setFont(f);
+    }
+}
+
+void TMainForm::showEvent(QShowEvent* e)
+{
+    TSForm::showEvent(e);
+    FormResize();
+    if (m_startWhenShown && m_state == StartState::NotStarted) QTimer::singleShot(0, this, &TMainForm::FormShow);
+}
+
+void TMainForm::resizeEvent(QResizeEvent* e)
+{
+    TSForm::resizeEvent(e);
+    FormResize();
+}
+
+void TMainForm::FormResize() { hotkeyCenterPanel->move((hotkeyPanel->width() - hotkeyCenterPanel->width()) / 2, 0); }
+
+void TMainForm::refuseStart(StartState state)
+{
+    m_state = state;
+    exitTimer->start();
+}
+
+bool TMainForm::runLogin(tavixCursor<Config>& config)
+{
+    const QString stored = config->password;
+    TLoginForm form(this);
+    for (;;) {
+        if (form.exec() != QDialog::Accepted) return false;
+        const QString typed = form.password->text();
+        if (PasswordHash::verify(typed, stored)) {
+            // An old clear-text password is stored hashed from now on.
+            if (!PasswordHash::isHashed(stored)) {
+                config->password = PasswordHash::make(typed);
+                config.update();
+            }
+            return true;
+        }
+        showInfo(MessageText(QStringLiteral("3"), QStringLiteral("密碼錯誤")), this);
+    }
+}
+
+void TMainForm::FormShow()
+{
+    if (m_state != StartState::NotStarted) return;
+    m_state = StartState::Running;
+    db.setConfirmDeleteColumns(true);
+    quietClose = false;
+
+    m_location = Startup::locateDatabase(m_workingDir);
+    setDataFolder(m_location.dataFolder);
+
+    bool opened = false;
+    try {
+        opened = db.open(m_location.name, m_location.newPath, -1, 0);
+    } catch (const std::exception&) {
+        opened = false;
+    }
+    if (!opened) {
+        if (db.isOpen()) db.close();
+        showInfo(MessageText(QStringLiteral("1"), QStringLiteral("資料庫開啟錯誤.")), this);
+        refuseStart(StartState::OpenFailed);
+        return;
+    }
+    if (db.userCount() >= 2) {
+        showInfo(MessageText(QStringLiteral("2"), QStringLiteral("資料庫不能同時開啟.")), this);
+        db.close();
+        refuseStart(StartState::SecondUser);
+        return;
+    }
+    // The books are ours alone now: what a killed or cut-off run left of its backups and restores goes.
+    removeLeftoverTemporaries(m_location.dataFolder);
+    removeEarlierVersionTemporaries(m_location.dataFolder);
+
+    applyEdition();
+
+    const QDateTime now = Clock::current().now();
+    try {
+        tavixCursor<Config> config(dbCursorForUpdate);
+        if (config.select() > 0) {
+            if (!config->password.isEmpty() && !runLogin(config)) {
+                db.rollback();
+                refuseStart(StartState::LoginCancelled);
+                return;
+            }
+            // A settings row without its ledger settings gets them back before
+            // the steps read them.
+            Startup::ensureLedgerSettings(now);
+            DataUpgrade::run(config, m_edition, now);
+        } else {
+            Startup::initialiseNewDatabase(m_location.name, now);
+            config.select();
+            openDataFolderPage(QStringLiteral("help/index.htm"));
+        }
+        showCompanyName(config->companyName);
+
+        dbCursor<AccValue> settings;
+        if (settings.select() > 0) decimalPlaces = settings->dec_len;
+    } catch (const std::exception& e) {
+        // Nothing of a failed pass is kept: the file stays as it was.
+        db.rollback();
+        db.close();
+        showFailure(QStringLiteral("11"), e);
+        refuseStart(StartState::StartFailed);
+        return;
+    }
+
+    runHook(screens::BuildSheet);
+    db.commit();
+    runHook(screens::CheckDailyBackup);
+}
+
+void TMainForm::showFailure(const QString& key, const std::exception& e)
+{
+    // The key's text was registered with its default by the constructor.
+    showInfo(failureMessage(e, failureWordsOf(this), registeredText(key)), this);
+}
+
+void TMainForm::runHook(const char* name)
+{
+    try {
+        m_factory.open(QLatin1String(name), this);
+    } catch (const std::exception& e) {
+        db.rollback();
+        showFailure(QStringLiteral("12"), e);
+    }
+}
+
+void TMainForm::openScreen(const char* name) { runHook(name); }
+
+void TMainForm::openPartyScreen(const char* name)
+{
+    // The party screens belong to the editions that show the hot-key panel.
+    if (hotkeyPanel->isHidden()) return;
+    openScreen(name);
+}
+
+void TMainForm::exitTimerTimer()
+{
+    exitTimer->stop();
+    quietClose = true;
+    close();
+}
+
+void TMainForm::closeEvent(QCloseEvent* e)
+{
+    if (!db.isOpen()) {
+        e->accept();
+        Q_EMIT programEnds();
+        return;
+    }
+    if (!quietClose) {
+        if (!askYesNo(MessageText(QStringLiteral("5"), QStringLiteral("關閉系統?")), this, false)) {
+            e->ignore();
+            return;
+        }
+        hide();
+        for (QAction* a : std::as_const(ActionList1)) a->setShortcut(QKeySequence());
+    }
+    runHook(screens::BackupOnExit);
+    e->accept();
+    Q_EMIT programEnds();
+}
+
+void TMainForm::showFromOtherStart()
+{
+    if (isMinimized()) showNormal();
+    raise();
+    activateWindow();
+}
+
+void TMainForm::helpActionExecute() { openDataFolderPage(QStringLiteral("help/index.htm")); }
+void TMainForm::accCatActionExecute() { openScreen(screens::AccCat); }
+void TMainForm::addGLActionExecute()
+{
+    openScreen(screens::NewVoucher);
+    // A day that changed while the voucher screen was open starts its backup now.
+    runHook(screens::CheckDailyBackup);
+}
+void TMainForm::glActionExecute() { openScreen(screens::VoucherList); }
+void TMainForm::trialBalanceActionExecute() { openScreen(screens::TrialBalance); }
+void TMainForm::bsActionExecute() { openScreen(screens::BalanceSheet); }
+void TMainForm::plActionExecute() { openScreen(screens::ProfitLoss); }
+void TMainForm::yearEndActionExecute() { openScreen(screens::YearEnd); }
+void TMainForm::analyseActionExecute() { openScreen(screens::Analyse); }
+void TMainForm::backupActionExecute() { openScreen(screens::Backup); }
+void TMainForm::quickActionExecute() { openScreen(screens::Quick); }
+void TMainForm::exitActionExecute() { close(); }
+void TMainForm::customerActionExecute() { openPartyScreen(screens::CustomerList); }
+void TMainForm::supplierActionExecute() { openPartyScreen(screens::SupplierList); }
+void TMainForm::insertReceivableActionExecute() { openPartyScreen(screens::ReceivableList); }
+void TMainForm::insertReceiveActionExecute() { openPartyScreen(screens::ReceiveList); }
+void TMainForm::insertPayableActionExecute() { openPartyScreen(screens::PayableList); }
+void TMainForm::insertPayActionExecute() { openPartyScreen(screens::PayList); }
+void TMainForm::sampleActionExecute() { openScreen(screens::Sample); }
+void TMainForm::detailReportClick() { openScreen(screens::CheckLedger); }
+void TMainForm::generalLedgerReportClick() { openScreen(screens::LedgerReport); }
+void TMainForm::receiveReportClick() { openScreen(screens::ReceiveReport); }
+void TMainForm::payReportClick() { openScreen(screens::PayReport); }
+void TMainForm::N2Click() { openScreen(screens::Teamviewer); }
+
+void TMainForm::resetActionExecute()
+{
+    if (!askYesNo(MessageText(QStringLiteral("8"), QStringLiteral("刪除所有傳票?")), this, false)) return;
+    QString typed;
+    if (!inputWideText(MessageText(QStringLiteral("9"), QStringLiteral("請輸入指令密碼:")), typed, this, false)) return;
+    if (typed != commandPassword()) {
+        showInfo(MessageText(QStringLiteral("10"), QStringLiteral("指令密碼錯誤.")), this);
+        return;
+    }
+    try {
+        PartyPosting::emptyLedger();
+        db.commit();
+    } catch (const std::exception& e) {
+        db.rollback();
+        showFailure(QStringLiteral("12"), e);
+    }
+}
+
+void TMainForm::passwordMenuItemClick()
+{
+    try {
+        tavixCursor<Config> config(dbCursorForUpdate);
+        if (config.select() == 0) return;
+        TPasswordForm form(this);
+        form.currentPassword = config->password;
+        if (form.exec() != QDialog::Accepted) return;
+        config->password = PasswordHash::make(form.currentPassword);
+        config.update();
+        db.commit();
+        showInfo(MessageText(QStringLiteral("7"), QStringLiteral("登入密碼已成功更改.")), this);
+    } catch (const std::exception& e) {
+        db.rollback();
+        showFailure(QStringLiteral("12"), e);
+    }
+}

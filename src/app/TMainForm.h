@@ -1,0 +1,153 @@
+#pragma once
+// The main window: lives for the whole run. When first shown it opens the
+// company's database (FormShow: locating the file, the login, the data-version
+// steps or the first-run initialisation), then offers every screen through its
+// buttons, menus and keys. Screens of other layers are reached through the
+// ScreenFactory; an action whose screen is not registered is disabled.
+
+#include <QDir>
+#include <exception>
+#include <QList>
+#include <QString>
+
+#include "shell/ScreenFactory.h"
+#include "app/Startup.h"
+#include "shell/TSForm.h"
+#include "store/Store.h"
+
+#ifndef LUMORA_EDITION
+#define LUMORA_EDITION 2
+#endif
+
+class QAction;
+class QFrame;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QPlainTextEdit;
+class QPushButton;
+class QTimer;
+class QWidget;
+
+struct TMainFormOptions {
+    QString workingDir = QDir::currentPath(); // the company's folder
+    int edition = LUMORA_EDITION;
+    lumora::ScreenFactory* factory = nullptr; // null: ScreenFactory::instance()
+    bool startWhenShown = true;               // run FormShow once the window shows
+};
+
+class TMainForm : public TSForm {
+    Q_OBJECT
+public:
+    explicit TMainForm(QWidget* owner = nullptr, const TMainFormOptions& options = {});
+    ~TMainForm() override;
+
+    // How the start-up road ended.
+    enum class StartState { NotStarted, Running, OpenFailed, SecondUser, LoginCancelled, StartFailed };
+    StartState startState() const { return m_state; }
+    const lumora::DatabaseLocation& location() const { return m_location; }
+    int edition() const { return m_edition; }
+
+    // The fixed command password of the reset.
+    static QString commandPassword();
+
+    // Enables each action whose screen is registered.
+    void refreshActions();
+
+    // Controls (objectName = member name).
+    QMenuBar* MainMenu1;
+    QLabel* sTitleBar1;
+    QLabel* sLabel1;
+    QLabel* companyName;
+    QLabel* sLabel2;
+    QFrame* hotkeyPanel;
+    QFrame* hotkeyCenterPanel;
+    QLabel* Label1;
+    QLabel *Label2, *Label3, *Label4, *Label6, *Label7, *Label8;
+    QLabel *productLabel, *poLabel, *soLabel, *qLabel;
+    QMenu *backupMenuItem, *N1, *inventoryMenu, *receiableMenu, *payableMenu, *N17, *H1;
+    QAction *passwordMenuItem, *detailReport, *generalLedgerReport, *receiveReport, *payReport, *saleReport, *N2;
+    QPushButton *XiButton1, *XiButton2, *XiButton3, *XiButton4, *XiButton5, *XiButton6, *XiButton7, *XiButton8,
+        *XiButton9, *XiButton10, *XiButton11, *XiButton12;
+    QPlainTextEdit* lang;
+    QTimer* exitTimer;
+    bool quietClose = false;
+
+    QAction *helpAction, *accCatAction, *addGLAction, *glAction, *trialBalanceAction, *bsAction, *plAction,
+        *yearEndAction, *analyseAction, *backupAction, *quickAction, *exitAction, *customerAction, *supplierAction,
+        *insertReceivableAction, *insertReceiveAction, *insertPayableAction, *insertPayAction, *sampleAction,
+        *resetAction, *productAction, *purchaseAction, *saleAction, *quotationAction;
+    QList<QAction*> ActionList1;
+
+public Q_SLOTS:
+    // The start-up road; runs once.
+    void FormShow();
+    void exitTimerTimer();
+
+    void helpActionExecute();
+    void accCatActionExecute();
+    void addGLActionExecute();
+    void glActionExecute();
+    void trialBalanceActionExecute();
+    void bsActionExecute();
+    void plActionExecute();
+    void yearEndActionExecute();
+    void analyseActionExecute();
+    void backupActionExecute();
+    void quickActionExecute();
+    void exitActionExecute();
+    void customerActionExecute();
+    void supplierActionExecute();
+    void insertReceivableActionExecute();
+    void insertReceiveActionExecute();
+    void insertPayableActionExecute();
+    void insertPayActionExecute();
+    void sampleActionExecute();
+    void resetActionExecute();
+    void productActionExecute() {}
+    void purchaseActionExecute() {}
+    void saleActionExecute() {}
+    void quotationActionExecute() {}
+
+    void passwordMenuItemClick();
+    void detailReportClick();
+    void generalLedgerReportClick();
+    void receiveReportClick();
+    void payReportClick();
+    void saleReportClick() {}
+    void N2Click();
+
+    // Brings the window back to the front (a second start asked for it).
+    void showFromOtherStart();
+
+Q_SIGNALS:
+    // The window closed for good: the program ends.
+    void programEnds();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void buildWindow();
+    void buildActions();
+    void buildMenus();
+    void applyEdition();
+    void FormResize();
+    void refuseStart(StartState state);
+    bool runLogin(tavixCursor<Config>& config);
+    void showCompanyName(const QString& name);
+    void runHook(const char* name);
+    void showFailure(const QString& key, const std::exception& e);
+    void openScreen(const char* name);
+    void openPartyScreen(const char* name);
+
+    lumora::ScreenFactory& m_factory;
+    int m_edition;
+    QString m_workingDir;
+    bool m_startWhenShown;
+    StartState m_state = StartState::NotStarted;
+    lumora::DatabaseLocation m_location;
+    QList<QPair<QAction*, QString>> m_screenActions; // action, screen name
+};

@@ -1,0 +1,102 @@
+#include "backup/BackupPlan.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "platform/ProgramTemporary.h"
+#include "backup/BackupFile.h"
+
+int BackupPlan::keepCount(const BackupRecord& r)
+{
+    return r.totalBackup >= 1 ? r.totalBackup : 3; // a stored count is at most 127
+}
+
+int BackupPlan::slot(const BackupRecord& r)
+{
+    const int keep = keepCount(r);
+    return r.lastBackup >= 0 && r.lastBackup < keep ? r.lastBackup : 0;
+}
+
+bool BackupPlan::dailyDue(const BackupRecord& r, const QDate& today)
+{
+    return r.everyday && r.lastBackupDate.asDateTime().date() != today;
+}
+
+QStringList BackupPlan::locations(const BackupRecord& r)
+{
+    QStringList out;
+    const auto take = [&](bool use, const QString& text) {
+        const QString folder = text.trimmed();
+        if (use && !folder.isEmpty() && QFileInfo(folder).isDir()) out << folder;
+    };
+    take(r.backupPath, r.path);
+    take(r.backupPath2, r.path2);
+    return out;
+}
+
+QString BackupPlan::archivePath(const QString& folder, const QString& name, int slot, bool onExit)
+{
+    QString f = folder;
+    if (!f.endsWith(QLatin1Char('/'))) f += QLatin1Char('/');
+    return f + name + QString::number(slot) + (onExit ? QStringLiteral("T.tbf") : QStringLiteral(".tbf"));
+}
+
+void BackupPlan::markDaily(BackupRecord& r, const QDate& today)
+{
+    const QString time = r.lastBackupDate.stamp == 0.0 ? QStringLiteral("00:00") : r.lastBackupDate.asHourMinuteText();
+    tavixTDateTime d{today};
+    d.setTime(time);
+    r.lastBackupDate = d;
+    r.lastBackup = int1(nextSlot(r));
+    r.isEveryTime = false;
+}
+
+void BackupPlan::markExit(BackupRecord& r)
+{
+    r.lastBackup = int1(nextSlot(r));
+    r.isEveryTime = true;
+}
+
+bool BackupPlan::writeDatabaseArchive(TBackupFile& file, const QString& archive, QString* reason)
+{
+    const QString dbPath = QFileInfo(db.getFileName()).absoluteFilePath();
+    const QString folder = QFileInfo(dbPath).absolutePath();
+    // The snapshot is held (and its name the program's own) until the archive is written.
+    ProgramTemporary snapshot;
+    QString why;
+    if (!snapshot.create(folder, ProgramTemporary::Snapshot, QFileInfo(dbPath).fileName(), &why)) {
+        if (reason) *reason = QStringLiteral("無法在資料夾 %1 複製帳簿: %2").arg(QDir::toNativeSeparators(folder), why);
+        return false;
+    }
+    int osError = 0;
+    bool ok = db.snapshotTo(snapshot.path(), nullptr, &osError);
+    if (!ok) {
+        why = QStringLiteral("無法在資料夾 %1 複製帳簿: %2")
+                  .arg(QDir::toNativeSeparators(folder),
+                       osError ? fileErrorCause(osError) : QStringLiteral("帳簿無法讀取"));
+    } else {
+        file.Substitutes.insert(dbPath, snapshot.path());
+        ok = file.Backup({dbPath}, archive);
+        file.Substitutes.remove(dbPath);
+        if (!ok) why = file.stopped() && file.errorCode() == 0 ? QString() : file.errorDetail();
+    }
+    if (reason) *reason = why;
+    return ok;
+}
+
+BackupSettingsCheck::Refusal BackupSettingsCheck::check(const BackupSettings& s)
+{
+    const QString one = s.path.trimmed(), two = s.path2.trimmed();
+    if (s.useOne && (one.isEmpty() || !QFileInfo(one).isDir())) return {QStringLiteral("FOLDER"), s.path, Path};
+    if (s.useTwo && (two.isEmpty() || !QFileInfo(two).isDir())) return {QStringLiteral("FOLDER"), s.path2, Path2};
+    if (s.useOne && s.useTwo && QDir::cleanPath(one) == QDir::cleanPath(two))
+        return {QStringLiteral("PATH2"), {}, None};
+    if (s.keep > 127) return {QStringLiteral("KEEP128"), {}, None};
+    bool numeric = false;
+    const int hour = s.hour.trimmed().toInt(&numeric);
+    if (numeric && hour > 127) return {QStringLiteral("HOUR128"), {}, None};
+    if (s.everyhour && !s.everytime) return {QStringLiteral("EVERY_HOUR"), {}, None};
+    if (s.everyhour && (!numeric || hour <= 0)) return {QStringLiteral("HOUR_RANGE"), {}, None};
+    return {};
+}

@@ -1,0 +1,97 @@
+#pragma once
+// The backup screen (F10): its settings in the BackupRecord row, the manual backup, the restore that
+// ends the program, and the worker of the two automatic backups (CheckDailyBackup after start-up and
+// after the voucher form, BackupOnExit on the close road), which show the screen without modality,
+// covered by autoBackupPanel, while they write. Every archive holds one file, the company database,
+// written from a snapshot of the committed books. While a backup or a restore runs, the progress bar
+// moves, the cancel button stops it, and every other button, Esc and closing are refused.
+
+#include "backup/BackupFile.h"
+#include "shell/TSForm.h"
+#include "store/Store.h"
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+class QSpinBox;
+class QTimeEdit;
+class QToolButton;
+
+class TBackupForm : public TSForm {
+    Q_OBJECT
+public:
+    explicit TBackupForm(QWidget* owner = nullptr);
+    ~TBackupForm() override;
+
+    void CheckDailyBackup();
+    void BackupOnExit();
+    void backupClick();
+    void restoreClick();
+    // The settings checks; true when they pass and the row was stored.
+    bool FormClose();
+    void BackupFile1NeedDisk(quint16 disk, bool& cont);
+    void BackupFile1Progress(const QString& filename, TPercentage percent, bool& cont);
+    void pathButtonClick();
+    void path2ButtonClick();
+    void helpActionExecute();
+    void NoActionExecute();
+    void cancelClick();
+    bool running() const { return m_running; }
+
+    TBackupFile BackupFile1;
+
+    QCheckBox *everytime, *everyday, *everyhour, *backupPath, *backupPath2;
+    QLineEdit *hour, *path, *path2;
+    QSpinBox *everyhourBackup, *totalBackup;
+    QTimeEdit* backupTime;
+    QToolButton *pathButton, *path2Button;
+    QPushButton *backup, *restore, *helpButton, *NoButton, *cancelButton;
+    QGroupBox* noteGroup;
+    QLabel* autoBackupPanel;
+    QProgressBar* ProgressBar1;
+    QListWidget* FileListBox1;
+    QAction *helpAction, *NoAction;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void reject() override;
+
+private:
+    void loadRecord();
+    // One automatic run of either kind: true when a copy was written somewhere.
+    bool runAutomatic(const BackupRecord& r, int slot, bool onExit);
+    bool RunAutoBackup(const QString& archive, QString* reason);
+    // Marks an operation running (buttons, Esc and closing refused) for the length of a scope.
+    void setRunning(bool on);
+    qint32 volumeLimit(const QString& archive) const;
+    QString text(const char* key);
+
+    QString m_archive; // the archive being written, for the next-volume prompt
+    bool m_running = false;
+    bool m_closing = false;
+};
+
+// The folder chooser of the backup locations: the mounted file systems and a folder tree.
+class QComboBox;
+class QTreeView;
+class QFileSystemModel;
+class TFolderSelectForm : public TSForm {
+    Q_OBJECT
+public:
+    explicit TFolderSelectForm(QWidget* owner = nullptr, const QString& start = QString());
+    QString chosenFolder() const;
+    void setFolder(const QString& path);
+
+    QComboBox* DriveComboBox1;
+    QTreeView* DirectoryListBox1;
+    QLabel* folder;
+    QPushButton *saveButton, *exitButton, *helpButton;
+    QAction *saveAction, *exitAction, *helpAction;
+
+private:
+    QFileSystemModel* m_model;
+};

@@ -1,0 +1,564 @@
+// The main window's start-up road in company folders of their own.
+
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "AppTestSupport.h"
+#include "TestFiles.h"
+#include "ledger/accounts/ChartOfAccounts.h"
+#include "platform/ProgramTemporary.h"
+#include "shell/ALEdit.h"
+#include "core/Amounts.h"
+#include "app/DataUpgrade.h"
+#include "shell/Dialogs.h"
+#include "app/PasswordHash.h"
+#include "shell/Services.h"
+#include "app/TLoginForm.h"
+#include "app/TMainForm.h"
+
+using namespace apptest;
+using lumora::ChartOfAccounts;
+using lumora::PasswordHash;
+
+namespace {
+const QDateTime kNow(QDate(2024, 6, 15), QTime(9, 0));
+
+// Writes a database file with a settings row (and what else fill adds).
+void writeFile(const QString& path, const QString& company, int version, const QString& password,
+               const std::function<void()>& fill = {})
+{
+    QVERIFY(db.open(QStringLiteral("fixture"), path));
+    Config c;
+    c.companyName = company;
+    c.version = int2(version);
+    c.password = password;
+    insert(c);
+    if (fill) fill();
+    db.commit();
+    db.close();
+}
+
+void withLedger()
+{
+    ChartOfAccounts chart;
+    QVERIFY(chart.importBuiltin().ok());
+    AccValue v;
+    v.dec_len = 1;
+    insert(v);
+}
+} // namespace
+
+class StartupTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir tmp;
+    ScriptedDialogs dialogs;
+    RecordingDesktop desktop;
+    FixedClock clock{kNow};
+    std::unique_ptr<ScopedService<DialogService>> useDialogs;
+    std::unique_ptr<ScopedService<DesktopService>> useDesktop;
+    std::unique_ptr<ScopedService<Clock>> useClock;
+    RecordingFactory* screens = nullptr;
+    TMainForm* form = nullptr;
+    int folders = 0;
+
+    QString newCompany(const QString& name, bool withDataFolder = true)
+    {
+        return makeCompany(tmp, QString::number(++folders) + QLatin1Char('/') + name, withDataFolder);
+    }
+
+    TMainForm* start(const QString& dir, int edition = 2)
+    {
+        TMainFormOptions options;
+        options.workingDir = dir;
+        options.edition = edition;
+        options.factory = &screens->factory;
+        options.startWhenShown = false;
+        form = new TMainForm(nullptr, options);
+        form->FormShow();
+        return form;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        useDialogs = std::make_unique<ScopedService<DialogService>>(&dialogs);
+        useDesktop = std::make_unique<ScopedService<DesktopService>>(&desktop);
+        useClock = std::make_unique<ScopedService<Clock>>(&clock);
+    }
+    void init()
+    {
+        dialogs.asked.clear();
+        dialogs.answers.clear();
+        desktop.opened.clear();
+        screens = new RecordingFactory;
+        screens->registerAll();
+        decimalPlaces = -1;
+    }
+    void cleanup()
+    {
+        delete form;
+        form = nullptr;
+        delete screens;
+        if (db.isOpen()) {
+            db.rollback();
+            db.close();
+        }
+    }
+
+    void newCompanyIsInitialisedAndCommitted()
+    {
+        const QString dir = newCompany(QStringLiteral("Shop"));
+        const QString help = dir + QStringLiteral("/db/help/index.htm");
+        QDir().mkpath(dir + QStringLiteral("/db/help"));
+        QFile(help).open(QIODevice::WriteOnly);
+        start(dir);
+        QCOMPARE(desktop.openedFiles(), QStringList{help}); // the first run shows the help page
+        QCOMPARE(int(form->startState()), int(TMainForm::StartState::Running));
+        QVERIFY(dialogs.asked.isEmpty());
+        QVERIFY(QFileInfo(dir + QStringLiteral("/db/Shop.tav")).isFile());
+        QCOMPARE(dataFolder(), dir + QStringLiteral("/db"));
+        QCOMPARE(form->companyName->text(), QStringLiteral("Shop"));
+        QCOMPARE(companyNameText(), QStringLiteral("Shop"));
+        QCOMPARE(decimalPlaces, 2);
+        QCOMPARE(form->windowTitle(), QStringLiteral("會計系統 (支票版)"));
+        QCOMPARE(form->sTitleBar1->text(), QStringLiteral("會計系統 (支票版)"));
+        QCOMPARE(screens->opened, (QStringList{QStringLiteral("TBalanceSheetForm::BuildSheet"),
+                                               QStringLiteral("TBackupForm::CheckDailyBackup")}));
+
+        // Committed: a rollback and a fresh open keep it all.
+        db.rollback();
+        db.close();
+        QVERIFY(db.open(QStringLiteral("Shop"), dir + QStringLiteral("/db/Shop.tav")));
+        dbCursor<Config> c;
+        QCOMPARE(c.select(), 1);
+        QCOMPARE(int(c->version), 23);
+        QCOMPARE(c->companyName, QStringLiteral("Shop"));
+        QVERIFY(c->everyday);
+        QCOMPARE(int(c->totalBackup), 3);
+        QVERIFY(c->password.isEmpty());
+        dbCursor<AccCat> acc;
+        QCOMPARE(acc.select(), 52);
+        QCOMPARE(acc.select("length(childs)=0"), 35);
+        dbCursor<AccValue> v;
+        QCOMPARE(v.select(), 1);
+        QCOMPARE(int(v->generalLedger), 1);
+        QCOMPARE(v->beginDate.asDateTime(), QDateTime(QDate(2023, 4, 1), QTime(0, 0)));
+        QCOMPARE(int(v->orderMethod), 1);
+        QCOMPARE(int(v->listCount), 1000);
+        QVERIFY(v->signature && v->showTime);
+    }
+
+    // Data of a first session keeps its times and kinds at the next start.
+    void secondStartLeavesFreshDataAlone()
+    {
+        const QString dir = newCompany(QStringLiteral("Fresh"));
+        start(dir);
+        GeneralLedger g;
+        g.id = 1;
+        g.type = 4;
+        g.transDate = tavixTDateTime(2024, 6, 14, 10, 30, 0);
+        const dbReference<GeneralLedger> gl = insert(g);
+        Pay p;
+        p.gl = gl;
+        p.payable = false; // a direct payment
+        p.transDate = tavixTDateTime(2024, 6, 1, 0, 0, 0);
+        insert(p);
+        db.commit();
+        db.close();
+        delete form;
+        form = nullptr;
+
+        start(dir);
+        QCOMPARE(int(form->startState()), int(TMainForm::StartState::Running));
+        dbCursor<GeneralLedger> c;
+        QCOMPARE(c.select(), 1);
+        QCOMPARE(c->transDate.hour(), 10);
+        QCOMPARE(c->transDate.minute(), 30);
+        QCOMPARE(int(c->type), 4);
+        dbCursor<Pay> pay;
+        pay.select();
+        QVERIFY(!pay->payable);
+        QCOMPARE(pay->transDate.asDate(), QDate(2024, 6, 1));
+        dbCursor<AccCat> acc;
+        QCOMPARE(acc.select(), 52);
+    }
+
+    // What runs killed half-way left in the data folder (a snapshot with its journal, a restore, an
+    // archive) goes at the next start; a temporary held by a running process and the user's files
+    // with names like them stay.
+    void killedRunsLeftoversGoAtStart()
+    {
+        const QString dir = newCompany(QStringLiteral("Shop"));
+        const QString data = dir + QStringLiteral("/db");
+        start(dir);
+        db.close();
+        delete form;
+        form = nullptr;
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--leave"), data});
+        QVERIFY(child.waitForFinished(30000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        const QStringList before = filesIn(data);
+        QCOMPARE(before.size(), 5);
+        const QStringList users{QStringLiteral(".snapshot-a1B2c3.txt"), QStringLiteral(".lumora-restore-Shop.tav"),
+                                QStringLiteral(".Shop.tav.a1B2c3"), QStringLiteral(".restore-a1B2")};
+        for (const QString& u : users) writeFileBytes(data + QLatin1Char('/') + u, "mine");
+        // An earlier version's leftovers, named as QTemporaryFile names.
+        for (const char* earlier : {".snapshot-Qx7Lm2", ".restore-9aZbYc", ".restore-9aZbYc-wal"})
+            writeFileBytes(data + QLatin1Char('/') + QLatin1String(earlier), "earlier");
+        ProgramTemporary running;
+        QVERIFY(running.create(data, ProgramTemporary::Backup, QStringLiteral("Other0.tbf"), nullptr));
+
+        start(dir);
+        QCOMPARE(int(form->startState()), int(TMainForm::StartState::Running));
+        QStringList expected = users;
+        expected << QStringLiteral("Shop.tav") << QFileInfo(running.path()).fileName();
+        expected.sort();
+        QStringList left = filesIn(data);
+        left.removeAll(QStringLiteral("Shop.tav-wal"));
+        left.sort();
+        QCOMPARE(left, expected);
+    }
+
+    // A company whose data folder and file are marked read-only starts and reads (for root too);
+    // the store opened it read-only, so no save can change it.
+    void readOnlyCompanyStarts()
+    {
+        const QString dir = newCompany(QStringLiteral("Archive"));
+        start(dir);
+        db.close();
+        delete form;
+        form = nullptr;
+        const QString folder = dir + QStringLiteral("/db"), file = folder + QStringLiteral("/Archive.tav");
+        const auto readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+        QVERIFY(QFile::setPermissions(file, readOnly));
+        QVERIFY(QFile::setPermissions(folder, readOnly | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther));
+        start(dir);
+        QCOMPARE(int(form->startState()), int(TMainForm::StartState::Running));
+        QVERIFY(dialogs.asked.isEmpty());
+        QVERIFY(db.isReadOnly());
+        QCOMPARE(decimalPlaces, 2);
+        QCOMPARE(form->companyName->text(), QStringLiteral("Archive"));
+        db.close();
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    void olderFilesAreMovedIntoTheDataFolder()
+    {
+        // "Lumora.tav" takes the company's name and moves into db/.
+        QString dir = newCompany(QStringLiteral("Moved"));
+        writeFile(dir + QStringLiteral("/Lumora.tav"), QStringLiteral("Old name"), 23, QString(), withLedger);
+        start(dir);
+        QCOMPARE(int(form->startState()), int(TMainForm::StartState::Running));
+        QVERIFY(!QFile::exists(dir + QStringLiteral("/Lumora.tav")));
+        QVERIFY(!QFile::exists(dir + QStringLiteral("/Moved.tav")));
+        QCOMPARE(db.getFileName(), dir + QStringLiteral("/db/Moved.tav"));
+        QCOMPARE(form->companyName->text(), QStringLiteral("Old name"));
+        QCOMPARE(decimalPlaces, 1);
+        cleanup();
+        init();
+
+        // A file in db/ wins over one in the working directory, which stays.
+        dir = newCompany(QStringLiteral("Both"));
+        writeFile(dir + QStringLiteral("/Both.tav"), QStringLiteral("outer"), 23, QString(), withLedger);
+        writeFile(dir + QStringLiteral("/db/Both.tav"), QStringLiteral("inner"), 23, QString(), withLedger);
+        start(dir);
+        QCOMPARE(form->companyName->text(), QStringLiteral("inner"));
+        QVERIFY(QFile::exists(dir + QStringLiteral("/Both.tav")));
+        cleanup();
+        init();
+
+        // Else the first *.tav of the working directory is taken.
+        dir = newCompany(QStringLiteral("Any"));
+        writeFile(dir + QStringLiteral("/b.tav"), QStringLiteral("b"), 23, QString(), withLedger);
+        writeFile(dir + QStringLiteral("/a.tav"), QStringLiteral("a"), 23, QString(), withLedger);
+        start(dir);
+        QCOMPARE(form->companyName->text(), QStringLiteral("a"));
+        QVERIFY(!QFile::exists(dir + QStringLiteral("/a.tav")));
+        QVERIFY(QFile::exists(dir + QStringLiteral("/b.tav")));
+    }
+
+    void refusedStartsEndThroughTheExitTimer_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no data folder") << "nofolder"
+                                        << "資料庫開啟錯誤.";
+        QTest::newRow("not a database") << "garbage"
+                                        << "資料庫開啟錯誤.";
+        QTest::newRow("held by another process") << "held"
+                                                 << "資料庫不能同時開啟.";
+    }
+    void refusedStartsEndThroughTheExitTimer()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        const QString dir = newCompany(QStringLiteral("Refused"), kind != QLatin1String("nofolder"));
+        const QString file = dir + QStringLiteral("/db/Refused.tav");
+        QByteArray garbage;
+        QProcess holder;
+        if (kind == QLatin1String("garbage")) {
+            garbage = QByteArray("This is no database at all.\n").repeated(50);
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(garbage);
+        } else if (kind == QLatin1String("held")) {
+            writeFile(file, QStringLiteral("held"), 23, QString(), withLedger);
+            holder.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold"), file});
+            QVERIFY(holder.waitForReadyRead(10000));
+            QCOMPARE(holder.readLine().trimmed(), QByteArray("ready"));
+        }
+
+        start(dir);
+        QCOMPARE(dialogs.texts(), QStringList{message});
+        QVERIFY(!db.isOpen());
+        QVERIFY(form->exitTimer->isActive());
+        QSignalSpy ends(form, &TMainForm::programEnds);
+        QVERIFY(ends.wait(2000));
+        QCOMPARE(dialogs.texts(), QStringList{message}); // no closing question
+        QVERIFY(screens->opened.isEmpty());              // and no backup
+        if (kind == QLatin1String("garbage")) QCOMPARE(readFileBytes(file), garbage);
+        if (kind == QLatin1String("nofolder")) QVERIFY(!QFileInfo::exists(dir + QStringLiteral("/db")));
+        if (holder.state() != QProcess::NotRunning) {
+            holder.closeWriteChannel();
+            QVERIFY(holder.waitForFinished(10000));
+        }
+    }
+
+    void loginAsksUntilRightOrLeft_data()
+    {
+        QTest::addColumn<QStringList>("typed"); // "" for leaving
+        QTest::addColumn<bool>("runs");
+        QTest::addColumn<int>("wrongs");
+        QTest::newRow("right") << QStringList{QStringLiteral("Secret")} << true << 0;
+        QTest::newRow("wrong case, then right")
+            << QStringList{QStringLiteral("secret"), QStringLiteral("Secret")} << true << 1;
+        QTest::newRow("left") << QStringList{QString()} << false << 0;
+        QTest::newRow("wrong, then left") << QStringList{QStringLiteral("x"), QString()} << false << 1;
+    }
+    void loginAsksUntilRightOrLeft()
+    {
+        QFETCH(QStringList, typed);
+        QFETCH(bool, runs);
+        QFETCH(int, wrongs);
+        for (const bool oldClearText : {true, false}) {
+            if (!oldClearText) init();
+            const QString dir = newCompany(QStringLiteral("Login"));
+            const QString stored =
+                oldClearText ? QStringLiteral("Secret") : PasswordHash::make(QStringLiteral("Secret"));
+            writeFile(dir + QStringLiteral("/db/Login.tav"), QStringLiteral("Login"), 23, stored, withLedger);
+
+            auto answers = std::make_shared<QStringList>(typed);
+            std::function<void(TLoginForm*)> answer = [answers, &answer](TLoginForm* login) {
+                const QString text = answers->takeFirst();
+                if (!answers->isEmpty()) whenModal<TLoginForm>(answer);
+                if (text.isEmpty()) {
+                    QTest::keyClick(login, Qt::Key_Escape);
+                    return;
+                }
+                login->password->clear();
+                QTest::keyClicks(login->password, text);
+                QTest::keyClick(login->password, Qt::Key_Return);
+            };
+            whenModal<TLoginForm>(answer);
+            start(dir);
+
+            QVERIFY(answers->isEmpty());
+            QCOMPARE(dialogs.texts().count(QStringLiteral("密碼錯誤")), wrongs);
+            QCOMPARE(form->startState() == TMainForm::StartState::Running, runs);
+            if (runs) {
+                // Stored hashed from now on, and never in clear.
+                db.rollback();
+                dbCursor<Config> c;
+                c.select();
+                QVERIFY(PasswordHash::isHashed(c->password));
+                QVERIFY(!c->password.contains(QStringLiteral("Secret")));
+                QVERIFY(PasswordHash::verify(QStringLiteral("Secret"), c->password));
+                QVERIFY(!PasswordHash::verify(QStringLiteral("secret"), c->password));
+            } else {
+                QCOMPARE(int(form->startState()), int(TMainForm::StartState::LoginCancelled));
+                QSignalSpy ends(form, &TMainForm::programEnds);
+                QVERIFY(ends.wait(2000));
+                // The database stayed open: the backup on exit runs, no question is asked.
+                QCOMPARE(screens->opened, QStringList{QStringLiteral("TBackupForm::BackupOnExit")});
+                QVERIFY(!dialogs.texts().contains(QStringLiteral("關閉系統?")));
+            }
+            if (oldClearText) cleanup();
+        }
+    }
+
+    void failedUpgradeKeepsTheFileAndEnds()
+    {
+        const QString dir = newCompany(QStringLiteral("Upgrade"));
+        const QString file = dir + QStringLiteral("/db/Upgrade.tav");
+        writeFile(file, QStringLiteral("Upgrade"), 8, QString(), [] {
+            withLedger();
+            GeneralLedger g;
+            g.transDate = tavixTDateTime(2024, 1, 2, 10, 30, 0);
+            insert(g);
+        });
+        lumora::DataUpgrade::setAfterStepHook([](int step) {
+            if (step == 15) throw dbException(dbFileError, QStringLiteral("disk full"));
+        });
+        start(dir);
+        lumora::DataUpgrade::setAfterStepHook(nullptr);
+        QCOMPARE(int(form->startState()), int(TMainForm::StartState::StartFailed));
+        QCOMPARE(dialogs.texts().size(), 1);
+        QVERIFY(dialogs.texts().first().startsWith(QStringLiteral("資料庫更新失敗")));
+        QVERIFY(dialogs.texts().first().contains(QStringLiteral("disk full")));
+        QVERIFY(!db.isOpen());
+        QSignalSpy ends(form, &TMainForm::programEnds);
+        QVERIFY(ends.wait(2000));
+
+        QVERIFY(db.open(QStringLiteral("Upgrade"), file));
+        dbCursor<Config> c;
+        c.select();
+        QCOMPARE(int(c->version), 8);
+        dbCursor<GeneralLedger> g;
+        g.select();
+        QCOMPARE(g->transDate.hour(), 10); // step 13 is undone
+        dbCursor<AccValue> v;
+        v.select();
+        QCOMPARE(int(v->dec_len), 1);
+    }
+
+    void missingSettingsNeverDoubleTheChart()
+    {
+        // A settings row without its ledger settings: they come back, the chart stays.
+        QString dir = newCompany(QStringLiteral("NoLedger"));
+        writeFile(dir + QStringLiteral("/db/NoLedger.tav"), QStringLiteral("NoLedger"), 8, QString(), [] {
+            ChartOfAccounts chart;
+            QVERIFY(chart.importBuiltin().ok());
+        });
+        start(dir);
+        QCOMPARE(int(form->startState()), int(TMainForm::StartState::Running));
+        dbCursor<AccValue> v;
+        QCOMPARE(v.select(), 1);
+        QCOMPARE(int(v->listCount), 1000);
+        dbCursor<AccCat> acc;
+        QCOMPARE(acc.select(), 52);
+        QCOMPARE(decimalPlaces, 2);
+        cleanup();
+        init();
+
+        // No settings row, but a chart: the chart is kept, only missing top accounts are added.
+        dir = newCompany(QStringLiteral("OwnChart"));
+        QVERIFY(db.open(QStringLiteral("x"), dir + QStringLiteral("/db/OwnChart.tav")));
+        {
+            ChartOfAccounts chart;
+            QVERIFY(chart.importText(QStringLiteral("1000 資產\n\t1100 現金\n\t1200 銀行\n")).ok());
+        }
+        db.commit();
+        db.close();
+        start(dir);
+        QCOMPARE(int(form->startState()), int(TMainForm::StartState::Running));
+        QCOMPARE(acc.select(), 3 + (52 - 12));
+        QCOMPARE(acc.select("accCode=1000"), 1);
+        QCOMPARE(acc.select("accCode=1100"), 1);
+        QCOMPARE(acc.select("accCode=1110"), 0);
+        dbCursor<Config> c;
+        QCOMPARE(c.select(), 1);
+        QCOMPARE(int(c->version), 23);
+    }
+
+    void editionAndCompanyNameShape_data()
+    {
+        QTest::addColumn<int>("edition");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("partyShown");
+        QTest::addColumn<int>("pointSize");
+        QTest::addColumn<bool>("inventoryShown");
+        const QString name30(30, QChar(u'公'));
+        QTest::newRow("edition 2, 30 characters") << 2 << name30 << "會計系統 (支票版)" << true << -1 << false;
+        QTest::newRow("edition 0, 31 characters")
+            << 0 << name30 + QChar(u'司') << "會計系統 (總帳版)" << false << 20 << false;
+        QTest::newRow("edition 1") << 1 << QStringLiteral("Shop") << "會計系統 (應收付版)" << true << -1 << false;
+        QTest::newRow("edition 3") << 3 << QStringLiteral("Shop") << "會計系統 (進銷存版)" << true << -1 << true;
+    }
+    void editionAndCompanyNameShape()
+    {
+        QFETCH(int, edition);
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        QFETCH(bool, partyShown);
+        QFETCH(int, pointSize);
+        QFETCH(bool, inventoryShown);
+        const QString dir = newCompany(QStringLiteral("Look"));
+        writeFile(dir + QStringLiteral("/db/Look.tav"), name, 23, QString(), withLedger);
+        start(dir, edition);
+        QCOMPARE(form->companyName->text(), name);
+        QCOMPARE(form->windowTitle(), caption);
+        QCOMPARE(form->sTitleBar1->text(), caption);
+        if (pointSize > 0)
+            QCOMPARE(form->companyName->font().pointSize(), pointSize);
+        else
+            QCOMPARE(form->companyName->font().pixelSize(), 37);
+        QCOMPARE(!form->hotkeyPanel->isHidden(), partyShown);
+        QCOMPARE(form->receiableMenu->menuAction()->isVisible(), partyShown);
+        QCOMPARE(form->payableMenu->menuAction()->isVisible(), partyShown);
+        QCOMPARE(form->inventoryMenu->menuAction()->isVisible(), inventoryShown);
+        if (partyShown) // edition 0 hides the whole hot-key panel instead
+            for (QLabel* label : {form->productLabel, form->poLabel, form->soLabel, form->qLabel})
+                QCOMPARE(!label->isHidden(), inventoryShown);
+        // Only the inventory edition offers the purchase and sales report.
+        QCOMPARE(form->saleReport->isVisible(), edition == 3);
+    }
+};
+
+// "--hold <file>": a second process that keeps a database open until its
+// standard input closes.
+static int holdDatabase(const char* file)
+{
+    if (!db.open(QStringLiteral("holder"), QString::fromLocal8Bit(file))) return 1;
+    std::printf("ready\n");
+    std::fflush(stdout);
+    std::string line;
+    while (std::getline(std::cin, line)) {}
+    db.close();
+    return 0;
+}
+
+// "--leave <folder>": a process killed (kill -9) while it holds a temporary of each kind in the
+// folder, a snapshot with its journal beside it.
+static int leaveTemporaries(const QString& folder)
+{
+    ProgramTemporary snapshot, restore, backup;
+    if (!snapshot.create(folder, ProgramTemporary::Snapshot, QStringLiteral("Shop.tav"), nullptr) ||
+        !restore.create(folder, ProgramTemporary::Restore, QStringLiteral("Shop0.tbf"), nullptr) ||
+        !backup.create(folder, ProgramTemporary::Backup, QStringLiteral("Shop0.tbf"), nullptr))
+        return 1;
+    QFile journal(snapshot.path() + QStringLiteral("-journal"));
+    if (!journal.open(QIODevice::WriteOnly) || journal.write("journal") != 7) return 1;
+    journal.close();
+    std::raise(SIGKILL);
+    return 2;
+}
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && QByteArray(argv[1]) == "--leave") {
+        QCoreApplication app(argc, argv);
+        return leaveTemporaries(QString::fromLocal8Bit(argv[2]));
+    }
+    if (argc == 3 && QByteArray(argv[1]) == "--hold") {
+        QCoreApplication app(argc, argv);
+        return holdDatabase(argv[2]);
+    }
+    QApplication app(argc, argv);
+    StartupTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_Startup.moc"
