@@ -66,82 +66,49 @@ std::optional<QString> layoutFault(const ChequeLayout& l)
 namespace {
 template <class T> std::vector<dbFieldDescriptor> layoutFields(dbFieldDescriptor dollar2Width)
 {
-    std::vector<dbFieldDescriptor> f = {dbField("name", &T::name),
-                                        dbField("payeeOnlyLeft", &T::payeeOnlyLeft),
-                                        dbField("payeeOnlyTop", &T::payeeOnlyTop),
-                                        dbField("payeeOnlyColor", &T::payeeOnlyColor),
-                                        dbField("payeeOnlyFont", &T::payeeOnlyFont),
-                                        dbField("payeeLeft", &T::payeeLeft),
-                                        dbField("payeeTop", &T::payeeTop),
-                                        dbField("payeeWidth", &T::payeeWidth),
-                                        dbField("payeeColor", &T::payeeColor),
-                                        dbField("payeeFont", &T::payeeFont),
-                                        dbField("amountLeft", &T::amountLeft),
-                                        dbField("amountTop", &T::amountTop),
-                                        dbField("amountColor", &T::amountColor),
-                                        dbField("amountFont", &T::amountFont),
-                                        dbField("dollar1Left", &T::dollar1Left),
-                                        dbField("dollar1Top", &T::dollar1Top),
-                                        dbField("dollar1Color", &T::dollar1Color),
-                                        dbField("dollar1Font", &T::dollar1Font),
-                                        dbField("dollar2Left", &T::dollar2Left),
-                                        dbField("dollar2Top", &T::dollar2Top),
-                                        dbField("yearLeft", &T::yearLeft),
-                                        dbField("yearTop", &T::yearTop),
-                                        dbField("yearColor", &T::yearColor),
-                                        dbField("yearFont", &T::yearFont),
-                                        dbField("monthLeft", &T::monthLeft),
-                                        dbField("monthTop", &T::monthTop),
-                                        dbField("monthColor", &T::monthColor),
-                                        dbField("monthFont", &T::monthFont),
-                                        dbField("dayLeft", &T::dayLeft),
-                                        dbField("dayTop", &T::dayTop),
-                                        dbField("dayColor", &T::dayColor),
-                                        dbField("dayFont", &T::dayFont),
-                                        dbField("vertical", &T::vertical),
-                                        dbField("chineseDollar", &T::chineseDollar),
-                                        dbField("englishMonth", &T::englishMonth),
-                                        dbField("chequeNo", &T::chequeNo),
-                                        dbField("printer", &T::printer),
-                                        dbField("leftMargin", &T::leftMargin),
-                                        dbField("topMargin", &T::topMargin),
-                                        dbField("bearerLeft", &T::bearerLeft),
-                                        dbField("bearerTop", &T::bearerTop),
-                                        dbField("bearerColor", &T::bearerColor),
-                                        dbField("bearerFont", &T::bearerFont),
-                                        dbField("dollar1Width", &T::dollar1Width),
-                                        dbField("cross", &T::cross),
-                                        dbField("addStar", &T::addStar),
-                                        dbField("manYear", &T::manYear),
-                                        std::move(dollar2Width),
-                                        dbField("printerName", &T::printerName)};
+    std::vector<dbFieldDescriptor> f = {dbField("name", &T::name)};
+    appendPlaceFields(f, "payeeOnly", &T::payeeOnly);
+    appendPlaceFields(f, "payee", &T::payee, dbField("payeeWidth", &T::payeeWidth));
+    appendPlaceFields(f, "amount", &T::amount);
+    appendPlaceFields(f, "dollar1", &T::dollar1);
+    f.push_back(dbField("dollar2Left", &T::dollar2Left));
+    f.push_back(dbField("dollar2Top", &T::dollar2Top));
+    for (auto [prefix, element] : {std::pair{"year", &T::year}, std::pair{"month", &T::month}, std::pair{"day", &T::day}})
+        appendPlaceFields(f, prefix, element);
+    for (dbFieldDescriptor d : {dbField("vertical", &T::vertical), dbField("chineseDollar", &T::chineseDollar),
+                                dbField("englishMonth", &T::englishMonth), dbField("chequeNo", &T::chequeNo),
+                                dbField("printer", &T::printer), dbField("leftMargin", &T::leftMargin),
+                                dbField("topMargin", &T::topMargin)})
+        f.push_back(std::move(d));
+    appendPlaceFields(f, "bearer", &T::bearer);
+    for (dbFieldDescriptor d : {dbField("dollar1Width", &T::dollar1Width), dbField("cross", &T::cross),
+                                dbField("addStar", &T::addStar), dbField("manYear", &T::manYear),
+                                std::move(dollar2Width), dbField("printerName", &T::printerName)})
+        f.push_back(std::move(d));
     return f;
 }
 
-ChequeElement element(int2 left, int2 top, int4 color, const dbArray<int1>& font)
+ChequeElement element(const PrintedPlace& p) { return {p.left, p.top, p.color, toBytes(p.font)}; }
+void store(const ChequeElement& e, PrintedPlace& p)
 {
-    return {left, top, color, toBytes(font)};
-}
-void store(const ChequeElement& e, int2& left, int2& top, int4& color, dbArray<int1>& font)
-{
-    left = int2(e.left);
-    top = int2(e.top);
-    color = e.color;
-    font = toArray(e.font);
+    p.left = int2(e.left);
+    p.top = int2(e.top);
+    p.color = e.color;
+    p.font = toArray(e.font);
 }
 
 ChequeLayout commonToLayout(const ChequeHKSetup& r)
 {
     ChequeLayout l;
     l.name = r.name;
-    l.payeeOnly = element(r.payeeOnlyLeft, r.payeeOnlyTop, r.payeeOnlyColor, r.payeeOnlyFont);
-    l.payee = element(r.payeeLeft, r.payeeTop, r.payeeColor, r.payeeFont);
-    l.amount = element(r.amountLeft, r.amountTop, r.amountColor, r.amountFont);
-    l.dollar1 = element(r.dollar1Left, r.dollar1Top, r.dollar1Color, r.dollar1Font);
-    l.year = element(r.yearLeft, r.yearTop, r.yearColor, r.yearFont);
-    l.month = element(r.monthLeft, r.monthTop, r.monthColor, r.monthFont);
-    l.day = element(r.dayLeft, r.dayTop, r.dayColor, r.dayFont);
-    l.bearer = element(r.bearerLeft, r.bearerTop, r.bearerColor, r.bearerFont);
+    l.payeeOnly = element(r.payeeOnly);
+    l.payee = element(r.payee);
+    l.amount = element(r.amount);
+    l.dollar1 = element(r.dollar1);
+    l.year = element(r.year);
+    l.month = element(r.month);
+    l.day = element(r.day);
+    l.bearer = element(r.bearer);
     l.payeeWidth = r.payeeWidth;
     l.dollar1Width = r.dollar1Width;
     l.dollar2Left = r.dollar2Left;
@@ -164,14 +131,14 @@ ChequeLayout commonToLayout(const ChequeHKSetup& r)
 void commonFromLayout(const ChequeLayout& l, ChequeHKSetup& r)
 {
     r.name = l.name;
-    store(l.payeeOnly, r.payeeOnlyLeft, r.payeeOnlyTop, r.payeeOnlyColor, r.payeeOnlyFont);
-    store(l.payee, r.payeeLeft, r.payeeTop, r.payeeColor, r.payeeFont);
-    store(l.amount, r.amountLeft, r.amountTop, r.amountColor, r.amountFont);
-    store(l.dollar1, r.dollar1Left, r.dollar1Top, r.dollar1Color, r.dollar1Font);
-    store(l.year, r.yearLeft, r.yearTop, r.yearColor, r.yearFont);
-    store(l.month, r.monthLeft, r.monthTop, r.monthColor, r.monthFont);
-    store(l.day, r.dayLeft, r.dayTop, r.dayColor, r.dayFont);
-    store(l.bearer, r.bearerLeft, r.bearerTop, r.bearerColor, r.bearerFont);
+    store(l.payeeOnly, r.payeeOnly);
+    store(l.payee, r.payee);
+    store(l.amount, r.amount);
+    store(l.dollar1, r.dollar1);
+    store(l.year, r.year);
+    store(l.month, r.month);
+    store(l.day, r.day);
+    store(l.bearer, r.bearer);
     r.payeeWidth = int2(l.payeeWidth);
     r.dollar1Width = l.dollar1Width;
     r.dollar2Left = int2(l.dollar2Left);

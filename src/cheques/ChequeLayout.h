@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <optional>
 
+#include "cheques/PrintedPlace.h"
 #include "store/Store.h"
 
 namespace lumora::cheques {
@@ -56,35 +57,18 @@ std::optional<QString> layoutFault(const ChequeLayout& layout);
 
 struct ChequeHKSetup {
     QString name;
-    int2 payeeOnlyLeft = 0, payeeOnlyTop = 0;
-    int4 payeeOnlyColor = 0;
-    dbArray<int1> payeeOnlyFont;
-    int2 payeeLeft = 0, payeeTop = 0, payeeWidth = 0;
-    int4 payeeColor = 0;
-    dbArray<int1> payeeFont;
-    int2 amountLeft = 0, amountTop = 0;
-    int4 amountColor = 0;
-    dbArray<int1> amountFont;
-    int2 dollar1Left = 0, dollar1Top = 0;
-    int4 dollar1Color = 0;
-    dbArray<int1> dollar1Font;
+    PrintedPlace payeeOnly;
+    PrintedPlace payee;
+    int2 payeeWidth = 0;
+    PrintedPlace amount;
+    PrintedPlace dollar1;
     int2 dollar2Left = 0, dollar2Top = 0;
-    int2 yearLeft = 0, yearTop = 0;
-    int4 yearColor = 0;
-    dbArray<int1> yearFont;
-    int2 monthLeft = 0, monthTop = 0;
-    int4 monthColor = 0;
-    dbArray<int1> monthFont;
-    int2 dayLeft = 0, dayTop = 0;
-    int4 dayColor = 0;
-    dbArray<int1> dayFont;
+    PrintedPlace year, month, day;
     bool vertical = false, chineseDollar = true, englishMonth = false;
     int4 chequeNo = 1;
     int1 printer = -1;
     real4 leftMargin = 0, topMargin = 0;
-    int2 bearerLeft = 0, bearerTop = 0;
-    int4 bearerColor = 0;
-    dbArray<int1> bearerFont;
+    PrintedPlace bearer;
     int4 dollar1Width = 0;
     QString cross;
     bool addStar = false, manYear = false;

@@ -7,41 +7,19 @@ namespace lumora::cheques {
 dbTableDescriptor& PaymentReceiptSetup::dbDescriptor()
 {
     using R = PaymentReceiptSetup;
-    static dbTableDescriptor d =
-        dbTableDescriptor::make<R>("PaymentReceiptSetup", {dbField("pageWidth", &R::pageWidth),
-                                                           dbField("pageHeight", &R::pageHeight),
-                                                           dbField("nameLeft", &R::nameLeft),
-                                                           dbField("nameTop", &R::nameTop),
-                                                           dbField("nameColor", &R::nameColor),
-                                                           dbField("nameFont", &R::nameFont),
-                                                           dbField("amountLeft", &R::amountLeft),
-                                                           dbField("amountTop", &R::amountTop),
-                                                           dbField("amountColor", &R::amountColor),
-                                                           dbField("amountFont", &R::amountFont),
-                                                           dbField("amountTextLeft", &R::amountTextLeft),
-                                                           dbField("amountTextTop", &R::amountTextTop),
-                                                           dbField("amountTextColor", &R::amountTextColor),
-                                                           dbField("amountTextFont", &R::amountTextFont),
-                                                           dbField("chequeLeft", &R::chequeLeft),
-                                                           dbField("chequeTop", &R::chequeTop),
-                                                           dbField("chequeColor", &R::chequeColor),
-                                                           dbField("chequeFont", &R::chequeFont),
-                                                           dbField("bankLeft", &R::bankLeft),
-                                                           dbField("bankTop", &R::bankTop),
-                                                           dbField("bankColor", &R::bankColor),
-                                                           dbField("bankFont", &R::bankFont),
-                                                           dbField("dateLeft", &R::dateLeft),
-                                                           dbField("dateTop", &R::dateTop),
-                                                           dbField("dateColor", &R::dateColor),
-                                                           dbField("dateFont", &R::dateFont),
-                                                           dbField("amount2Left", &R::amount2Left),
-                                                           dbField("amount2Top", &R::amount2Top),
-                                                           dbField("vertical", &R::vertical),
-                                                           dbField("paymentLeft", &R::paymentLeft),
-                                                           dbField("paymentTop", &R::paymentTop),
-                                                           dbField("paymentColor", &R::paymentColor),
-                                                           dbField("paymentFont", &R::paymentFont),
-                                                           dbField("separateLen", &R::separateLen)});
+    static dbTableDescriptor d = [] {
+        std::vector<dbFieldDescriptor> f = {dbField("pageWidth", &R::pageWidth), dbField("pageHeight", &R::pageHeight)};
+        for (auto [prefix, element] : {std::pair{"name", &R::name}, std::pair{"amount", &R::amount},
+                                       std::pair{"amountText", &R::amountText}, std::pair{"cheque", &R::cheque},
+                                       std::pair{"bank", &R::bank}, std::pair{"date", &R::date}})
+            appendPlaceFields(f, prefix, element);
+        f.push_back(dbField("amount2Left", &R::amount2Left));
+        f.push_back(dbField("amount2Top", &R::amount2Top));
+        f.push_back(dbField("vertical", &R::vertical));
+        appendPlaceFields(f, "payment", &R::payment);
+        f.push_back(dbField("separateLen", &R::separateLen));
+        return dbTableDescriptor::make<R>("PaymentReceiptSetup", std::move(f));
+    }();
     return d;
 }
 
@@ -55,11 +33,11 @@ PaymentReceiptSetup newReceiptSetup()
 {
     PaymentReceiptSetup r;
     const QString ming = QStringLiteral("細明體");
-    r.nameFont = toArray(designFontBytes(ming, 21));
-    for (dbArray<int1>* f : {&r.amountFont, &r.amountTextFont, &r.chequeFont, &r.bankFont, &r.dateFont, &r.paymentFont})
+    r.name.font = toArray(designFontBytes(ming, 21));
+    for (dbArray<int1>* f : {&r.amount.font, &r.amountText.font, &r.cheque.font, &r.bank.font, &r.date.font, &r.payment.font})
         *f = toArray(designFontBytes(ming, 19));
-    for (int4* c : {&r.nameColor, &r.amountColor, &r.amountTextColor, &r.chequeColor, &r.bankColor, &r.dateColor,
-                    &r.paymentColor})
+    for (int4* c : {&r.name.color, &r.amount.color, &r.amountText.color, &r.cheque.color, &r.bank.color,
+                    &r.date.color, &r.payment.color})
         *c = windowTextColor;
     return r;
 }

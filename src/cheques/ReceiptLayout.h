@@ -4,35 +4,22 @@
 // 0 or less is not printed), its font and colour (StoredFont), and the largest number of characters
 // of the first line of the amount in words. The second words line is drawn in the first line's font.
 
+#include "cheques/PrintedPlace.h"
 #include "store/Store.h"
 
 namespace lumora::cheques {
 
 struct PaymentReceiptSetup {
     real4 pageWidth = 170, pageHeight = 90;
-    int2 nameLeft = 20, nameTop = 30;
-    int4 nameColor = 0;
-    dbArray<int1> nameFont;
-    int2 amountLeft = 30, amountTop = 60;
-    int4 amountColor = 0;
-    dbArray<int1> amountFont;
-    int2 amountTextLeft = 30, amountTextTop = 38;
-    int4 amountTextColor = 0;
-    dbArray<int1> amountTextFont;
-    int2 chequeLeft = 80, chequeTop = 70;
-    int4 chequeColor = 0;
-    dbArray<int1> chequeFont;
-    int2 bankLeft = 10, bankTop = 70;
-    int4 bankColor = 0;
-    dbArray<int1> bankFont;
-    int2 dateLeft = 125, dateTop = 13;
-    int4 dateColor = 0;
-    dbArray<int1> dateFont;
+    PrintedPlace name{20, 30};
+    PrintedPlace amount{30, 60};
+    PrintedPlace amountText{30, 38};
+    PrintedPlace cheque{80, 70};
+    PrintedPlace bank{10, 70};
+    PrintedPlace date{125, 13};
     int2 amount2Left = 10, amount2Top = 43;
     bool vertical = true;
-    int2 paymentLeft = 30, paymentTop = 50;
-    int4 paymentColor = 0;
-    dbArray<int1> paymentFont;
+    PrintedPlace payment{30, 50};
     int2 separateLen = 36;
     static dbTableDescriptor& dbDescriptor();
 };

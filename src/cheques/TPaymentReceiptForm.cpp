@@ -208,14 +208,14 @@ void TPaymentReceiptForm::RecordToForm(const PaymentReceiptSetup& r)
         row.top->setText(QString::number(top));
         showStoredFont(row.text, toBytes(font), color);
     };
-    show(nameRow, r.nameLeft, r.nameTop, r.nameColor, r.nameFont);
-    show(amountRow, r.amountLeft, r.amountTop, r.amountColor, r.amountFont);
-    show(amountTextRow, r.amountTextLeft, r.amountTextTop, r.amountTextColor, r.amountTextFont);
-    show(paymentRow, r.paymentLeft, r.paymentTop, r.paymentColor, r.paymentFont);
-    show(chequeRow, r.chequeLeft, r.chequeTop, r.chequeColor, r.chequeFont);
-    show(bankRow, r.bankLeft, r.bankTop, r.bankColor, r.bankFont);
-    show(dateRow, r.dateLeft, r.dateTop, r.dateColor, r.dateFont);
-    show(amount2Row, r.amount2Left, r.amount2Top, r.amountTextColor, r.amountTextFont);
+    show(nameRow, r.name.left, r.name.top, r.name.color, r.name.font);
+    show(amountRow, r.amount.left, r.amount.top, r.amount.color, r.amount.font);
+    show(amountTextRow, r.amountText.left, r.amountText.top, r.amountText.color, r.amountText.font);
+    show(paymentRow, r.payment.left, r.payment.top, r.payment.color, r.payment.font);
+    show(chequeRow, r.cheque.left, r.cheque.top, r.cheque.color, r.cheque.font);
+    show(bankRow, r.bank.left, r.bank.top, r.bank.color, r.bank.font);
+    show(dateRow, r.date.left, r.date.top, r.date.color, r.date.font);
+    show(amount2Row, r.amount2Left, r.amount2Top, r.amountText.color, r.amountText.font);
     separateLen->setText(QString::number(r.separateLen));
     verticalOrient->setChecked(r.vertical);
     horizontalOrient->setChecked(!r.vertical);
@@ -257,14 +257,14 @@ bool TPaymentReceiptForm::FormToRecord(PaymentReceiptSetup& r)
         if (font) *font = toArray(storedFontBytes(row.text));
         return true;
     };
-    if (!take(nameRow, out.nameLeft, out.nameTop, &out.nameColor, &out.nameFont) ||
-        !take(amountRow, out.amountLeft, out.amountTop, &out.amountColor, &out.amountFont) ||
-        !take(amountTextRow, out.amountTextLeft, out.amountTextTop, &out.amountTextColor, &out.amountTextFont) ||
+    if (!take(nameRow, out.name.left, out.name.top, &out.name.color, &out.name.font) ||
+        !take(amountRow, out.amount.left, out.amount.top, &out.amount.color, &out.amount.font) ||
+        !take(amountTextRow, out.amountText.left, out.amountText.top, &out.amountText.color, &out.amountText.font) ||
         !take(amount2Row, out.amount2Left, out.amount2Top, nullptr, nullptr) ||
-        !take(paymentRow, out.paymentLeft, out.paymentTop, &out.paymentColor, &out.paymentFont) ||
-        !take(dateRow, out.dateLeft, out.dateTop, &out.dateColor, &out.dateFont) ||
-        !take(bankRow, out.bankLeft, out.bankTop, &out.bankColor, &out.bankFont) ||
-        !take(chequeRow, out.chequeLeft, out.chequeTop, &out.chequeColor, &out.chequeFont))
+        !take(paymentRow, out.payment.left, out.payment.top, &out.payment.color, &out.payment.font) ||
+        !take(dateRow, out.date.left, out.date.top, &out.date.color, &out.date.font) ||
+        !take(bankRow, out.bank.left, out.bank.top, &out.bank.color, &out.bank.font) ||
+        !take(chequeRow, out.cheque.left, out.cheque.top, &out.cheque.color, &out.cheque.font))
         return false;
     const auto len = position(separateLen);
     if (!len) return false;
@@ -319,16 +319,16 @@ bool TPaymentReceiptForm::refreshClick()
         doc.addTextAt(QPointF(left, top), text, PageDocument::substituteFont(storedFontOf(box)),
                       paperColor(storedFontColor(box)));
     };
-    if (r.nameTop > 0) draw(name, name->text(), r.nameLeft, r.nameTop);
-    if (r.amountTop > 0) draw(amount, chequeFigure(*a, false), r.amountLeft, r.amountTop);
-    if (r.amountTextTop > 0) {
-        draw(amountText, amountText->text(), r.amountTextLeft, r.amountTextTop);
+    if (r.name.top > 0) draw(name, name->text(), r.name.left, r.name.top);
+    if (r.amount.top > 0) draw(amount, chequeFigure(*a, false), r.amount.left, r.amount.top);
+    if (r.amountText.top > 0) {
+        draw(amountText, amountText->text(), r.amountText.left, r.amountText.top);
         if (!amount2->text().isEmpty()) draw(amountText, amount2->text(), r.amount2Left, r.amount2Top);
     }
-    if (r.paymentTop > 0) draw(payment, payment->text(), r.paymentLeft, r.paymentTop);
-    if (r.dateTop > 0) draw(date, date->text(), r.dateLeft, r.dateTop);
-    if (r.bankTop > 0) draw(bank, bank->text(), r.bankLeft, r.bankTop);
-    if (r.chequeTop > 0) draw(cheque, cheque->text(), r.chequeLeft, r.chequeTop);
+    if (r.payment.top > 0) draw(payment, payment->text(), r.payment.left, r.payment.top);
+    if (r.date.top > 0) draw(date, date->text(), r.date.left, r.date.top);
+    if (r.bank.top > 0) draw(bank, bank->text(), r.bank.left, r.bank.top);
+    if (r.cheque.top > 0) draw(cheque, cheque->text(), r.cheque.left, r.cheque.top);
     doc_ = doc;
     GmPreview1->refresh();
     return true;

@@ -33,7 +33,19 @@ struct GridReportLayout {
     };
     static HeaderBox headerBox(int i);
 
-    static bool landscapeFor(const ReportTable& table) { return table.totalWidth() > landscapeAbove; }
+    // A page is turned across when its columns sum above landscapeAbove; 700 pixels stay upright.
+    static bool landscapeFor(int totalWidth) { return totalWidth > landscapeAbove; }
+    static bool landscapeFor(const ReportTable& table) { return landscapeFor(table.totalWidth()); }
+    static bool landscapeFor(const QVector<int>& widths)
+    {
+        int total = 0;
+        for (int w : widths) total += w;
+        return landscapeFor(total);
+    }
+    static QPageLayout::Orientation orientationFor(const QVector<int>& widths)
+    {
+        return landscapeFor(widths) ? QPageLayout::Landscape : QPageLayout::Portrait;
+    }
 
     // Lays the report out: the headers, then the table. Columns 0 pixels wide are left out, those
     // up to 2 pixels print empty; the others keep their widths, and those that pass the right

@@ -6,18 +6,7 @@ namespace {
 template <class P> void copyOut(const P& p, oid_t oid, PartyRecord& r)
 {
     r.oid = oid;
-    r.id = p.id;
-    r.name = p.name;
-    r.address1 = p.address1;
-    r.address2 = p.address2;
-    r.address3 = p.address3;
-    r.person = p.person;
-    r.telephone = p.telephone;
-    r.fax = p.fax;
-    r.email = p.email;
-    r.website = p.website;
-    r.remark = p.remark;
-    r.removed = p.removed;
+    static_cast<PartyFields&>(r) = p;
     r.amount = p.amount;
     r.category = p.category.getOid();
     r.account = p.account.getOid();

@@ -8,24 +8,13 @@
 #include <QVector>
 #include <optional>
 
+#include "store/PartyRecords.h"
 #include "store/Types.h"
 
 enum class PartyKind { Customer, Supplier };
 
-struct PartyRecord {
+struct PartyRecord : PartyFields {
     oid_t oid = 0; // 0 for a party not stored yet
-    QString id;
-    QString name;
-    QString address1;
-    QString address2;
-    QString address3;
-    QString person;
-    QString telephone;
-    QString fax;
-    QString email;
-    QString website;
-    QString remark;
-    bool removed = false;
     double amount = 0; // the running balance; never written by the editor
     oid_t category = 0;
     oid_t account = 0;

@@ -7,18 +7,7 @@ namespace {
 // The fields the editor writes: everything but the balance (and the supplier's cheque text).
 template <class P> void copyIn(const PartyRecord& r, P& p)
 {
-    p.id = r.id;
-    p.name = r.name;
-    p.address1 = r.address1;
-    p.address2 = r.address2;
-    p.address3 = r.address3;
-    p.person = r.person;
-    p.telephone = r.telephone;
-    p.fax = r.fax;
-    p.email = r.email;
-    p.website = r.website;
-    p.remark = r.remark;
-    p.removed = r.removed;
+    static_cast<PartyFields&>(p) = r;
     p.category = decltype(p.category)(r.category);
     p.account = dbReference<AccCat>(r.account);
     if constexpr (std::is_same_v<P, Customer>) p.creditAmount = r.creditAmount;

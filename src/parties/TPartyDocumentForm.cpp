@@ -20,6 +20,7 @@
 #include "ledger/vouchers/VoucherPosting.h"
 #include "ledger/vouchers/WalkGrid.h"
 #include "ledger/vouchers/WalkTabsView.h"
+#include "output/GridReport.h"
 #include "output/TPrintPreviewForm.h"
 #include "output/TemplateScreens.h"
 #include "parties/PartyLineWalk.h"
@@ -74,6 +75,7 @@ TPartyDocumentForm::TPartyDocumentForm(PartyDocumentKind kind, QWidget* owner)
     }
     const QVector<int> widths = loadColumnWidths(kWidthType, kDefaultWidths, true);
     for (int c = 0; c < widths.size() && c < partyColumns; ++c) grid->setColWidth(c, widths[c]);
+    storeWidthsOnClose(this, kWidthType, *grid, [this] { FormClose(); });
     accPageControl->setColumns({msg(QStringLiteral("5")), msg(QStringLiteral("6"))}, {80, 600});
     transDate->setDateTime(Clock::current().now());
     CalculateTotals();
@@ -633,9 +635,7 @@ void TPartyDocumentForm::printActionExecute()
 void TPartyDocumentForm::printFallback()
 {
     TPrintPreviewForm preview(this);
-    int width = 0;
-    for (int c = 0; c < grid->colCount(); ++c) width += grid->colWidth(c);
-    preview.GmPreview1->setOrientation(width > 700 ? QPageLayout::Landscape : QPageLayout::Portrait);
+    preview.GmPreview1->setOrientation(GridReportLayout::orientationFor(gridColumnWidths(*grid)));
     preview.SetTitles(companyNameText(), windowTitle(), QString());
     preview.GmPreview1->setFont(grid->font());
     const bool customer = m_traits.party == PartyKind::Customer;
@@ -704,6 +704,9 @@ void TPartyDocumentForm::receiptButtonClick()
 
 // ------------------------------------------------------------------------------------ show and close
 
+// Closing: the cell being typed in is taken in before the widths are stored.
+void TPartyDocumentForm::FormClose() { commitCellEditor(); }
+
 void TPartyDocumentForm::showEvent(QShowEvent* e)
 {
     TSForm::showEvent(e);
@@ -711,24 +714,6 @@ void TPartyDocumentForm::showEvent(QShowEvent* e)
     m_shownOnce = true;
     setMaximised();
     transDate->setFocus();
-}
-
-void TPartyDocumentForm::FormClose()
-{
-    storeColumnWidths(kWidthType, gridColumnWidths(*grid));
-    db.commit();
-}
-
-void TPartyDocumentForm::done(int r)
-{
-    if (!m_closed) {
-        m_closed = true;
-        guard([&] {
-            commitCellEditor();
-            FormClose();
-        });
-    }
-    TSForm::done(r);
 }
 
 bool TPartyDocumentForm::eventFilter(QObject* watched, QEvent* e)

@@ -98,9 +98,6 @@ public:
     QAction *YesAction = nullptr, *NoAction = nullptr, *printAction = nullptr, *helpAction = nullptr,
             *frAction = nullptr, *chequeAction = nullptr;
 
-public Q_SLOTS:
-    void done(int r) override;
-
 protected:
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -123,7 +120,6 @@ private:
     QVector<oid_t> m_assets; // assetCat's accounts by item index
     bool m_applying = false;
     bool m_shownOnce = false;
-    bool m_closed = false;
 };
 
 class TPayableForm : public TPartyDocumentForm {

@@ -12,6 +12,7 @@
 
 #include "ledger/vouchers/ColumnWidths.h"
 #include "ledger/vouchers/LedgerSettings.h"
+#include "output/GridReport.h"
 #include "output/TPrintPreviewUForm.h"
 #include "parties/PartyDocumentSearch.h"
 #include "parties/PartyPosting.h"
@@ -304,9 +305,7 @@ void TPartyDocumentListForm::printActionExecute()
     if (pickerMode()) return;
     guard([this] {
         TPrintPreviewUForm preview(this);
-        int width = 0;
-        for (int c = 0; c < grid->colCount(); ++c) width += grid->colWidth(c);
-        preview.GmPreview1->setOrientation(width > 701 ? QPageLayout::Landscape : QPageLayout::Portrait);
+        preview.GmPreview1->setOrientation(GridReportLayout::orientationFor(gridColumnWidths(*grid)));
         preview.SetHeaders(companyNameText(), windowTitle(), QString());
         preview.dateColumns = {dateColumn};
         preview.CopyGrid(50, 150, *grid, amountColumn() - 1);

@@ -1,6 +1,9 @@
 #include "reports/ReportFrame.h"
 
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
+#include <QVBoxLayout>
 #include <QPainter>
 #include <QPushButton>
 
@@ -10,6 +13,7 @@
 #include "core/Amounts.h"
 #include "shell/DateField.h"
 #include "shell/Dialogs.h"
+#include "shell/Fonts.h"
 #include "output/TPrintPreviewUForm.h"
 #include "core/Core.h"
 #include "shell/TSForm.h"
@@ -72,25 +76,10 @@ namespace lumora::reportFrame {
 
 QVector<int> loadWidths(int type, const QVector<int>& defaults) { return loadColumnWidths(type, defaults, true); }
 
-void storeWidths(int type, const TReportGrid& grid)
-{
-    QVector<int> widths;
-    for (int c = 0; c < grid.colCount(); ++c) widths << grid.colWidth(c);
-    storeColumnWidths(type, widths);
-    db.commit();
-}
-
 QString dateLine(const QString& fromWord, const QDateTime& from, const QDateTime& to)
 {
     return fromWord + tavixTDateTime(from).asShortDateText() + QStringLiteral(" 至 ") +
            tavixTDateTime(to).asShortDateText();
-}
-
-void storeWidthsOnClose(TSForm* screen, int type, const TReportGrid& grid)
-{
-    QObject::connect(
-        screen, &QDialog::finished, screen,
-        [screen, type, &grid] { screen->guard([type, &grid] { storeWidths(type, grid); }); }, Qt::SingleShotConnection);
 }
 
 ReportTable withWidths(ReportTable table, const TReportGrid& grid)
@@ -135,6 +124,95 @@ lumora::reportFrame::FrameActions lumora::reportFrame::frameActions(TSForm* scre
     TSForm::bindButton(helpButton, screen->addHelpAction(helpTopic));
     return a;
 }
+
+namespace lumora::reportFrame {
+
+ScreenBuilder::ScreenBuilder(TSForm* screen, const QString& name, const QString& caption, const MessageList& messages)
+    : m_screen(screen)
+{
+    screen->setObjectName(name);
+    screen->setWindowTitle(caption);
+    screen->setMaximised();
+    screen->setFont(screenFont(QStringLiteral("細明體"), 16));
+    for (const auto& [key, def] : messages) screen->MessageText(key, def);
+}
+
+DateField* ScreenBuilder::date(const char* name)
+{
+    auto* field = new DateField(m_screen);
+    field->setObjectName(QString::fromLatin1(name));
+    return field;
+}
+
+QPushButton* ScreenBuilder::button(const char* name, const QString& caption) const
+{
+    return namedButton(m_screen, name, caption);
+}
+
+ReportGrid* ScreenBuilder::grid(int lastTextCol, bool highlightRows, std::optional<int> widthType) const
+{
+    auto* g = new ReportGrid(m_screen, lastTextCol, highlightRows);
+    if (widthType) storeWidthsOnClose(m_screen, *widthType, *g);
+    g->setShowGrid(false);
+    return g;
+}
+
+FrameActions ScreenBuilder::actions(QPushButton* printButton, QPushButton* closeButton, QPushButton* helpButton,
+                                    const QString& helpTopic, const std::function<void()>& print) const
+{
+    const FrameActions a = frameActions(m_screen, printButton, closeButton, helpButton, helpTopic, print);
+    a.print->setEnabled(false);
+    return a;
+}
+
+QLabel* ScreenBuilder::label(const char* name, const QString& text) const
+{
+    auto* l = new QLabel(text, m_screen);
+    l->setObjectName(QString::fromLatin1(name));
+    return l;
+}
+
+ReportGrid* ScreenBuilder::sheetGrid(int widthType, const QVector<int>& defaultWidths) const
+{
+    ReportGrid* g = grid(0, true, widthType);
+    g->horizontalHeader()->hide();
+    g->setTable(ReportTable(loadWidths(widthType, defaultWidths)));
+    return g;
+}
+
+void ScreenBuilder::comparisons(QPushButton* year, QPushButton* month, QPushButton* day,
+                                const std::function<void(PeriodEnds::Kind)>& build) const
+{
+    QObject::connect(year, &QPushButton::clicked, m_screen, [build] { build(PeriodEnds::Year); });
+    QObject::connect(month, &QPushButton::clicked, m_screen, [build] { build(PeriodEnds::Month); });
+    QObject::connect(day, &QPushButton::clicked, m_screen, [build] { build(PeriodEnds::Day); });
+}
+
+void ScreenBuilder::lay(QHBoxLayout* top, ReportGrid* grid, const QList<QPushButton*>& bottom) const
+{
+    auto* layout = new QVBoxLayout(m_screen);
+    layout->addLayout(top);
+    layout->addWidget(grid, 1);
+    if (bottom.isEmpty()) return;
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : bottom) buttons->addWidget(b);
+    layout->addLayout(buttons);
+}
+
+QHBoxLayout* ScreenBuilder::dateRow(const QString& fromWord, DateField* from, const QString& toWord,
+                                    DateField* to) const
+{
+    auto* row = new QHBoxLayout;
+    if (from) {
+        row->addWidget(new QLabel(fromWord, m_screen));
+        row->addWidget(from);
+    }
+    row->addWidget(new QLabel(toWord, m_screen));
+    row->addWidget(to);
+    return row;
+}
+
+} // namespace lumora::reportFrame
 
 bool lumora::reportFrame::refusedMissingAccount(TSForm* screen, int missingCode)
 {

@@ -10,8 +10,11 @@
 #include <functional>
 #include <optional>
 
+#include "ledger/vouchers/ColumnWidths.h"
 #include "platform/ReportGrid.h"
 #include "platform/ReportTable.h"
+#include "reports/PeriodEnds.h"
+#include "reports/ReportTexts.h"
 
 class TSForm;
 
@@ -29,17 +32,18 @@ private:
     int m_lastTextCol;
 };
 
+class DateField;
 class QAction;
+class QHBoxLayout;
+class QLabel;
 class QPushButton;
 
 namespace lumora::reportFrame {
 
 // The widths of a screen's type id (ColumnWidth rows, created with the defaults when there are none).
 QVector<int> loadWidths(int type, const QVector<int>& defaults);
-// Stores the grid's current widths into the type's rows.
-void storeWidths(int type, const TReportGrid& grid);
-// Stores them once when the screen closes.
-void storeWidthsOnClose(TSForm* screen, int type, const TReportGrid& grid);
+// Stores the grid's widths once when the screen closes (the ledger's one helper).
+using ::storeWidthsOnClose;
 // "<from word><from date> 至 <to date>" in the short date format, without the time of day.
 QString dateLine(const QString& fromWord, const QDateTime& from, const QDateTime& to);
 // The print road: the preview with the company name, the caption and the date line over the table
@@ -60,6 +64,34 @@ struct FrameActions {
 FrameActions frameActions(TSForm* screen, QPushButton* printButton, QPushButton* closeButton, QPushButton* helpButton,
                           const QString& helpTopic, const std::function<void()>& print,
                           const QString& printCaption = QStringLiteral("列印 F11"));
+// The parts every report screen is built from, made in the order the screen asks for them (the order
+// of the screen's children is its tab order).
+class ScreenBuilder {
+public:
+    // Names the screen, gives it its caption, maximises it in 細明體 16 px and loads its message table.
+    ScreenBuilder(TSForm* screen, const QString& name, const QString& caption, const MessageList& messages);
+    DateField* date(const char* name);
+    QPushButton* button(const char* name, const QString& caption = QString()) const;
+    // The grid; with a width type its stored widths are written back when the screen closes.
+    ReportGrid* grid(int lastTextCol, bool highlightRows, std::optional<int> widthType = std::nullopt) const;
+    // frameActions, the print action disabled until a report stands.
+    FrameActions actions(QPushButton* printButton, QPushButton* closeButton, QPushButton* helpButton,
+                         const QString& helpTopic, const std::function<void()>& print) const;
+    QLabel* label(const char* name, const QString& text) const;
+    // A sheet's grid: no caption row in sight, the stored widths of the type on an empty table.
+    ReportGrid* sheetGrid(int widthType, const QVector<int>& defaultWidths) const;
+    // The year, month and day buttons of a comparison.
+    void comparisons(QPushButton* year, QPushButton* month, QPushButton* day,
+                     const std::function<void(PeriodEnds::Kind)>& build) const;
+    // The dates' row: "<fromWord> from <toWord> to"; without a from date only the second pair.
+    QHBoxLayout* dateRow(const QString& fromWord, DateField* from, const QString& toWord, DateField* to) const;
+    // The screen's layout: the top row, the grid taking the room, and a row of buttons when given.
+    void lay(QHBoxLayout* top, ReportGrid* grid, const QList<QPushButton*>& bottom = {}) const;
+
+private:
+    TSForm* m_screen;
+};
+
 // When a report found no account with a code its layout needs: says so ("NOACC") and gives true.
 bool refusedMissingAccount(TSForm* screen, int missingCode);
 // A comparison's questions: how many periods (`countKey`, "請輸入<word>數: ", 2 proposed; "COUNT" when it

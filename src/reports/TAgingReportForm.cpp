@@ -20,48 +20,31 @@ using lumora::AgingReport;
 TAgingReportForm::TAgingReportForm(PartyKind kind, QWidget* owner) : TSForm(owner), m_kind(kind)
 {
     const AgingReport::Twin& tw = AgingReport::of(kind);
-    setObjectName(kind == PartyKind::Supplier ? QStringLiteral("PayReportForm") : QStringLiteral("ReceiveReportForm"));
-    setWindowTitle(QString::fromUtf8(tw.caption));
-    setMaximised();
-    setFont(screenFont(QStringLiteral("細明體"), 16));
-    for (const auto& [key, def] : tw.messages) MessageText(key, def);
-    fromDate = new DateField(this);
-    fromDate->setObjectName(QStringLiteral("fromDate"));
-    toDate = new DateField(this);
-    toDate->setObjectName(QStringLiteral("toDate"));
-    auto button = [this](const char* name, const QString& caption) {
-        return lumora::reportFrame::namedButton(this, name, caption);
-    };
-    queryButton = button("queryButton", QStringLiteral("查詢"));
-    detailButton = button("detailButton", QStringLiteral("詳查"));
+    lumora::reportFrame::ScreenBuilder make(
+        this, kind == PartyKind::Supplier ? QStringLiteral("PayReportForm") : QStringLiteral("ReceiveReportForm"),
+        QString::fromUtf8(tw.caption), tw.messages);
+    fromDate = make.date("fromDate");
+    toDate = make.date("toDate");
+    queryButton = make.button("queryButton", QStringLiteral("查詢"));
+    detailButton = make.button("detailButton", QStringLiteral("詳查"));
     detailButton->setEnabled(false);
-    printButton = button("printButton", QString());
-    closeButton = button("closeButton", QString());
-    helpButton = button("helpButton", QString());
-    grid = new ReportGrid(this, AgingReport::lastTextCol, true);
-    lumora::reportFrame::storeWidthsOnClose(this, AgingReport::of(m_kind).widthType, *grid);
-    grid->setShowGrid(false);
+    printButton = make.button("printButton");
+    closeButton = make.button("closeButton");
+    helpButton = make.button("helpButton");
+    grid = make.grid(AgingReport::lastTextCol, true, tw.widthType);
 
-    const auto actions =
-        lumora::reportFrame::frameActions(this, printButton, closeButton, helpButton, QString::fromLatin1(tw.helpTopic),
-                                          [this] { printActionExecute(); });
+    const auto actions = make.actions(printButton, closeButton, helpButton, QString::fromLatin1(tw.helpTopic),
+                                      [this] { printActionExecute(); });
     printAction = actions.print;
-    printAction->setEnabled(false);
     closeAction = actions.close;
     connect(queryButton, &QPushButton::clicked, this, [this] { queryButtonClick(); });
     connect(detailButton, &QPushButton::clicked, this, [this] { detailButtonClick(); });
     connect(grid, &TReportGrid::cellDoubleClicked, this, [this] { detailButtonClick(); });
 
-    auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("日期由"), this));
-    top->addWidget(fromDate);
-    top->addWidget(new QLabel(QStringLiteral("至"), this));
-    top->addWidget(toDate);
+    auto* top = make.dateRow(QStringLiteral("日期由"), fromDate, QStringLiteral("至"), toDate);
     for (QPushButton* b : {queryButton, detailButton, printButton, helpButton, closeButton}) top->addWidget(b);
     top->addStretch();
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(grid, 1);
+    make.lay(top, grid);
     guard([this, &tw] {
         fromDate->setDateTime(lumora::LedgerSettings::beginning().asDateTime());
         toDate->setDateTime(QDateTime(Clock::current().today(), QTime(23, 59, 59, 999)));

@@ -26,58 +26,34 @@ using lumora::PeriodEnds;
 
 TBalanceSheetForm::TBalanceSheetForm(QWidget* owner) : TSForm(owner)
 {
-    setObjectName(QStringLiteral("BalanceSheetForm"));
-    setWindowTitle(QStringLiteral("資產負債表"));
-    setMaximised();
-    setFont(screenFont(QStringLiteral("細明體"), 16));
-    for (const auto& [key, def] : BalanceSheet::messages()) MessageText(key, def);
-    toDate = new DateField(this);
-    toDate->setObjectName(QStringLiteral("toDate"));
-    auto button = [this](const char* name, const QString& caption) {
-        return lumora::reportFrame::namedButton(this, name, caption);
-    };
-    queryButton = button("queryButton", QStringLiteral("查詢"));
-    yearButton = button("yearButton", QStringLiteral("資產負債年表"));
-    monthButton = button("monthButton", QStringLiteral("資產負債月表"));
-    dayButton = button("dayButton", QStringLiteral("資產負債日表"));
-    analyseButton = button("analyseButton", QStringLiteral("資產負債分析"));
-    printButton = button("printButton", QString());
-    BitBtn1 = button("BitBtn1", QString());
-    helpButton = button("helpButton", QString());
-    Label3 = new QLabel(QStringLiteral("請選擇截至日期, 然後按 [查詢] 鈕"), this);
-    Label3->setObjectName(QStringLiteral("Label3"));
-    grid = new ReportGrid(this, 0, true);
-    lumora::reportFrame::storeWidthsOnClose(this, BalanceSheet::widthType, *grid);
-    grid->setShowGrid(false);
-    grid->horizontalHeader()->hide();
-    ReportTable empty(lumora::reportFrame::loadWidths(BalanceSheet::widthType, BalanceSheet::defaultWidths()));
-    grid->setTable(empty);
+    lumora::reportFrame::ScreenBuilder make(this, QStringLiteral("BalanceSheetForm"), QStringLiteral("資產負債表"),
+                                            BalanceSheet::messages());
+    toDate = make.date("toDate");
+    queryButton = make.button("queryButton", QStringLiteral("查詢"));
+    yearButton = make.button("yearButton", QStringLiteral("資產負債年表"));
+    monthButton = make.button("monthButton", QStringLiteral("資產負債月表"));
+    dayButton = make.button("dayButton", QStringLiteral("資產負債日表"));
+    analyseButton = make.button("analyseButton", QStringLiteral("資產負債分析"));
+    printButton = make.button("printButton");
+    BitBtn1 = make.button("BitBtn1");
+    helpButton = make.button("helpButton");
+    Label3 = make.label("Label3", QStringLiteral("請選擇截至日期, 然後按 [查詢] 鈕"));
+    grid = make.sheetGrid(BalanceSheet::widthType, BalanceSheet::defaultWidths());
 
-    const auto actions = lumora::reportFrame::frameActions(this, printButton, BitBtn1, helpButton,
-                                                           QStringLiteral("balance"), [this] { printActionExecute(); });
+    const auto actions =
+        make.actions(printButton, BitBtn1, helpButton, QStringLiteral("balance"), [this] { printActionExecute(); });
     printAction = actions.print;
-    printAction->setEnabled(false);
     closeAction = actions.close;
     connect(queryButton, &QPushButton::clicked, this, [this] { queryButtonClick(); });
     connect(analyseButton, &QPushButton::clicked, this, [this] { analyseButtonClick(); });
-    connect(yearButton, &QPushButton::clicked, this, [this] { BuildComparison(PeriodEnds::Year); });
-    connect(monthButton, &QPushButton::clicked, this, [this] { BuildComparison(PeriodEnds::Month); });
-    connect(dayButton, &QPushButton::clicked, this, [this] { BuildComparison(PeriodEnds::Day); });
+    make.comparisons(yearButton, monthButton, dayButton, [this](PeriodEnds::Kind k) { BuildComparison(k); });
     connect(grid, &TReportGrid::cellDoubleClicked, this, [this] { gridDblClick(); });
 
-    auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("截 至 "), this));
-    top->addWidget(toDate);
+    auto* top = make.dateRow(QString(), nullptr, QStringLiteral("截 至 "), toDate);
     top->addWidget(queryButton);
     top->addWidget(Label3);
     top->addStretch();
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {yearButton, monthButton, dayButton, analyseButton, printButton, helpButton, BitBtn1})
-        buttons->addWidget(b);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(grid, 1);
-    layout->addLayout(buttons);
+    make.lay(top, grid, {yearButton, monthButton, dayButton, analyseButton, printButton, helpButton, BitBtn1});
     toDate->setDateTime(QDateTime(Clock::current().now().date(), QTime(23, 59, 59, 999)));
 }
 

@@ -17,18 +17,12 @@ using lumora::LedgerReport;
 
 TLedgerReporttForm::TLedgerReporttForm(QWidget* owner) : TSForm(owner)
 {
-    setObjectName(QStringLiteral("LedgerReporttForm"));
-    setWindowTitle(QStringLiteral("總帳列表"));
-    setMaximised();
-    setFont(screenFont(QStringLiteral("細明體"), 16));
-    for (const auto& [key, def] : LedgerReport::messages()) MessageText(key, def);
-    fromDate = new DateField(this);
-    fromDate->setObjectName(QStringLiteral("fromDate"));
-    toDate = new DateField(this);
-    toDate->setObjectName(QStringLiteral("toDate"));
-    queryButton = new QPushButton(QStringLiteral("查詢"), this);
-    queryButton->setObjectName(QStringLiteral("queryButton"));
-    grid = new ReportGrid(this, LedgerReport::lastTextCol, false);
+    lumora::reportFrame::ScreenBuilder make(this, QStringLiteral("LedgerReporttForm"), QStringLiteral("總帳列表"),
+                                            LedgerReport::messages());
+    fromDate = make.date("fromDate");
+    toDate = make.date("toDate");
+    queryButton = make.button("queryButton", QStringLiteral("查詢"));
+    grid = make.grid(LedgerReport::lastTextCol, false);
     ReportTable titles(LedgerReport::defaultWidths());
     titles.setLastTextCol(LedgerReport::lastTextCol);
     QStringList caption;
@@ -36,33 +30,22 @@ TLedgerReporttForm::TLedgerReporttForm(QWidget* owner) : TSForm(owner)
         caption << MessageText(QString::number(k), lumora::defaultText(LedgerReport::messages(), QString::number(k)));
     titles.appendRow(caption);
     grid->setTable(titles);
-    grid->setShowGrid(false);
     grid->setSelectionBehavior(QAbstractItemView::SelectItems);
 
-    printButton = new QPushButton(this);
-    printButton->setObjectName(QStringLiteral("printButton"));
-    helpButton = new QPushButton(this);
-    helpButton->setObjectName(QStringLiteral("helpButton"));
-    closeButton = new QPushButton(this);
-    closeButton->setObjectName(QStringLiteral("closeButton"));
-    const auto actions = lumora::reportFrame::frameActions(
-        this, printButton, closeButton, helpButton, QStringLiteral("ledgerReport"), [this] { printActionExecute(); });
+    printButton = make.button("printButton");
+    helpButton = make.button("helpButton");
+    closeButton = make.button("closeButton");
+    const auto actions = make.actions(printButton, closeButton, helpButton, QStringLiteral("ledgerReport"),
+                                      [this] { printActionExecute(); });
     printAction = actions.print;
-    printAction->setEnabled(false);
     closeAction = actions.close;
     connect(queryButton, &QPushButton::clicked, this, [this] { queryButtonClick(); });
 
-    auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("由 "), this));
-    top->addWidget(fromDate);
-    top->addWidget(new QLabel(QStringLiteral("至 "), this));
-    top->addWidget(toDate);
+    auto* top = make.dateRow(QStringLiteral("由 "), fromDate, QStringLiteral("至 "), toDate);
     top->addWidget(queryButton);
     top->addStretch();
     for (QPushButton* b : {printButton, helpButton, closeButton}) top->addWidget(b);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(grid, 1);
+    make.lay(top, grid);
 
     guard([this] {
         toDate->setDateTime(QDateTime(Clock::current().now().date(), QTime(23, 59, 59, 999)));

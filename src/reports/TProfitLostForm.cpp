@@ -26,62 +26,35 @@ using lumora::ProfitLossStatement;
 
 TProfitLostForm::TProfitLostForm(QWidget* owner) : TSForm(owner)
 {
-    setObjectName(QStringLiteral("ProfitLostForm"));
-    setWindowTitle(QStringLiteral("損益表"));
-    setMaximised();
-    setFont(screenFont(QStringLiteral("細明體"), 16));
-    for (const auto& [key, def] : ProfitLossStatement::messages()) MessageText(key, def);
-    fromDate = new DateField(this);
-    fromDate->setObjectName(QStringLiteral("fromDate"));
-    toDate = new DateField(this);
-    toDate->setObjectName(QStringLiteral("toDate"));
-    auto button = [this](const char* name, const QString& caption) {
-        return lumora::reportFrame::namedButton(this, name, caption);
-    };
-    queryButton = button("queryButton", QStringLiteral("查詢"));
-    analyseButton = button("analyseButton", QStringLiteral("損益分析"));
-    yearButton = button("yearButton", QStringLiteral("損益年表"));
-    monthButton = button("monthButton", QStringLiteral("損益月表"));
-    dayButton = button("dayButton", QStringLiteral("損益日表"));
-    printButton = button("printButton", QString());
-    helpButton = button("helpButton", QString());
-    BitBtn1 = button("BitBtn1", QString());
-    Label3 = new QLabel(QStringLiteral("請選擇日期範圍, 然後按 [查詢] 鈕列出損益表"), this);
-    Label3->setObjectName(QStringLiteral("Label3"));
-    grid = new ReportGrid(this, 0, true);
-    lumora::reportFrame::storeWidthsOnClose(this, ProfitLossStatement::widthType, *grid);
-    grid->setShowGrid(false);
-    grid->horizontalHeader()->hide();
-    grid->setTable(ReportTable(
-        lumora::reportFrame::loadWidths(ProfitLossStatement::widthType, ProfitLossStatement::defaultWidths())));
+    lumora::reportFrame::ScreenBuilder make(this, QStringLiteral("ProfitLostForm"), QStringLiteral("損益表"),
+                                            ProfitLossStatement::messages());
+    fromDate = make.date("fromDate");
+    toDate = make.date("toDate");
+    queryButton = make.button("queryButton", QStringLiteral("查詢"));
+    analyseButton = make.button("analyseButton", QStringLiteral("損益分析"));
+    yearButton = make.button("yearButton", QStringLiteral("損益年表"));
+    monthButton = make.button("monthButton", QStringLiteral("損益月表"));
+    dayButton = make.button("dayButton", QStringLiteral("損益日表"));
+    printButton = make.button("printButton");
+    helpButton = make.button("helpButton");
+    BitBtn1 = make.button("BitBtn1");
+    Label3 = make.label("Label3", QStringLiteral("請選擇日期範圍, 然後按 [查詢] 鈕列出損益表"));
+    grid = make.sheetGrid(ProfitLossStatement::widthType, ProfitLossStatement::defaultWidths());
 
-    const auto actions = lumora::reportFrame::frameActions(this, printButton, BitBtn1, helpButton,
-                                                           QStringLiteral("profit"), [this] { printActionExecute(); });
+    const auto actions =
+        make.actions(printButton, BitBtn1, helpButton, QStringLiteral("profit"), [this] { printActionExecute(); });
     printAction = actions.print;
-    printAction->setEnabled(false);
     closeAction = actions.close;
     connect(queryButton, &QPushButton::clicked, this, [this] { queryButtonClick(); });
     connect(analyseButton, &QPushButton::clicked, this, [this] { analyseButtonClick(); });
-    connect(yearButton, &QPushButton::clicked, this, [this] { BuildComparison(PeriodEnds::Year); });
-    connect(monthButton, &QPushButton::clicked, this, [this] { BuildComparison(PeriodEnds::Month); });
-    connect(dayButton, &QPushButton::clicked, this, [this] { BuildComparison(PeriodEnds::Day); });
+    make.comparisons(yearButton, monthButton, dayButton, [this](PeriodEnds::Kind k) { BuildComparison(k); });
     connect(grid, &TReportGrid::cellDoubleClicked, this, [this] { gridDblClick(); });
 
-    auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("由 "), this));
-    top->addWidget(fromDate);
-    top->addWidget(new QLabel(QStringLiteral("至 "), this));
-    top->addWidget(toDate);
+    auto* top = make.dateRow(QStringLiteral("由 "), fromDate, QStringLiteral("至 "), toDate);
     top->addWidget(queryButton);
     top->addWidget(Label3);
     top->addStretch();
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {analyseButton, yearButton, monthButton, dayButton, printButton, helpButton, BitBtn1})
-        buttons->addWidget(b);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(grid, 1);
-    layout->addLayout(buttons);
+    make.lay(top, grid, {analyseButton, yearButton, monthButton, dayButton, printButton, helpButton, BitBtn1});
     guard([this] {
         fromDate->setDateTime(lumora::LedgerSettings::beginning().asDateTime());
         toDate->setDateTime(QDateTime(Clock::current().now().date(), QTime(23, 59, 59, 999)));

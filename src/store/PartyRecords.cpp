@@ -23,15 +23,21 @@ dbTableDescriptor& SupplierCategory::dbDescriptor()
 }
 
 namespace {
+// A shared field, addressed within the party record itself.
+template <class P, class M> dbFieldDescriptor shared(const char* name, M PartyFields::*member, int indexFlags = 0)
+{
+    return dbField<P, M>(name, static_cast<M P::*>(member), indexFlags);
+}
+
 // Customer and Supplier share every field but the last.
 template <class P> std::vector<dbFieldDescriptor> partyFields()
 {
     return {
-        dbField("id", &P::id, HASHED),       dbField("name", &P::name),         dbField("address1", &P::address1),
-        dbField("address2", &P::address2),   dbField("address3", &P::address3), dbField("person", &P::person),
-        dbField("telephone", &P::telephone), dbField("fax", &P::fax),           dbField("email", &P::email),
-        dbField("website", &P::website),     dbField("remark", &P::remark),     dbField("removed", &P::removed),
-        dbField("category", &P::category),   dbField("account", &P::account),   dbField("amount", &P::amount),
+        shared<P>("id", &P::id, HASHED),       shared<P>("name", &P::name),         shared<P>("address1", &P::address1),
+        shared<P>("address2", &P::address2),   shared<P>("address3", &P::address3), shared<P>("person", &P::person),
+        shared<P>("telephone", &P::telephone), shared<P>("fax", &P::fax),           shared<P>("email", &P::email),
+        shared<P>("website", &P::website),     shared<P>("remark", &P::remark),     shared<P>("removed", &P::removed),
+        dbField("category", &P::category),     dbField("account", &P::account),     dbField("amount", &P::amount),
     };
 }
 } // namespace

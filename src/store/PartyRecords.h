@@ -22,7 +22,8 @@ struct SupplierCategory {
     static dbTableDescriptor& dbDescriptor();
 };
 
-struct Customer {
+// What a customer and a supplier both hold and the party editor writes.
+struct PartyFields {
     QString id; // hashed; unique by check on saving
     QString name;
     QString address1;
@@ -35,6 +36,9 @@ struct Customer {
     QString website;
     QString remark;
     bool removed = false;
+};
+
+struct Customer : PartyFields {
     real8 amount = 0; // the running receivable balance
     dbReference<CustomerCategory> category;
     dbReference<AccCat> account;
@@ -42,19 +46,7 @@ struct Customer {
     static dbTableDescriptor& dbDescriptor();
 };
 
-struct Supplier {
-    QString id;
-    QString name;
-    QString address1;
-    QString address2;
-    QString address3;
-    QString person;
-    QString telephone;
-    QString fax;
-    QString email;
-    QString website;
-    QString remark;
-    bool removed = false;
+struct Supplier : PartyFields {
     real8 amount = 0; // the running payable balance
     dbReference<SupplierCategory> category;
     dbReference<AccCat> account;

@@ -65,16 +65,6 @@ public:
         check(i);
         return items[i];
     }
-    const T& getat(size_t i) const
-    {
-        check(i);
-        return items[i];
-    }
-    void putat(size_t i, const T& v)
-    {
-        check(i);
-        items[i] = v;
-    }
     const T* get() const { return items.data(); }
     T* update() { return items.data(); }
     void append(const T& v) { items.push_back(v); }

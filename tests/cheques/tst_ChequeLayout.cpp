@@ -177,14 +177,14 @@ private Q_SLOTS:
         CompanyFixture company;
         PaymentReceiptSetup r = newReceiptSetup();
         QCOMPARE(r.separateLen, int2(36));
-        QCOMPARE(readLogFont(toBytes(r.nameFont))->height, -21);
+        QCOMPARE(readLogFont(toBytes(r.name.font))->height, -21);
         r.pageWidth = 90.3f;
         insert(r);
         db.commit();
         dbCursor<PaymentReceiptSetup> c;
         QCOMPARE(c.select(), 1);
         QCOMPARE(QString::number(double(c->pageWidth), 'g', 7), QStringLiteral("90.3"));
-        QCOMPARE(toBytes(c->dateFont), toBytes(r.dateFont));
+        QCOMPARE(toBytes(c->date.font), toBytes(r.date.font));
     }
 };
 

@@ -603,8 +603,8 @@ private Q_SLOTS:
         db.rollback();
         dbCursor<PaymentReceiptSetup> c;
         QCOMPARE(c.select(), 1);
-        QCOMPARE(c->nameTop, int2(25));
-        QCOMPARE(c->bankLeft, int2(10)); // the change after the save was not kept
+        QCOMPARE(c->name.top, int2(25));
+        QCOMPARE(c->bank.left, int2(10)); // the change after the save was not kept
         TPaymentReceiptForm again;
         QCOMPARE(again.pageWidth->text(), QStringLiteral("200.3"));
     }

@@ -58,6 +58,8 @@ void GridReportTest::orientation()
     const PageDocument doc = GridReportLayout::build("公司", "傳票列表", "", grid(widths, 3));
     QCOMPARE(doc.setup().orientation == QPageLayout::Landscape, landscape);
     QCOMPARE(doc.setup().pageWidthMm(), landscape ? 297.0 : 210.0);
+    // The screens that turn their own preview page ask the same rule.
+    QCOMPARE(GridReportLayout::orientationFor(widths) == QPageLayout::Landscape, landscape);
 }
 
 void GridReportTest::alignmentAndBoldRows()

@@ -183,6 +183,7 @@ TQuickForm::TQuickForm(QWidget* owner) : TSForm(owner)
         const QVector<int> widths = loadColumnWidths(kWidthType, gridColumnWidths(*grid), true);
         for (int c = 0; c < widths.size() && c < quickColumns; ++c) grid->setColWidth(c, widths[c]);
     });
+    storeWidthsOnClose(this, kWidthType, *grid);
     grid->setColWidth(qDate, 100);
     setMaximised();
 }
@@ -408,20 +409,7 @@ void TQuickForm::NoActionExecute()
 
 void TQuickForm::helpActionExecute() { openHelp(QStringLiteral("quick")); }
 
-void TQuickForm::FormClose()
-{
-    storeColumnWidths(kWidthType, gridColumnWidths(*grid));
-    db.commit();
-}
-
-void TQuickForm::done(int r)
-{
-    if (!m_closed) {
-        m_closed = true;
-        guard([this] { FormClose(); });
-    }
-    TSForm::done(r);
-}
+void TQuickForm::FormClose() { commitColumnWidths(kWidthType, *grid); }
 
 bool TQuickForm::eventFilter(QObject* watched, QEvent* e)
 {

@@ -44,7 +44,7 @@ public:
     void gridSelectCell(int col, int row);
     void assetDblClick(TStringGrid* tabGrid, int row);
     void remarkKeyPress(); // Enter in the header
-    void FormClose();
+    void FormClose();      // stores the grid's widths (done on every close)
 
     lumora::QuickRows rows() const;
     void setRows(const lumora::QuickRows& rows);
@@ -65,9 +65,6 @@ public:
     QMenu* PopupMenu1 = nullptr;
     QAction *insertLine = nullptr, *removeLine = nullptr;
 
-public Q_SLOTS:
-    void done(int r) override;
-
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
@@ -80,5 +77,4 @@ private:
     lumora::WalkTabs m_tabs;
     lumora::StoreAccountLookup m_lookup;
     bool m_applying = false;
-    bool m_closed = false;
 };

@@ -1,6 +1,7 @@
 #include "ledger/vouchers/ColumnWidths.h"
 
 #include "platform/StringGrid.h"
+#include "shell/TSForm.h"
 #include "store/Store.h"
 
 QVector<int> loadColumnWidths(int type, QVector<int> widths, bool createMissing)
@@ -45,4 +46,26 @@ QVector<int> gridColumnWidths(const TStringGrid& grid)
     QVector<int> widths;
     for (int c = 0; c < grid.colCount(); ++c) widths << grid.colWidth(c);
     return widths;
+}
+
+void commitColumnWidths(int type, const QTableView& grid)
+{
+    QVector<int> widths;
+    const int columns = grid.model() ? grid.model()->columnCount() : 0;
+    for (int c = 0; c < columns; ++c) widths << grid.columnWidth(c);
+    storeColumnWidths(type, widths);
+    db.commit();
+}
+
+void storeWidthsOnClose(TSForm* screen, int type, const QTableView& grid, std::function<void()> closing)
+{
+    QObject::connect(
+        screen, &QDialog::finished, screen,
+        [screen, type, &grid, closing = std::move(closing)] {
+            screen->guard([&] {
+                if (closing) closing();
+                commitColumnWidths(type, grid);
+            });
+        },
+        Qt::SingleShotConnection);
 }

@@ -3,7 +3,10 @@
 // voucher grid, 1 the voucher list, 11 and 12 the list's two printed layouts).
 
 #include <QVector>
+#include <functional>
 
+class QTableView;
+class TSForm;
 class TStringGrid;
 
 // The widths of `type`: each stored row sets its column; columns without a row keep `widths`.
@@ -14,3 +17,8 @@ QVector<int> loadColumnWidths(int type, QVector<int> widths, bool createMissing)
 void storeColumnWidths(int type, const QVector<int>& widths);
 // The grid's column widths, first column first.
 QVector<int> gridColumnWidths(const TStringGrid& grid);
+// Stores the grid's widths into the type's rows and commits them.
+void commitColumnWidths(int type, const QTableView& grid);
+// Does so once when the screen closes (its
+// finished signal), inside the screen's guard; `closing` runs first.
+void storeWidthsOnClose(TSForm* screen, int type, const QTableView& grid, std::function<void()> closing = {});

@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -338,13 +337,6 @@ void TGeneralLedgerForm::buildControls()
     root->addWidget(buttons);
 
     // Hidden work controls of the printed page and templates.
-    tmp = new TStringGrid(this);
-    tmp->setObjectName(QStringLiteral("tmp"));
-    tmp->setColCount(5);
-    tmp->hide();
-    memo = new QPlainTextEdit(this);
-    memo->setObjectName(QStringLiteral("memo"));
-    memo->hide();
     debit = new TALEdit(this);
     debit->setObjectName(QStringLiteral("debit"));
     debit->hide();

@@ -33,7 +33,6 @@ class AccountTabs;
 class QAction;
 class DateField;
 class QMenu;
-class QPlainTextEdit;
 class QPushButton;
 class TALEdit;
 class TStringGrid;
@@ -92,8 +91,6 @@ public:
     QLabel *totalDebit = nullptr, *totalCredit = nullptr, *balance = nullptr;
     QPushButton *addRowButton = nullptr, *YesButton = nullptr, *helpButton = nullptr, *BitBtn1 = nullptr,
                 *BitBtn2 = nullptr, *printButton = nullptr, *BitBtn4 = nullptr, *NoButton = nullptr;
-    TStringGrid* tmp = nullptr;                  // work grid of the printed page
-    QPlainTextEdit* memo = nullptr;              // breaks long descriptions for the printed page
     TALEdit *debit = nullptr, *credit = nullptr; // totals for report templates (hidden)
     QMenu* PopupMenu1 = nullptr;
     QAction *helpAction = nullptr, *descriptionAction = nullptr, *saveSampleAction = nullptr,

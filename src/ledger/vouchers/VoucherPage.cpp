@@ -91,9 +91,7 @@ VoucherPageData voucherPageFromStore(oid_t voucher, const QVector<int>& widths, 
 
 bool voucherPageLandscape(const VoucherPageData& data)
 {
-    int sum = 0;
-    for (int w : data.widths) sum += w;
-    return sum > 700;
+    return GridReportLayout::landscapeFor(data.widths);
 }
 
 ListMessages voucherFormMessages(TGeneralLedgerForm& form)

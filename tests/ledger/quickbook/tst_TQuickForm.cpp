@@ -1,7 +1,7 @@
 // The quick cash book on its real widgets: a first row typed with keys after Enter in the remark,
 // the running balances, F11's page (PDF read back: the account, remark and opening balance lines),
 // the workbook round trip with an existing file answered No, unreadable and caption-only workbooks,
-// F4 storing three two-line vouchers and closing the form, and amounts as typed: the walk and F4 refuse
+// F4 storing three two-line vouchers and closing the form, the widths kept on closing, and amounts as typed: the walk and F4 refuse
 // the same amounts in the same words, a negative amount is a movement the other way.
 
 #include <QFile>
@@ -14,6 +14,7 @@
 #include "RecordBuilders.h"
 #include "WhenModal.h"
 #include "ledger/quickbook/TQuickForm.h"
+#include "ledger/vouchers/ColumnWidths.h"
 #include "output/GridExport.h"
 #include "output/TPrintPreviewUForm.h"
 #include "platform/PageRenderer.h"
@@ -29,6 +30,7 @@ class TQuickFormTest : public QObject {
 private Q_SLOTS:
     void typePrintTransferSave();
     void badWorkbooks();
+    void closingKeepsWidths();
     void typedAmounts_data();
     void typedAmounts();
 };
@@ -189,6 +191,21 @@ void TQuickFormTest::badWorkbooks()
     QCOMPARE(form.grid->cell(0, 0), QStringLiteral("帳戶編號"));
     QCOMPARE(form.grid->cell(0, 1), QString());
     form.reject();
+}
+
+// However the form closes, the grid's widths are stored and committed, once.
+void TQuickFormTest::closingKeepsWidths()
+{
+    CompanyFixture f({.scriptedDialogs = true});
+    {
+        TQuickForm form;
+        form.grid->setColWidth(1, 222);
+        form.reject();
+        form.grid->setColWidth(1, 50); // after the close: not stored
+        form.reject();
+    }
+    db.rollback();
+    QCOMPARE(loadColumnWidths(24, QVector<int>(7, 0), false).value(1), 222);
 }
 
 void TQuickFormTest::typedAmounts_data()
