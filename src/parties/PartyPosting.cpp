@@ -2,6 +2,7 @@
 
 #include "ledger/closing/YearEndRules.h"
 #include "ledger/vouchers/VoucherPosting.h"
+#include "ledger/vouchers/VoucherRules.h"
 #include "core/Amounts.h"
 #include "core/FailureText.h"
 
@@ -10,6 +11,7 @@ using lumora::PostingLine;
 using lumora::VoucherPosting;
 using lumora::VoucherRefusal;
 using lumora::VoucherSaveResult;
+namespace voucherKeys = lumora::voucherKeys;
 
 namespace {
 
@@ -83,20 +85,20 @@ oid_t insertLink(const PartyDocumentTraits& t, oid_t party, const dbReference<Ge
 PartyRefusal fromPosting(const VoucherRefusal& v)
 {
     PartyRefusal r;
-    if (v.key == QLatin1String("2")) {
-        r.key = QStringLiteral("8");
+    if (v.key == voucherKeys::IdNotNumber) {
+        r.key = partyDocumentKeys::IdNotNumber;
         r.focus = PartyRefusal::Focus::Id;
-    } else if (v.key == QLatin1String("3")) {
-        r.key = QStringLiteral("9");
+    } else if (v.key == voucherKeys::IdExists) {
+        r.key = partyDocumentKeys::IdExists;
         r.focus = PartyRefusal::Focus::Id;
-    } else if (v.key == QLatin1String("4") || v.key == QLatin1String("DATE_ERROR")) {
-        r.key = QStringLiteral("10");
+    } else if (v.key == voucherKeys::BeforeClosing || v.key == voucherKeys::DateError) {
+        r.key = partyDocumentKeys::BeforeClosing;
         r.focus = PartyRefusal::Focus::TransDate;
-    } else if (v.key == QLatin1String("EDIT_ERROR")) {
-        r.key = QStringLiteral("EDIT");
+    } else if (v.key == voucherKeys::EditError) {
+        r.key = partyDocumentKeys::EditError;
     } else {
         r.text = VoucherPosting::message(v); // "7" (no amount at all) and the like, in the voucher's words
-        r.key = QStringLiteral("VOUCHER");
+        r.key = partyDocumentKeys::Voucher;
     }
     return r;
 }
@@ -117,17 +119,17 @@ PartyPostResult PartyPosting::save(const PartyDocumentDraft& draft, const Confir
     if (draft.rows.size() < 2 || draft.rows[1][pcCode].isEmpty()) return PartyPostResult{};
 
     const std::optional<PartyFacts> party = findPartyById(t.party, draft.partyId);
-    if (!party) return refused(QStringLiteral("7"), PartyRefusal::Focus::PartySearch);
+    if (!party) return refused(partyDocumentKeys::PartyMissing, PartyRefusal::Focus::PartySearch);
     const std::optional<int> partyCode = leafAccountCode(party->account, partyAccountType(t.party));
-    if (!partyCode) return refused(QStringLiteral("ACCOUNT"));
+    if (!partyCode) return refused(partyDocumentKeys::NoPartyAccount);
     const bool direct = t.settlement && draft.direct;
     const std::optional<int> assetCode = direct ? leafAccountCode(draft.assetAccount, 1) : std::nullopt;
-    if (direct && !assetCode) return refused(QStringLiteral("ASSET"));
+    if (direct && !assetCode) return refused(partyDocumentKeys::NoAssetAccount);
 
     PartyLink old;
     if (draft.edited != 0) {
         old = readPartyLink(draft.kind, draft.edited);
-        if (!old.found) return refused(QStringLiteral("EDIT"));
+        if (!old.found) return refused(partyDocumentKeys::EditError);
     }
 
     // The posting: the texts read in the posting's order, their refusals where its checks stand.
@@ -138,7 +140,7 @@ PartyPostResult PartyPosting::save(const PartyDocumentDraft& draft, const Confir
     p.posting.keepZeroLines = true;
     p.posting.noDayLimitForDocuments = true;
     p.posting.changeOfSameTypeOnly = true;
-    if (old.found && old.voucher == 0) return refused(QStringLiteral("EDIT"));
+    if (old.found && old.voucher == 0) return refused(partyDocumentKeys::EditError);
     p.posting.replaces = dbReference<GeneralLedger>(old.voucher);
     using At = PostingInputRefusal::At;
     // The first of the texts' own refusals; the posting raises it where its check stands.
@@ -146,7 +148,7 @@ PartyPostResult PartyPosting::save(const PartyDocumentDraft& draft, const Confir
     const auto refuseInput = [&](At at, const PartyRefusal& r, int line = 0) {
         if (inputRefusal) return;
         VoucherRefusal marker;
-        marker.key = QStringLiteral("PARTY");
+        marker.key = partyDocumentKeys::Party;
         p.input = PostingInputRefusal{at, line, marker};
         inputRefusal = r;
     };
@@ -156,7 +158,7 @@ PartyPostResult PartyPosting::save(const PartyDocumentDraft& draft, const Confir
         p.posting.number = *number;
     else {
         PartyRefusal r;
-        r.key = QStringLiteral("8");
+        r.key = partyDocumentKeys::IdNotNumber;
         r.focus = PartyRefusal::Focus::Id;
         refuseInput(At::Number, r);
         p.posting.number = 0;
@@ -181,14 +183,14 @@ PartyPostResult PartyPosting::save(const PartyDocumentDraft& draft, const Confir
         };
         const std::optional<int> code = tryTextToInt(cells[pcCode]);
         if (!code)
-            lineRefusal(QStringLiteral("11"), QStringLiteral("行帳戶編號錯誤."));
+            lineRefusal(partyDocumentKeys::LineFault, QStringLiteral("行帳戶編號錯誤."));
         else {
             line.account = VoucherPosting::leafAccountByCode(*code).value_or(dbReference<AccCat>());
             if (!line.account.isNull()) line.leafCode = *code;
             if (line.account.isNull())
-                lineRefusal(QStringLiteral("12"), QString(), *code);
+                lineRefusal(partyDocumentKeys::AccountMissing, QString(), *code);
             else if (cells[pcAmount].isEmpty())
-                lineRefusal(QStringLiteral("11"), QStringLiteral("行必須填寫借貸數值."));
+                lineRefusal(partyDocumentKeys::LineFault, QStringLiteral("行必須填寫借貸數值."));
             else {
                 try {
                     const double amount = typedAmount(cells[pcAmount]);
@@ -199,7 +201,7 @@ PartyPostResult PartyPosting::save(const PartyDocumentDraft& draft, const Confir
                         line.amount = sign * fromLedgerUnits(*u);
                 } catch (const ConversionError& e) {
                     PartyRefusal r;
-                    r.key = QStringLiteral("CONVERSION");
+                    r.key = partyDocumentKeys::Conversion;
                     r.row = row;
                     r.text = lineFailureMessage(row, e); // as the walk said it
                     refuseInput(At::Line, r, lineIndex);
@@ -217,7 +219,7 @@ PartyPostResult PartyPosting::save(const PartyDocumentDraft& draft, const Confir
     p.posting.lines.push_back(balancing);
     if (!unitsOk && !inputRefusal) {
         VoucherRefusal tooLarge;
-        tooLarge.key = QStringLiteral("11");
+        tooLarge.key = partyDocumentKeys::LineFault;
         PartyPostResult r;
         r.outcome = PartyPostResult::Outcome::Refused;
         r.refusal = fromPosting(tooLarge);
@@ -238,7 +240,7 @@ PartyPostResult PartyPosting::save(const PartyDocumentDraft& draft, const Confir
             PartyPostResult r;
             r.outcome = PartyPostResult::Outcome::Refused;
             r.refusal =
-                v.refusal.key == QLatin1String("PARTY") && inputRefusal ? *inputRefusal : fromPosting(v.refusal);
+                v.refusal.key == partyDocumentKeys::Party && inputRefusal ? *inputRefusal : fromPosting(v.refusal);
             return r;
         }
         const oid_t link = insertLink(t, party->oid, v.header, p.total, flag, draft.when);
@@ -361,12 +363,12 @@ QList<QPair<QString, QString>> PartyPosting::formMessages(PartyDocumentKind kind
         {QStringLiteral("4"), QStringLiteral("金額")},
         {QStringLiteral("5"), QStringLiteral("帳戶編號")},
         {QStringLiteral("6"), QStringLiteral("帳戶名稱")},
-        {QStringLiteral("7"), customer ? QStringLiteral("找不到客戶編號.") : QStringLiteral("找不到供應商編號.")},
-        {QStringLiteral("8"), QStringLiteral("傳票編號必須是數值.")},
-        {QStringLiteral("9"), QStringLiteral("傳票編號已存在.")},
-        {QStringLiteral("10"), QStringLiteral("傳票日期不能在年結之前.")},
-        {QStringLiteral("11"), QStringLiteral("第")},
-        {QStringLiteral("12"), QStringLiteral("找不到第")}};
+        {partyDocumentKeys::PartyMissing, customer ? QStringLiteral("找不到客戶編號.") : QStringLiteral("找不到供應商編號.")},
+        {partyDocumentKeys::IdNotNumber, QStringLiteral("傳票編號必須是數值.")},
+        {partyDocumentKeys::IdExists, QStringLiteral("傳票編號已存在.")},
+        {partyDocumentKeys::BeforeClosing, QStringLiteral("傳票日期不能在年結之前.")},
+        {partyDocumentKeys::LineFault, QStringLiteral("第")},
+        {partyDocumentKeys::AccountMissing, QStringLiteral("找不到第")}};
     int next = 13;
     const auto add = [&m, &next](const QString& text) { m.append({QString::number(next++), text}); };
     if (kind == PartyDocumentKind::Receivable) add(QStringLiteral("應收總金額 "));
@@ -381,10 +383,10 @@ QList<QPair<QString, QString>> PartyPosting::formMessages(PartyDocumentKind kind
     add(QString());
     // Keys of this program's own refusals.
     m.append(
-        {QStringLiteral("ACCOUNT"), customer ? QStringLiteral("請選擇應收帳戶.") : QStringLiteral("請選擇應付帳戶.")});
+        {partyDocumentKeys::NoPartyAccount, customer ? QStringLiteral("請選擇應收帳戶.") : QStringLiteral("請選擇應付帳戶.")});
     m.append(
-        {QStringLiteral("ASSET"), customer ? QStringLiteral("請選擇收款帳戶.") : QStringLiteral("請選擇付款帳戶.")});
-    m.append({QStringLiteral("EDIT"), QStringLiteral("這單據的傳票已被刪除, 已年結或不是這類單據, 不能更改.")});
+        {partyDocumentKeys::NoAssetAccount, customer ? QStringLiteral("請選擇收款帳戶.") : QStringLiteral("請選擇付款帳戶.")});
+    m.append({partyDocumentKeys::EditError, QStringLiteral("這單據的傳票已被刪除, 已年結或不是這類單據, 不能更改.")});
     return m;
 }
 
@@ -401,8 +403,8 @@ QString PartyPosting::message(PartyDocumentKind kind, const PartyRefusal& refusa
     if (refusal.key.isEmpty()) return QString();
     const QString def = messageDefault(kind, refusal.key);
     const QString head = text ? text(refusal.key, def) : def;
-    if (refusal.key == QLatin1String("11")) return head + QString::number(refusal.row) + refusal.tail;
-    if (refusal.key == QLatin1String("12"))
+    if (refusal.key == partyDocumentKeys::LineFault) return head + QString::number(refusal.row) + refusal.tail;
+    if (refusal.key == partyDocumentKeys::AccountMissing)
         return head + QString::number(refusal.row) + QStringLiteral("行帳戶編號") + QString::number(refusal.code) +
                QStringLiteral(".");
     return head;
@@ -411,7 +413,7 @@ QString PartyPosting::message(PartyDocumentKind kind, const PartyRefusal& refusa
 QString PartyPosting::creditQuestion(double balance, double limit, const MessageFn& text)
 {
     const QString head =
-        text ? text(QStringLiteral("13"), QStringLiteral("應收總金額 ")) : QStringLiteral("應收總金額 ");
+        text ? text(partyDocumentKeys::CreditLimit, QStringLiteral("應收總金額 ")) : QStringLiteral("應收總金額 ");
     return head + formatAmount(balance, false, -1) + QStringLiteral(" 大過客戶信貸額 ") +
            formatAmount(limit, false, -1) + QStringLiteral(". 加入這記錄嗎.");
 }

@@ -38,6 +38,25 @@ struct PartyDocumentDraft {
     oid_t edited = 0;       // the link record being changed; 0 for a new document
 };
 
+// The keys of a party document's refusals: what the posting returns and the entry form shows.
+namespace partyDocumentKeys {
+inline constexpr QLatin1String PartyMissing("7");  // no party with the id
+inline constexpr QLatin1String IdNotNumber("8");   // the number is no whole number
+inline constexpr QLatin1String IdExists("9");      // the number is taken
+inline constexpr QLatin1String BeforeClosing("10"); // the date lies in a closed period
+inline constexpr QLatin1String LineFault("11");    // a line's code or amount cells are wrong
+inline constexpr QLatin1String AccountMissing("12"); // a line's code names no leaf account
+inline constexpr QLatin1String CreditLimit("13");  // the question on a receivable past the credit limit
+inline constexpr QLatin1String NoPartyAccount("ACCOUNT");
+inline constexpr QLatin1String NoAssetAccount("ASSET");
+inline constexpr QLatin1String EditError("EDIT");
+// Keys the posting returns that are never shown as such: the voucher's own words, a composed
+// conversion message, and the party's own refusal standing for an input one.
+inline constexpr QLatin1String Voucher("VOUCHER");
+inline constexpr QLatin1String Conversion("CONVERSION");
+inline constexpr QLatin1String Party("PARTY");
+} // namespace partyDocumentKeys
+
 struct PartyRefusal {
     enum class Focus { None, Id, TransDate, PartySearch };
     QString key;     // empty: the silent refusal

@@ -19,8 +19,8 @@ const MessageList& AccountEnquiry::messages()
         {QStringLiteral("5"), QStringLiteral("借項")},
         {QStringLiteral("6"), QStringLiteral("貸項")},
         {QStringLiteral("7"), QStringLiteral("結餘")},
-        {QStringLiteral("8"), QStringLiteral("請按 [選擇帳戶] 鈕選擇一個會計帳戶.")},
-        {QStringLiteral("9"), QStringLiteral("找不到會計帳戶編號 '")},
+        {enquiryKeys::NoAccountChosen, QStringLiteral("請按 [選擇帳戶] 鈕選擇一個會計帳戶.")},
+        {enquiryKeys::AccountMissing, QStringLiteral("找不到會計帳戶編號 '")},
         {QStringLiteral("13"), QStringLiteral("期初結餘")},
         {QStringLiteral("14"), QString(64, QLatin1Char('-'))},
         {QStringLiteral("16"), QStringLiteral("最後結餘")},
@@ -28,17 +28,16 @@ const MessageList& AccountEnquiry::messages()
         {QStringLiteral("18"), QStringLiteral("沒有資料.")},
         {QStringLiteral("19"), QStringLiteral("檔案存在, 取代它嗎?")},
         {QStringLiteral("20"), QString()},
-        {QStringLiteral("AMOUNT"), QStringLiteral("金額錯誤.")},
+        {enquiryKeys::AmountError, QStringLiteral("金額錯誤.")},
     };
     return list;
 }
 
 namespace {
 
-QString text(const ReportTexts& texts, const char* key)
+QString text(const ReportTexts& texts, const QString& key)
 {
-    const QString k = QString::fromLatin1(key);
-    return reportText(texts, k, defaultText(AccountEnquiry::messages(), k));
+    return reportText(texts, key, defaultText(AccountEnquiry::messages(), key));
 }
 
 // The listed lines, formatted when read.
@@ -78,7 +77,7 @@ private:
 
 QString AccountEnquiry::refusalText(const EnquiryResult& result, int code, const ReportTexts& texts)
 {
-    if (result.refusal == QLatin1String("9")) return text(texts, "9") + QString::number(code) + QStringLiteral("'.");
+    if (result.refusal == enquiryKeys::AccountMissing) return text(texts, enquiryKeys::AccountMissing) + QString::number(code) + QStringLiteral("'.");
     return reportText(texts, result.refusal, defaultText(messages(), result.refusal));
 }
 
@@ -86,14 +85,14 @@ EnquiryResult AccountEnquiry::run(const EnquiryRequest& request, const ReportTex
 {
     EnquiryResult r;
     if (request.code == 0) {
-        r.refusal = QStringLiteral("8");
+        r.refusal = enquiryKeys::NoAccountChosen;
         return r;
     }
     std::optional<double> amount;
     if (!request.amount.trimmed().isEmpty()) {
         amount = tryAmountTextToNumber(request.amount);
         if (!amount) {
-            r.refusal = QStringLiteral("AMOUNT");
+            r.refusal = enquiryKeys::AmountError;
             return r;
         }
     }
@@ -101,7 +100,7 @@ EnquiryResult AccountEnquiry::run(const EnquiryRequest& request, const ReportTex
         QStringLiteral("SELECT oid, accCode, chinese, type FROM AccCat WHERE accCode = ?1 ORDER BY oid LIMIT 1"));
     acc.bind(1, request.code);
     if (!acc.next()) {
-        r.refusal = QStringLiteral("9");
+        r.refusal = enquiryKeys::AccountMissing;
         return r;
     }
     const dbReference<AccCat> account(oid_t(acc.integer(0)));

@@ -53,6 +53,13 @@ struct EnquiryNumbers {
     int operator[](size_t i) const { return lines->numberAt(i); }
 };
 
+// The keys of the enquiry's refusals: what a run returns and the screen shows.
+namespace enquiryKeys {
+inline constexpr QLatin1String NoAccountChosen("8"); // no account chosen
+inline constexpr QLatin1String AccountMissing("9");  // no account of the code
+inline constexpr QLatin1String AmountError("AMOUNT"); // the amount filter is not a number
+} // namespace enquiryKeys
+
 struct EnquiryResult {
     // "8" no account chosen, "9" no account of the code, "AMOUNT" the amount filter is not a number.
     QString refusal;

@@ -4,12 +4,12 @@ namespace lumora {
 
 namespace {
 
-ChartMessage lineMessage(const char* key, int line, const QString& tail)
+ChartMessage lineMessage(QLatin1String key, int line, const QString& tail)
 {
-    return ChartMessage{QString::fromUtf8(key), QString::number(line), tail};
+    return ChartMessage{key, QString::number(line), tail};
 }
 
-ChartMessage simple(const char* key) { return ChartMessage{QString::fromUtf8(key), {}, {}}; }
+ChartMessage simple(QLatin1String key) { return ChartMessage{key, {}, {}}; }
 
 QString codeText(int code) { return QString::number(code); }
 
@@ -20,27 +20,27 @@ ChartMessage ChartImportCheck::message(const ChartOfAccounts::ImportResult& resu
     using Status = ChartOfAccounts::ImportStatus;
     switch (result.status) {
     case Status::Imported: return {};
-    case Status::VouchersExist: return simple("31");
-    case Status::BadLevel: return lineMessage("IMPORT_LEVEL", result.line, QStringLiteral(" 行比上一行深多於一層."));
+    case Status::VouchersExist: return simple(chartKeys::VouchersExist);
+    case Status::BadLevel: return lineMessage(chartKeys::ImportLevel, result.line, QStringLiteral(" 行比上一行深多於一層."));
     case Status::BadLine:
-        return lineMessage("IMPORT_NO_CODE", result.line, QStringLiteral(" 行沒有帳戶編號: ") + result.text.trimmed());
-    case Status::Empty: return simple("IMPORT_EMPTY");
+        return lineMessage(chartKeys::ImportNoCode, result.line, QStringLiteral(" 行沒有帳戶編號: ") + result.text.trimmed());
+    case Status::Empty: return simple(chartKeys::ImportEmpty);
     case Status::BadTop:
-        return lineMessage("IMPORT_TOP", result.line,
+        return lineMessage(chartKeys::ImportTop, result.line,
                            QStringLiteral(" 行的主帳戶編號 ") + codeText(result.code) +
                                QStringLiteral(" 必須是 1000 至 8000."));
     case Status::BadDigit:
-        return lineMessage("IMPORT_DIGIT", result.line,
+        return lineMessage(chartKeys::ImportDigit, result.line,
                            QStringLiteral(" 行的帳戶編號 ") + codeText(result.code) +
                                QStringLiteral(" 第一個數字必須是 '") + QString::number(result.digit) +
                                QStringLiteral("'."));
     case Status::Duplicate:
-        return lineMessage("IMPORT_DUPLICATE", result.line,
+        return lineMessage(chartKeys::ImportDuplicate, result.line,
                            QStringLiteral(" 行的帳戶編號 ") + codeText(result.code) + QStringLiteral(" 重複."));
-    case Status::CustomerAccount: return simple("IMPORT_CUSTOMER");
-    case Status::SupplierAccount: return simple("IMPORT_SUPPLIER");
-    case Status::SampleExists: return simple("IMPORT_SAMPLE");
-    case Status::ClosingExists: return simple("IMPORT_CLOSING");
+    case Status::CustomerAccount: return simple(chartKeys::ImportCustomer);
+    case Status::SupplierAccount: return simple(chartKeys::ImportSupplier);
+    case Status::SampleExists: return simple(chartKeys::ImportSample);
+    case Status::ClosingExists: return simple(chartKeys::ImportClosing);
     }
     return {};
 }

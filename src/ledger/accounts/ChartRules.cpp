@@ -13,59 +13,59 @@ using Messages = QList<QPair<QString, QString>>;
 Messages buildMessages()
 {
     Messages m;
-    auto add = [&m](const char* key, const char* text) { m.append({QString::fromUtf8(key), QString::fromUtf8(text)}); };
-    add("1", "請先選擇母帳戶.");
-    add("2", "帳戶");
-    add("3", "還有供應商使用這帳戶, 不能在此加入子帳戶.");
-    add("4", "還有客戶使用這帳戶, 不能在此加入子帳戶.");
-    add("5", "帳戶編號'");
-    add("6", "找不到帳戶編號:");
-    add("7", "請先選擇帳戶.");
-    add("8", "請先刪除'");
-    add("9", "刪除帳戶'");
-    add("10", "不能刪除主帳戶.");
-    add("11", "主帳戶最少要有一個子帳戶.");
-    add("12", "還有傳票 (編號:");
-    add("13", "還有傳票範本'");
-    add("14", "還有結帳使用這帳戶, 不能刪除.");
-    add("15", "還有供應商使用這帳戶, 不能刪除.");
-    add("16", "還有客戶使用這帳戶, 不能刪除.");
-    add("17", "還有貨品使用這帳戶, 不能刪除.");
-    add("18", "不能更改主帳戶.");
-    add("19", "帳戶編號 '");
-    add("20", "不可以轉移有子帳戶的帳戶.");
-    add("21", "沒有可轉移的帳戶.");
-    add("22", "沒有可轉移的傳票.");
-    add("23", "己成功轉移");
-    add("24", "開始值");
-    add("25", "0");
-    add("26", "");
-    add("27", "");
-    add("28", "0");
-    add("29", "第一層        第二層        第三層      第四層");
-    add("30", "傳票編號'");
-    add("31", "已有傳票, 無法匯入");
+    auto add = [&m](QLatin1String key, const char* text) { m.append({key, QString::fromUtf8(text)}); };
+    add(chartKeys::ChooseParent, "請先選擇母帳戶.");
+    add(chartKeys::ParentHasVouchers, "帳戶");
+    add(chartKeys::ParentHasSuppliers, "還有供應商使用這帳戶, 不能在此加入子帳戶.");
+    add(chartKeys::ParentHasCustomers, "還有客戶使用這帳戶, 不能在此加入子帳戶.");
+    add(chartKeys::CodeHead, "帳戶編號'");
+    add(chartKeys::ParentMissing, "找不到帳戶編號:");
+    add(chartKeys::ChooseAccount, "請先選擇帳戶.");
+    add(chartKeys::DeleteChildrenFirst, "請先刪除'");
+    add(chartKeys::DeleteQuestion, "刪除帳戶'");
+    add(chartKeys::DeleteTopAccount, "不能刪除主帳戶.");
+    add(chartKeys::LastChild, "主帳戶最少要有一個子帳戶.");
+    add(chartKeys::UsedByVoucher, "還有傳票 (編號:");
+    add(chartKeys::UsedBySample, "還有傳票範本'");
+    add(chartKeys::UsedByClosing, "還有結帳使用這帳戶, 不能刪除.");
+    add(chartKeys::UsedBySupplier, "還有供應商使用這帳戶, 不能刪除.");
+    add(chartKeys::UsedByCustomer, "還有客戶使用這帳戶, 不能刪除.");
+    add(QLatin1String("17"), "還有貨品使用這帳戶, 不能刪除.");
+    add(chartKeys::ChangeTopAccount, "不能更改主帳戶.");
+    add(chartKeys::NewCodeExists, "帳戶編號 '");
+    add(chartKeys::MoveHasChildren, "不可以轉移有子帳戶的帳戶.");
+    add(chartKeys::NoMoveTarget, "沒有可轉移的帳戶.");
+    add(chartKeys::NothingToMove, "沒有可轉移的傳票.");
+    add(chartKeys::Moved, "己成功轉移");
+    add(QLatin1String("24"), "開始值");
+    add(QLatin1String("25"), "0");
+    add(QLatin1String("26"), "");
+    add(QLatin1String("27"), "");
+    add(QLatin1String("28"), "0");
+    add(chartKeys::PrintHeader, "第一層        第二層        第三層      第四層");
+    add(QLatin1String("30"), "傳票編號'");
+    add(chartKeys::VouchersExist, "已有傳票, 無法匯入");
     // Checks of this program beyond the table above.
-    add("CLOSE_ACCOUNT", "帳戶");
-    add("CLOSE_VALUE", "帳戶");
-    add("IMPORT_NO_CODE", "匯入檔第 ");
-    add("IMPORT_LEVEL", "匯入檔第 ");
-    add("IMPORT_DUPLICATE", "匯入檔第 ");
-    add("IMPORT_TOP", "匯入檔第 ");
-    add("IMPORT_DIGIT", "匯入檔第 ");
-    add("IMPORT_EMPTY", "匯入檔沒有帳戶, 無法匯入");
-    add("IMPORT_CUSTOMER", "還有客戶使用帳戶, 無法匯入");
-    add("IMPORT_SUPPLIER", "還有供應商使用帳戶, 無法匯入");
-    add("IMPORT_SAMPLE", "還有傳票範本使用帳戶, 無法匯入");
-    add("IMPORT_CLOSING", "已有結帳資料, 無法匯入");
-    add("FILE_READ", "無法讀取檔案: ");
-    add("FILE_WRITE", "無法寫入檔案: ");
+    add(chartKeys::ClosingAccount, "帳戶");
+    add(chartKeys::ClosingValue, "帳戶");
+    add(chartKeys::ImportNoCode, "匯入檔第 ");
+    add(chartKeys::ImportLevel, "匯入檔第 ");
+    add(chartKeys::ImportDuplicate, "匯入檔第 ");
+    add(chartKeys::ImportTop, "匯入檔第 ");
+    add(chartKeys::ImportDigit, "匯入檔第 ");
+    add(chartKeys::ImportEmpty, "匯入檔沒有帳戶, 無法匯入");
+    add(chartKeys::ImportCustomer, "還有客戶使用帳戶, 無法匯入");
+    add(chartKeys::ImportSupplier, "還有供應商使用帳戶, 無法匯入");
+    add(chartKeys::ImportSample, "還有傳票範本使用帳戶, 無法匯入");
+    add(chartKeys::ImportClosing, "已有結帳資料, 無法匯入");
+    add(chartKeys::FileRead, "無法讀取檔案: ");
+    add(chartKeys::FileWrite, "無法寫入檔案: ");
     return m;
 }
 
-ChartMessage msg(const char* key, const QString& value = QString(), const QString& tail = QString())
+ChartMessage msg(QLatin1String key, const QString& value = QString(), const QString& tail = QString())
 {
-    return ChartMessage{QString::fromUtf8(key), value, tail};
+    return ChartMessage{key, value, tail};
 }
 
 int countWhere(dbAnyCursor& cursor, const char* condition, int code)
@@ -123,7 +123,7 @@ void removeChild(dbArray<dbReference<AccCat>>& childs, const dbReference<AccCat>
 }
 
 // The refusal while a supplier or a customer still uses the account; none when neither does.
-ChartMessage partyRefusal(int code, const char* supplierKey, const char* customerKey)
+ChartMessage partyRefusal(int code, QLatin1String supplierKey, QLatin1String customerKey)
 {
     {
         dbCursor<Supplier> suppliers;
@@ -198,19 +198,19 @@ ChartMessage ChartRules::checkAddUnder(int parentCode)
     {
         dbCursor<Voucher> lines;
         if (countWhere(lines, "accCat.accCode=", parentCode) > 0)
-            return msg("2", codeText, QStringLiteral("已有一些傳票, 不能在此加入子帳戶."));
+            return msg(chartKeys::ParentHasVouchers, codeText, QStringLiteral("已有一些傳票, 不能在此加入子帳戶."));
     }
-    if (const ChartMessage refusal = partyRefusal(parentCode, "3", "4")) return refusal;
+    if (const ChartMessage refusal = partyRefusal(parentCode, chartKeys::ParentHasSuppliers, chartKeys::ParentHasCustomers)) return refusal;
     // A parent carries no value of its own: the closing's equity account, or an account whose value
     // at the latest closing is not zero, would lose that value from every report.
     dbReference<AccCat> parentRef;
     if (find(parentCode, nullptr, &parentRef)) {
         dbCursor<AccValue> settings;
         if (settings.select() > 0 && settings->closeCat == parentRef)
-            return msg("CLOSE_ACCOUNT", codeText, QStringLiteral("是結帳時收取淨損益的帳戶, 不能在此加入子帳戶."));
+            return msg(chartKeys::ClosingAccount, codeText, QStringLiteral("是結帳時收取淨損益的帳戶, 不能在此加入子帳戶."));
         if (const std::optional<Closing> latest = YearEndRules::latestClosing()) {
             if (std::fabs(YearEndRules::valueAt(*latest, parentRef)) >= 0.000001)
-                return msg("CLOSE_VALUE", codeText, QStringLiteral("在上次結帳時有結餘, 不能在此加入子帳戶."));
+                return msg(chartKeys::ClosingValue, codeText, QStringLiteral("在上次結帳時有結餘, 不能在此加入子帳戶."));
         }
     }
     return {};
@@ -226,9 +226,9 @@ int ChartRules::proposeCode(int parentCode)
 ChartMessage ChartRules::addAccount(int parentCode, int type, int code, const QString& name, const QString& searchKey,
                                     int* index)
 {
-    if (find(code)) return msg("5", QString::number(code), QStringLiteral("'已存在."));
+    if (find(code)) return msg(chartKeys::CodeHead, QString::number(code), QStringLiteral("'已存在."));
     dbCursor<AccCat> parent(dbCursorForUpdate);
-    if (selectCode(parent, parentCode) == 0) return msg("6", QString::number(parentCode));
+    if (selectCode(parent, parentCode) == 0) return msg(chartKeys::ParentMissing, QString::number(parentCode));
     dbSavepoint save;
     AccCat record;
     record.type = int1(type);
@@ -248,15 +248,15 @@ ChartMessage ChartRules::addAccount(int parentCode, int type, int code, const QS
 
 ChartMessage ChartRules::checkChange(int code)
 {
-    if (!find(code)) return msg("5", QString::number(code), QStringLiteral("'不存在."));
-    if (!findParent(code)) return msg("18");
+    if (!find(code)) return msg(chartKeys::CodeHead, QString::number(code), QStringLiteral("'不存在."));
+    if (!findParent(code)) return msg(chartKeys::ChangeTopAccount);
     return {};
 }
 
 ChartMessage ChartRules::changeAccount(int oldCode, int newCode, const QString& name, const QString& searchKey)
 {
     if (const ChartMessage refusal = checkChange(oldCode)) return refusal;
-    if (newCode != oldCode && find(newCode)) return msg("19", QString::number(newCode), QStringLiteral("' 已存在."));
+    if (newCode != oldCode && find(newCode)) return msg(chartKeys::NewCodeExists, QString::number(newCode), QStringLiteral("' 已存在."));
     dbReference<AccCat> parentRef;
     findParent(oldCode, nullptr, &parentRef);
     dbSavepoint save;
@@ -286,14 +286,14 @@ ChartMessage ChartRules::deleteAccount(int code, const std::function<bool(const 
     if (deleted) *deleted = false;
     AccCat record;
     dbReference<AccCat> ref;
-    if (!find(code, &record, &ref)) return msg("5", QString::number(code), QStringLiteral("'不存在."));
+    if (!find(code, &record, &ref)) return msg(chartKeys::CodeHead, QString::number(code), QStringLiteral("'不存在."));
     const QString text = nodeText(record.accCode, record.chinese);
-    if (!record.childs.empty()) return msg("8", text, QStringLiteral("'的子帳戶."));
+    if (!record.childs.empty()) return msg(chartKeys::DeleteChildrenFirst, text, QStringLiteral("'的子帳戶."));
     if (confirm && !confirm(text)) return {};
     AccCat parentRecord;
     dbReference<AccCat> parentRef;
-    if (!findParent(code, &parentRecord, &parentRef)) return msg("10");
-    if (parentRecord.childs.length() == 1 && !findParent(parentRecord.accCode)) return msg("11");
+    if (!findParent(code, &parentRecord, &parentRef)) return msg(chartKeys::DeleteTopAccount);
+    if (parentRecord.childs.length() == 1 && !findParent(parentRecord.accCode)) return msg(chartKeys::LastChild);
     {
         dbCursor<Voucher> lines;
         if (countWhere(lines, "accCat.accCode=", code) > 0) {
@@ -301,7 +301,7 @@ ChartMessage ChartRules::deleteAccount(int code, const std::function<bool(const 
             const QString id = db.fetchRecord(GeneralLedger::dbDescriptor(), lines->generalLedger.getOid(), &header)
                                    ? QString::number(header.id)
                                    : QString();
-            return msg("12", id, QStringLiteral(") 使用這帳戶, 不能刪除."));
+            return msg(chartKeys::UsedByVoucher, id, QStringLiteral(") 使用這帳戶, 不能刪除."));
         }
     }
     {
@@ -309,14 +309,14 @@ ChartMessage ChartRules::deleteAccount(int code, const std::function<bool(const 
         if (countWhere(samples, "accCat.accCode=", code) > 0) {
             GLSample sample;
             db.fetchRecord(GLSample::dbDescriptor(), samples->glSample.getOid(), &sample);
-            return msg("13", sample.name, QStringLiteral("' 使用這帳戶, 不能刪除."));
+            return msg(chartKeys::UsedBySample, sample.name, QStringLiteral("' 使用這帳戶, 不能刪除."));
         }
     }
     {
         dbCursor<YearEndValue> values;
-        if (countWhere(values, "accCat.accCode=", code) > 0) return msg("14");
+        if (countWhere(values, "accCat.accCode=", code) > 0) return msg(chartKeys::UsedByClosing);
     }
-    if (const ChartMessage refusal = partyRefusal(code, "15", "16")) return refusal;
+    if (const ChartMessage refusal = partyRefusal(code, chartKeys::UsedBySupplier, chartKeys::UsedByCustomer)) return refusal;
     dbSavepoint save;
     dbCursor<AccCat> parent(dbCursorForUpdate);
     parent.at(parentRef);
@@ -379,9 +379,9 @@ bool ChartRules::drop(int dragCode, int targetCode)
 ChartMessage ChartRules::planTransfer(int code, TransferPlan* plan)
 {
     AccCat record;
-    if (!find(code, &record)) return msg("5", QString::number(code), QStringLiteral("'不存在."));
-    if (!findParent(code)) return msg("18");
-    if (!record.childs.empty()) return msg("20");
+    if (!find(code, &record)) return msg(chartKeys::CodeHead, QString::number(code), QStringLiteral("'不存在."));
+    if (!findParent(code)) return msg(chartKeys::ChangeTopAccount);
+    if (!record.childs.empty()) return msg(chartKeys::MoveHasChildren);
     TransferPlan p;
     p.code = code;
     p.fromText = nodeText(record.accCode, record.chinese);
@@ -390,7 +390,7 @@ ChartMessage ChartRules::planTransfer(int code, TransferPlan* plan)
         int4 c = code;
         dbQuery q;
         q = "accCode!=", c, "and length(childs)=0 order by accCode";
-        if (candidates.select(q) == 0) return msg("21");
+        if (candidates.select(q) == 0) return msg(chartKeys::NoMoveTarget);
         do {
             p.targets.push_back(candidates.currentId());
             p.targetTexts << nodeText(candidates->accCode, candidates->chinese);

@@ -22,6 +22,48 @@
 
 namespace lumora {
 
+// The keys of the chart screen's messages that its rules return and the screen shows.
+namespace chartKeys {
+inline constexpr QLatin1String ChooseParent("1");        // no parent chosen to add under
+inline constexpr QLatin1String ParentHasVouchers("2");   // the parent has voucher lines
+inline constexpr QLatin1String ParentHasSuppliers("3");  // a supplier uses the parent
+inline constexpr QLatin1String ParentHasCustomers("4");  // a customer uses the parent
+inline constexpr QLatin1String CodeHead("5");            // an account code that is taken or missing
+inline constexpr QLatin1String ParentMissing("6");       // no parent with the code
+inline constexpr QLatin1String ChooseAccount("7");       // no account chosen
+inline constexpr QLatin1String DeleteChildrenFirst("8"); // the account has children
+inline constexpr QLatin1String DeleteQuestion("9");      // the question before a delete
+inline constexpr QLatin1String DeleteTopAccount("10");   // a top account is never deleted
+inline constexpr QLatin1String LastChild("11");          // a top account keeps one child
+inline constexpr QLatin1String UsedByVoucher("12");      // voucher lines use the account
+inline constexpr QLatin1String UsedBySample("13");       // a voucher sample uses the account
+inline constexpr QLatin1String UsedByClosing("14");      // a closing uses the account
+inline constexpr QLatin1String UsedBySupplier("15");     // a supplier uses the account
+inline constexpr QLatin1String UsedByCustomer("16");     // a customer uses the account
+inline constexpr QLatin1String ChangeTopAccount("18");   // a top account is never changed
+inline constexpr QLatin1String NewCodeExists("19");      // the new code is taken
+inline constexpr QLatin1String MoveHasChildren("20");    // an account with children is never moved
+inline constexpr QLatin1String NoMoveTarget("21");       // no other leaf to move to
+inline constexpr QLatin1String NothingToMove("22");      // no vouchers to move
+inline constexpr QLatin1String Moved("23");              // the vouchers moved
+inline constexpr QLatin1String PrintHeader("29");        // the printed chart's level header
+inline constexpr QLatin1String VouchersExist("31");      // vouchers stand in the way of an import
+inline constexpr QLatin1String ClosingAccount("CLOSE_ACCOUNT"); // the parent is the closing's equity account
+inline constexpr QLatin1String ClosingValue("CLOSE_VALUE"); // the parent had a value at the latest closing
+inline constexpr QLatin1String ImportNoCode("IMPORT_NO_CODE");
+inline constexpr QLatin1String ImportLevel("IMPORT_LEVEL");
+inline constexpr QLatin1String ImportDuplicate("IMPORT_DUPLICATE");
+inline constexpr QLatin1String ImportTop("IMPORT_TOP");
+inline constexpr QLatin1String ImportDigit("IMPORT_DIGIT");
+inline constexpr QLatin1String ImportEmpty("IMPORT_EMPTY");
+inline constexpr QLatin1String ImportCustomer("IMPORT_CUSTOMER");
+inline constexpr QLatin1String ImportSupplier("IMPORT_SUPPLIER");
+inline constexpr QLatin1String ImportSample("IMPORT_SAMPLE");
+inline constexpr QLatin1String ImportClosing("IMPORT_CLOSING");
+inline constexpr QLatin1String FileRead("FILE_READ");
+inline constexpr QLatin1String FileWrite("FILE_WRITE");
+} // namespace chartKeys
+
 // A message of the chart screen: the text registered under `key`, then `value`, then `tail`.
 // A null message (no key) means "no refusal".
 struct ChartMessage {

@@ -33,6 +33,7 @@ using lumora::ChartMessage;
 using lumora::ChartNode;
 using lumora::ChartRules;
 using lumora::VoucherPosting;
+namespace chartKeys = lumora::chartKeys;
 
 namespace {
 TAccCatForm::SettingsMaker& settingsMakerSlot()
@@ -197,10 +198,9 @@ TAccCatForm::TAccCatForm(QWidget* owner) : TSForm(owner)
     if (db.isOpen()) db.commit();
 }
 
-QString TAccCatForm::message(const char* key)
+QString TAccCatForm::message(QLatin1String key)
 {
-    const QString k = QString::fromLatin1(key);
-    return MessageText(k, ChartRules::defaultText(k));
+    return MessageText(key, ChartRules::defaultText(key));
 }
 
 void TAccCatForm::showMessage(const ChartMessage& m)
@@ -298,7 +298,7 @@ void TAccCatForm::addAccClick()
         TAccForm dialog(this);
         dialog.accCat->setText(ActiveCategoryName());
         if (!node) {
-            showInfo(message("1"), this);
+            showInfo(message(chartKeys::ChooseParent), this);
             return;
         }
         const int parentCode = nodeCode(node);
@@ -323,13 +323,13 @@ void TAccCatForm::updateAccClick()
     guarded([this] {
         QTreeWidgetItem* node = selectedNode();
         if (!node) {
-            showInfo(message("7"), this);
+            showInfo(message(chartKeys::ChooseAccount), this);
             return;
         }
         TAccForm dialog(this);
         dialog.accCat->setText(ActiveCategoryName());
         if (!node->parent()) {
-            showInfo(message("18"), this);
+            showInfo(message(chartKeys::ChangeTopAccount), this);
             return;
         }
         const int code = nodeCode(node);
@@ -356,11 +356,11 @@ void TAccCatForm::deleteAccClick()
     guarded([this] {
         QTreeWidgetItem* node = selectedNode();
         if (!node) {
-            showInfo(message("7"), this);
+            showInfo(message(chartKeys::ChooseAccount), this);
             return;
         }
         if (node->childCount() > 0) {
-            showInfo(message("8") + node->text(0) + QStringLiteral("'的子帳戶."), this);
+            showInfo(message(chartKeys::DeleteChildrenFirst) + node->text(0) + QStringLiteral("'的子帳戶."), this);
             return;
         }
         const int code = nodeCode(node);
@@ -368,7 +368,7 @@ void TAccCatForm::deleteAccClick()
         int parentCode = node->parent() ? nodeCode(node->parent()) : 0;
         bool deleted = false;
         const ChartMessage refusal = ChartRules::deleteAccount(
-            code, [this, text](const QString&) { return askYesNo(message("9") + text + QStringLiteral("' ?"), this); },
+            code, [this, text](const QString&) { return askYesNo(message(chartKeys::DeleteQuestion) + text + QStringLiteral("' ?"), this); },
             &deleted);
         if (refused(refusal) || !deleted) return;
         reloadAndSelect(parentCode);
@@ -413,22 +413,22 @@ void TAccCatForm::transferButtonClick()
     guarded([this] {
         QTreeWidgetItem* node = selectedNode();
         if (!node) {
-            showInfo(message("7"), this);
+            showInfo(message(chartKeys::ChooseAccount), this);
             return;
         }
         if (!node->parent()) {
-            showInfo(message("18"), this);
+            showInfo(message(chartKeys::ChangeTopAccount), this);
             return;
         }
         if (node->childCount() > 0) {
-            showInfo(message("20"), this);
+            showInfo(message(chartKeys::MoveHasChildren), this);
             return;
         }
         ChartRules::TransferPlan plan;
         if (refused(ChartRules::planTransfer(nodeCode(node), &plan))) return;
         const std::vector<oid_t> lines = VoucherPosting::openLinesOf(plan.account);
         if (lines.empty()) {
-            showInfo(message("22"), this);
+            showInfo(message(chartKeys::NothingToMove), this);
             return;
         }
         TAccMoveForm dialog(this);
@@ -443,11 +443,11 @@ void TAccCatForm::transferButtonClick()
         if (target < 0 || size_t(target) >= plan.targets.size()) return;
         const int moved = VoucherPosting::moveOpenLines(plan.account, plan.targets[size_t(target)]);
         db.commit();
-        showInfo(message("23") + QString::number(moved) + QStringLiteral("個傳票."), this);
+        showInfo(message(chartKeys::Moved) + QString::number(moved) + QStringLiteral("個傳票."), this);
     });
 }
 
-ReportTable TAccCatForm::printTable() { return ChartRules::printTable(chart.trees, message("29")); }
+ReportTable TAccCatForm::printTable() { return ChartRules::printTable(chart.trees, message(chartKeys::PrintHeader)); }
 
 void TAccCatForm::printActionExecute()
 {
@@ -484,7 +484,7 @@ void TAccCatForm::exportButtonClick()
         for (int i = 0; i < 8; ++i) accPageControl->setCurrentIndex(i);
         QString error;
         if (!writeFileAtomically(path, chart.exportBytes(), &error))
-            showMessage(ChartMessage{QStringLiteral("FILE_WRITE"), path,
+            showMessage(ChartMessage{chartKeys::FileWrite, path,
                                      error.isEmpty() ? QString() : QLatin1Char('\n') + error});
     });
 }
@@ -498,7 +498,7 @@ void TAccCatForm::importButtonClick()
             if (path.isEmpty()) return;
             QFile file(path);
             if (!file.open(QIODevice::ReadOnly)) {
-                showMessage(ChartMessage{QStringLiteral("FILE_READ"), path, {}});
+                showMessage(ChartMessage{chartKeys::FileRead, path, {}});
                 return;
             }
             text = lumora::ChartText::decode(file.readAll());

@@ -135,7 +135,7 @@ private:
     // Shows a refusal; true when there was one.
     bool refused(const lumora::ChartMessage& m);
     QTreeWidgetItem* selectedNode() const;
-    QString message(const char* key);
+    QString message(QLatin1String key);
     void showTrees();
     // Rebuilds the trees from the database and selects the account's node in the active tree.
     void reloadAndSelect(int code);

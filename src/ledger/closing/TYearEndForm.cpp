@@ -23,11 +23,11 @@ namespace {
 
 const char* const messages[][2] = {
     {"1", "是否決定把 '"},
-    {"2", nullptr}, // YearEndRules::refusalText
+    {lumora::closingKeys::NotAfterClosing.data(), nullptr}, // YearEndRules::refusalText
     {"3", "結帳完成. '"},
     {"4", "沒有以往結帳資料."},
     {"5", "要取消 '"},
-    {"NO_EQUITY", nullptr}, // YearEndRules::refusalText
+    {lumora::closingKeys::NoEquity.data(), nullptr}, // YearEndRules::refusalText
     {"DATE_ERROR", "結帳日期錯誤."},
 };
 

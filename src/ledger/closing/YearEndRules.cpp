@@ -150,16 +150,16 @@ YearEndRules::EquityChoice YearEndRules::equityChoice()
 
 QString YearEndRules::refusalText(const QString& key)
 {
-    if (key == QLatin1String("2")) return QStringLiteral("結帳日期必須在上次結帳之後.");
-    if (key == QLatin1String("NO_EQUITY"))
+    if (key == closingKeys::NotAfterClosing) return QStringLiteral("結帳日期必須在上次結帳之後.");
+    if (key == closingKeys::NoEquity)
         return QStringLiteral("沒有可收取淨損益的股本帳戶, 請先在科目表的股本之下加入帳戶.");
     return {};
 }
 
 QString YearEndRules::closeRefusal(const QDate& day, const dbReference<AccCat>& equity)
 {
-    if (isClosed(closingStamp(day))) return QStringLiteral("2");
-    if (!isLeafEquity(equity)) return QStringLiteral("NO_EQUITY");
+    if (isClosed(closingStamp(day))) return closingKeys::NotAfterClosing;
+    if (!isLeafEquity(equity)) return closingKeys::NoEquity;
     return {};
 }
 

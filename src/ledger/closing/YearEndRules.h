@@ -29,6 +29,12 @@ struct Closing {
     double profitLost = 0; // the period's result as stored (a profit negative)
 };
 
+// The keys of the closing screen's refusals: what closeRefusal returns and the screen shows.
+namespace closingKeys {
+inline constexpr QLatin1String NotAfterClosing("2"); // the day is not after the latest closing
+inline constexpr QLatin1String NoEquity("NO_EQUITY"); // no leaf equity account to close into
+} // namespace closingKeys
+
 class YearEndRules {
 public:
     // ---- the closings ----------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include "ledger/closing/LedgerBalances.h"
 #include "ledger/vouchers/VoucherPosting.h"
+#include "ledger/vouchers/VoucherRules.h"
 #include "core/Amounts.h"
 #include "core/FailureText.h"
 
@@ -23,11 +24,11 @@ const std::vector<std::pair<QString, QString>>& quickBookMessages()
         {QStringLiteral("7"), QStringLiteral("結餘")},
         {QStringLiteral("8"), QStringLiteral("帳戶編號")},
         {QStringLiteral("9"), QStringLiteral("帳戶名稱")},
-        {QStringLiteral("10"), QStringLiteral("請選擇帳戶.")},
-        {QStringLiteral("12"), QStringLiteral("傳票編號已存在.")},
-        {QStringLiteral("13"), QStringLiteral("傳票日期不能在年結之前.")},
-        {QStringLiteral("14"), QStringLiteral("第")},
-        {QStringLiteral("15"), QStringLiteral("找不到第")},
+        {quickBookKeys::NoMainAccount, QStringLiteral("請選擇帳戶.")},
+        {quickBookKeys::IdExists, QStringLiteral("傳票編號已存在.")},
+        {quickBookKeys::BeforeClosing, QStringLiteral("傳票日期不能在年結之前.")},
+        {quickBookKeys::RowHead, QStringLiteral("第")},
+        {quickBookKeys::AccountMissing, QStringLiteral("找不到第")},
         {QStringLiteral("16"), QStringLiteral("是否關閉?")},
         {QStringLiteral("23"), QStringLiteral("帳戶: ")},
         {QStringLiteral("24"), QStringLiteral("備註: ")},
@@ -300,9 +301,8 @@ bool holdsMovement(const QuickRow& row)
 QuickSaveResult QuickBookPosting::save(const dbReference<AccCat>& mainAccount, const QString& remark,
                                        const QuickRows& rows, const MessageFn& text)
 {
-    const auto msg = [&text](const char* key) {
-        const QString k = QString::fromLatin1(key);
-        return text ? text(k, quickMessageDefault(k)) : quickMessageDefault(k);
+    const auto msg = [&text](QLatin1String key) {
+        return text ? text(key, quickMessageDefault(key)) : quickMessageDefault(key);
     };
     QuickSaveResult result;
     const auto refuse = [&](int row, const QString& message) {
@@ -310,11 +310,11 @@ QuickSaveResult QuickBookPosting::save(const dbReference<AccCat>& mainAccount, c
         result.message = message;
         return result;
     };
-    const auto rowText = [&](int r, const QString& tail) { return msg("14") + QString::number(r) + tail; };
+    const auto rowText = [&](int r, const QString& tail) { return msg(quickBookKeys::RowHead) + QString::number(r) + tail; };
     if (rows.size() < 2 || rows[1][qCode].isEmpty()) return result;
     if (mainAccount.isNull()) {
         result.noMainAccount = true;
-        return refuse(0, msg("10"));
+        return refuse(0, msg(quickBookKeys::NoMainAccount));
     }
     int n = 0; // the next voucher number
     {
@@ -372,10 +372,10 @@ QuickSaveResult QuickBookPosting::save(const dbReference<AccCat>& mainAccount, c
         const VoucherSaveResult stored = posting.post();
         if (!stored.stored) {
             const QString& key = stored.refusal.key;
-            if (key == QLatin1String("3")) return undo(r, msg("12"));
-            if (key == QLatin1String("4")) return undo(r, msg("13"));
-            if (key == QLatin1String("6") && stored.refusal.row == 2)
-                return undo(r, msg("15") + QString::number(r) + QStringLiteral("行帳戶編號") + QString::number(*code) +
+            if (key == voucherKeys::IdExists) return undo(r, msg(quickBookKeys::IdExists));
+            if (key == voucherKeys::BeforeClosing) return undo(r, msg(quickBookKeys::BeforeClosing));
+            if (key == voucherKeys::AccountMissing && stored.refusal.row == 2)
+                return undo(r, msg(quickBookKeys::AccountMissing) + QString::number(r) + QStringLiteral("行帳戶編號") + QString::number(*code) +
                                    QStringLiteral("."));
             // Whatever else the posting refuses (the days-back limit, a main account no longer a
             // leaf): the row and the voucher form's words.

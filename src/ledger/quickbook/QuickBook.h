@@ -104,6 +104,15 @@ public:
                                 const MessageFn& text = MessageFn());
 };
 
+// The keys of the quick book's refusals, as the save words them.
+namespace quickBookKeys {
+inline constexpr QLatin1String NoMainAccount("10");  // no account chosen above the grid
+inline constexpr QLatin1String IdExists("12");       // the next voucher number is taken
+inline constexpr QLatin1String BeforeClosing("13");  // a row's date lies in a closed period
+inline constexpr QLatin1String RowHead("14");        // the head of a row's refusal
+inline constexpr QLatin1String AccountMissing("15"); // a row's code names no leaf account
+} // namespace quickBookKeys
+
 // The quick book's messages, (key, default text) in the order the form registers them.
 const std::vector<std::pair<QString, QString>>& quickBookMessages();
 QString quickMessageDefault(const QString& key);

@@ -35,16 +35,16 @@ DemoLedgerBuilder::DemoLedgerBuilder(Draw draw) : m_draw(std::move(draw))
 const QList<QPair<QString, QString>>& DemoLedgerBuilder::messages()
 {
     static const QList<QPair<QString, QString>> m = {
-        {QStringLiteral("1"), QStringLiteral("傳票日期不能在結帳之前.")},
-        {QStringLiteral("2"), QStringLiteral("日期錯誤.")},
+        {demoLedgerKeys::BeforeClosing, QStringLiteral("傳票日期不能在結帳之前.")},
+        {demoLedgerKeys::DateError, QStringLiteral("日期錯誤.")},
         {QStringLiteral("3"), QStringLiteral("已成功加入")},
         {QStringLiteral("4"), QStringLiteral("示範傳票 ")},
         {QStringLiteral("5"), QStringLiteral("示範借項 ")},
         {QStringLiteral("6"), QStringLiteral("示範貸項 ")},
-        {QStringLiteral("COUNT_ERROR"), QStringLiteral("傳票數量必須是 0 或以上的整數.")},
-        {QStringLiteral("CHART_ERROR"), QStringLiteral("科目表沒有可用的借方或貸方帳戶, 不能建立示範傳票.")},
-        {QStringLiteral("ID_RANGE"), QStringLiteral("傳票編號將超過 2147483646, 請減少傳票數量.")},
-        {QStringLiteral("STOPPED"), QStringLiteral("已停止, 沒有加入任何示範傳票.")},
+        {demoLedgerKeys::CountError, QStringLiteral("傳票數量必須是 0 或以上的整數.")},
+        {demoLedgerKeys::ChartError, QStringLiteral("科目表沒有可用的借方或貸方帳戶, 不能建立示範傳票.")},
+        {demoLedgerKeys::IdRange, QStringLiteral("傳票編號將超過 2147483646, 請減少傳票數量.")},
+        {demoLedgerKeys::Stopped, QStringLiteral("已停止, 沒有加入任何示範傳票.")},
     };
     return m;
 }
@@ -83,13 +83,13 @@ DemoLedgerBuilder::Result DemoLedgerBuilder::run(int count, const tavixTDateTime
                                                  const Progress& progress)
 {
     Result r;
-    const auto refuse = [&r](const char* key) {
-        r.refusal = QString::fromLatin1(key);
+    const auto refuse = [&r](QLatin1String key) {
+        r.refusal = key;
         return r;
     };
-    if (count < 0) return refuse("COUNT_ERROR");
-    if (YearEndRules::isClosed(from)) return refuse("1");
-    if (to.stamp < from.stamp) return refuse("2");
+    if (count < 0) return refuse(demoLedgerKeys::CountError);
+    if (YearEndRules::isClosed(from)) return refuse(demoLedgerKeys::BeforeClosing);
+    if (to.stamp < from.stamp) return refuse(demoLedgerKeys::DateError);
 
     std::vector<Leaf> leaves;
     {
@@ -100,7 +100,7 @@ DemoLedgerBuilder::Result DemoLedgerBuilder::run(int count, const tavixTDateTime
     const auto has = [&leaves](bool (*side)(int)) {
         return std::any_of(leaves.begin(), leaves.end(), [side](const Leaf& l) { return side(l.type); });
     };
-    if (!has(debitSide) || !has(creditSide)) return refuse("CHART_ERROR");
+    if (!has(debitSide) || !has(creditSide)) return refuse(demoLedgerKeys::ChartError);
 
     qint64 running = 1;
     {
@@ -109,7 +109,7 @@ DemoLedgerBuilder::Result DemoLedgerBuilder::run(int count, const tavixTDateTime
         dbStatement highest(QStringLiteral("SELECT max(id) FROM GeneralLedger"));
         if (highest.next() && !highest.isNull(0)) running = std::max(running, highest.integer(0));
     }
-    if (running + count > qint64(std::numeric_limits<int4>::max()) - 1) return refuse("ID_RANGE");
+    if (running + count > qint64(std::numeric_limits<int4>::max()) - 1) return refuse(demoLedgerKeys::IdRange);
 
     const int days = int(std::floor(to.stamp - from.stamp));
     const QString remark = defaultText(QStringLiteral("4"));
@@ -158,7 +158,7 @@ DemoLedgerBuilder::Result DemoLedgerBuilder::run(int count, const tavixTDateTime
         const VoucherSaveResult saved = posting.post();
         if (!saved.stored) {
             run.rollback();
-            r.refusal = QStringLiteral("POSTING");
+            r.refusal = demoLedgerKeys::Posting;
             r.detail = VoucherPosting::message(saved.refusal);
             return r;
         }

@@ -30,6 +30,17 @@
 
 namespace lumora {
 
+// The keys of the demo ledger's refusals: what a run returns and the screen shows and tests.
+namespace demoLedgerKeys {
+inline constexpr QLatin1String BeforeClosing("1"); // the range starts in a closed period
+inline constexpr QLatin1String DateError("2");     // the range ends before it starts (also a date that is none)
+inline constexpr QLatin1String CountError("COUNT_ERROR");
+inline constexpr QLatin1String ChartError("CHART_ERROR"); // no leaf account on the debit or the credit side
+inline constexpr QLatin1String IdRange("ID_RANGE");       // the numbers would run past the largest
+inline constexpr QLatin1String Stopped("STOPPED");
+inline constexpr QLatin1String Posting("POSTING");        // the posting refused: its words stand in detail
+} // namespace demoLedgerKeys
+
 class DemoLedgerBuilder {
 public:
     // A uniform draw from 0 to bound - 1 (bound > 0).

@@ -142,7 +142,7 @@ TGeneralLedgerForm::TGeneralLedgerForm(QWidget* owner) : TSForm(owner)
     accPageControl->setCurrentIndex(0);
 
     transDate->setInvalidMessage(
-        MessageText(QStringLiteral("DATE_ERROR"), voucherMessageDefault(QStringLiteral("DATE_ERROR"))));
+        MessageText(voucherKeys::DateError, voucherMessageDefault(voucherKeys::DateError)));
     currentRow = 1;
     const QDateTime now = Clock::current().now();
     transDate->setDateTime(now);

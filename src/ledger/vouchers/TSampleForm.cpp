@@ -15,6 +15,7 @@
 #include "shell/Fonts.h"
 
 using lumora::DemoLedgerBuilder;
+namespace demoLedgerKeys = lumora::demoLedgerKeys;
 
 QString TSampleForm::message(const QString& key) { return MessageText(key, DemoLedgerBuilder::defaultText(key)); }
 
@@ -46,12 +47,12 @@ TSampleForm::TSampleForm(QWidget* owner) : TSForm(owner)
     fromDate = new DateField(this);
     fromDate->setObjectName(QStringLiteral("fromDate"));
     fromDate->setGeometry(195, 100, 150, 28);
-    fromDate->setInvalidMessage(message(QStringLiteral("2")));
+    fromDate->setInvalidMessage(message(demoLedgerKeys::DateError));
     label("至 ", 345, 100, 40);
     toDate = new DateField(this);
     toDate->setObjectName(QStringLiteral("toDate"));
     toDate->setGeometry(390, 100, 150, 28);
-    toDate->setInvalidMessage(message(QStringLiteral("2")));
+    toDate->setInvalidMessage(message(demoLedgerKeys::DateError));
 
     YesAction = addKeyAction(QStringLiteral("YesAction"), QStringLiteral("加入 F10"), QKeySequence(Qt::Key_F10),
                              [this] { YesActionExecute(); });
@@ -89,7 +90,7 @@ void TSampleForm::YesActionExecute()
     guard([this] {
         const std::optional<int> count = DemoLedgerBuilder::countOf(amount->text());
         if (!count) {
-            showInfo(message(QStringLiteral("COUNT_ERROR")), this);
+            showInfo(message(demoLedgerKeys::CountError), this);
             amount->setFocus();
             return;
         }
@@ -125,13 +126,13 @@ void TSampleForm::YesActionExecute()
             });
         if (r.stopped) {
             db.rollback();
-            showInfo(message(QStringLiteral("STOPPED")), this);
+            showInfo(message(demoLedgerKeys::Stopped), this);
             return;
         }
         if (!r.refusal.isEmpty()) {
             showInfo(r.detail.isEmpty() ? message(r.refusal) : r.detail, this);
-            if (r.refusal == QLatin1String("1")) fromDate->setFocus();
-            if (r.refusal == QLatin1String("2")) toDate->setFocus();
+            if (r.refusal == demoLedgerKeys::BeforeClosing) fromDate->setFocus();
+            if (r.refusal == demoLedgerKeys::DateError) toDate->setFocus();
             return;
         }
         db.commit();

@@ -140,12 +140,12 @@ QString VoucherPosting::message(const VoucherRefusal& refusal, const MessageFn& 
     if (refusal.key.isEmpty()) return QString();
     const QString def = voucherMessageDefault(refusal.key);
     const QString head = text ? text(refusal.key, def) : def;
-    if (refusal.key == QLatin1String("5")) return head + QString::number(refusal.row) + refusal.tail;
-    if (refusal.key == QLatin1String("6"))
+    if (refusal.key == voucherKeys::LineFault) return head + QString::number(refusal.row) + refusal.tail;
+    if (refusal.key == voucherKeys::AccountMissing)
         return head + QString::number(refusal.row) + QStringLiteral("行帳戶編號") + QString::number(refusal.code) +
                QStringLiteral(".");
-    if (refusal.key == QLatin1String("9")) return head + QString::number(refusal.days) + QStringLiteral("天前.");
-    if (refusal.key == QLatin1String("PICTURE_ERROR")) return head + refusal.detail;
+    if (refusal.key == voucherKeys::TooEarly) return head + QString::number(refusal.days) + QStringLiteral("天前.");
+    if (refusal.key == voucherKeys::PictureError) return head + refusal.detail;
     return head;
 }
 
@@ -159,7 +159,7 @@ VoucherSaveResult VoucherPosting::post(const std::optional<PostingInputRefusal>&
     // 1. Balanced in ledger units.
     qint64 sum = 0;
     const std::optional<std::vector<qint64>> units = lineUnits(lines, &sum);
-    if (!units || sum != 0) return refuse(QStringLiteral("11"));
+    if (!units || sum != 0) return refuse(voucherKeys::Unbalanced);
 
     const std::optional<Closing> closing = YearEndRules::latestClosing();
     dbSavepoint savepoint;
@@ -177,11 +177,11 @@ VoucherSaveResult VoucherPosting::post(const std::optional<PostingInputRefusal>&
     //    replace and lie after the latest closing.
     if (!replaces.isNull()) {
         dbCursor<GeneralLedger> old(dbCursorForUpdate);
-        if (!db.isLive(replaces)) return refuseHere(refuse(QStringLiteral("EDIT_ERROR")));
+        if (!db.isLive(replaces)) return refuseHere(refuse(voucherKeys::EditError));
         old.at(replaces);
-        if (old->type != (changeOfSameTypeOnly ? type : 0)) return refuseHere(refuse(QStringLiteral("EDIT_ERROR")));
+        if (old->type != (changeOfSameTypeOnly ? type : 0)) return refuseHere(refuse(voucherKeys::EditError));
         if (YearEndRules::isClosed(old->transDate, closing))
-            return refuseHere(refuse(QStringLiteral("4"), VoucherField::TransDate));
+            return refuseHere(refuse(voucherKeys::BeforeClosing, VoucherField::TransDate));
         old.remove();
     }
 
@@ -193,19 +193,19 @@ VoucherSaveResult VoucherPosting::post(const std::optional<PostingInputRefusal>&
         id = *number;
     else if (const auto* s = settings.get())
         id = LedgerSettings::proposedNumber(s->generalLedger);
-    if (id == std::numeric_limits<int4>::max()) return refuseHere(refuse(QStringLiteral("2"), VoucherField::Id));
+    if (id == std::numeric_limits<int4>::max()) return refuseHere(refuse(voucherKeys::IdNotNumber, VoucherField::Id));
 
     // 4. Not in use.
     {
         dbStatement same(QStringLiteral("SELECT 1 FROM GeneralLedger WHERE id = ?1 LIMIT 1"));
         same.bind(1, qint64(id));
-        if (same.next()) return refuseHere(refuse(QStringLiteral("3"), VoucherField::Id));
+        if (same.next()) return refuseHere(refuse(voucherKeys::IdExists, VoucherField::Id));
     }
 
     // 5. Date and time of day; not in a closed period.
-    if (!std::isfinite(when.stamp)) return refuseHere(refuse(QStringLiteral("DATE_ERROR"), VoucherField::TransDate));
+    if (!std::isfinite(when.stamp)) return refuseHere(refuse(voucherKeys::DateError, VoucherField::TransDate));
     if (inputAt(At::DateTime)) return refuseInput();
-    if (YearEndRules::isClosed(when, closing)) return refuseHere(refuse(QStringLiteral("4"), VoucherField::TransDate));
+    if (YearEndRules::isClosed(when, closing)) return refuseHere(refuse(voucherKeys::BeforeClosing, VoucherField::TransDate));
 
     // 6. The header.
     GeneralLedger header;
@@ -225,7 +225,7 @@ VoucherSaveResult VoucherPosting::post(const std::optional<PostingInputRefusal>&
         const PostingLine& line = lines[i];
         qint64 code = line.leafCode.value_or(0);
         if (!line.leafCode && !leafAccountCode(line.account, &code)) {
-            VoucherSaveResult r = refuse(QStringLiteral("6"));
+            VoucherSaveResult r = refuse(voucherKeys::AccountMissing);
             r.refusal.row = int(i) + 1;
             r.refusal.code = code;
             return refuseHere(r);
@@ -242,7 +242,7 @@ VoucherSaveResult VoucherPosting::post(const std::optional<PostingInputRefusal>&
     insertAll(stored);
 
     // 8. At least one line with an amount.
-    if (withAmount == 0 && !(keepZeroLines && keepZeroVoucher)) return refuseHere(refuse(QStringLiteral("7")));
+    if (withAmount == 0 && !(keepZeroLines && keepZeroVoucher)) return refuseHere(refuse(voucherKeys::NoAmount));
 
     // 9. A new voucher: the days-back limit and the next number.
     if (replaces.isNull()) {
@@ -253,11 +253,11 @@ VoucherSaveResult VoucherPosting::post(const std::optional<PostingInputRefusal>&
                 tavixTDateTime tomorrow = today;
                 tomorrow.addDays(1);
                 if (when.stamp >= tomorrow.stamp)
-                    return refuseHere(refuse(QStringLiteral("8"), VoucherField::TransDate));
+                    return refuseHere(refuse(voucherKeys::AfterToday, VoucherField::TransDate));
                 tavixTDateTime earliest = today;
                 earliest.addDays(-s->day);
                 if (when.stamp <= earliest.stamp) {
-                    VoucherSaveResult r = refuse(QStringLiteral("9"), VoucherField::TransDate);
+                    VoucherSaveResult r = refuse(voucherKeys::TooEarly, VoucherField::TransDate);
                     r.refusal.days = s->day;
                     return refuseHere(r);
                 }
@@ -269,7 +269,7 @@ VoucherSaveResult VoucherPosting::post(const std::optional<PostingInputRefusal>&
     // 10. The picture, last: the database part can no longer be refused.
     QString pictureError;
     if (!storePicture(id, picture, &pictureError)) {
-        VoucherSaveResult r = refuse(QStringLiteral("PICTURE_ERROR"));
+        VoucherSaveResult r = refuse(voucherKeys::PictureError);
         r.refusal.detail = pictureError;
         return refuseHere(r);
     }

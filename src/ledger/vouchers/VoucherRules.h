@@ -53,6 +53,24 @@ std::optional<double> tidyLineAmount(VoucherRow& row);
 // counted nowhere.
 VoucherTotals calculateTotals(VoucherRows& rows);
 
+// The keys of the voucher form's refusals: what the posting and the saver return and what the
+// screens that post vouchers test.
+namespace voucherKeys {
+inline constexpr QLatin1String IdNotNumber("2");     // the number is no number
+inline constexpr QLatin1String IdExists("3");        // the number is taken
+inline constexpr QLatin1String BeforeClosing("4");   // the date lies in a closed period
+inline constexpr QLatin1String LineFault("5");       // a line's code or amount cells are wrong
+inline constexpr QLatin1String AccountMissing("6");  // a line's code names no leaf account
+inline constexpr QLatin1String NoAmount("7");        // every line's amount is 0
+inline constexpr QLatin1String AfterToday("8");      // the date lies after today
+inline constexpr QLatin1String TooEarly("9");        // the date lies too far back
+inline constexpr QLatin1String Unbalanced("11");     // debit and credit differ
+inline constexpr QLatin1String TimeError("TIME_ERROR");
+inline constexpr QLatin1String DateError("DATE_ERROR");
+inline constexpr QLatin1String EditError("EDIT_ERROR");       // the changed voucher is gone or not a plain one
+inline constexpr QLatin1String PictureError("PICTURE_ERROR"); // the picture file could not be written
+} // namespace voucherKeys
+
 // The voucher form's messages, (key, default text) in the order the form registers them.
 const QList<QPair<QString, QString>>& voucherFormMessages();
 // The default text of one of them ("" for an unknown key).

@@ -12,11 +12,11 @@
 using namespace lumora;
 
 namespace {
-QString msg(TGeneralLedgerForm& form, const char* key)
+QString msg(TGeneralLedgerForm& form, QLatin1String key)
 {
-    const QString k = QString::fromLatin1(key);
-    return form.MessageText(k, voucherMessageDefault(k));
+    return form.MessageText(key, voucherMessageDefault(key));
 }
+QString msg(TGeneralLedgerForm& form, const char* key) { return msg(form, QLatin1String(key)); }
 bool rowOneEmpty(const TGeneralLedgerForm& form)
 {
     return form.grid->rowCount() < 2 || form.grid->cell(colCode, 1).isEmpty();
@@ -31,7 +31,7 @@ void saveSampleActionExecute(TGeneralLedgerForm& form)
         return;
     }
     if (!form.CalculateTotals().balanced) {
-        showInfo(msg(form, "11"), &form);
+        showInfo(msg(form, voucherKeys::Unbalanced), &form);
         return;
     }
     QString name = form.sampleName.isEmpty() ? form.remark->text() : form.sampleName;

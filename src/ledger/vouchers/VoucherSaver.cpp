@@ -24,9 +24,9 @@ VoucherRefusal amountRefusal(int row, const QString& text)
     try {
         typedAmount(text);
     } catch (const ConversionError& e) {
-        return lineRefusal(QStringLiteral("5"), row, QStringLiteral("行") + failureMessage(e));
+        return lineRefusal(voucherKeys::LineFault, row, QStringLiteral("行") + failureMessage(e));
     }
-    return lineRefusal(QStringLiteral("5"), row, QStringLiteral("行必須填寫借貸數值."));
+    return lineRefusal(voucherKeys::LineFault, row, QStringLiteral("行必須填寫借貸數值."));
 }
 
 // The first refusal the texts of a line row give (`line` counts the lines from 1), or none; `found`
@@ -37,17 +37,17 @@ std::optional<VoucherRefusal> lineTextRefusal(const VoucherRow& row, int line, d
                                               SideReads sideReads, std::optional<int>* foundCode = nullptr)
 {
     const std::optional<int> code = tryTextToInt(row[colCode]);
-    if (!code) return lineRefusal(QStringLiteral("5"), line, QStringLiteral("行帳戶編號錯誤."));
+    if (!code) return lineRefusal(voucherKeys::LineFault, line, QStringLiteral("行帳戶編號錯誤."));
     const std::optional<dbReference<AccCat>> account = VoucherPosting::leafAccountByCode(*code);
-    if (!account) return lineRefusal(QStringLiteral("6"), line, QString(), *code);
+    if (!account) return lineRefusal(voucherKeys::AccountMissing, line, QString(), *code);
     *found = *account;
     if (foundCode) *foundCode = *code;
     const QString& debit = row[colDebit];
     const QString& credit = row[colCredit];
     if (!debit.isEmpty() && !credit.isEmpty())
-        return lineRefusal(QStringLiteral("5"), line, QStringLiteral("行不能同時填寫借貸數值."));
+        return lineRefusal(voucherKeys::LineFault, line, QStringLiteral("行不能同時填寫借貸數值."));
     if (debit.isEmpty() && credit.isEmpty())
-        return lineRefusal(QStringLiteral("5"), line, QStringLiteral("行必須填寫借貸數值."));
+        return lineRefusal(voucherKeys::LineFault, line, QStringLiteral("行必須填寫借貸數值."));
     if (!sideReads()) return amountRefusal(line, debit.isEmpty() ? credit : debit);
     return std::nullopt;
 }
@@ -71,9 +71,9 @@ VoucherSaveResult VoucherSaver::save(const VoucherDraft& draft)
     const auto found = [&input](At at, VoucherRefusal refusal, int line = 0) {
         if (!input) input = PostingInputRefusal{at, line, std::move(refusal)};
     };
-    const auto fieldRefusal = [](const char* key, VoucherField focus) {
+    const auto fieldRefusal = [](QLatin1String key, VoucherField focus) {
         VoucherRefusal r;
-        r.key = QLatin1String(key);
+        r.key = key;
         r.focus = focus;
         return r;
     };
@@ -88,14 +88,14 @@ VoucherSaveResult VoucherSaver::save(const VoucherDraft& draft)
         if (number)
             posting.number = *number;
         else
-            found(At::Number, fieldRefusal("2", VoucherField::Id));
+            found(At::Number, fieldRefusal(voucherKeys::IdNotNumber, VoucherField::Id));
     }
     if (!draft.date.isValid()) {
-        found(At::DateTime, fieldRefusal("DATE_ERROR", VoucherField::TransDate));
+        found(At::DateTime, fieldRefusal(voucherKeys::DateError, VoucherField::TransDate));
     } else {
         posting.when = tavixTDateTime(draft.date);
         if (!posting.when.setTime(draft.timeText))
-            found(At::DateTime, fieldRefusal("TIME_ERROR", VoucherField::TransTime));
+            found(At::DateTime, fieldRefusal(voucherKeys::TimeError, VoucherField::TransTime));
     }
 
     // The lines: every row with a code, its amount as the totals count it.
