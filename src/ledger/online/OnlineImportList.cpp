@@ -54,8 +54,8 @@ void runOnlineImport(TGeneralLedgerListForm& list)
     };
     run.timeText = Clock::current().now().toString(QStringLiteral("HH:mm"));
     // Each sale is committed once the server confirmed it, before the next one is asked for.
-    run.commit = [] { db.commit(); };
-    run.rollback = [] { db.rollback(); };
+    run.commitAtEdge = [] { db.commit(); };
+    run.rollbackAtEdge = [] { db.rollback(); };
     run.staged = [&list](const std::vector<lumora::SalesStagingRow>& rows) {
         list.eGrid->setRowCount(int(rows.size()));
         list.eGrid->setColCount(7);

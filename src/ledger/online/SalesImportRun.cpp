@@ -58,9 +58,7 @@ bool validSalesPort(const QString& port)
 
 SalesImportResult SalesImportRun::run(const SalesImportSettings& settings)
 {
-    if (!commit || !rollback) throw std::invalid_argument("SalesImportRun: the screen's commit and rollback");
-    const auto doCommit = [this] { commit(); };
-    const auto doRollback = [this] { rollback(); };
+    if (!commitAtEdge || !rollbackAtEdge) throw std::invalid_argument("SalesImportRun: the screen's commit and rollback");
     SalesImportResult result;
 
     const std::optional<QByteArray> id = toBig5(settings.id);
@@ -91,7 +89,7 @@ SalesImportResult SalesImportRun::run(const SalesImportSettings& settings)
 
     result.staging = stage(*records, settings);
     if (staged) staged(result.staging);
-    doCommit();
+    commitAtEdge();
 
     const int rows = int(result.staging.size());
     try {
@@ -120,7 +118,7 @@ SalesImportResult SalesImportRun::run(const SalesImportSettings& settings)
 
             const VoucherSaveResult saved = save(draft);
             if (!saved.stored) {
-                doRollback();
+                rollbackAtEdge();
                 result.stop = SalesImportResult::Refused;
                 result.refusal = saved.refusal;
                 result.row = r + 2;
@@ -128,16 +126,16 @@ SalesImportResult SalesImportRun::run(const SalesImportSettings& settings)
             }
             const ConfirmReply reply = confirmInvoice(link.connection, *invoice);
             if (reply != ConfirmReply::Accepted) {
-                doRollback();
+                rollbackAtEdge();
                 result.stop =
                     reply == ConfirmReply::NotSent ? SalesImportResult::ConfirmNotSent : SalesImportResult::NotAccepted;
                 result.invoice = QString::number(*invoice);
                 break;
             }
             try {
-                doCommit();
+                commitAtEdge();
             } catch (const std::exception& e) {
-                doRollback();
+                rollbackAtEdge();
                 result.stop = SalesImportResult::CommitFailed;
                 result.invoice = QString::number(*invoice);
                 result.detail = failureMessage(e);
@@ -146,7 +144,7 @@ SalesImportResult SalesImportRun::run(const SalesImportSettings& settings)
             ++result.imported;
         }
     } catch (...) {
-        doRollback();
+        rollbackAtEdge();
         throw;
     }
     return result;

@@ -67,8 +67,9 @@ public:
     // Creates a socket for "ip:port" and connects it; a null or unconnected socket ends the run.
     std::function<std::unique_ptr<BlockingSocket>(const QString& address)> openSocket;
     std::function<VoucherSaveResult(const VoucherDraft&)> save = &VoucherSaver::save;
-    std::function<void()> commit;   // required
-    std::function<void()> rollback; // required
+    // The screen's edge: commits a confirmed sale, rolls back the one not confirmed (both required).
+    std::function<void()> commitAtEdge;
+    std::function<void()> rollbackAtEdge;
     std::function<void(const std::vector<SalesStagingRow>&)> staged;
     std::function<void(int row, int rows)> progress; // the staging row being imported
     QString timeText;                                // "HH:MM", the time of day of every voucher

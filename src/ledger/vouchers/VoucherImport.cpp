@@ -119,7 +119,8 @@ bool readImportSheet(const QString& path, WorkbookSheet& sheet, QString* error)
 
 VoucherImportResult runVoucherImport(const WorkbookSheet& sheet,
                                      const std::function<bool(const ImportVoucher&, const QDate&)>& save,
-                                     const std::function<void()>& commit, const std::function<void()>& rollback)
+                                     const std::function<void()>& commitAtEdge,
+                                     const std::function<void()>& rollbackAtEdge)
 {
     VoucherImportResult result;
     const QVector<ImportVoucher> vouchers = groupImportRows(sheet);
@@ -132,7 +133,7 @@ VoucherImportResult runVoucherImport(const WorkbookSheet& sheet,
     for (const ImportVoucher& v : vouchers) {
         const ImportProblem problem = readProblem(v);
         if (problem.kind != ImportProblem::None) {
-            rollback();
+            rollbackAtEdge();
             result.stop = VoucherImportResult::Unreadable;
             result.problem = problem;
             result.row = problem.row;
@@ -140,14 +141,14 @@ VoucherImportResult runVoucherImport(const WorkbookSheet& sheet,
         }
         try {
             if (!save(v, *importDate(v.date))) {
-                rollback();
+                rollbackAtEdge();
                 result.stop = VoucherImportResult::Refused;
                 result.row = v.endRow;
                 return result;
             }
-            commit();
+            commitAtEdge();
         } catch (...) {
-            rollback();
+            rollbackAtEdge();
             throw;
         }
         ++result.saved;

@@ -77,10 +77,11 @@ struct VoucherImportResult {
 };
 
 // Groups the sheet's rows and stores the vouchers in order: each through save (true when stored),
-// then `commit`; a refused voucher is rolled back (`rollback`) and ends the run, and so does a voucher
+// then `commitAtEdge` (the screen's commit); a refused voucher is rolled back (`rollbackAtEdge`) and ends the run, and so does a voucher
 // whose date is no date or whose cells hold an error value (before it is handed to save). A failure
-// raised by save or commit is rolled back and passed on. A sheet without any voucher row stops as
+// raised by save or the commit is rolled back and passed on. A sheet without any voucher row stops as
 // NothingFound, naming the first row it could not use.
 VoucherImportResult runVoucherImport(const WorkbookSheet& sheet,
                                      const std::function<bool(const ImportVoucher&, const QDate&)>& save,
-                                     const std::function<void()>& commit, const std::function<void()>& rollback);
+                                     const std::function<void()>& commitAtEdge,
+                                     const std::function<void()>& rollbackAtEdge);

@@ -45,8 +45,8 @@ Outcome importFrom(quint16 port, const std::function<void(lumora::SalesImportRun
         return s;
     };
     run.timeText = QStringLiteral("10:30");
-    run.commit = [] { db.commit(); }; // the screen's edge
-    run.rollback = [] { db.rollback(); };
+    run.commitAtEdge = [] { db.commit(); }; // the screen's edge
+    run.rollbackAtEdge = [] { db.rollback(); };
     if (tune) tune(run, &opened);
     Outcome o;
     o.result = run.run(settingsFor(port));
@@ -316,7 +316,7 @@ void tst_SalesImportRun::commitFailingAfterAcceptanceNamesTheInvoice()
     int commits = 0;
     const Outcome o = importFrom(server.port(), [&commits](lumora::SalesImportRun& run, BlockingSocket**) {
         // The staging commit, the first voucher's, then the second voucher's fails.
-        run.commit = [&commits] {
+        run.commitAtEdge = [&commits] {
             if (++commits == 3) throw dbException(0, QStringLiteral("disk I/O error"));
             db.commit();
         };
@@ -342,8 +342,8 @@ void tst_SalesImportRun::loginBig5CannotCarry()
     // Without the screen's commit and rollback the run does not start.
     QVERIFY_THROWS_EXCEPTION(std::invalid_argument, run.run(s));
     QVERIFY(!opened);
-    run.commit = [] { db.commit(); };
-    run.rollback = [] { db.rollback(); };
+    run.commitAtEdge = [] { db.commit(); };
+    run.rollbackAtEdge = [] { db.rollback(); };
     s.password = QStringLiteral("PW😀");
     const SalesImportResult r = run.run(s);
     QCOMPARE(r.stop, SalesImportResult::LoginNotBig5);
