@@ -198,9 +198,11 @@ double amountTextToNumber(const QString& s)
 }
 
 namespace {
+bool withinTypedLimit(double v) { return std::fabs(roundToLedger(v)) <= maxTypedAmount; }
+
 void checkTypedLimit(double v, const QString& s)
 {
-    if (!(std::fabs(roundToLedger(v)) <= maxTypedAmount)) throw ConversionError(s, ConversionError::AmountTooLarge);
+    if (!withinTypedLimit(v)) throw ConversionError(s, ConversionError::AmountTooLarge);
 }
 } // namespace
 
@@ -214,7 +216,7 @@ double typedAmount(const QString& s)
 std::optional<double> tryTypedAmount(const QString& s)
 {
     const std::optional<double> v = tryAmountTextToNumber(s);
-    if (!v || !(std::fabs(roundToLedger(*v)) <= maxTypedAmount)) return std::nullopt;
+    if (!v || !withinTypedLimit(*v)) return std::nullopt;
     return v;
 }
 

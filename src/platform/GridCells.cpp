@@ -49,7 +49,8 @@ bool GridCellDelegate::isNumberText(const QString& text)
 
 QString GridCellDelegate::shownText(const QString& text, const QFontMetrics& fm, int cellWidth)
 {
-    if (text.isEmpty() || fm.horizontalAdvance(text) + margin <= cellWidth || !isNumberText(text)) return text;
+    // Only a number is ever cut to the mark: other texts are not measured.
+    if (text.isEmpty() || !isNumberText(text) || fm.horizontalAdvance(text) + margin <= cellWidth) return text;
     return cutMark();
 }
 

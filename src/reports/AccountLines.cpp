@@ -41,10 +41,16 @@ AccountWalk AccountLines::readAll()
     return walk;
 }
 
+std::vector<AccountWalk::Step> AccountLines::steps() const
+{
+    const Request& q = m_request;
+    return q.steps ? *q.steps : AccountWalk::stepsOf(q.account, q.type, q.from, q.to);
+}
+
 AccountWalk AccountLines::readLines() const
 {
     const Request& q = m_request;
-    AccountWalk walk(m_opening, AccountWalk::stepsOf(q.account, q.type, q.from, q.to));
+    AccountWalk walk(m_opening, steps());
     QString sql = QStringLiteral("SELECT g.oid, g.id, g.transDate, v.oid, v.value, %1 FROM Voucher v "
                                  "JOIN GeneralLedger g ON g.oid = v.generalLedger WHERE v.accCat = ?1 AND g.transDate "
                                  ">= ?2 AND g.transDate <= ?3")
@@ -96,11 +102,12 @@ void AccountLines::readEnds(qint64 count, double final)
     read(false, qMin(m_count, q.window), m_head, m_headTexts);
     read(true, qMin(m_count - m_head.size(), q.window), m_tail, m_tailTexts);
 
-    AccountWalk walk(m_opening, AccountWalk::stepsOf(q.account, q.type, q.from, q.to));
+    const std::vector<AccountWalk::Step> closings = steps();
+    AccountWalk walk(m_opening, closings);
     for (Line& l : m_head) l.balance = walk.add(l.stamp, l.value);
     std::vector<AccountWalk::Step> atClosings;
-    for (const Closing& c : LedgerBalances::closingsWithin(q.from, q.to))
-        atClosings.push_back({c.stamp.stamp, LedgerBalances::balanceAt(q.account, c.stamp)});
+    for (const AccountWalk::Step& c : closings)
+        atClosings.push_back({c.stamp, LedgerBalances::balanceAt(q.account, tavixTDateTime(c.stamp))});
     std::vector<double> stamps, values;
     for (const Line& l : m_tail) {
         stamps.push_back(l.stamp);

@@ -30,6 +30,9 @@ public:
         QString remark, description;         // filters: the remark taken literally, part of the description
         std::optional<double> amount;        // the line's amount, either side
         size_t window = 256;                 // lines read at a time
+        // The closings' steps of the account when the caller read the closings once for many accounts
+        // (AccountWalk::closingValues); read for this account alone when not given.
+        std::optional<std::vector<AccountWalk::Step>> steps;
     };
     struct Line {
         double stamp = 0, value = 0, balance = 0; // balance signed (debit positive)
@@ -57,6 +60,8 @@ public:
     const Texts& texts(size_t row) const;
 
 private:
+    // The closings the period passes, with the account's value at each.
+    std::vector<AccountWalk::Step> steps() const;
     AccountWalk readLines() const;
     bool before(const Line& a, const Line& b) const;
 

@@ -33,6 +33,7 @@ public:
     };
     std::vector<Block> blocks;
     LedgerBalances::VoucherRuns vouchers; // of the period
+    std::vector<AccountWalk::ClosingValues> closings; // the period's, read once for every account
     QStringList messages; // "1".."33"
     tavixTDateTime from, to;
     int rows = 0;
@@ -83,6 +84,7 @@ private:
             q.type = b.type;
             q.from = from;
             q.to = to;
+            q.steps = AccountWalk::stepsOf(b.account, b.type, closings);
             b.read = std::make_unique<AccountLines>(q, b.opening);
             if (AccountLines::readByEnds(q, b.lines, vouchers.vouchers))
                 b.read->readEnds(b.lines, b.final);
@@ -161,6 +163,7 @@ ReportTable LedgerReport::build(const tavixTDateTime& from, const tavixTDateTime
     rows->from = from;
     rows->to = to;
     rows->vouchers = LedgerBalances::vouchersOf(from, to);
+    rows->closings = AccountWalk::closingValues(from, to);
     const AccountSums openings = LedgerBalances::openingsBefore(from);
     const AccountSums finals = from.stamp <= to.stamp ? LedgerBalances::balancesAt(to) : openings;
     const std::map<oid_t, qint64> counts = LedgerBalances::lineCounts(rows->vouchers);
