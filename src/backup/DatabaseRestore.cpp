@@ -149,7 +149,7 @@ DatabaseRestore::Result DatabaseRestore::run(TBackupFile& reader, const QString&
         db.isOpen() && QFileInfo(db.getFileName()).absoluteFilePath() == QFileInfo(target).absoluteFilePath();
     const QString name = db.getName(), fileName = db.getFileName();
     if (isOpen) db.close();
-    for (const char* suffix : {"-journal", "-wal", "-shm"}) QFile::remove(target + QLatin1String(suffix));
+    removeSqliteFiles(target);
     if (!temp.renameTo(target, &why)) {
         if (isOpen) db.open(name, fileName);
         return refuse(QStringLiteral("無法取代資料庫: %1").arg(why));

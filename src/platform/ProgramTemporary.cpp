@@ -62,10 +62,15 @@ int openLocked(const QString& path, int flags)
 void removeWithSqliteFiles(const QString& path)
 {
     QFile::remove(path);
-    for (const char* s : kSqliteFiles) QFile::remove(path + QLatin1String(s));
+    removeSqliteFiles(path);
 }
 
 } // namespace
+
+void removeSqliteFiles(const QString& path)
+{
+    for (const char* s : kSqliteFiles) QFile::remove(path + QLatin1String(s));
+}
 
 ProgramTemporary::~ProgramTemporary()
 {
@@ -142,10 +147,11 @@ bool ProgramTemporary::sync(QString* error)
 
 bool ProgramTemporary::renameTo(const QString& target, QString* error)
 {
-    if (std::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(target).constData()) != 0)
-        return fail(error);
+    if (!renameDurably(m_path, target, error)) {
+        m_errno = errno;
+        return false;
+    }
     m_renamed = true;
-    syncToDisk(QFileInfo(target).absolutePath());
     return true;
 }
 

@@ -57,6 +57,9 @@ private:
 // temporaries (not counting SQLite's files beside them) were removed.
 int removeLeftoverTemporaries(const QString& folder);
 
+// Removes SQLite's "-journal", "-wal" and "-shm" files of the database at `path`.
+void removeSqliteFiles(const QString& path);
+
 // The program's earlier versions named their temporaries as QTemporaryFile does (a pattern ending in six
 // letters or digits) and held no lock: in the data folder `.snapshot-XXXXXX` and `.restore-XXXXXX` (with
 // SQLite's files beside them), beside an archive `.<archive or volume name>.XXXXXX`. Only one copy runs for
