@@ -23,11 +23,11 @@ QString lxwText(lxw_error e, int systemError)
 {
     switch (systemError) {
     case ENOSPC:
-    case EDQUOT: return QStringLiteral("磁碟或資料夾已滿");
+    case EDQUOT:
     case EACCES:
     case EPERM:
-    case EROFS: return QStringLiteral("沒有寫入權限");
-    case EFBIG: return QStringLiteral("檔案太大");
+    case EROFS:
+    case EFBIG: return fileErrorCause(systemError);
     default: break;
     }
     switch (e) {
