@@ -53,9 +53,16 @@ QString cannotRead(const QString& path, int errnum)
     return QStringLiteral("無法讀取檔案 %1: %2").arg(native(path), fileErrorCause(errnum));
 }
 
-QString cannotWriteFile(const QString& path, int errnum)
+QString cannotWriteFile(const QString& path, const QString& why)
 {
-    return QStringLiteral("無法寫入檔案 %1: %2").arg(native(path), fileErrorCause(errnum));
+    return QStringLiteral("無法寫入檔案 %1: %2").arg(native(path), why);
+}
+
+QString cannotWriteFile(const QString& path, int errnum) { return cannotWriteFile(path, fileErrorCause(errnum)); }
+
+QString cannotWriteArchive(const QString& path, const QString& why)
+{
+    return QStringLiteral("無法寫入備份檔 %1: %2").arg(native(path), why);
 }
 
 QString compressionFailed(int zlibResult) { return QStringLiteral("壓縮資料出錯 (代碼 %1)").arg(zlibResult); }
@@ -284,8 +291,7 @@ struct TBackupFile::Writer {
 
     [[noreturn]] void cannotWrite(const QString& cause) const
     {
-        const QString name = stream ? QString() : QDir::toNativeSeparators(volumes.back().final);
-        throw Abort{errWriteArchive, QStringLiteral("無法寫入備份檔 %1: %2").arg(name, cause)};
+        throw Abort{errWriteArchive, cannotWriteArchive(stream ? QString() : volumes.back().final, cause)};
     }
     void put(const char* p, qint64 n)
     {
@@ -333,12 +339,10 @@ struct TBackupFile::Writer {
         QString why;
         for (const Volume& v : volumes)
             if (!v.temp->sync(&why))
-                throw Abort{errWriteArchive,
-                            QStringLiteral("無法寫入備份檔 %1: %2").arg(QDir::toNativeSeparators(v.final), why)};
+                throw Abort{errWriteArchive, cannotWriteArchive(v.final, why)};
         for (auto it = volumes.rbegin(); it != volumes.rend(); ++it)
             if (!it->temp->renameTo(it->final, &why))
-                throw Abort{errWriteArchive,
-                            QStringLiteral("無法寫入備份檔 %1: %2").arg(QDir::toNativeSeparators(it->final), why)};
+                throw Abort{errWriteArchive, cannotWriteArchive(it->final, why)};
     }
 
     // One run of the current file: pieces until the file ends, the operation stops or the volume is full.
@@ -662,7 +666,7 @@ bool TBackupFile::runRestore(const QString& archive, const QString& folderIn, QI
         pending.file->close();
         QString why;
         if (!pending.temp->sync(&why))
-            throw Abort{errReadFile, QStringLiteral("無法寫入檔案 %1: %2").arg(native(pending.target), why)};
+            throw Abort{errReadFile, cannotWriteFile(pending.target, why)};
         pending.file.reset();
         done.push_back(std::move(pending));
         pending = PendingFile{};
@@ -743,7 +747,7 @@ bool TBackupFile::runRestore(const QString& archive, const QString& folderIn, QI
             auto temp = std::make_unique<ProgramTemporary>();
             QString why;
             if (!temp->create(targetInfo.absolutePath(), ProgramTemporary::Restore, targetInfo.fileName(), &why))
-                throw Abort{errReadFile, QStringLiteral("無法寫入檔案 %1: %2").arg(native(target), why)};
+                throw Abort{errReadFile, cannotWriteFile(target, why)};
             pending = PendingFile{target, std::move(temp), date, nullptr};
             pending.file = std::make_unique<QFile>(pending.temp->path());
             if (!pending.file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
@@ -765,7 +769,7 @@ bool TBackupFile::runRestore(const QString& archive, const QString& folderIn, QI
     for (PendingFile& f : done) {
         QString why;
         if (m_error == 0 && m_continue && !f.temp->renameTo(f.target, &why))
-            fail(errReadFile, QStringLiteral("無法寫入檔案 %1: %2").arg(native(f.target), why));
+            fail(errReadFile, cannotWriteFile(f.target, why));
         if (m_error == 0 && m_continue) ++m_stored;
     }
     done.clear(); // the ones not renamed are removed
