@@ -117,23 +117,24 @@ void AccountLines::readEnds(qint64 count, double final)
     for (size_t i = 0; i < m_tail.size(); ++i) m_tail[i].balance = balances[i];
 }
 
+std::optional<AccountLines::AtEnd> AccountLines::atEnds(size_t row) const
+{
+    if (m_whole) return std::nullopt;
+    if (row < m_head.size()) return AtEnd{false, row};
+    if (row < m_count && row + m_tail.size() >= m_count) return AtEnd{true, row + m_tail.size() - m_count};
+    readLines(); // a row between the ends: every line from now on
+    return std::nullopt;
+}
+
 const AccountLines::Line& AccountLines::line(size_t row) const
 {
-    if (!m_whole) {
-        if (row < m_head.size()) return m_head[row];
-        if (row < m_count && row + m_tail.size() >= m_count) return m_tail[row + m_tail.size() - m_count];
-        readLines();
-    }
+    if (const auto end = atEnds(row)) return end->tail ? m_tail[end->index] : m_head[end->index];
     return row < m_lines.size() ? m_lines[row] : m_none;
 }
 
 const AccountLines::Texts& AccountLines::texts(size_t row) const
 {
-    if (!m_whole) {
-        if (row < m_head.size()) return m_headTexts[row];
-        if (row < m_count && row + m_tail.size() >= m_count) return m_tailTexts[row + m_tail.size() - m_count];
-        readLines();
-    }
+    if (const auto end = atEnds(row)) return end->tail ? m_tailTexts[end->index] : m_headTexts[end->index];
     if (row >= m_lines.size()) return m_noTexts;
     const size_t size = m_request.window;
     const size_t window = row / size;

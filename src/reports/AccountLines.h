@@ -62,6 +62,13 @@ public:
 private:
     // The closings the period passes, with the account's value at each.
     std::vector<AccountWalk::Step> steps() const;
+    // Where a row stands while only the ends are read: in the tail or the head, at an index; none once
+    // every line is read (a row between the ends reads them all).
+    struct AtEnd {
+        bool tail;
+        size_t index;
+    };
+    std::optional<AtEnd> atEnds(size_t row) const;
     AccountWalk readLines() const;
     bool before(const Line& a, const Line& b) const;
 
