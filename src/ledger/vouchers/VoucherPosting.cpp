@@ -382,13 +382,11 @@ VoucherPosting::Exchange VoucherPosting::exchange(const dbReference<GeneralLedge
 
     dbSavepoint savepoint;
     {
-        dbCursor<GeneralLedger> ca(dbCursorForUpdate), cb(dbCursorForUpdate);
-        ca.at(a);
-        cb.at(b);
-        std::swap(ca->transDate, cb->transDate);
-        std::swap(ca->id, cb->id);
-        cb.update();
-        ca.update();
+        GeneralLedger na = ga, nb = gb; // the headers as read, with number and date traded
+        std::swap(na.transDate, nb.transDate);
+        std::swap(na.id, nb.id);
+        db.updateRecord(GeneralLedger::dbDescriptor(), b.getOid(), &nb);
+        db.updateRecord(GeneralLedger::dbDescriptor(), a.getOid(), &na);
     }
 
     // Each picture takes its voucher's new number: both first to names of their own, then to the
