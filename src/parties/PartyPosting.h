@@ -47,6 +47,12 @@ inline constexpr QLatin1String BeforeClosing("10"); // the date lies in a closed
 inline constexpr QLatin1String LineFault("11");    // a line's code or amount cells are wrong
 inline constexpr QLatin1String AccountMissing("12"); // a line's code names no leaf account
 inline constexpr QLatin1String CreditLimit("13");  // the question on a receivable past the credit limit
+// The entry form's own texts: the account page's captions and the question before adding rows (a
+// payable's table is one entry shorter).
+inline constexpr QLatin1String AccountCodeCaption("5");
+inline constexpr QLatin1String AccountNameCaption("6");
+inline constexpr QLatin1String PayableAddRows("22");
+inline constexpr QLatin1String AddRows("23");
 inline constexpr QLatin1String NoPartyAccount("ACCOUNT");
 inline constexpr QLatin1String NoAssetAccount("ASSET");
 inline constexpr QLatin1String EditError("EDIT");

@@ -13,7 +13,7 @@ TCategoryForm::TCategoryForm(QWidget* owner) : TSForm(owner)
     setWindowTitle(QStringLiteral("類別設定"));
     setFixedSize(340, 200);
     setFont(screenFont(QStringLiteral("細明體"), 16));
-    MessageText(QStringLiteral("1"), QStringLiteral("請先輸入名稱."));
+    MessageText(categoryKeys::NoName, QStringLiteral("請先輸入名稱."));
 
     const char* labels[3] = {"類別名稱 ", "首字串 ", "自動編號 "};
     const char* names[3] = {"name", "initString", "count"};
@@ -50,7 +50,7 @@ TCategoryForm::TCategoryForm(QWidget* owner) : TSForm(owner)
 void TCategoryForm::uSaveClick()
 {
     if (name->text().isEmpty()) {
-        showInfo(MessageText(QStringLiteral("1"), QStringLiteral("請先輸入名稱.")), this);
+        showInfo(MessageText(categoryKeys::NoName, QStringLiteral("請先輸入名稱.")), this);
         return;
     }
     accept();

@@ -8,6 +8,11 @@
 class QPushButton;
 class TALEdit;
 
+// The key of the category dialog's one message.
+namespace categoryKeys {
+inline constexpr QLatin1String NoName("1"); // the name is empty
+} // namespace categoryKeys
+
 class TCategoryForm : public TSForm {
     Q_OBJECT
 public:

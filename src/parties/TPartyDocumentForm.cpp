@@ -76,7 +76,8 @@ TPartyDocumentForm::TPartyDocumentForm(PartyDocumentKind kind, QWidget* owner)
     const QVector<int> widths = loadColumnWidths(kWidthType, kDefaultWidths, true);
     for (int c = 0; c < widths.size() && c < partyColumns; ++c) grid->setColWidth(c, widths[c]);
     storeWidthsOnClose(this, kWidthType, *grid, [this] { FormClose(); });
-    accPageControl->setColumns({msg(QStringLiteral("5")), msg(QStringLiteral("6"))}, {80, 600});
+    accPageControl->setColumns({msg(partyDocumentKeys::AccountCodeCaption), msg(partyDocumentKeys::AccountNameCaption)},
+                               {80, 600});
     transDate->setDateTime(Clock::current().now());
     CalculateTotals();
     grid->setCurrent(0, 1);
@@ -445,7 +446,8 @@ void TPartyDocumentForm::assetDblClick(TStringGrid* tabGrid, int row)
 void TPartyDocumentForm::addRowButtonClick()
 {
     QString answer = QStringLiteral("2");
-    if (!inputWideText(msg(m_traits.kind == PartyDocumentKind::Payable ? QStringLiteral("22") : QStringLiteral("23")),
+    if (!inputWideText(msg(m_traits.kind == PartyDocumentKind::Payable ? partyDocumentKeys::PayableAddRows
+                                                                       : partyDocumentKeys::AddRows),
                        answer, this))
         return;
     const int n = VoucherLineWalk::addedRowCount(answer); // a conversion error is shown by the guard
@@ -483,7 +485,7 @@ void TPartyDocumentForm::partyIdKeyPress()
         return;
     }
     partyId->selectAll();
-    showInfo(msg(QStringLiteral("7")), this);
+    showInfo(msg(partyDocumentKeys::PartyMissing), this);
 }
 
 void TPartyDocumentForm::searchPartyButtonClick()

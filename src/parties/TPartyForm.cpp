@@ -96,16 +96,16 @@ TPartyForm::TPartyForm(PartyKind kind, QWidget* owner) : TSForm(owner), m_traits
     setFixedSize(800, 600);
     setFont(screenFont(QStringLiteral("細明體"), 16));
 
-    msg("1", "類別錯誤");
-    msg("2", "名稱錯誤");
-    msg("3", m_traits.idMessage);
-    msg("4", m_traits.accountMessage);
-    msg("5", "這類別已存在.");
-    msg("6", "請先選擇要刪除的類別.");
-    msg("7", "刪除這個類別?");
-    msg("8", m_traits.inUseMessage);
-    msg("9", "請先選擇要更改的類別.");
-    msg("10", "mailto:");
+    msg(partyEditorKeys::CategoryError, "類別錯誤");
+    msg(partyEditorKeys::NameError, "名稱錯誤");
+    msg(partyEditorKeys::IdError, m_traits.idMessage);
+    msg(partyEditorKeys::AccountError, m_traits.accountMessage);
+    msg(partyEditorKeys::CategoryExists, "這類別已存在.");
+    msg(partyEditorKeys::ChooseCategoryToDelete, "請先選擇要刪除的類別.");
+    msg(partyEditorKeys::DeleteCategoryQuestion, "刪除這個類別?");
+    msg(partyEditorKeys::CategoryInUse, m_traits.inUseMessage);
+    msg(partyEditorKeys::ChooseCategoryToChange, "請先選擇要更改的類別.");
+    msg(partyEditorKeys::MailTo, "mailto:");
 
     label(this, "類別:", 10, 20);
     category = place(new QComboBox(this), "category", 110, 20, 200);
@@ -207,9 +207,9 @@ TPartyForm::TPartyForm(PartyKind kind, QWidget* owner) : TSForm(owner), m_traits
 
 TPartyForm::~TPartyForm() = default;
 
-QString TPartyForm::msg(const char* key, const char* defaultText)
+QString TPartyForm::msg(QLatin1String key, const char* defaultText)
 {
-    return MessageText(QString::fromUtf8(key), QString::fromUtf8(defaultText));
+    return MessageText(key, QString::fromUtf8(defaultText));
 }
 
 void TPartyForm::fillCategories(oid_t select)
@@ -279,15 +279,15 @@ bool TPartyForm::GetParty(PartyRecord& p)
 {
     PartyCategory chosen;
     if (!PartyCategories(kind()).read(selectedCategory(), chosen)) {
-        showInfo(msg("1", "類別錯誤"), this);
+        showInfo(msg(partyEditorKeys::CategoryError, "類別錯誤"), this);
         return false;
     }
     if (trimControls(name->text()).isEmpty()) {
-        showInfo(msg("2", "名稱錯誤"), this);
+        showInfo(msg(partyEditorKeys::NameError, "名稱錯誤"), this);
         return false;
     }
     if (id->text().trimmed().isEmpty()) {
-        showInfo(msg("3", m_traits.idMessage), this);
+        showInfo(msg(partyEditorKeys::IdError, m_traits.idMessage), this);
         return false;
     }
     double credit = 0;
@@ -305,7 +305,7 @@ bool TPartyForm::GetParty(PartyRecord& p)
     bool leaf = false;
     for (const PartyAccount& acc : accounts) leaf = leaf || acc.oid == accountOid;
     if (!leaf) {
-        showInfo(msg("4", m_traits.accountMessage), this);
+        showInfo(msg(partyEditorKeys::AccountError, m_traits.accountMessage), this);
         return false;
     }
     p.category = chosen.oid;
@@ -342,7 +342,7 @@ bool TPartyForm::runCategoryDialog(TCategoryForm& dialog,
         const auto outcome =
             PartyCategories::Outcome(store(dialog.name->text(), dialog.initString->text(), dialog.count->text()));
         if (outcome == PartyCategories::Outcome::DuplicateName)
-            showInfo(msg("5", "這類別已存在."), this);
+            showInfo(msg(partyEditorKeys::CategoryExists, "這類別已存在."), this);
         else if (outcome == PartyCategories::Outcome::BadCounter)
             showFailure(ConversionError(dialog.count->text(), ConversionError::Integer), this);
         else
@@ -371,7 +371,7 @@ void TPartyForm::editCatClick()
     const oid_t c = selectedCategory();
     PartyCategory stored;
     if (c == 0 || !PartyCategories(kind()).read(c, stored)) {
-        showInfo(msg("9", "請先選擇要更改的類別."), this);
+        showInfo(msg(partyEditorKeys::ChooseCategoryToChange, "請先選擇要更改的類別."), this);
         return;
     }
     TCategoryForm dialog(this);
@@ -392,13 +392,13 @@ void TPartyForm::deleteCatClick()
 {
     const oid_t c = selectedCategory();
     if (c == 0) {
-        showInfo(msg("6", "請先選擇要刪除的類別."), this);
+        showInfo(msg(partyEditorKeys::ChooseCategoryToDelete, "請先選擇要刪除的類別."), this);
         return;
     }
-    if (askYesNo(msg("7", "刪除這個類別?"), this)) {
+    if (askYesNo(msg(partyEditorKeys::DeleteCategoryQuestion, "刪除這個類別?"), this)) {
         const auto outcome = PartyCategories(kind()).remove(c);
         if (outcome == PartyCategories::Outcome::InUse) {
-            showInfo(msg("8", m_traits.inUseMessage), this);
+            showInfo(msg(partyEditorKeys::CategoryInUse, m_traits.inUseMessage), this);
             return;
         }
         if (outcome == PartyCategories::Outcome::Done) categoriesChanged = true;

@@ -28,9 +28,9 @@ struct PartyEditorTraits {
     const char* nameLabel;
     const char* accountLabel;
     const char* accountWord;    // the word whose last account is the default
-    const char* idMessage;      // message "3"
-    const char* accountMessage; // message "4"
-    const char* inUseMessage;   // message "8"
+    const char* idMessage;      // partyEditorKeys::IdError
+    const char* accountMessage; // partyEditorKeys::AccountError
+    const char* inUseMessage;   // partyEditorKeys::CategoryInUse
     const char* helpTopic;
     const char* envelopeCaption;
     bool hasCredit;        // the credit limit and the balance
@@ -38,6 +38,20 @@ struct PartyEditorTraits {
     bool panelLast;        // the bottom panel ends the tab order
     static const PartyEditorTraits& of(PartyKind kind);
 };
+
+// The keys of the record editor's messages.
+namespace partyEditorKeys {
+inline constexpr QLatin1String CategoryError("1");  // no category chosen
+inline constexpr QLatin1String NameError("2");      // no name
+inline constexpr QLatin1String IdError("3");        // no id
+inline constexpr QLatin1String AccountError("4");   // no account chosen
+inline constexpr QLatin1String CategoryExists("5"); // the category name is taken
+inline constexpr QLatin1String ChooseCategoryToDelete("6");
+inline constexpr QLatin1String DeleteCategoryQuestion("7");
+inline constexpr QLatin1String CategoryInUse("8"); // parties use the category
+inline constexpr QLatin1String ChooseCategoryToChange("9");
+inline constexpr QLatin1String MailTo("10"); // the e-mail button's scheme
+} // namespace partyEditorKeys
 
 class TPartyForm : public TSForm {
     Q_OBJECT
@@ -109,7 +123,7 @@ public:
     QAction* frAction;
 
 protected:
-    QString msg(const char* key, const char* defaultText);
+    QString msg(QLatin1String key, const char* defaultText);
 
 private:
     void fillCategories(oid_t select);

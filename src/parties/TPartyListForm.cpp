@@ -70,17 +70,17 @@ TPartyListForm::TPartyListForm(PartyKind kind, QWidget* owner) : TSForm(owner), 
     setMaximised();
 
     const char* captions[kColumns] = {"ID", "類別", "編號", "名稱", "聯絡人", "電話", m_traits.balanceCaption};
-    for (int c = 0; c < kColumns; ++c) msg(QByteArray::number(c + 1).constData(), captions[c]);
-    msg("8", m_traits.duplicateId);
-    msg("9", "沒有選擇資料.");
-    msg("10", m_traits.deleteQuestion);
-    msg("11", m_traits.hasDocuments);
-    msg("12", m_traits.hasSettlements);
-    msg("13", "沒有資料.");
-    msg("14", "檔案存在, 取代它嗎?");
-    for (const auto& caption : kWorkbookCaptions) msg(caption[0], caption[1]);
-    msg("26", "請先選擇類別.");
-    msg("27", m_traits.noParty);
+    for (int c = 0; c < kColumns; ++c) msg(QLatin1String(QByteArray::number(c + 1)), captions[c]);
+    msg(partyListKeys::DuplicateId, m_traits.duplicateId);
+    msg(partyListKeys::NothingChosen, "沒有選擇資料.");
+    msg(partyListKeys::DeleteQuestion, m_traits.deleteQuestion);
+    msg(partyListKeys::HasDocuments, m_traits.hasDocuments);
+    msg(partyListKeys::HasSettlements, m_traits.hasSettlements);
+    msg(partyListKeys::NoData, "沒有資料.");
+    msg(partyListKeys::FileExists, "檔案存在, 取代它嗎?");
+    for (const auto& caption : kWorkbookCaptions) msg(QLatin1String(caption[0]), caption[1]);
+    msg(partyListKeys::ChooseCategory, "請先選擇類別.");
+    msg(partyListKeys::NoParty, m_traits.noParty);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -154,7 +154,7 @@ TPartyListForm::TPartyListForm(PartyKind kind, QWidget* owner) : TSForm(owner), 
     grid->setDefaultRowHeight(20);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::ContiguousSelection);
-    for (int c = 0; c < kColumns; ++c) grid->setCell(c, 0, msg(QByteArray::number(c + 1).constData(), captions[c]));
+    for (int c = 0; c < kColumns; ++c) grid->setCell(c, 0, msg(QLatin1String(QByteArray::number(c + 1)), captions[c]));
     grid->setColAlignment(6, Qt::AlignRight | Qt::AlignVCenter);
     grid->installEventFilter(this);
     layout->addWidget(grid, 1);
@@ -213,9 +213,9 @@ TPartyListForm::TPartyListForm(PartyKind kind, QWidget* owner) : TSForm(owner), 
 
 TPartyListForm::~TPartyListForm() = default;
 
-QString TPartyListForm::msg(const char* key, const char* defaultText)
+QString TPartyListForm::msg(QLatin1String key, const char* defaultText)
 {
-    return MessageText(QString::fromUtf8(key), QString::fromUtf8(defaultText));
+    return MessageText(key, QString::fromUtf8(defaultText));
 }
 
 bool TPartyListForm::pickerMode() const { return actionPanel->isHidden(); }
@@ -278,7 +278,7 @@ bool TPartyListForm::chosenStored(PartyRecord& stored)
 {
     const oid_t oid = chosenParty();
     if (oid == 0) {
-        showInfo(msg("9", "沒有選擇資料."), this);
+        showInfo(msg(partyListKeys::NothingChosen, "沒有選擇資料."), this);
         return false;
     }
     if (readParty(kind(), oid, stored)) return true;
@@ -304,7 +304,7 @@ bool TPartyListForm::runEditor(TPartyForm& editor, const PartyRecord* stored)
         // The id is judged first, as typed; a stored party's only when it changed.
         const QString typed = editor.id->text();
         if ((!stored || typed != stored->id) && rules.idTaken(typed, stored ? stored->oid : 0)) {
-            showInfo(msg("8", m_traits.duplicateId), this);
+            showInfo(msg(partyListKeys::DuplicateId, m_traits.duplicateId), this);
             continue;
         }
         PartyRecord party;
@@ -312,7 +312,7 @@ bool TPartyListForm::runEditor(TPartyForm& editor, const PartyRecord* stored)
         const PartyRules::Outcome outcome =
             stored ? PartyRules(kind()).update(stored->oid, party) : PartyRules(kind()).insert(party);
         if (outcome == PartyRules::Outcome::DuplicateId) {
-            showInfo(msg("8", m_traits.duplicateId), this);
+            showInfo(msg(partyListKeys::DuplicateId, m_traits.duplicateId), this);
             continue;
         }
         Search();
@@ -349,10 +349,17 @@ void TPartyListForm::deleteActionExecute()
     guard([this] {
         PartyRecord stored;
         if (!chosenStored(stored)) return;
-        if (!askYesNo(msg("10", m_traits.deleteQuestion) + stored.name + QStringLiteral("' 嗎?"), this)) return;
+        if (!askYesNo(msg(partyListKeys::DeleteQuestion, m_traits.deleteQuestion) + stored.name +
+                          QStringLiteral("' 嗎?"),
+                      this))
+            return;
         switch (PartyRules(kind()).remove(stored.oid)) {
-        case PartyRules::Outcome::HasDocuments: showInfo(msg("11", m_traits.hasDocuments), this); return;
-        case PartyRules::Outcome::HasSettlements: showInfo(msg("12", m_traits.hasSettlements), this); return;
+        case PartyRules::Outcome::HasDocuments:
+            showInfo(msg(partyListKeys::HasDocuments, m_traits.hasDocuments), this);
+            return;
+        case PartyRules::Outcome::HasSettlements:
+            showInfo(msg(partyListKeys::HasSettlements, m_traits.hasSettlements), this);
+            return;
         default: break;
         }
         Search();
@@ -378,14 +385,14 @@ void TPartyListForm::exportActionExecute()
     if (pickerMode()) return;
     guard([this] {
         if (grid->rowCount() <= 1) {
-            showInfo(msg("13", "沒有資料."), this);
+            showInfo(msg(partyListKeys::NoData, "沒有資料."), this);
             return;
         }
         // The file really written: a name typed ".xls" is written ".xlsx". It is replaced only once
         // the new one is complete.
         const QString target = FileChooser::current().saveTarget(
             this, windowTitle(), dataFolder(), QStringLiteral("Excel File (*.xlsx *.xls)"),
-            replaceQuestion(msg("14", "檔案存在, 取代它嗎?")), [](const QString& chosen) {
+            replaceQuestion(msg(partyListKeys::FileExists, "檔案存在, 取代它嗎?")), [](const QString& chosen) {
                 return gridExportTargetPath(withDefaultExtension(chosen, QStringLiteral("xlsx")));
             });
         if (target.isEmpty()) return;
@@ -393,7 +400,7 @@ void TPartyListForm::exportActionExecute()
         excel.SetVisible(false);
         excel.NewWorkbook();
         for (int c = 0; c < kPartyWorkbookColumns; ++c)
-            excel.SetCell(c + 1, 1, msg(kWorkbookCaptions[c][0], kWorkbookCaptions[c][1]));
+            excel.SetCell(c + 1, 1, msg(QLatin1String(kWorkbookCaptions[c][0]), kWorkbookCaptions[c][1]));
         int written = 0;
         QApplication::setOverrideCursor(Qt::WaitCursor);
         for (int r = 1; r < grid->rowCount(); ++r) {
@@ -408,7 +415,7 @@ void TPartyListForm::exportActionExecute()
         excel.Disconnect();
         if (!saved) {
             // The reason says whether an old file stayed as it was.
-            showInfo(msg("EXPORT_FAIL", "輸出失敗: ") + excel.lastError(), this);
+            showInfo(msg(partyListKeys::ExportFailed, "輸出失敗: ") + excel.lastError(), this);
             return;
         }
         const QString path = excel.savedPath();
@@ -423,7 +430,7 @@ void TPartyListForm::importActionExecute()
     guard([this] {
         const oid_t chosenCategory = categoryFilter();
         if (chosenCategory == 0) {
-            showInfo(msg("26", "請先選擇類別."), this);
+            showInfo(msg(partyListKeys::ChooseCategory, "請先選擇類別."), this);
             category->setFocus();
             return;
         }
@@ -439,7 +446,8 @@ void TPartyListForm::importActionExecute()
         TTavExcel excel(path);
         excel.SetVisible(false);
         if (!QFileInfo::exists(path)) {
-            showInfo(msg("READ_FAIL", "無法讀取活頁簿 ") + path + QStringLiteral(": ") + msg("NO_FILE", "找不到檔案."),
+            showInfo(msg(partyListKeys::ReadFailed, "無法讀取活頁簿 ") + path + QStringLiteral(": ") +
+                         msg(partyListKeys::NoFile, "找不到檔案."),
                      this);
             return;
         }
@@ -465,18 +473,20 @@ QString TPartyListForm::importProblemText(const PartyImportProblem& p)
     const QString column = QChar(u'A' + p.column - 1);
     switch (p.kind) {
     case PartyImportProblem::None: break;
-    case PartyImportProblem::NoParty: return msg("27", m_traits.noParty);
+    case PartyImportProblem::NoParty: return msg(partyListKeys::NoParty, m_traits.noParty);
     case PartyImportProblem::AccountGone:
-        return MessageText(QStringLiteral("ACCOUNT"), QString::fromUtf8(PartyEditorTraits::of(kind()).accountMessage));
+        return MessageText(partyListKeys::AccountGone, QString::fromUtf8(PartyEditorTraits::of(kind()).accountMessage));
     case PartyImportProblem::IdOnFile:
-        return msg("28", "第 %1 行 %2 欄的編號已存在: %3. 沒有資料輸入.").arg(p.row).arg(column, p.value);
+        return msg(partyListKeys::ImportIdOnFile, "第 %1 行 %2 欄的編號已存在: %3. 沒有資料輸入.")
+            .arg(p.row)
+            .arg(column, p.value);
     case PartyImportProblem::IdRepeated:
-        return msg("29", "第 %1 行 %2 欄的編號與第 %4 行相同: %3. 沒有資料輸入.")
+        return msg(partyListKeys::ImportIdRepeated, "第 %1 行 %2 欄的編號與第 %4 行相同: %3. 沒有資料輸入.")
             .arg(p.row)
             .arg(column, p.value)
             .arg(p.firstRow);
     case PartyImportProblem::BlankName:
-        return msg("30", "第 %1 行 %2 欄: 名稱錯誤. 沒有資料輸入.").arg(p.row).arg(column);
+        return msg(partyListKeys::ImportBlankName, "第 %1 行 %2 欄: 名稱錯誤. 沒有資料輸入.").arg(p.row).arg(column);
     }
     return QString();
 }

@@ -26,13 +26,34 @@ struct PartyListTraits {
     const char* caption;
     int widthType; // the ColumnWidth type of the grid
     const char* balanceCaption;
-    const char* duplicateId;    // 8
-    const char* deleteQuestion; // 10
-    const char* hasDocuments;   // 11
-    const char* hasSettlements; // 12
-    const char* noParty;        // 27
+    const char* duplicateId;    // partyListKeys::DuplicateId
+    const char* deleteQuestion; // partyListKeys::DeleteQuestion
+    const char* hasDocuments;   // partyListKeys::HasDocuments
+    const char* hasSettlements; // partyListKeys::HasSettlements
+    const char* noParty;        // partyListKeys::NoParty
     static const PartyListTraits& of(PartyKind kind);
 };
+
+// The keys of the party lists' messages (the grid's captions "1".."7" and the workbook's "15".."25"
+// are registered by column).
+namespace partyListKeys {
+inline constexpr QLatin1String DuplicateId("8");       // the id is taken
+inline constexpr QLatin1String NothingChosen("9");     // no party row chosen
+inline constexpr QLatin1String DeleteQuestion("10");   // the question before a delete
+inline constexpr QLatin1String HasDocuments("11");     // the party has documents
+inline constexpr QLatin1String HasSettlements("12");   // the party has settlements
+inline constexpr QLatin1String NoData("13");           // nothing to export
+inline constexpr QLatin1String FileExists("14");       // the question before replacing a file
+inline constexpr QLatin1String ChooseCategory("26");   // an import needs a category
+inline constexpr QLatin1String NoParty("27");          // the import needs one party first
+inline constexpr QLatin1String ImportIdOnFile("28");   // an imported id is on file
+inline constexpr QLatin1String ImportIdRepeated("29"); // an imported id repeats an earlier row
+inline constexpr QLatin1String ImportBlankName("30");  // an imported row has no name
+inline constexpr QLatin1String AccountGone("ACCOUNT"); // the kind's account is missing
+inline constexpr QLatin1String ExportFailed("EXPORT_FAIL");
+inline constexpr QLatin1String ReadFailed("READ_FAIL");
+inline constexpr QLatin1String NoFile("NO_FILE");
+} // namespace partyListKeys
 
 class TPartyListForm : public TSForm {
     Q_OBJECT
@@ -95,7 +116,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QString msg(const char* key, const char* defaultText);
+    QString msg(QLatin1String key, const char* defaultText);
     // "所有" and every category, keeping the chosen one by identity when it is still there.
     void fillCategoryFilter();
     // After an editor closed: its category changes reach the filter, whatever the answer.
