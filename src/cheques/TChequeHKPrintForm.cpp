@@ -27,13 +27,13 @@ TChequeHKPrintForm::TChequeHKPrintForm(QWidget* owner) : TSForm(owner)
     setObjectName(QStringLiteral("ChequeHKPrintForm"));
     setWindowTitle(QStringLiteral("支票列印"));
     setPreferredSize(QSize(886, 560));
-    MessageText(QStringLiteral("AMOUNT"), QStringLiteral("金額錯誤."));
-    MessageText(QStringLiteral("THREE_LINES"), QStringLiteral("金額文字超過兩行, 請加闊格式."));
-    MessageText(QStringLiteral("CHEQUE_NO"), QStringLiteral("支票號碼錯誤."));
-    MessageText(QStringLiteral("NO_FORMAT"), QStringLiteral("請先加入支票格式."));
-    MessageText(QStringLiteral("PRINTER_GONE"), QStringLiteral("這個支票格式的印表機已不存在: "));
-    MessageText(QStringLiteral("DELETE"), QStringLiteral("刪除設定嗎?"));
-    MessageText(QStringLiteral("FILE_EXISTS"), QStringLiteral("檔案已存在, 要覆蓋嗎?"));
+    MessageText(chequePrintKeys::AmountError, QStringLiteral("金額錯誤."));
+    MessageText(chequePrintKeys::ThreeLines, QStringLiteral("金額文字超過兩行, 請加闊格式."));
+    MessageText(chequePrintKeys::ChequeNoError, QStringLiteral("支票號碼錯誤."));
+    MessageText(chequePrintKeys::NoFormat, QStringLiteral("請先加入支票格式."));
+    MessageText(chequePrintKeys::PrinterGone, QStringLiteral("這個支票格式的印表機已不存在: "));
+    MessageText(chequePrintKeys::DeleteQuestion, QStringLiteral("刪除設定嗎?"));
+    MessageText(chequePrintKeys::FileExists, QStringLiteral("檔案已存在, 要覆蓋嗎?"));
     PrintRoads::registerMessages(*this);
 
     panel = new ChequePanel(this, QColor(222, 181, 150));
@@ -132,7 +132,7 @@ TChequeHKPrintForm::TChequeHKPrintForm(QWidget* owner) : TSForm(owner)
         if (key != QChar(13)) return;
         key = QChar();
         if (!readChequeAmount(chequeAmount->text())) {
-            showInfo(MessageText(QStringLiteral("AMOUNT"), QStringLiteral("金額錯誤.")), this);
+            showInfo(MessageText(chequePrintKeys::AmountError, QStringLiteral("金額錯誤.")), this);
             chequeAmount->setFocus();
             chequeAmount->selectAll();
             return;
@@ -218,7 +218,7 @@ bool TChequeHKPrintForm::chineseDollarClick(bool quiet)
     const auto a = readChequeAmount(chequeAmount->text());
     if (!a) {
         if (!quiet) {
-            showInfo(MessageText(QStringLiteral("AMOUNT"), QStringLiteral("金額錯誤.")), this);
+            showInfo(MessageText(chequePrintKeys::AmountError, QStringLiteral("金額錯誤.")), this);
             chequeAmount->setFocus();
             chequeAmount->selectAll();
         }
@@ -236,7 +236,7 @@ bool TChequeHKPrintForm::chineseDollarClick(bool quiet)
     panel->setCaption(panel->label(QStringLiteral("amount")), chequeFigure(*a, addStar->isChecked()));
     if (!lines.fits) {
         if (!quiet)
-            showInfo(MessageText(QStringLiteral("THREE_LINES"), QStringLiteral("金額文字超過兩行, 請加闊格式.")), this);
+            showInfo(MessageText(chequePrintKeys::ThreeLines, QStringLiteral("金額文字超過兩行, 請加闊格式.")), this);
         return false;
     }
     return true;
@@ -251,14 +251,14 @@ void TChequeHKPrintForm::printActionExecute()
 {
     guard([this] {
         if (bank->currentIndex() < 0) {
-            showInfo(MessageText(QStringLiteral("NO_FORMAT"), QStringLiteral("請先加入支票格式.")), this);
+            showInfo(MessageText(chequePrintKeys::NoFormat, QStringLiteral("請先加入支票格式.")), this);
             return;
         }
         if (!transDate->checkDate()) return;
         if (!chineseDollarClick(false)) return;
         const auto number = tryTextToInt(chequeNo->text());
         if (!number || *number < 1 || *number > 2147483646) {
-            showInfo(MessageText(QStringLiteral("CHEQUE_NO"), QStringLiteral("支票號碼錯誤.")), this);
+            showInfo(MessageText(chequePrintKeys::ChequeNoError, QStringLiteral("支票號碼錯誤.")), this);
             chequeNo->setFocus();
             chequeNo->selectAll();
             return;
@@ -269,7 +269,7 @@ void TChequeHKPrintForm::printActionExecute()
             return;
         }
         if (printer->currentIndex() < 0) {
-            showInfo(MessageText(QStringLiteral("PRINTER_GONE"), QStringLiteral("這個支票格式的印表機已不存在: ")) +
+            showInfo(MessageText(chequePrintKeys::PrinterGone, QStringLiteral("這個支票格式的印表機已不存在: ")) +
                          missingPrinter_,
                      this);
             return;
@@ -277,8 +277,7 @@ void TChequeHKPrintForm::printActionExecute()
         const PageDocument doc = chequePage();
         const bool pdf = printer->currentIndex() == printer->count() - 1;
         const bool taken =
-            pdf ? PrintRoads::savePdf(*this, doc, QStringLiteral("FILE_EXISTS"),
-                                      QStringLiteral("檔案已存在, 要覆蓋嗎?"))
+            pdf ? PrintRoads::savePdf(*this, doc, chequePrintKeys::FileExists, QStringLiteral("檔案已存在, 要覆蓋嗎?"))
                 : PrintRoads::print(*this, doc, printer->currentText(), QStringLiteral("1"), QStringLiteral("1"));
         if (!taken) return;
         dbCursor<ChequeHKSetup> c(dbCursorForUpdate);
@@ -338,7 +337,7 @@ void TChequeHKPrintForm::updateCategoryClick()
 void TChequeHKPrintForm::deleteCategoryClick()
 {
     if (bank->currentIndex() < 0) return;
-    if (!askYesNo(MessageText(QStringLiteral("DELETE"), QStringLiteral("刪除設定嗎?")), this)) return;
+    if (!askYesNo(MessageText(chequePrintKeys::DeleteQuestion, QStringLiteral("刪除設定嗎?")), this)) return;
     dbCursor<ChequeHKSetup> c(dbCursorForUpdate);
     c.at(dbReference<ChequeHKSetup>(oid_t(bank->currentData().toLongLong())));
     c.remove();

@@ -18,6 +18,17 @@ class QRadioButton;
 class DateField;
 class TALEdit;
 
+// The keys of the cheque print screen's messages.
+namespace chequePrintKeys {
+inline constexpr QLatin1String AmountError("AMOUNT");       // the amount is no amount
+inline constexpr QLatin1String ThreeLines("THREE_LINES");   // the amount's words need more than two lines
+inline constexpr QLatin1String ChequeNoError("CHEQUE_NO");  // the cheque number is no number
+inline constexpr QLatin1String NoFormat("NO_FORMAT");       // no cheque format yet
+inline constexpr QLatin1String PrinterGone("PRINTER_GONE"); // the format's printer is gone
+inline constexpr QLatin1String DeleteQuestion("DELETE");    // the question before deleting a format
+inline constexpr QLatin1String FileExists("FILE_EXISTS");
+} // namespace chequePrintKeys
+
 class TChequeHKPrintForm : public TSForm {
     Q_OBJECT
 public:

@@ -33,15 +33,16 @@ TChequeHKSetupForm::TChequeHKSetupForm(QWidget* owner) : TLForm(owner)
     setObjectName(QStringLiteral("ChequeHKSetupForm"));
     setWindowTitle(QStringLiteral("支票格式設定"));
     setPreferredSize(QSize(886, 607));
-    MessageText(QStringLiteral("1"), QStringLiteral("列印左距輸入錯誤."));
-    MessageText(QStringLiteral("2"), QStringLiteral("列印頂距輸入錯誤."));
-    MessageText(QStringLiteral("3"), QStringLiteral("必須輸入名稱."));
-    MessageText(QStringLiteral("4"), QStringLiteral("列印左距輸入錯誤."));
-    MessageText(QStringLiteral("5"), QStringLiteral("列印頂距輸入錯誤."));
-    MessageText(QStringLiteral("6"), QStringLiteral("直向列印需要改動列印左距和列印頂距, 自動更改預設值嗎?"));
-    MessageText(QStringLiteral("7"), QStringLiteral("儲存現設定為範本嗎?"));
-    MessageText(QStringLiteral("8"), QStringLiteral("刪除現設定為範本嗎?"));
-    MessageText(QStringLiteral("9"), QStringLiteral("字型名稱太長, 請選擇其他字型."));
+    MessageText(chequeSetupKeys::LeftMarginError, QStringLiteral("列印左距輸入錯誤."));
+    MessageText(chequeSetupKeys::TopMarginError, QStringLiteral("列印頂距輸入錯誤."));
+    MessageText(chequeSetupKeys::NoName, QStringLiteral("必須輸入名稱."));
+    MessageText(chequeSetupKeys::PreviewLeftMarginError, QStringLiteral("列印左距輸入錯誤."));
+    MessageText(chequeSetupKeys::PreviewTopMarginError, QStringLiteral("列印頂距輸入錯誤."));
+    MessageText(chequeSetupKeys::PortraitMargins,
+                QStringLiteral("直向列印需要改動列印左距和列印頂距, 自動更改預設值嗎?"));
+    MessageText(chequeSetupKeys::SaveTemplate, QStringLiteral("儲存現設定為範本嗎?"));
+    MessageText(chequeSetupKeys::DeleteTemplate, QStringLiteral("刪除現設定為範本嗎?"));
+    MessageText(chequeSetupKeys::FontNameTooLong, QStringLiteral("字型名稱太長, 請選擇其他字型."));
 
     panel = new ChequePanel(this, Qt::white);
     panel->move(8, 8);
@@ -252,7 +253,7 @@ void TChequeHKSetupForm::fontButtonClick()
             panel->setElementFont(static_cast<QLabel*>(w), b, color);
         });
     if (c == FontChoice::FaceTooLong)
-        showInfo(MessageText(QStringLiteral("9"), QStringLiteral("字型名稱太長, 請選擇其他字型.")), this);
+        showInfo(MessageText(chequeSetupKeys::FontNameTooLong, QStringLiteral("字型名稱太長, 請選擇其他字型.")), this);
 }
 
 void TChequeHKSetupForm::chineseDollarClick()
@@ -288,9 +289,9 @@ void TChequeHKSetupForm::crossChange() { panel->setCaption(panel->label(QStringL
 void TChequeHKSetupForm::verticalOrientClick()
 {
     if (!shown_) return;
-    if (askYesNo(
-            MessageText(QStringLiteral("6"), QStringLiteral("直向列印需要改動列印左距和列印頂距, 自動更改預設值嗎?")),
-            this)) {
+    if (askYesNo(MessageText(chequeSetupKeys::PortraitMargins,
+                             QStringLiteral("直向列印需要改動列印左距和列印頂距, 自動更改預設值嗎?")),
+                 this)) {
         leftMargin->setText(QStringLiteral("125"));
         topMargin->setText(QStringLiteral("60"));
     }
@@ -310,9 +311,9 @@ std::optional<float> TChequeHKSetupForm::margin(TALEdit* edit, const QString& ke
 
 bool TChequeHKSetupForm::GetLayout(ChequeLayout& l)
 {
-    const auto lm = margin(leftMargin, QStringLiteral("1"), QStringLiteral("列印左距輸入錯誤."));
+    const auto lm = margin(leftMargin, chequeSetupKeys::LeftMarginError, QStringLiteral("列印左距輸入錯誤."));
     if (!lm) return false;
-    const auto tm = margin(topMargin, QStringLiteral("2"), QStringLiteral("列印頂距輸入錯誤."));
+    const auto tm = margin(topMargin, chequeSetupKeys::TopMarginError, QStringLiteral("列印頂距輸入錯誤."));
     if (!tm) return false;
     l.name = name->text();
     l.cross = cross->text();
@@ -355,10 +356,10 @@ void TChequeHKSetupForm::SetLayout(const ChequeLayout& l)
 
 void TChequeHKSetupForm::saveActionExecute()
 {
-    if (!margin(leftMargin, QStringLiteral("1"), QStringLiteral("列印左距輸入錯誤."))) return;
-    if (!margin(topMargin, QStringLiteral("2"), QStringLiteral("列印頂距輸入錯誤."))) return;
+    if (!margin(leftMargin, chequeSetupKeys::LeftMarginError, QStringLiteral("列印左距輸入錯誤."))) return;
+    if (!margin(topMargin, chequeSetupKeys::TopMarginError, QStringLiteral("列印頂距輸入錯誤."))) return;
     if (name->text().trimmed().isEmpty()) {
-        showInfo(MessageText(QStringLiteral("3"), QStringLiteral("必須輸入名稱.")), this);
+        showInfo(MessageText(chequeSetupKeys::NoName, QStringLiteral("必須輸入名稱.")), this);
         name->setFocus();
         return;
     }
@@ -369,9 +370,9 @@ void TChequeHKSetupForm::exitActionExecute() { reject(); }
 
 void TChequeHKSetupForm::previewActionExecute()
 {
-    const auto lm = margin(leftMargin, QStringLiteral("4"), QStringLiteral("列印左距輸入錯誤."));
+    const auto lm = margin(leftMargin, chequeSetupKeys::PreviewLeftMarginError, QStringLiteral("列印左距輸入錯誤."));
     if (!lm) return;
-    const auto tm = margin(topMargin, QStringLiteral("5"), QStringLiteral("列印頂距輸入錯誤."));
+    const auto tm = margin(topMargin, chequeSetupKeys::PreviewTopMarginError, QStringLiteral("列印頂距輸入錯誤."));
     if (!tm) return;
     TPrintPreviewUForm preview(this);
     preview.exportButton->hide();
@@ -403,7 +404,7 @@ void TChequeHKSetupForm::fillTemplates(qint64 choose)
 void TChequeHKSetupForm::saveTemplateActionExecute()
 {
     guard([this] {
-        if (!askYesNo(MessageText(QStringLiteral("7"), QStringLiteral("儲存現設定為範本嗎?")), this)) return;
+        if (!askYesNo(MessageText(chequeSetupKeys::SaveTemplate, QStringLiteral("儲存現設定為範本嗎?")), this)) return;
         ChequeLayout l;
         if (!GetLayout(l)) return;
         ChequeHKTemplate r;
@@ -440,7 +441,8 @@ void TChequeHKSetupForm::deleteTemplateActionExecute()
 {
     guard([this] {
         if (setupTemplate->currentIndex() < 0) return;
-        if (!askYesNo(MessageText(QStringLiteral("8"), QStringLiteral("刪除現設定為範本嗎?")), this)) return;
+        if (!askYesNo(MessageText(chequeSetupKeys::DeleteTemplate, QStringLiteral("刪除現設定為範本嗎?")), this))
+            return;
         dbCursor<ChequeHKTemplate> c(dbCursorForUpdate);
         c.at(dbReference<ChequeHKTemplate>(oid_t(setupTemplate->currentData().toLongLong())));
         c.remove();

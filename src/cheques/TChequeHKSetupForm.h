@@ -15,6 +15,19 @@ class QPushButton;
 class QRadioButton;
 class TALEdit;
 
+// The keys of the cheque setup screen's messages.
+namespace chequeSetupKeys {
+inline constexpr QLatin1String LeftMarginError("1");        // the left margin read for a save or a layout
+inline constexpr QLatin1String TopMarginError("2");         // the top margin read for a save or a layout
+inline constexpr QLatin1String NoName("3");                 // the format has no name
+inline constexpr QLatin1String PreviewLeftMarginError("4"); // the left margin read for the preview
+inline constexpr QLatin1String PreviewTopMarginError("5");  // the top margin read for the preview
+inline constexpr QLatin1String PortraitMargins("6");        // the question whether to set portrait margins
+inline constexpr QLatin1String SaveTemplate("7");           // the question before storing a template
+inline constexpr QLatin1String DeleteTemplate("8");         // the question before deleting a template
+inline constexpr QLatin1String FontNameTooLong("9");
+} // namespace chequeSetupKeys
+
 class TChequeHKSetupForm : public TLForm {
     Q_OBJECT
 public:

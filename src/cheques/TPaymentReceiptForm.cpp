@@ -30,14 +30,14 @@ TPaymentReceiptForm::TPaymentReceiptForm(QWidget* owner) : TSForm(owner)
     setObjectName(QStringLiteral("PaymentReceiptForm"));
     setWindowTitle(QStringLiteral("列印收據"));
     setPreferredSize(QSize(1000, 700));
-    MessageText(QStringLiteral("1"), QStringLiteral("設定已成功儲存."));
-    MessageText(QStringLiteral("2"), QStringLiteral("設定已更改, 儲存嗎?"));
-    MessageText(QStringLiteral("3"), QStringLiteral("金額錯誤."));
-    MessageText(QStringLiteral("4"), QStringLiteral("紙張大小錯誤."));
-    MessageText(QStringLiteral("5"), QStringLiteral("位置輸入錯誤."));
-    MessageText(QStringLiteral("6"), QStringLiteral("字型名稱太長, 請選擇其他字型."));
-    MessageText(QStringLiteral("7"), QStringLiteral("沒有安裝印表機, 改為儲存 PDF 檔嗎?"));
-    MessageText(QStringLiteral("FILE_EXISTS"), QStringLiteral("檔案已存在, 要覆蓋嗎?"));
+    MessageText(paymentReceiptKeys::Saved, QStringLiteral("設定已成功儲存."));
+    MessageText(paymentReceiptKeys::SaveChanges, QStringLiteral("設定已更改, 儲存嗎?"));
+    MessageText(paymentReceiptKeys::AmountError, QStringLiteral("金額錯誤."));
+    MessageText(paymentReceiptKeys::PaperSizeError, QStringLiteral("紙張大小錯誤."));
+    MessageText(paymentReceiptKeys::PlaceError, QStringLiteral("位置輸入錯誤."));
+    MessageText(paymentReceiptKeys::FontNameTooLong, QStringLiteral("字型名稱太長, 請選擇其他字型."));
+    MessageText(paymentReceiptKeys::NoPrinterPdf, QStringLiteral("沒有安裝印表機, 改為儲存 PDF 檔嗎?"));
+    MessageText(paymentReceiptKeys::FileExists, QStringLiteral("檔案已存在, 要覆蓋嗎?"));
     PrintRoads::registerMessages(*this);
 
     auto* grid = new QGridLayout;
@@ -226,7 +226,7 @@ std::optional<int> TPaymentReceiptForm::position(TALEdit* box)
 {
     const auto v = tryTextToInt(box->text());
     if (!v || *v < std::numeric_limits<int2>::min() || *v > std::numeric_limits<int2>::max()) {
-        showInfo(MessageText(QStringLiteral("5"), QStringLiteral("位置輸入錯誤.")), this);
+        showInfo(MessageText(paymentReceiptKeys::PlaceError, QStringLiteral("位置輸入錯誤.")), this);
         box->setFocus();
         box->selectAll();
         return std::nullopt;
@@ -239,7 +239,7 @@ bool TPaymentReceiptForm::FormToRecord(PaymentReceiptSetup& r)
     const auto w = tryTextToFloat(pageWidth->text());
     const auto h = tryTextToFloat(pageHeight->text());
     if (!w || !h || !PageSetup::validCustomSize(*w, *h)) {
-        showInfo(MessageText(QStringLiteral("4"), QStringLiteral("紙張大小錯誤.")), this);
+        showInfo(MessageText(paymentReceiptKeys::PaperSizeError, QStringLiteral("紙張大小錯誤.")), this);
         (!w || !PageSetup::validCustomSize(*w, 10) ? pageWidth : pageHeight)->setFocus();
         return false;
     }
@@ -289,7 +289,7 @@ bool TPaymentReceiptForm::chineseButtonClick()
     if (!position(separateLen)) return false;
     const auto first = AmountInEnglishWords(amount->text());
     if (!first) {
-        showInfo(MessageText(QStringLiteral("3"), QStringLiteral("金額錯誤.")), this);
+        showInfo(MessageText(paymentReceiptKeys::AmountError, QStringLiteral("金額錯誤.")), this);
         amount->setFocus();
         amount->selectAll();
         return false;
@@ -304,7 +304,7 @@ bool TPaymentReceiptForm::refreshClick()
     if (!FormToRecord(r)) return false;
     const auto a = readChequeAmount(amount->text());
     if (!a) {
-        showInfo(MessageText(QStringLiteral("3"), QStringLiteral("金額錯誤.")), this);
+        showInfo(MessageText(paymentReceiptKeys::AmountError, QStringLiteral("金額錯誤.")), this);
         amount->setFocus();
         amount->selectAll();
         return false;
@@ -343,7 +343,8 @@ void TPaymentReceiptForm::fontClick(TALEdit* text)
     if (text == amountText) targets << amount2;
     const FontChoice c = chooseStoredFont(this, text, targets);
     if (c == FontChoice::FaceTooLong)
-        showInfo(MessageText(QStringLiteral("6"), QStringLiteral("字型名稱太長, 請選擇其他字型.")), this);
+        showInfo(MessageText(paymentReceiptKeys::FontNameTooLong, QStringLiteral("字型名稱太長, 請選擇其他字型.")),
+                 this);
     if (c != FontChoice::Chosen) return;
     layoutChanged = true;
     refreshClick();
@@ -364,7 +365,7 @@ void TPaymentReceiptForm::savelActionExecute()
         }
         db.commit();
         layoutChanged = false;
-        showInfo(MessageText(QStringLiteral("1"), QStringLiteral("設定已成功儲存.")), this);
+        showInfo(MessageText(paymentReceiptKeys::Saved, QStringLiteral("設定已成功儲存.")), this);
     });
 }
 
@@ -374,8 +375,10 @@ void TPaymentReceiptForm::printActionExecute()
         if (!refreshClick()) return;
         const QString printer = printers().defaultPrinter();
         if (printer.isEmpty()) {
-            if (askYesNo(MessageText(QStringLiteral("7"), QStringLiteral("沒有安裝印表機, 改為儲存 PDF 檔嗎?")), this))
-                PrintRoads::savePdf(*this, doc_, QStringLiteral("FILE_EXISTS"),
+            if (askYesNo(
+                    MessageText(paymentReceiptKeys::NoPrinterPdf, QStringLiteral("沒有安裝印表機, 改為儲存 PDF 檔嗎?")),
+                    this))
+                PrintRoads::savePdf(*this, doc_, paymentReceiptKeys::FileExists,
                                     QStringLiteral("檔案已存在, 要覆蓋嗎?"));
             return;
         }
@@ -385,7 +388,8 @@ void TPaymentReceiptForm::printActionExecute()
 
 void TPaymentReceiptForm::exitActionExecute()
 {
-    if (layoutChanged && askYesNo(MessageText(QStringLiteral("2"), QStringLiteral("設定已更改, 儲存嗎?")), this)) {
+    if (layoutChanged &&
+        askYesNo(MessageText(paymentReceiptKeys::SaveChanges, QStringLiteral("設定已更改, 儲存嗎?")), this)) {
         savelActionExecute();
         if (layoutChanged) return; // the save was refused: stay
     }

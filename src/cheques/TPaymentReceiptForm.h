@@ -15,6 +15,18 @@ class QRadioButton;
 class PagePreviewWidget;
 class TALEdit;
 
+// The keys of the receipt screen's messages.
+namespace paymentReceiptKeys {
+inline constexpr QLatin1String Saved("1");          // the layout was stored
+inline constexpr QLatin1String SaveChanges("2");    // the question before closing with changes
+inline constexpr QLatin1String AmountError("3");    // the amount is no amount
+inline constexpr QLatin1String PaperSizeError("4"); // the paper size is no size
+inline constexpr QLatin1String PlaceError("5");     // a place is no number or does not fit
+inline constexpr QLatin1String FontNameTooLong("6");
+inline constexpr QLatin1String NoPrinterPdf("7"); // no printer: the question whether to write a PDF file
+inline constexpr QLatin1String FileExists("FILE_EXISTS");
+} // namespace paymentReceiptKeys
+
 class TPaymentReceiptForm : public TSForm {
     Q_OBJECT
 public:
