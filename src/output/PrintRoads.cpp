@@ -24,10 +24,10 @@ const char* const pdfFailText = "PDF 輸出失敗: ";
 
 void registerMessages(TSForm& form)
 {
-    form.MessageText(QStringLiteral("NO_PRINTER"), QString::fromUtf8(noPrinterText));
-    form.MessageText(QStringLiteral("PAGE_RANGE"), QString::fromUtf8(rangeText));
-    form.MessageText(QStringLiteral("PRINT_FAIL"), QString::fromUtf8(failText));
-    form.MessageText(QStringLiteral("PDF_FAIL"), QString::fromUtf8(pdfFailText));
+    form.MessageText(printRoadKeys::NoPrinter, QString::fromUtf8(noPrinterText));
+    form.MessageText(printRoadKeys::PageRange, QString::fromUtf8(rangeText));
+    form.MessageText(printRoadKeys::PrintFailed, QString::fromUtf8(failText));
+    form.MessageText(printRoadKeys::PdfFailed, QString::fromUtf8(pdfFailText));
 }
 
 void fillPrinters(QComboBox& list, bool firstWhenNoDefault)
@@ -45,26 +45,26 @@ void fillPrinters(QComboBox& list, bool firstWhenNoDefault)
 bool print(TSForm& form, const PageDocument& doc, const QString& printer, const QString& fromText,
            const QString& toText)
 {
-    auto say = [&](const char* key, const char* text, const QString& more = QString()) {
-        showInfo(form.MessageText(QString::fromLatin1(key), QString::fromUtf8(text)) + more, &form);
+    auto say = [&](QLatin1String key, const char* text, const QString& more = QString()) {
+        showInfo(form.MessageText(key, QString::fromUtf8(text)) + more, &form);
         return false;
     };
-    if (printer.isEmpty()) return say("NO_PRINTER", noPrinterText);
+    if (printer.isEmpty()) return say(printRoadKeys::NoPrinter, noPrinterText);
     const std::optional<int> from = tryTextToInt(fromText.trimmed());
     const std::optional<int> to = tryTextToInt(toText.trimmed());
-    if (!from || !to) return say("PAGE_RANGE", rangeText);
+    if (!from || !to) return say(printRoadKeys::PageRange, rangeText);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const PrintOutcome out = printers().print(doc, printer, *from, *to);
     QApplication::restoreOverrideCursor();
     switch (out.status) {
     case PrintStatus::Ok: return true;
     case PrintStatus::NoPrinter:
-    case PrintStatus::UnknownPrinter: return say("NO_PRINTER", noPrinterText);
+    case PrintStatus::UnknownPrinter: return say(printRoadKeys::NoPrinter, noPrinterText);
     case PrintStatus::BadRange:
-    case PrintStatus::EmptyDocument: return say("PAGE_RANGE", rangeText);
+    case PrintStatus::EmptyDocument: return say(printRoadKeys::PageRange, rangeText);
     case PrintStatus::Failed: break;
     }
-    return say("PRINT_FAIL", failText, out.detail);
+    return say(printRoadKeys::PrintFailed, failText, out.detail);
 }
 
 bool savePdf(TSForm& form, const PageDocument& doc, const QString& fileExistsKey, const QString& fileExistsText)
@@ -82,7 +82,7 @@ bool savePdf(TSForm& form, const PageDocument& doc, const QString& fileExistsKey
     const bool ok = PageRenderer::writePdf(doc, path, &error);
     QApplication::restoreOverrideCursor();
     if (!ok) {
-        showInfo(form.MessageText(QStringLiteral("PDF_FAIL"), QString::fromUtf8(pdfFailText)) + error, &form);
+        showInfo(form.MessageText(printRoadKeys::PdfFailed, QString::fromUtf8(pdfFailText)) + error, &form);
         return false;
     }
     DesktopService::current().openFile(path);

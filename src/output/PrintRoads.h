@@ -16,6 +16,14 @@ class ReportTable;
 
 namespace PrintRoads {
 
+// The keys of the messages registerMessages adds to a screen.
+namespace printRoadKeys {
+inline constexpr QLatin1String NoPrinter("NO_PRINTER"); // no printer to print on
+inline constexpr QLatin1String PageRange("PAGE_RANGE"); // the typed pages are no range
+inline constexpr QLatin1String PrintFailed("PRINT_FAIL");
+inline constexpr QLatin1String PdfFailed("PDF_FAIL");
+} // namespace printRoadKeys
+
 // Registers the screen's messages for printer, range and PDF failures.
 void registerMessages(TSForm& form);
 

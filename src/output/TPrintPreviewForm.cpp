@@ -38,14 +38,14 @@ TPrintPreviewForm::TPrintPreviewForm(QWidget* owner) : TSForm(owner)
     setFont(screenFont(QStringLiteral("新細明體"), 20));
     setPreferredSize(QSize(1280, 738));
 
-    MessageText(QStringLiteral("PAGE"), QStringLiteral("頁: "));
-    MessageText(QStringLiteral("TOTAL"), QStringLiteral("總 "));
-    MessageText(QStringLiteral("PAGE0"), QStringLiteral("頁數不能少過零."));
-    MessageText(QStringLiteral("PAGE_OVER"), QStringLiteral("頁數不能太過總頁數."));
-    MessageText(QStringLiteral("CANNOTUSE"), QStringLiteral("無法使用這功能."));
-    MessageText(QStringLiteral("FILE_EXIST"), QStringLiteral("檔案存在, 取代它嗎?"));
-    MessageText(QStringLiteral("EXPORT"), QStringLiteral(" 個資料已成功輸出到"));
-    MessageText(QStringLiteral("PAPER_SIZE"), QString::fromUtf8(paperSizeText));
+    MessageText(printPreviewKeys::Page, QStringLiteral("頁: "));
+    MessageText(printPreviewKeys::Total, QStringLiteral("總 "));
+    MessageText(printPreviewKeys::PageBelowOne, QStringLiteral("頁數不能少過零."));
+    MessageText(printPreviewKeys::PageOver, QStringLiteral("頁數不能太過總頁數."));
+    MessageText(printPreviewKeys::CannotUse, QStringLiteral("無法使用這功能."));
+    MessageText(printPreviewKeys::FileExists, QStringLiteral("檔案存在, 取代它嗎?"));
+    MessageText(printPreviewKeys::Exported, QStringLiteral(" 個資料已成功輸出到"));
+    MessageText(printPreviewKeys::PaperSize, QString::fromUtf8(paperSizeText));
     PrintRoads::registerMessages(*this);
 
     auto* layout = new QVBoxLayout(this);
@@ -234,7 +234,7 @@ void TPrintPreviewForm::applyPaper(bool fromUser)
         const std::optional<double> h = tryTextToFloat(pageHeight->text().trimmed());
         const std::optional<double> w = tryTextToFloat(pageWidth->text().trimmed());
         if (!h || !w || !PageSetup::validCustomSize(*w, *h)) {
-            if (fromUser) showInfo(MessageText(QStringLiteral("PAPER_SIZE"), QString::fromUtf8(paperSizeText)), this);
+            if (fromUser) showInfo(MessageText(printPreviewKeys::PaperSize, QString::fromUtf8(paperSizeText)), this);
             return;
         }
         // The boxes give the page as it lies.
@@ -361,9 +361,9 @@ void TPrintPreviewForm::fromPageKeyPress(QChar& key)
     const std::optional<int> n = tryTextToInt(fromPage->text().trimmed());
     if (n) {
         if (*n <= 0)
-            showInfo(MessageText(QStringLiteral("PAGE0"), QStringLiteral("頁數不能少過零.")), this);
+            showInfo(MessageText(printPreviewKeys::PageBelowOne, QStringLiteral("頁數不能少過零.")), this);
         else if (*n > previewView->pageCount())
-            showInfo(MessageText(QStringLiteral("PAGE_OVER"), QStringLiteral("頁數不能太過總頁數.")), this);
+            showInfo(MessageText(printPreviewKeys::PageOver, QStringLiteral("頁數不能太過總頁數.")), this);
         else {
             previewView->goToPage(*n);
             showPage(QStringLiteral("第 "));
@@ -401,7 +401,7 @@ void TPrintPreviewForm::printCurrentButtonClick()
 
 void TPrintPreviewForm::pdfButtonClick()
 {
-    PrintRoads::savePdf(*this, GmPreview1->document(), QStringLiteral("FILE_EXIST"),
+    PrintRoads::savePdf(*this, GmPreview1->document(), printPreviewKeys::FileExists,
                         QStringLiteral("檔案存在, 取代它嗎?"));
 }
 
@@ -416,16 +416,16 @@ void TPrintPreviewForm::printFooterClick()
 void TPrintPreviewForm::exportButtonClick()
 {
     if (!m_hasTable) {
-        showInfo(MessageText(QStringLiteral("CANNOTUSE"), QStringLiteral("無法使用這功能.")), this);
+        showInfo(MessageText(printPreviewKeys::CannotUse, QStringLiteral("無法使用這功能.")), this);
         return;
     }
     PrintRoads::GridExportRoad road;
     road.filter = QStringLiteral("Excel File (*.xls);;Comma 分隔檔案 (*.csv);;HTML (*.htm);;DOC (*.doc)");
-    road.fileExistsKey = QStringLiteral("FILE_EXIST");
+    road.fileExistsKey = printPreviewKeys::FileExists;
     road.fileExistsText = QStringLiteral("檔案存在, 取代它嗎?");
     road.headers = QStringList{title, subtitle, subtitle2};
     road.question = [this](int rows, const QString& path) {
-        return QString::number(rows) + MessageText(QStringLiteral("EXPORT"), QStringLiteral(" 個資料已成功輸出到")) +
+        return QString::number(rows) + MessageText(printPreviewKeys::Exported, QStringLiteral(" 個資料已成功輸出到")) +
                QDir::toNativeSeparators(path);
     };
     PrintRoads::exportTable(*this, m_table, road);

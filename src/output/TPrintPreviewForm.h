@@ -21,6 +21,18 @@ class PagePreviewWidget;
 class TALEdit;
 class TStringGrid;
 
+// The keys of the preview's messages (beside PrintRoads' printRoadKeys).
+namespace printPreviewKeys {
+inline constexpr QLatin1String Page("PAGE");           // the page label's word
+inline constexpr QLatin1String Total("TOTAL");         // the page count's word
+inline constexpr QLatin1String PageBelowOne("PAGE0");  // a page number below one
+inline constexpr QLatin1String PageOver("PAGE_OVER");  // a page number past the last page
+inline constexpr QLatin1String CannotUse("CANNOTUSE"); // the function is not available here
+inline constexpr QLatin1String FileExists("FILE_EXIST");
+inline constexpr QLatin1String Exported("EXPORT");      // the rows were written to the file
+inline constexpr QLatin1String PaperSize("PAPER_SIZE"); // the paper size is no size
+} // namespace printPreviewKeys
+
 class TPrintPreviewForm : public TSForm {
     Q_OBJECT
 public:

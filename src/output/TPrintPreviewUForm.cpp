@@ -31,15 +31,15 @@ TPrintPreviewUForm::TPrintPreviewUForm(QWidget* owner) : TSForm(owner), m_report
     setFont(screenFont(QStringLiteral("細明體"), 16));
     setMaximised();
 
-    MessageText(QStringLiteral("CANNOT_USE"), QStringLiteral("無法使用這功能."));
-    MessageText(QStringLiteral("FILE_EIST"), QStringLiteral("檔案存在, 取代它嗎?"));
-    MessageText(QStringLiteral("EXPORT"), QStringLiteral("資料已成功輸出到, 開啟嗎?"));
+    MessageText(printPreviewUKeys::CannotUse, QStringLiteral("無法使用這功能."));
+    MessageText(printPreviewUKeys::FileExists, QStringLiteral("檔案存在, 取代它嗎?"));
+    MessageText(printPreviewUKeys::Exported, QStringLiteral("資料已成功輸出到, 開啟嗎?"));
     PrintRoads::registerMessages(*this);
-    MessageText(QStringLiteral("TEMPLATE_ERROR"), QStringLiteral("報表格式檔無法讀取, 改用預設格式列印:"));
-    MessageText(QStringLiteral("TEMPLATE_DESIGN_ERROR"),
+    MessageText(printPreviewUKeys::TemplateError, QStringLiteral("報表格式檔無法讀取, 改用預設格式列印:"));
+    MessageText(printPreviewUKeys::TemplateDesignError,
                 QStringLiteral("報表格式檔無法讀取, 不能設計; 檔案維持原狀, 修正或移除它後才可重新設計:"));
-    MessageText(QStringLiteral("TEMPLATE_FOLDER"), QStringLiteral("無法建立報表格式資料夾:"));
-    MessageText(QStringLiteral("TEMPLATE_SAVE"), QStringLiteral("報表格式檔無法儲存:"));
+    MessageText(printPreviewUKeys::TemplateFolder, QStringLiteral("無法建立報表格式資料夾:"));
+    MessageText(printPreviewUKeys::TemplateSave, QStringLiteral("報表格式檔無法儲存:"));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 1);
@@ -263,27 +263,27 @@ void TPrintPreviewUForm::printButtonClick(QObject* sender)
 void TPrintPreviewUForm::pdfButtonClick()
 {
     if (m_doc.pageCount() == 0) preparePages();
-    PrintRoads::savePdf(*this, m_doc, QStringLiteral("FILE_EIST"), QStringLiteral("檔案存在, 取代它嗎?"));
+    PrintRoads::savePdf(*this, m_doc, printPreviewUKeys::FileExists, QStringLiteral("檔案存在, 取代它嗎?"));
 }
 
 void TPrintPreviewUForm::exportButtonClick()
 {
     if (!m_hasTable) {
-        showInfo(MessageText(QStringLiteral("CANNOT_USE"), QStringLiteral("無法使用這功能.")), this);
+        showInfo(MessageText(printPreviewUKeys::CannotUse, QStringLiteral("無法使用這功能.")), this);
         return;
     }
     readAttachedGrid();
     PrintRoads::GridExportRoad road;
     road.filter = QStringLiteral("Excel File (*.xls);;Comma 分隔檔案 (*.csv)");
-    road.fileExistsKey = QStringLiteral("FILE_EIST");
+    road.fileExistsKey = printPreviewUKeys::FileExists;
     road.fileExistsText = QStringLiteral("檔案存在, 取代它嗎?");
     road.headers = QStringList{header1, header2, header3};
     if (exportsHiddenColumns) road.hiddenColWidth = -1;
     // The message names no file: the file written follows on a line of its own.
     road.question = [this](int rows, const QString& path) {
         return QString::number(rows) +
-               MessageText(QStringLiteral("EXPORT"), QStringLiteral("資料已成功輸出到, 開啟嗎?")) + QLatin1Char('\n') +
-               QDir::toNativeSeparators(path);
+               MessageText(printPreviewUKeys::Exported, QStringLiteral("資料已成功輸出到, 開啟嗎?")) +
+               QLatin1Char('\n') + QDir::toNativeSeparators(path);
     };
     PrintRoads::exportTable(*this, m_table, road);
 }
@@ -318,7 +318,7 @@ void TPrintPreviewUForm::loadTemplate()
         }
         if (!m_reported.contains(path)) {
             m_reported << path;
-            templateMessage(QStringLiteral("TEMPLATE_ERROR"), QStringLiteral("報表格式檔無法讀取, 改用預設格式列印:"),
+            templateMessage(printPreviewUKeys::TemplateError, QStringLiteral("報表格式檔無法讀取, 改用預設格式列印:"),
                             path, reason);
         }
     }
@@ -379,7 +379,7 @@ void TPrintPreviewUForm::DesignTemplate(const QString& name, TStringGrid* grid, 
     if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir()) {
         const QString reason =
             QFileInfo(folder).exists() ? QStringLiteral("同名的檔案已存在") : QStringLiteral("無法建立資料夾");
-        templateMessage(QStringLiteral("TEMPLATE_FOLDER"), QStringLiteral("無法建立報表格式資料夾:"), folder, reason);
+        templateMessage(printPreviewUKeys::TemplateFolder, QStringLiteral("無法建立報表格式資料夾:"), folder, reason);
         return;
     }
     const QString saved = reportName;
@@ -397,14 +397,14 @@ void TPrintPreviewUForm::DesignTemplate(const QString& name, TStringGrid* grid, 
             page.setPageSetup(setup);
         }
         if (!TemplateFile::write(path, first, &reason)) {
-            templateMessage(QStringLiteral("TEMPLATE_SAVE"), QStringLiteral("報表格式檔無法儲存:"), path, reason);
+            templateMessage(printPreviewUKeys::TemplateSave, QStringLiteral("報表格式檔無法儲存:"), path, reason);
             return;
         }
     }
     ReportTemplate loaded;
     if (!TemplateFile::read(path, loaded, &reason)) {
         // A file the designer cannot read is never written over: the user mends or removes it.
-        templateMessage(QStringLiteral("TEMPLATE_DESIGN_ERROR"),
+        templateMessage(printPreviewUKeys::TemplateDesignError,
                         QStringLiteral("報表格式檔無法讀取, 不能設計; 檔案維持原狀, 修正或移除它後才可重新設計:"), path,
                         reason);
         return;

@@ -39,6 +39,17 @@ class PagePreviewWidget;
 class TALEdit;
 class TStringGrid;
 
+// The keys of the preview's messages (beside PrintRoads' printRoadKeys).
+namespace printPreviewUKeys {
+inline constexpr QLatin1String CannotUse("CANNOT_USE"); // the function is not available here
+inline constexpr QLatin1String FileExists("FILE_EIST");
+inline constexpr QLatin1String Exported("EXPORT");              // the rows were written: open the file?
+inline constexpr QLatin1String TemplateError("TEMPLATE_ERROR"); // the template is unreadable: printed plain
+inline constexpr QLatin1String TemplateDesignError("TEMPLATE_DESIGN_ERROR"); // the template is unreadable: not designed
+inline constexpr QLatin1String TemplateFolder("TEMPLATE_FOLDER");            // the templates' folder cannot be made
+inline constexpr QLatin1String TemplateSave("TEMPLATE_SAVE");                // the template cannot be written
+} // namespace printPreviewUKeys
+
 class TPrintPreviewUForm : public TSForm {
     Q_OBJECT
 public:

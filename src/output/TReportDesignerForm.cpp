@@ -366,9 +366,9 @@ TReportDesignerForm::TReportDesignerForm(QWidget* owner, const QString& path, co
     setObjectName(QStringLiteral("ReportDesignerForm"));
     setWindowTitle(QStringLiteral("報表設計 - ") + path);
     setMaximised();
-    MessageText(QStringLiteral("SAVE_CHANGES"), QStringLiteral("報表格式已更改, 要儲存嗎?"));
-    MessageText(QStringLiteral("SAVE_ERROR"), QStringLiteral("報表格式無法儲存, 檔案維持原狀:"));
-    MessageText(QStringLiteral("PICTURE_ERROR"), QStringLiteral("無法讀取圖片檔:"));
+    MessageText(reportDesignerKeys::SaveChanges, QStringLiteral("報表格式已更改, 要儲存嗎?"));
+    MessageText(reportDesignerKeys::SaveError, QStringLiteral("報表格式無法儲存, 檔案維持原狀:"));
+    MessageText(reportDesignerKeys::PictureError, QStringLiteral("無法讀取圖片檔:"));
     m_fields = QStringList{QStringLiteral("header1"), QStringLiteral("header2"), QStringLiteral("header3")};
     for (const QString& f : fields)
         if (!m_fields.contains(f)) m_fields << f;
@@ -637,7 +637,7 @@ bool TReportDesignerForm::save()
 {
     QString reason;
     if (!TemplateFile::write(m_path, m_report, &reason)) {
-        showInfo(MessageText(QStringLiteral("SAVE_ERROR"), QStringLiteral("報表格式無法儲存, 檔案維持原狀:")) +
+        showInfo(MessageText(reportDesignerKeys::SaveError, QStringLiteral("報表格式無法儲存, 檔案維持原狀:")) +
                      QStringLiteral("\n") + m_path + QStringLiteral("\n") + reason,
                  this);
         return false;
@@ -650,7 +650,7 @@ bool TReportDesignerForm::save()
 void TReportDesignerForm::done(int r)
 {
     if (isModified()) {
-        if (askYesNo(MessageText(QStringLiteral("SAVE_CHANGES"), QStringLiteral("報表格式已更改, 要儲存嗎?")), this,
+        if (askYesNo(MessageText(reportDesignerKeys::SaveChanges, QStringLiteral("報表格式已更改, 要儲存嗎?")), this,
                      true)) {
             if (!save()) return; // stays open with the changes
         }
@@ -761,7 +761,7 @@ void TReportDesignerForm::addPicture()
     const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.read(TemplateFile::maxBytes / 2) : QByteArray();
     QImage img;
     if (bytes.isEmpty() || !img.loadFromData(bytes)) {
-        showInfo(MessageText(QStringLiteral("PICTURE_ERROR"), QStringLiteral("無法讀取圖片檔:")) +
+        showInfo(MessageText(reportDesignerKeys::PictureError, QStringLiteral("無法讀取圖片檔:")) +
                      QStringLiteral("\n") + file,
                  this);
         return;

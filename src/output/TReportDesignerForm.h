@@ -95,6 +95,13 @@ private:
     PageSetup m_setup;
 };
 
+// The keys of the designer's messages.
+namespace reportDesignerKeys {
+inline constexpr QLatin1String SaveChanges("SAVE_CHANGES");   // the question before closing with changes
+inline constexpr QLatin1String SaveError("SAVE_ERROR");       // the template could not be written
+inline constexpr QLatin1String PictureError("PICTURE_ERROR"); // the picture file could not be read
+} // namespace reportDesignerKeys
+
 class TReportDesignerForm : public TSForm {
     Q_OBJECT
 public:
