@@ -110,17 +110,17 @@ TMainForm::TMainForm(QWidget* owner, const TMainFormOptions& options)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
 
-    MessageText(QStringLiteral("0"), QStringLiteral("會計系統 (總帳版)"));
-    MessageText(QStringLiteral("1"), QStringLiteral("資料庫開啟錯誤."));
-    MessageText(QStringLiteral("2"), QStringLiteral("資料庫不能同時開啟."));
-    MessageText(QStringLiteral("3"), QStringLiteral("密碼錯誤"));
-    MessageText(QStringLiteral("5"), QStringLiteral("關閉系統?"));
-    MessageText(QStringLiteral("7"), QStringLiteral("登入密碼已成功更改."));
-    MessageText(QStringLiteral("8"), QStringLiteral("刪除所有傳票?"));
-    MessageText(QStringLiteral("9"), QStringLiteral("請輸入指令密碼:"));
-    MessageText(QStringLiteral("10"), QStringLiteral("指令密碼錯誤."));
-    MessageText(QStringLiteral("11"), QStringLiteral("資料庫更新失敗, 所有更改已取消, 系統將關閉."));
-    MessageText(QStringLiteral("12"), QStringLiteral("操作失敗, 所有更改已取消."));
+    MessageText(mainKeys::Caption, QStringLiteral("會計系統 (總帳版)"));
+    MessageText(mainKeys::OpenError, QStringLiteral("資料庫開啟錯誤."));
+    MessageText(mainKeys::InUse, QStringLiteral("資料庫不能同時開啟."));
+    MessageText(mainKeys::WrongPassword, QStringLiteral("密碼錯誤"));
+    MessageText(mainKeys::CloseQuestion, QStringLiteral("關閉系統?"));
+    MessageText(mainKeys::PasswordChanged, QStringLiteral("登入密碼已成功更改."));
+    MessageText(mainKeys::ResetQuestion, QStringLiteral("刪除所有傳票?"));
+    MessageText(mainKeys::CommandPassword, QStringLiteral("請輸入指令密碼:"));
+    MessageText(mainKeys::WrongCommandPassword, QStringLiteral("指令密碼錯誤."));
+    MessageText(mainKeys::UpgradeFailed, QStringLiteral("資料庫更新失敗, 所有更改已取消, 系統將關閉."));
+    MessageText(mainKeys::Failed, QStringLiteral("操作失敗, 所有更改已取消."));
 
     exitTimer = new QTimer(this);
     exitTimer->setObjectName(QStringLiteral("exitTimer"));
@@ -427,7 +427,7 @@ void TMainForm::applyEdition()
     const EditionLook look = editionLook(m_edition);
     const QString caption = QString::fromUtf8(look.caption);
     if (m_edition >= 1 && m_edition <= 3) setWindowTitle(caption);
-    sTitleBar1->setText(MessageText(QStringLiteral("0"), caption));
+    sTitleBar1->setText(MessageText(mainKeys::Caption, caption));
     if (look.hideParty) {
         receiableMenu->menuAction()->setVisible(false);
         payableMenu->menuAction()->setVisible(false);
@@ -488,7 +488,7 @@ bool TMainForm::runLogin(tavixCursor<Config>& config)
             }
             return true;
         }
-        showInfo(MessageText(QStringLiteral("3"), QStringLiteral("密碼錯誤")), this);
+        showInfo(MessageText(mainKeys::WrongPassword, QStringLiteral("密碼錯誤")), this);
     }
 }
 
@@ -510,12 +510,12 @@ void TMainForm::FormShow()
     }
     if (!opened) {
         if (db.isOpen()) db.close();
-        showInfo(MessageText(QStringLiteral("1"), QStringLiteral("資料庫開啟錯誤.")), this);
+        showInfo(MessageText(mainKeys::OpenError, QStringLiteral("資料庫開啟錯誤.")), this);
         refuseStart(StartState::OpenFailed);
         return;
     }
     if (db.userCount() >= 2) {
-        showInfo(MessageText(QStringLiteral("2"), QStringLiteral("資料庫不能同時開啟.")), this);
+        showInfo(MessageText(mainKeys::InUse, QStringLiteral("資料庫不能同時開啟.")), this);
         db.close();
         refuseStart(StartState::SecondUser);
         return;
@@ -552,7 +552,7 @@ void TMainForm::FormShow()
         // Nothing of a failed pass is kept: the file stays as it was.
         db.rollback();
         db.close();
-        showFailure(QStringLiteral("11"), e);
+        showFailure(mainKeys::UpgradeFailed, e);
         refuseStart(StartState::StartFailed);
         return;
     }
@@ -574,7 +574,7 @@ void TMainForm::runHook(const char* name)
         m_factory.open(QLatin1String(name), this);
     } catch (const std::exception& e) {
         db.rollback();
-        showFailure(QStringLiteral("12"), e);
+        showFailure(mainKeys::Failed, e);
     }
 }
 
@@ -602,7 +602,7 @@ void TMainForm::closeEvent(QCloseEvent* e)
         return;
     }
     if (!quietClose) {
-        if (!askYesNo(MessageText(QStringLiteral("5"), QStringLiteral("關閉系統?")), this, false)) {
+        if (!askYesNo(MessageText(mainKeys::CloseQuestion, QStringLiteral("關閉系統?")), this, false)) {
             e->ignore();
             return;
         }
@@ -653,11 +653,12 @@ void TMainForm::N2Click() { openScreen(screens::Teamviewer); }
 
 void TMainForm::resetActionExecute()
 {
-    if (!askYesNo(MessageText(QStringLiteral("8"), QStringLiteral("刪除所有傳票?")), this, false)) return;
+    if (!askYesNo(MessageText(mainKeys::ResetQuestion, QStringLiteral("刪除所有傳票?")), this, false)) return;
     QString typed;
-    if (!inputWideText(MessageText(QStringLiteral("9"), QStringLiteral("請輸入指令密碼:")), typed, this, false)) return;
+    if (!inputWideText(MessageText(mainKeys::CommandPassword, QStringLiteral("請輸入指令密碼:")), typed, this, false))
+        return;
     if (typed != commandPassword()) {
-        showInfo(MessageText(QStringLiteral("10"), QStringLiteral("指令密碼錯誤.")), this);
+        showInfo(MessageText(mainKeys::WrongCommandPassword, QStringLiteral("指令密碼錯誤.")), this);
         return;
     }
     try {
@@ -665,7 +666,7 @@ void TMainForm::resetActionExecute()
         db.commit();
     } catch (const std::exception& e) {
         db.rollback();
-        showFailure(QStringLiteral("12"), e);
+        showFailure(mainKeys::Failed, e);
     }
 }
 
@@ -680,9 +681,9 @@ void TMainForm::passwordMenuItemClick()
         config->password = PasswordHash::make(form.currentPassword);
         config.update();
         db.commit();
-        showInfo(MessageText(QStringLiteral("7"), QStringLiteral("登入密碼已成功更改.")), this);
+        showInfo(MessageText(mainKeys::PasswordChanged, QStringLiteral("登入密碼已成功更改.")), this);
     } catch (const std::exception& e) {
         db.rollback();
-        showFailure(QStringLiteral("12"), e);
+        showFailure(mainKeys::Failed, e);
     }
 }

@@ -36,6 +36,21 @@ struct TMainFormOptions {
     bool startWhenShown = true;               // run FormShow once the window shows
 };
 
+// The keys of the main window's messages.
+namespace mainKeys {
+inline constexpr QLatin1String Caption("0");   // the title bar's caption
+inline constexpr QLatin1String OpenError("1"); // the books cannot be opened
+inline constexpr QLatin1String InUse("2");     // another copy holds the books
+inline constexpr QLatin1String WrongPassword("3");
+inline constexpr QLatin1String CloseQuestion("5"); // the question before closing
+inline constexpr QLatin1String PasswordChanged("7");
+inline constexpr QLatin1String ResetQuestion("8");   // the question before removing every voucher
+inline constexpr QLatin1String CommandPassword("9"); // the prompt for the command password
+inline constexpr QLatin1String WrongCommandPassword("10");
+inline constexpr QLatin1String UpgradeFailed("11"); // the data upgrade failed: the program closes
+inline constexpr QLatin1String Failed("12");        // an operation failed and was undone
+} // namespace mainKeys
+
 class TMainForm : public TSForm {
     Q_OBJECT
 public:

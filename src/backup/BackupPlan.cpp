@@ -88,15 +88,15 @@ bool BackupPlan::writeDatabaseArchive(TBackupFile& file, const QString& archive,
 BackupSettingsCheck::Refusal BackupSettingsCheck::check(const BackupSettings& s)
 {
     const QString one = s.path.trimmed(), two = s.path2.trimmed();
-    if (s.useOne && (one.isEmpty() || !QFileInfo(one).isDir())) return {QStringLiteral("FOLDER"), s.path, Path};
-    if (s.useTwo && (two.isEmpty() || !QFileInfo(two).isDir())) return {QStringLiteral("FOLDER"), s.path2, Path2};
+    if (s.useOne && (one.isEmpty() || !QFileInfo(one).isDir())) return {backupSettingsKeys::NoFolder, s.path, Path};
+    if (s.useTwo && (two.isEmpty() || !QFileInfo(two).isDir())) return {backupSettingsKeys::NoFolder, s.path2, Path2};
     if (s.useOne && s.useTwo && QDir::cleanPath(one) == QDir::cleanPath(two))
-        return {QStringLiteral("PATH2"), {}, None};
-    if (s.keep > 127) return {QStringLiteral("KEEP128"), {}, None};
+        return {backupSettingsKeys::SameFolder, {}, None};
+    if (s.keep > 127) return {backupSettingsKeys::Keep128, {}, None};
     bool numeric = false;
     const int hour = s.hour.trimmed().toInt(&numeric);
-    if (numeric && hour > 127) return {QStringLiteral("HOUR128"), {}, None};
-    if (s.everyhour && !s.everytime) return {QStringLiteral("EVERY_HOUR"), {}, None};
-    if (s.everyhour && (!numeric || hour <= 0)) return {QStringLiteral("HOUR_RANGE"), {}, None};
+    if (numeric && hour > 127) return {backupSettingsKeys::Hour128, {}, None};
+    if (s.everyhour && !s.everytime) return {backupSettingsKeys::EveryHour, {}, None};
+    if (s.everyhour && (!numeric || hour <= 0)) return {backupSettingsKeys::HourRange, {}, None};
     return {};
 }

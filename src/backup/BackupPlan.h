@@ -50,12 +50,22 @@ struct BackupSettings {
     bool everytime = false;
 };
 
+// The keys of the refusals the check returns and the backup screen shows.
+namespace backupSettingsKeys {
+inline constexpr QLatin1String NoFolder("FOLDER");      // a chosen location is no folder
+inline constexpr QLatin1String SameFolder("PATH2");     // both locations are one folder
+inline constexpr QLatin1String Keep128("KEEP128");      // more than 127 copies kept
+inline constexpr QLatin1String Hour128("HOUR128");      // an hour count above 127
+inline constexpr QLatin1String EveryHour("EVERY_HOUR"); // every hour chosen without every exit
+inline constexpr QLatin1String HourRange("HOUR_RANGE"); // every hour without a count from 1 to 127
+} // namespace backupSettingsKeys
+
 class BackupSettingsCheck {
 public:
     enum Focus { None, Path, Path2 };
     struct Refusal {
-        QString key;    // the message key ("FOLDER", "PATH2", ...); empty when the settings pass
-        QString prefix; // the folder text before the "FOLDER" message
+        QString key;    // a backupSettingsKeys key; empty when the settings pass
+        QString prefix; // the folder text before the NoFolder message
         Focus focus = None;
     };
     static Refusal check(const BackupSettings& s);

@@ -41,25 +41,25 @@ TBackupForm::TBackupForm(QWidget* owner) : TSForm(owner)
     setWindowTitle(QStringLiteral(" 系統備份"));
     setPreferredSize(QSize(961, 670));
 
-    MessageText(QStringLiteral("EXIT"), QStringLiteral("已存在, 取代它嗎?"));
-    MessageText(QStringLiteral("OK"), QStringLiteral("備份完成."));
-    MessageText(QStringLiteral("FAIL"), QStringLiteral("備份失敗."));
-    MessageText(QStringLiteral("NOT_EXIST"), QStringLiteral("檔案不存在."));
-    MessageText(QStringLiteral("REPLACE"), QStringLiteral("修復會取代現有的資料庫, 確定嗎?"));
-    MessageText(QStringLiteral("OK_REPAIR"), QStringLiteral("修復完成. 請重新執行程式."));
-    MessageText(QStringLiteral("FAIL_REPAIR"), QStringLiteral("修復失敗. 帳簿保持不變, 可以繼續使用."));
-    MessageText(QStringLiteral("FAIL_REOPEN"),
+    MessageText(backupKeys::Replace, QStringLiteral("已存在, 取代它嗎?"));
+    MessageText(backupKeys::Done, QStringLiteral("備份完成."));
+    MessageText(backupKeys::Failed, QStringLiteral("備份失敗."));
+    MessageText(backupKeys::NoFile, QStringLiteral("檔案不存在."));
+    MessageText(backupKeys::RepairQuestion, QStringLiteral("修復會取代現有的資料庫, 確定嗎?"));
+    MessageText(backupKeys::Repaired, QStringLiteral("修復完成. 請重新執行程式."));
+    MessageText(backupKeys::RepairFailed, QStringLiteral("修復失敗. 帳簿保持不變, 可以繼續使用."));
+    MessageText(backupKeys::RepairFailedClosed,
                 QStringLiteral("修復失敗. 帳簿保持不變, 但無法重新開啟, 請重新執行程式."));
-    MessageText(QStringLiteral("DISK"), QStringLiteral("請輸入磁碟片#"));
-    MessageText(QStringLiteral("CANCEL"), QStringLiteral("取消"));
-    MessageText(QStringLiteral("SURE"), QStringLiteral("確定"));
-    MessageText(QStringLiteral("FOLDER"), QStringLiteral("資料夾不存在."));
-    MessageText(QStringLiteral("FOLDER"), QStringLiteral("資料夾不存在."));
-    MessageText(QStringLiteral("PATH2"), QStringLiteral("兩個備份位置不能相同."));
-    MessageText(QStringLiteral("KEEP128"), QStringLiteral("保留數目必須小過128."));
-    MessageText(QStringLiteral("HOUR128"), QStringLiteral("每小時必須小過128."));
-    MessageText(QStringLiteral("EVERY_HOUR"), QStringLiteral("如選擇每小時, 必須選擇每次離開"));
-    MessageText(QStringLiteral("HOUR_RANGE"), QStringLiteral("每小時必須輸入1-127."));
+    MessageText(backupKeys::Disk, QStringLiteral("請輸入磁碟片#"));
+    MessageText(backupKeys::Cancel, QStringLiteral("取消"));
+    MessageText(backupKeys::Sure, QStringLiteral("確定"));
+    MessageText(backupSettingsKeys::NoFolder, QStringLiteral("資料夾不存在."));
+    MessageText(backupSettingsKeys::NoFolder, QStringLiteral("資料夾不存在."));
+    MessageText(backupSettingsKeys::SameFolder, QStringLiteral("兩個備份位置不能相同."));
+    MessageText(backupSettingsKeys::Keep128, QStringLiteral("保留數目必須小過128."));
+    MessageText(backupSettingsKeys::Hour128, QStringLiteral("每小時必須小過128."));
+    MessageText(backupSettingsKeys::EveryHour, QStringLiteral("如選擇每小時, 必須選擇每次離開"));
+    MessageText(backupSettingsKeys::HourRange, QStringLiteral("每小時必須輸入1-127."));
 
     auto check = [this](QCheckBox*& box, const char* name, const char* caption, int x, int y) {
         box = new QCheckBox(QString::fromUtf8(caption), this);
@@ -142,7 +142,7 @@ TBackupForm::TBackupForm(QWidget* owner) : TSForm(owner)
     NoButton->setObjectName(QStringLiteral("NoButton"));
     NoButton->setGeometry(740, 560, 160, 44);
     bindButton(NoButton, NoAction);
-    cancelButton = new QPushButton(text("CANCEL"), this);
+    cancelButton = new QPushButton(text(backupKeys::Cancel), this);
     cancelButton->setObjectName(QStringLiteral("cancelButton"));
     cancelButton->setGeometry(740, 500, 160, 44);
     cancelButton->hide();
@@ -184,7 +184,7 @@ TBackupForm::TBackupForm(QWidget* owner) : TSForm(owner)
 
 TBackupForm::~TBackupForm() = default;
 
-QString TBackupForm::text(const char* key) { return registeredText(QLatin1String(key)); }
+QString TBackupForm::text(QLatin1String key) { return registeredText(key); }
 
 void TBackupForm::loadRecord()
 {
@@ -251,7 +251,8 @@ qint32 TBackupForm::volumeLimit(const QString& archive) const
 
 void TBackupForm::BackupFile1NeedDisk(quint16 disk, bool& cont)
 {
-    cont = askChoice(text("DISK") + QString::number(disk), text("SURE"), text("CANCEL"), this);
+    cont = askChoice(text(backupKeys::Disk) + QString::number(disk), text(backupKeys::Sure), text(backupKeys::Cancel),
+                     this);
     if (cont && !m_archive.isEmpty()) BackupFile1.MaxSize = volumeLimit(m_archive);
 }
 
@@ -279,7 +280,7 @@ bool TBackupForm::runAutomatic(const BackupRecord& r, int slot, bool onExit)
         if (RunAutoBackup(archive, &reason)) {
             written = true;
         } else if (!BackupFile1.stopped() || BackupFile1.errorCode() != 0) {
-            showInfo(QDir::toNativeSeparators(archive) + QLatin1Char(' ') + text("FAIL") +
+            showInfo(QDir::toNativeSeparators(archive) + QLatin1Char(' ') + text(backupKeys::Failed) +
                          (reason.isEmpty() ? QString() : QLatin1Char('\n') + reason),
                      this);
         }
@@ -289,7 +290,7 @@ bool TBackupForm::runAutomatic(const BackupRecord& r, int slot, bool onExit)
         const QString archive = BackupPlan::archivePath(dataFolder(), name, slot, onExit);
         written = RunAutoBackup(archive, &reason);
         if (!written && BackupFile1.errorCode() != 0)
-            showInfo(QDir::toNativeSeparators(archive) + QLatin1Char(' ') + text("FAIL") +
+            showInfo(QDir::toNativeSeparators(archive) + QLatin1Char(' ') + text(backupKeys::Failed) +
                          (reason.isEmpty() ? QString() : QLatin1Char('\n') + reason),
                      this);
     }
@@ -336,7 +337,7 @@ void TBackupForm::backupClick()
     // The file the user agrees to replace stays until the new archive is complete.
     const QString chosen = FileChooser::current().saveTarget(
         this, QStringLiteral("請輸入備份檔案"), start, QStringLiteral("備份檔案 (*.tbf)"),
-        [this](const QString& path) { return path + text("EXIT"); },
+        [this](const QString& path) { return path + text(backupKeys::Replace); },
         [](const QString& typed) { return withDefaultExtension(typed, QStringLiteral("tbf")); });
     if (chosen.isEmpty()) return;
     db.commit();
@@ -348,11 +349,11 @@ void TBackupForm::backupClick()
     setRunning(false);
     m_archive.clear();
     if (ok)
-        showInfo(text("OK"), this);
+        showInfo(text(backupKeys::Done), this);
     else if (BackupFile1.errorCode() != 0 || !reason.isEmpty())
-        showInfo(text("FAIL") + (reason.isEmpty() ? QString() : QLatin1Char('\n') + reason), this);
+        showInfo(text(backupKeys::Failed) + (reason.isEmpty() ? QString() : QLatin1Char('\n') + reason), this);
     else
-        showInfo(text("FAIL") + QStringLiteral("\n已取消"), this);
+        showInfo(text(backupKeys::Failed) + QStringLiteral("\n已取消"), this);
 }
 
 void TBackupForm::restoreClick()
@@ -364,10 +365,10 @@ void TBackupForm::restoreClick()
                                                                QStringLiteral("備份檔案 (*.tbf)"));
     if (chosen.isEmpty()) return;
     if (!QFileInfo(chosen).isFile()) {
-        showInfo(text("NOT_EXIST"), this);
+        showInfo(text(backupKeys::NoFile), this);
         return;
     }
-    if (!showWarning(text("REPLACE"), this, true)) return;
+    if (!showWarning(text(backupKeys::RepairQuestion), this, true)) return;
     db.commit();
     BackupFile1.MaxSize = 0;
     m_archive.clear();
@@ -378,11 +379,12 @@ void TBackupForm::restoreClick()
     if (!r.ok) {
         // The books stay as they were; the program goes on with them unless they could not be opened again.
         const bool lost = wasOpen && !db.isOpen();
-        showInfo(text(lost ? "FAIL_REOPEN" : "FAIL_REPAIR") + QLatin1Char('\n') + r.reason, this);
+        showInfo(text(lost ? backupKeys::RepairFailedClosed : backupKeys::RepairFailed) + QLatin1Char('\n') + r.reason,
+                 this);
         if (lost) ProgramEnd::current().end(0);
         return;
     }
-    showInfo(text("OK_REPAIR"), this);
+    showInfo(text(backupKeys::Repaired), this);
     ProgramEnd::current().end(0);
 }
 
@@ -399,7 +401,7 @@ bool TBackupForm::FormClose()
     s.everytime = everytime->isChecked();
     const BackupSettingsCheck::Refusal refusal = BackupSettingsCheck::check(s);
     if (!refusal.key.isEmpty()) {
-        showInfo(refusal.prefix + text(refusal.key.toLatin1().constData()), this);
+        showInfo(refusal.prefix + registeredText(refusal.key), this);
         if (refusal.focus == BackupSettingsCheck::Path) path->setFocus();
         if (refusal.focus == BackupSettingsCheck::Path2) path2->setFocus();
         return false;

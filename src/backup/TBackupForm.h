@@ -21,6 +21,21 @@ class QSpinBox;
 class QTimeEdit;
 class QToolButton;
 
+// The keys of the backup screen's own messages (the settings' refusals: backupSettingsKeys).
+namespace backupKeys {
+inline constexpr QLatin1String Replace("EXIT");           // the archive exists: replace it?
+inline constexpr QLatin1String Done("OK");                // the backup is written
+inline constexpr QLatin1String Failed("FAIL");            // the backup failed
+inline constexpr QLatin1String NoFile("NOT_EXIST");       // the archive to restore is missing
+inline constexpr QLatin1String RepairQuestion("REPLACE"); // the question before a restore
+inline constexpr QLatin1String Repaired("OK_REPAIR");
+inline constexpr QLatin1String RepairFailed("FAIL_REPAIR");       // the books stay open and unchanged
+inline constexpr QLatin1String RepairFailedClosed("FAIL_REOPEN"); // the books are unchanged but closed
+inline constexpr QLatin1String Disk("DISK");                      // the prompt for the next volume
+inline constexpr QLatin1String Cancel("CANCEL");
+inline constexpr QLatin1String Sure("SURE");
+} // namespace backupKeys
+
 class TBackupForm : public TSForm {
     Q_OBJECT
 public:
@@ -68,7 +83,7 @@ private:
     // Marks an operation running (buttons, Esc and closing refused) for the length of a scope.
     void setRunning(bool on);
     qint32 volumeLimit(const QString& archive) const;
-    QString text(const char* key);
+    QString text(QLatin1String key);
 
     QString m_archive; // the archive being written, for the next-volume prompt
     bool m_running = false;
