@@ -24,9 +24,9 @@ const MessageList& AccountEnquiry::messages()
         {QStringLiteral("13"), QStringLiteral("期初結餘")},
         {QStringLiteral("14"), QString(64, QLatin1Char('-'))},
         {QStringLiteral("16"), QStringLiteral("最後結餘")},
-        {QStringLiteral("17"), QStringLiteral("由 ")},
-        {QStringLiteral("18"), QStringLiteral("沒有資料.")},
-        {QStringLiteral("19"), QStringLiteral("檔案存在, 取代它嗎?")},
+        {enquiryKeys::DateFrom, QStringLiteral("由 ")},
+        {enquiryKeys::NoData, QStringLiteral("沒有資料.")},
+        {enquiryKeys::FileExists, QStringLiteral("檔案存在, 取代它嗎?")},
         {QStringLiteral("20"), QString()},
         {enquiryKeys::AmountError, QStringLiteral("金額錯誤.")},
     };

@@ -58,6 +58,9 @@ namespace enquiryKeys {
 inline constexpr QLatin1String NoAccountChosen("8"); // no account chosen
 inline constexpr QLatin1String AccountMissing("9");  // no account of the code
 inline constexpr QLatin1String AmountError("AMOUNT"); // the amount filter is not a number
+inline constexpr QLatin1String DateFrom("17");        // the printed date line's first word
+inline constexpr QLatin1String NoData("18");          // nothing to export
+inline constexpr QLatin1String FileExists("19");      // the question before replacing a file
 } // namespace enquiryKeys
 
 struct EnquiryResult {

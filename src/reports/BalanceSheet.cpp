@@ -27,7 +27,7 @@ const MessageList& BalanceSheet::messages()
             }
             m.append({QString::number(k), text});
         }
-        m.append({QStringLiteral("NOACC"), QStringLiteral("找不到會計帳戶編號 '")});
+        m.append({reportKeys::MissingAccount, QStringLiteral("找不到會計帳戶編號 '")});
         return m;
     }();
     return list;

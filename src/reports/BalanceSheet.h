@@ -16,6 +16,13 @@
 
 namespace lumora {
 
+// The keys of the balance sheet screen's comparison questions and date line (its frame's: reportKeys).
+namespace balanceSheetKeys {
+inline constexpr QLatin1String PeriodCount("50"); // how many periods
+inline constexpr QLatin1String LastDay("51");     // the last period's last day
+inline constexpr QLatin1String DateLine("DATE");  // the printed date line's first words
+} // namespace balanceSheetKeys
+
 struct Sheet {
     ReportTable table;
     std::vector<int> leafCodes; // per row: the code of the leaf account it shows, 0 for any other row

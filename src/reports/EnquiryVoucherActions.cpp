@@ -8,7 +8,7 @@ namespace lumora {
 const QList<QPair<QString, QString>>& EnquiryVoucherActions::messages()
 {
     static const QList<QPair<QString, QString>> list = {
-        {QStringLiteral("DEL"), QStringLiteral("刪除傳票編號")},
+        {enquiryActionKeys::DeleteQuestion, QStringLiteral("刪除傳票編號")},
         {QStringLiteral("YEAREND"), QStringLiteral("這傳票已結帳, 不能刪除.")},
         {QStringLiteral("NOGL"), QStringLiteral("這不是總帳, 不能在此刪除.")},
         {QStringLiteral("NOMOVE"), QStringLiteral("這傳票已結帳, 不能移動.")},

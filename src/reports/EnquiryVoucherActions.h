@@ -18,6 +18,11 @@
 
 namespace lumora {
 
+// The keys of the enquiry's voucher messages that its screen shows as they are.
+namespace enquiryActionKeys {
+inline constexpr QLatin1String DeleteQuestion("DEL"); // the question before a delete
+} // namespace enquiryActionKeys
+
 class EnquiryVoucherActions {
 public:
     static const QList<QPair<QString, QString>>& messages(); // "DEL", "YEAREND", "NOGL", "NOMOVE", "NOPICTURE"

@@ -15,14 +15,14 @@ const MessageList& ProfitLossStatement::messages()
         {QStringLiteral("60"), QStringLiteral("淨損益")},
         {QStringLiteral("63"), QStringLiteral("淨損益")},
         {QStringLiteral("67"), QStringLiteral("     ")},
-        {QStringLiteral("80"), QStringLiteral("請輸入")},
-        {QStringLiteral("81"), QStringLiteral("請輸入最後日期: ")},
+        {profitLossKeys::PeriodCount, QStringLiteral("請輸入")},
+        {profitLossKeys::LastDay, QStringLiteral("請輸入最後日期: ")},
         {QStringLiteral("84"), QStringLiteral("差額")},
         {QStringLiteral("85"), QStringLiteral("改變(%)")},
         {QStringLiteral("86"), QStringLiteral("NA")},
-        {QStringLiteral("NOACC"), QStringLiteral("找不到會計帳戶編號 '")},
-        {QStringLiteral("COUNT"), QStringLiteral("數目錯誤.")},
-        {QStringLiteral("BADDATE"), QStringLiteral("日期錯誤.")},
+        {reportKeys::MissingAccount, QStringLiteral("找不到會計帳戶編號 '")},
+        {reportKeys::CountError, QStringLiteral("數目錯誤.")},
+        {reportKeys::DateError, QStringLiteral("日期錯誤.")},
     };
     return list;
 }

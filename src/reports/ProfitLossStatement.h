@@ -19,6 +19,12 @@
 
 namespace lumora {
 
+// The keys of the profit and loss screen's comparison questions (its frame's: reportKeys).
+namespace profitLossKeys {
+inline constexpr QLatin1String PeriodCount("80"); // how many periods
+inline constexpr QLatin1String LastDay("81");     // the last period's last day
+} // namespace profitLossKeys
+
 class ProfitLossStatement {
 public:
     enum Mode { Statement, Columns };

@@ -217,7 +217,7 @@ QHBoxLayout* ScreenBuilder::dateRow(const QString& fromWord, DateField* from, co
 bool lumora::reportFrame::refusedMissingAccount(TSForm* screen, int missingCode)
 {
     if (!missingCode) return false;
-    showInfo(screen->MessageText(QStringLiteral("NOACC"), QStringLiteral("找不到會計帳戶編號 '")) +
+    showInfo(screen->MessageText(reportKeys::MissingAccount, QStringLiteral("找不到會計帳戶編號 '")) +
                  QString::number(missingCode) + QStringLiteral("'."),
              screen);
     return true;
@@ -234,7 +234,7 @@ std::optional<lumora::reportFrame::PeriodAnswer> lumora::reportFrame::askPeriods
         return std::nullopt;
     const std::optional<int> n = tryTextToInt(count);
     if (!n || *n > PeriodEnds::maxCount) {
-        showInfo(screen->MessageText(QStringLiteral("COUNT"), QStringLiteral("數目錯誤.")), screen);
+        showInfo(screen->MessageText(reportKeys::CountError, QStringLiteral("數目錯誤.")), screen);
         return std::nullopt;
     }
     if (*n <= 1) return PeriodAnswer{*n, QDate()};
@@ -243,7 +243,7 @@ std::optional<lumora::reportFrame::PeriodAnswer> lumora::reportFrame::askPeriods
         return std::nullopt;
     const std::optional<QDate> end = DateField::parse(last);
     if (!end) {
-        showInfo(screen->MessageText(QStringLiteral("BADDATE"), QStringLiteral("日期錯誤.")), screen);
+        showInfo(screen->MessageText(reportKeys::DateError, QStringLiteral("日期錯誤.")), screen);
         return std::nullopt;
     }
     return PeriodAnswer{*n, *end};

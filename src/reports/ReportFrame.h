@@ -92,11 +92,11 @@ private:
     TSForm* m_screen;
 };
 
-// When a report found no account with a code its layout needs: says so ("NOACC") and gives true.
+// When a report found no account with a code its layout needs: says so (reportKeys::MissingAccount) and gives true.
 bool refusedMissingAccount(TSForm* screen, int missingCode);
-// A comparison's questions: how many periods (`countKey`, "請輸入<word>數: ", 2 proposed; "COUNT" when it
+// A comparison's questions: how many periods (`countKey`, "請輸入<word>數: ", 2 proposed; CountError when it
 // is no whole number or above PeriodEnds::maxCount) and, for more than one, the last day (`dayKey`,
-// `proposal` asked only then; "BADDATE" when it does not read). None when cancelled or refused; a count
+// `proposal` asked only then; DateError when it does not read). None when cancelled or refused; a count
 // of 1 or less comes back without a day: the plain report.
 struct PeriodAnswer {
     int count = 1;

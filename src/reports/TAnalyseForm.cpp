@@ -64,16 +64,16 @@ TAnalyseForm::TAnalyseForm(QWidget* owner) : TSForm(owner)
     setWindowTitle(QStringLiteral("圖表分析"));
     setMaximised();
     setFont(screenFont(QStringLiteral("細明體"), 16));
-    MessageText(QStringLiteral("1"), QStringLiteral("帳戶編號"));
-    MessageText(QStringLiteral("2"), QStringLiteral("帳戶名稱"));
-    MessageText(QStringLiteral("3"), QStringLiteral("由"));
-    MessageText(QStringLiteral("4"), QStringLiteral("沒有資料."));
-    MessageText(QStringLiteral("5"), copiedText);
+    MessageText(analyseKeys::AccountCodeCaption, QStringLiteral("帳戶編號"));
+    MessageText(analyseKeys::AccountNameCaption, QStringLiteral("帳戶名稱"));
+    MessageText(analyseKeys::TitleFrom, QStringLiteral("由"));
+    MessageText(analyseKeys::NoData, QStringLiteral("沒有資料."));
+    MessageText(analyseKeys::Copied, copiedText);
 
     accPageControl = new AccountTabs(this);
     accPageControl->setObjectName(QStringLiteral("accPageControl"));
-    accPageControl->setColumns({MessageText(QStringLiteral("1"), QStringLiteral("帳戶編號")),
-                                MessageText(QStringLiteral("2"), QStringLiteral("帳戶名稱"))},
+    accPageControl->setColumns({MessageText(analyseKeys::AccountCodeCaption, QStringLiteral("帳戶編號")),
+                                MessageText(analyseKeys::AccountNameCaption, QStringLiteral("帳戶名稱"))},
                                {80, 300});
     accPageControl->setTabSize(30);
     connect(accPageControl, &AccountTabs::accountDoubleClicked, this, [this] { queryButtonClick(); });
@@ -212,7 +212,7 @@ void TAnalyseForm::analyse(ChartAnalysis::Mode mode)
         r.from = tavixTDateTime(fromDate->dateTime());
         r.to = tavixTDateTime(toDate->dateTime());
         r.period = period();
-        Chart1->setTitle(MessageText(QStringLiteral("3"), QStringLiteral("由")) + r.from.asShortDateText() +
+        Chart1->setTitle(MessageText(analyseKeys::TitleFrom, QStringLiteral("由")) + r.from.asShortDateText() +
                          QStringLiteral("至") + r.to.asShortDateText());
         Chart1->removeAllSeries();
         for (QAbstractAxis* axis : Chart1->axes()) Chart1->removeAxis(axis);
@@ -223,7 +223,7 @@ void TAnalyseForm::analyse(ChartAnalysis::Mode mode)
         if (points.empty()) {
             printAction->setEnabled(false);
             copyButton->setEnabled(false);
-            showInfo(MessageText(QStringLiteral("4"), QStringLiteral("沒有資料.")), this);
+            showInfo(MessageText(analyseKeys::NoData, QStringLiteral("沒有資料.")), this);
             return;
         }
         copyButton->setEnabled(true);
@@ -346,7 +346,7 @@ void TAnalyseForm::copyButtonClick()
 {
     guard([this] {
         QApplication::clipboard()->setImage(chartImage());
-        showInfo(MessageText(QStringLiteral("5"), copiedText), this);
+        showInfo(MessageText(analyseKeys::Copied, copiedText), this);
     });
 }
 

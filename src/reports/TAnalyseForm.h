@@ -37,6 +37,15 @@ private:
     QImage m_picture;
 };
 
+// The keys of the analysis screen's messages.
+namespace analyseKeys {
+inline constexpr QLatin1String AccountCodeCaption("1");
+inline constexpr QLatin1String AccountNameCaption("2");
+inline constexpr QLatin1String TitleFrom("3"); // the chart title's first word
+inline constexpr QLatin1String NoData("4");    // the analysis found no sums
+inline constexpr QLatin1String Copied("5");    // the chart was copied to the clipboard
+} // namespace analyseKeys
+
 class TAnalyseForm : public TSForm {
     Q_OBJECT
 public:

@@ -95,7 +95,7 @@ void TBalanceSheetForm::showSheet()
 {
     if (!BuildSheet()) return;
     setWindowTitle(QStringLiteral("資產負債表"));
-    dateLine = MessageText(QStringLiteral("DATE"), QStringLiteral("截至: ")) +
+    dateLine = MessageText(lumora::balanceSheetKeys::DateLine, QStringLiteral("截至: ")) +
                tavixTDateTime(toDate->dateTime()).asShortDateText();
 }
 
@@ -103,8 +103,8 @@ void TBalanceSheetForm::BuildComparison(PeriodEnds::Kind kind)
 {
     guard([this, kind] {
         const QString word = PeriodEnds::word(kind);
-        const auto answer =
-            lumora::reportFrame::askPeriods(this, word, QStringLiteral("50"), QStringLiteral("51"), [kind] {
+        const auto answer = lumora::reportFrame::askPeriods(
+            this, word, lumora::balanceSheetKeys::PeriodCount, lumora::balanceSheetKeys::LastDay, [kind] {
                 const auto latest = lumora::YearEndRules::latestClosing();
                 return PeriodEnds::proposal(kind, Clock::current().today(),
                                             latest ? std::optional(latest->stamp.asDateTime().date()) : std::nullopt);

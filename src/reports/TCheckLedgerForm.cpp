@@ -36,12 +36,11 @@ namespace {
 constexpr int widthType = 2;
 }
 
-QString TCheckLedgerForm::text(const char* key)
+QString TCheckLedgerForm::text(const QString& key)
 {
-    const QString k = QString::fromLatin1(key);
-    QString def = lumora::defaultText(AccountEnquiry::messages(), k);
-    if (def.isEmpty()) def = lumora::defaultText(EnquiryVoucherActions::messages(), k);
-    return MessageText(k, def);
+    QString def = lumora::defaultText(AccountEnquiry::messages(), key);
+    if (def.isEmpty()) def = lumora::defaultText(EnquiryVoucherActions::messages(), key);
+    return MessageText(key, def);
 }
 
 TCheckLedgerForm::TCheckLedgerForm(QWidget* owner) : TSForm(owner)
@@ -92,7 +91,7 @@ TCheckLedgerForm::TCheckLedgerForm(QWidget* owner) : TSForm(owner)
     m_result.table = ReportTable(widths);
     m_result.table.setLastTextCol(AccountEnquiry::lastTextCol);
     QStringList titles;
-    for (int c = 1; c <= 7; ++c) titles << text(QByteArray::number(c).constData());
+    for (int c = 1; c <= 7; ++c) titles << text(QString::number(c));
     m_result.table.appendRow(titles);
     grid->setTable(m_result.table);
 
@@ -261,7 +260,8 @@ void TCheckLedgerForm::printActionExecute()
             totalCredit->text(), totalBalance->text(),
             [this](const QString& key, const QString& def) { return MessageText(key, def); });
         lumora::reportFrame::print(this, windowTitle(),
-                                   lumora::reportFrame::dateLine(text("17"), fromDate->dateTime(), toDate->dateTime()),
+                                   lumora::reportFrame::dateLine(text(lumora::enquiryKeys::DateFrom),
+                                                                 fromDate->dateTime(), toDate->dateTime()),
                                    table);
     });
 }
@@ -270,12 +270,12 @@ void TCheckLedgerForm::exportActionExecute()
 {
     guard([this] {
         if (m_result.table.rowCount() <= 1) {
-            showInfo(text("18"), this);
+            showInfo(text(lumora::enquiryKeys::NoData), this);
             return;
         }
-        const QString target = FileChooser::current().saveTarget(this, windowTitle(), QString(),
-                                                                 QStringLiteral("Excel File (*.xlsx *.xls)"),
-                                                                 replaceQuestion(text("19")), gridExportTargetPath);
+        const QString target = FileChooser::current().saveTarget(
+            this, windowTitle(), QString(), QStringLiteral("Excel File (*.xlsx *.xls)"),
+            replaceQuestion(text(lumora::enquiryKeys::FileExists)), gridExportTargetPath);
         if (target.isEmpty()) return;
         const ReportTable table = AccountEnquiry::exportTable(
             m_result.table, m_result.vouchers,
@@ -355,16 +355,18 @@ void TCheckLedgerForm::deleteCustomerClick()
         if (!voucher) return;
         const QString refusal = EnquiryVoucherActions::deleteRefusal(voucher);
         if (!refusal.isEmpty()) {
-            showInfo(text(refusal.toLatin1().constData()), this);
+            showInfo(text(refusal), this);
             return;
         }
         const int number = m_result.numbers[size_t(grid->selectedRow() - 1)];
-        if (!askYesNo(text("DEL") + QString::number(number) + QStringLiteral(" ?"), this)) return;
+        if (!askYesNo(text(lumora::enquiryActionKeys::DeleteQuestion) + QString::number(number) + QStringLiteral(" ?"),
+                      this))
+            return;
         VoucherDeletionResult deletion;
         const QString refused = EnquiryVoucherActions::remove(voucher, &deletion);
         db.commit();
         removeDeletedPictures(deletion);
-        if (!refused.isEmpty()) showInfo(text(refused.toLatin1().constData()), this);
+        if (!refused.isEmpty()) showInfo(text(refused), this);
         runQuery();
     });
 }
@@ -378,7 +380,7 @@ void TCheckLedgerForm::move(int step)
         EnquiryVoucherActions::Move move =
             EnquiryVoucherActions::exchange(m_result.vouchers[size_t(row - 1)], m_result.vouchers[size_t(other - 1)]);
         if (!move.refusal.isEmpty()) {
-            showInfo(text(move.refusal.toLatin1().constData()) + move.detail, this);
+            showInfo(text(move.refusal) + move.detail, this);
             return;
         }
         db.commit(); // a failed commit puts the pictures back

@@ -58,6 +58,6 @@ private:
     bool runQuery();
     void move(int step);
     oid_t selectedVoucher() const;
-    QString text(const char* key);
+    QString text(const QString& key);
     lumora::EnquiryResult m_result;
 };

@@ -110,10 +110,9 @@ void TProfitLostForm::BuildComparison(PeriodEnds::Kind kind)
 {
     guard([this, kind] {
         const QString word = PeriodEnds::word(kind);
-        const auto answer =
-            lumora::reportFrame::askPeriods(this, word, QStringLiteral("80"), QStringLiteral("81"), [kind] {
-                return ProfitLossPeriods::proposal(kind, Clock::current().today());
-            });
+        const auto answer = lumora::reportFrame::askPeriods(
+            this, word, lumora::profitLossKeys::PeriodCount, lumora::profitLossKeys::LastDay,
+            [kind] { return ProfitLossPeriods::proposal(kind, Clock::current().today()); });
         if (!answer) return;
         if (answer->count <= 1) {
             showStatement();
