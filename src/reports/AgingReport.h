@@ -18,6 +18,11 @@
 
 namespace lumora {
 
+// The key of the aging report screen's date line (the other keys fill the cells by number).
+namespace agingReportKeys {
+inline constexpr QLatin1String DateLine("11"); // the printed date line's first word
+} // namespace agingReportKeys
+
 struct AgingTable {
     ReportTable table;          // row 0 the titles
     std::vector<oid_t> parties; // per row: the party's identity (0 for row 0)

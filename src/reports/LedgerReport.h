@@ -13,6 +13,11 @@
 
 namespace lumora {
 
+// The key of the ledger report screen's date line (the other keys fill the cells by number).
+namespace ledgerReportKeys {
+inline constexpr QLatin1String DateLine("33"); // the printed date line's first word
+} // namespace ledgerReportKeys
+
 class LedgerReport {
 public:
     static const MessageList& messages();

@@ -24,6 +24,13 @@
 
 namespace lumora {
 
+// The keys of the party statement screen's printed heading (the other keys fill the cells by number).
+namespace partyStatementKeys {
+inline constexpr QLatin1String DateFrom("1");  // before the period
+inline constexpr QLatin1String PartyId("2");   // before the party's id
+inline constexpr QLatin1String PartyName("3"); // before the party's name
+} // namespace partyStatementKeys
+
 class PartyStatement {
 public:
     struct Twin {

@@ -98,7 +98,7 @@ void TAgingReportForm::detailButtonClick()
 void TAgingReportForm::printActionExecute()
 {
     guard([this] {
-        const QString line = MessageText(QStringLiteral("11"), QStringLiteral("由")) +
+        const QString line = MessageText(lumora::agingReportKeys::DateLine, QStringLiteral("由")) +
                              tavixTDateTime(fromDate->dateTime()).asShortDateText() + QStringLiteral("至") +
                              tavixTDateTime(toDate->dateTime()).asShortDateText();
         lumora::reportFrame::print(this, windowTitle(), line, lumora::reportFrame::withWidths(grid->table(), *grid));

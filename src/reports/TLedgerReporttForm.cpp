@@ -74,7 +74,7 @@ void TLedgerReporttForm::printActionExecute()
     guard([this] {
         lumora::reportFrame::print(
             this, windowTitle(),
-            lumora::reportFrame::dateLine(MessageText(QStringLiteral("33"), QStringLiteral("由 ")),
+            lumora::reportFrame::dateLine(MessageText(lumora::ledgerReportKeys::DateLine, QStringLiteral("由 ")),
                                           fromDate->dateTime(), toDate->dateTime()),
             lumora::reportFrame::withWidths(grid->table(), *grid));
     });

@@ -123,13 +123,12 @@ void TPartyStatementForm::printActionExecute()
 {
     guard([this] {
         const lumora::MessageList& messages = PartyStatement::of(m_kind).messages;
-        auto text = [&](const char* key) {
-            const QString k = QString::fromLatin1(key);
-            return MessageText(k, lumora::defaultText(messages, k));
-        };
-        const QString line = text("1") + tavixTDateTime(fromDate->dateTime()).asShortDateText() + QStringLiteral("至") +
-                             tavixTDateTime(toDate->dateTime()).asShortDateText() + QLatin1Char(' ') + text("2") +
-                             id->text() + QLatin1Char(' ') + text("3") + name->text();
+        auto text = [&](const QString& key) { return MessageText(key, lumora::defaultText(messages, key)); };
+        const QString line = text(lumora::partyStatementKeys::DateFrom) +
+                             tavixTDateTime(fromDate->dateTime()).asShortDateText() + QStringLiteral("至") +
+                             tavixTDateTime(toDate->dateTime()).asShortDateText() + QLatin1Char(' ') +
+                             text(lumora::partyStatementKeys::PartyId) + id->text() + QLatin1Char(' ') +
+                             text(lumora::partyStatementKeys::PartyName) + name->text();
         // The detail's hidden sort column "T" goes into the export with its title.
         lumora::reportFrame::print(this, windowTitle(), line, lumora::reportFrame::withWidths(grid->table(), *grid),
                                    true);

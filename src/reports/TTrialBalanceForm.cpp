@@ -25,13 +25,14 @@ TTrialBalanceForm::TTrialBalanceForm(QWidget* owner) : TSForm(owner)
     setMaximised();
     setFont(screenFont(QStringLiteral("細明體"), 16));
     for (const auto& [key, def] : TrialBalance::messages()) MessageText(key, def);
-    auto t = [this](const char* key) {
-        return MessageText(QString::fromLatin1(key),
-                           lumora::defaultText(TrialBalance::messages(), QString::fromLatin1(key)));
+    auto t = [this](const QString& key) {
+        return MessageText(key, lumora::defaultText(TrialBalance::messages(), key));
     };
     accPageControl = new AccountTabs(this);
     accPageControl->setObjectName(QStringLiteral("accPageControl"));
-    accPageControl->setColumns({t("1"), t("2"), t("3"), t("4")}, {100, 300, 150, 150});
+    accPageControl->setColumns({t(lumora::trialBalanceKeys::AccountCode), t(lumora::trialBalanceKeys::AccountName),
+                                t(lumora::trialBalanceKeys::Debit), t(lumora::trialBalanceKeys::Credit)},
+                               {100, 300, 150, 150});
     accPageControl->setTabSize(30);
     for (int i = 0; i < 8; ++i) {
         TStringGrid* g = AccountGrid(i);
@@ -136,7 +137,7 @@ void TTrialBalanceForm::printActionExecute()
     guard([this] {
         const ReportTable table = printTable();
         lumora::reportFrame::print(this, QStringLiteral("試算表"),
-                                   MessageText(QStringLiteral("12"), QStringLiteral("截至: ")) +
+                                   MessageText(lumora::trialBalanceKeys::DateLine, QStringLiteral("截至: ")) +
                                        tavixTDateTime(toDate->dateTime()).asShortDateText(),
                                    table);
     });

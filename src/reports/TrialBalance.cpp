@@ -8,10 +8,10 @@ namespace lumora {
 const MessageList& TrialBalance::messages()
 {
     static const MessageList list = {
-        {QStringLiteral("1"), QStringLiteral("帳戶編號")},
-        {QStringLiteral("2"), QStringLiteral("帳戶名稱")},
-        {QStringLiteral("3"), QStringLiteral("借項")},
-        {QStringLiteral("4"), QStringLiteral("貸項")},
+        {trialBalanceKeys::AccountCode, QStringLiteral("帳戶編號")},
+        {trialBalanceKeys::AccountName, QStringLiteral("帳戶名稱")},
+        {trialBalanceKeys::Debit, QStringLiteral("借項")},
+        {trialBalanceKeys::Credit, QStringLiteral("貸項")},
         {QStringLiteral("5"), QString()},
         {QStringLiteral("6"), QString()},
         {QStringLiteral("7"), QString()},
@@ -19,7 +19,7 @@ const MessageList& TrialBalance::messages()
         {QStringLiteral("9"), QString()},
         {QStringLiteral("10"), QString()},
         {QStringLiteral("11"), QStringLiteral("總數:")},
-        {QStringLiteral("12"), QStringLiteral("截至: ")},
+        {trialBalanceKeys::DateLine, QStringLiteral("截至: ")},
     };
     return list;
 }

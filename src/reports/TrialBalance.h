@@ -15,6 +15,15 @@
 
 namespace lumora {
 
+// The keys of the trial balance screen's captions and date line that the screen asks for by name.
+namespace trialBalanceKeys {
+inline constexpr QLatin1String AccountCode("1");
+inline constexpr QLatin1String AccountName("2");
+inline constexpr QLatin1String Debit("3");
+inline constexpr QLatin1String Credit("4");
+inline constexpr QLatin1String DateLine("12"); // the printed date line's first word
+} // namespace trialBalanceKeys
+
 class TrialBalance {
 public:
     static const MessageList& messages();
