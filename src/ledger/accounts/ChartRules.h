@@ -70,6 +70,7 @@ inline constexpr QLatin1String ImportClosing("IMPORT_CLOSING");
 inline constexpr QLatin1String FileRead("FILE_READ");
 inline constexpr QLatin1String FileWrite("FILE_WRITE");
 inline constexpr QLatin1String DateError("DATE_ERROR"); // the ledger settings' start date is no date
+inline constexpr QLatin1String FileExists("FILE_EXIST"); // the export's file exists: replace it?
 } // namespace chartKeys
 
 // A message of the chart screen: the text registered under `key`, then `value`, then `tail`.
