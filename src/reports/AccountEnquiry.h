@@ -53,7 +53,7 @@ struct EnquiryNumbers {
     int operator[](size_t i) const { return lines->numberAt(i); }
 };
 
-// The keys of the enquiry's refusals: what a run returns and the screen shows.
+// The keys of the enquiry's refusals: what a run and the voucher actions return and the screen shows.
 namespace enquiryKeys {
 inline constexpr QLatin1String NoAccountChosen("8"); // no account chosen
 inline constexpr QLatin1String AccountMissing("9");  // no account of the code
@@ -61,6 +61,8 @@ inline constexpr QLatin1String AmountError("AMOUNT"); // the amount filter is no
 inline constexpr QLatin1String DateFrom("17");        // the printed date line's first word
 inline constexpr QLatin1String NoData("18");          // nothing to export
 inline constexpr QLatin1String FileExists("19");      // the question before replacing a file
+inline constexpr QLatin1String MoveClosed("NOMOVE");  // a voucher to move lies in a closed period
+inline constexpr QLatin1String MovePicture("NOPICTURE"); // a picture could not be renamed: nothing moved
 } // namespace enquiryKeys
 
 struct EnquiryResult {

@@ -2,6 +2,7 @@
 
 #include "ledger/vouchers/VoucherDeletion.h"
 #include "ledger/vouchers/VoucherPosting.h"
+#include "reports/AccountEnquiry.h"
 
 namespace lumora {
 
@@ -11,8 +12,8 @@ const QList<QPair<QString, QString>>& EnquiryVoucherActions::messages()
         {enquiryActionKeys::DeleteQuestion, QStringLiteral("刪除傳票編號")},
         {QStringLiteral("YEAREND"), QStringLiteral("這傳票已結帳, 不能刪除.")},
         {QStringLiteral("NOGL"), QStringLiteral("這不是總帳, 不能在此刪除.")},
-        {QStringLiteral("NOMOVE"), QStringLiteral("這傳票已結帳, 不能移動.")},
-        {QStringLiteral("NOPICTURE"), QStringLiteral("傳票圖片無法改名, 傳票沒有移動: ")},
+        {enquiryKeys::MoveClosed, QStringLiteral("這傳票已結帳, 不能移動.")},
+        {enquiryKeys::MovePicture, QStringLiteral("傳票圖片無法改名, 傳票沒有移動: ")},
     };
     return list;
 }
@@ -56,8 +57,8 @@ EnquiryVoucherActions::Move EnquiryVoucherActions::exchange(oid_t a, oid_t b)
         VoucherPosting::exchange(dbReference<GeneralLedger>(a), dbReference<GeneralLedger>(b));
     Move move;
     switch (done.refusal) {
-    case VoucherPosting::ExchangeRefusal::Closed: move.refusal = QStringLiteral("NOMOVE"); break;
-    case VoucherPosting::ExchangeRefusal::Picture: move.refusal = QStringLiteral("NOPICTURE"); break;
+    case VoucherPosting::ExchangeRefusal::Closed: move.refusal = enquiryKeys::MoveClosed; break;
+    case VoucherPosting::ExchangeRefusal::Picture: move.refusal = enquiryKeys::MovePicture; break;
     default: break;
     }
     move.detail = done.detail;

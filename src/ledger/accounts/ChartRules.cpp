@@ -30,20 +30,20 @@ Messages buildMessages()
     add(chartKeys::UsedByClosing, "還有結帳使用這帳戶, 不能刪除.");
     add(chartKeys::UsedBySupplier, "還有供應商使用這帳戶, 不能刪除.");
     add(chartKeys::UsedByCustomer, "還有客戶使用這帳戶, 不能刪除.");
-    add(QLatin1String("17"), "還有貨品使用這帳戶, 不能刪除.");
+    add(chartKeys::UsedByItem, "還有貨品使用這帳戶, 不能刪除.");
     add(chartKeys::ChangeTopAccount, "不能更改主帳戶.");
     add(chartKeys::NewCodeExists, "帳戶編號 '");
     add(chartKeys::MoveHasChildren, "不可以轉移有子帳戶的帳戶.");
     add(chartKeys::NoMoveTarget, "沒有可轉移的帳戶.");
     add(chartKeys::NothingToMove, "沒有可轉移的傳票.");
     add(chartKeys::Moved, "己成功轉移");
-    add(QLatin1String("24"), "開始值");
-    add(QLatin1String("25"), "0");
-    add(QLatin1String("26"), "");
-    add(QLatin1String("27"), "");
-    add(QLatin1String("28"), "0");
+    add(chartKeys::OpeningDesc, "開始值");
+    add(chartKeys::OpeningAssetDebit, "0");
+    add(chartKeys::OpeningAssetCredit, "");
+    add(chartKeys::OpeningOtherDebit, "");
+    add(chartKeys::OpeningOtherCredit, "0");
     add(chartKeys::PrintHeader, "第一層        第二層        第三層      第四層");
-    add(QLatin1String("30"), "傳票編號'");
+    add(chartKeys::DecimalsConflict, "傳票編號'");
     add(chartKeys::VouchersExist, "已有傳票, 無法匯入");
     // Checks of this program beyond the table above.
     add(chartKeys::ClosingAccount, "帳戶");

@@ -40,13 +40,20 @@ inline constexpr QLatin1String UsedBySample("13");       // a voucher sample use
 inline constexpr QLatin1String UsedByClosing("14");      // a closing uses the account
 inline constexpr QLatin1String UsedBySupplier("15");     // a supplier uses the account
 inline constexpr QLatin1String UsedByCustomer("16");     // a customer uses the account
+inline constexpr QLatin1String UsedByItem("17");         // an item uses the account
 inline constexpr QLatin1String ChangeTopAccount("18");   // a top account is never changed
 inline constexpr QLatin1String NewCodeExists("19");      // the new code is taken
 inline constexpr QLatin1String MoveHasChildren("20");    // an account with children is never moved
 inline constexpr QLatin1String NoMoveTarget("21");       // no other leaf to move to
 inline constexpr QLatin1String NothingToMove("22");      // no vouchers to move
 inline constexpr QLatin1String Moved("23");              // the vouchers moved
+inline constexpr QLatin1String OpeningDesc("24");        // the opening balance lines' description
+inline constexpr QLatin1String OpeningAssetDebit("25");  // an asset's opening debit
+inline constexpr QLatin1String OpeningAssetCredit("26"); // an asset's opening credit
+inline constexpr QLatin1String OpeningOtherDebit("27");  // a liability's or equity's opening debit
+inline constexpr QLatin1String OpeningOtherCredit("28"); // a liability's or equity's opening credit
 inline constexpr QLatin1String PrintHeader("29");        // the printed chart's level header
+inline constexpr QLatin1String DecimalsConflict("30");   // the head of "a voucher's amount has more decimals"
 inline constexpr QLatin1String VouchersExist("31");      // vouchers stand in the way of an import
 inline constexpr QLatin1String ClosingAccount("CLOSE_ACCOUNT"); // the parent is the closing's equity account
 inline constexpr QLatin1String ClosingValue("CLOSE_VALUE"); // the parent had a value at the latest closing
@@ -62,6 +69,8 @@ inline constexpr QLatin1String ImportSample("IMPORT_SAMPLE");
 inline constexpr QLatin1String ImportClosing("IMPORT_CLOSING");
 inline constexpr QLatin1String FileRead("FILE_READ");
 inline constexpr QLatin1String FileWrite("FILE_WRITE");
+inline constexpr QLatin1String DateError("DATE_ERROR"); // the ledger settings' start date is no date
+inline constexpr QLatin1String FileExists("FILE_EXIST"); // the export's file exists: replace it?
 } // namespace chartKeys
 
 // A message of the chart screen: the text registered under `key`, then `value`, then `tail`.

@@ -478,7 +478,7 @@ void TAccCatForm::exportButtonClick()
     guarded([this] {
         const QString path = FileChooser::current().saveTarget(
             this, QString(), QString(), kTextFilter,
-            replaceQuestion(MessageText(QStringLiteral("FILE_EXIST"), QStringLiteral("檔案存在, 取代它嗎?"))),
+            replaceQuestion(MessageText(chartKeys::FileExists, QStringLiteral("檔案存在, 取代它嗎?"))),
             [](const QString& chosen) { return withDefaultExtension(chosen, QStringLiteral("txt")); });
         if (path.isEmpty()) return;
         for (int i = 0; i < 8; ++i) accPageControl->setCurrentIndex(i);

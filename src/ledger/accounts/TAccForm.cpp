@@ -32,10 +32,10 @@ TAccForm::TAccForm(QWidget* owner) : TSForm(owner)
     setFixedSize(556, 258);
     setFont(screenFont(QStringLiteral("細明體"), 19));
 
-    MessageText(QStringLiteral("1"), QStringLiteral("帳戶編號的長度必須是四."));
-    MessageText(QStringLiteral("2"), QStringLiteral("帳戶編號必須是數值."));
-    MessageText(QStringLiteral("3"), QStringLiteral("帳戶編號第一個數字必須是 '"));
-    MessageText(QStringLiteral("4"), QStringLiteral("請輸入帳戶名稱."));
+    MessageText(accountKeys::CodeLength, QStringLiteral("帳戶編號的長度必須是四."));
+    MessageText(accountKeys::CodeNotNumber, QStringLiteral("帳戶編號必須是數值."));
+    MessageText(accountKeys::CodeFirstDigit, QStringLiteral("帳戶編號第一個數字必須是 '"));
+    MessageText(accountKeys::NoName, QStringLiteral("請輸入帳戶名稱."));
 
     const char* labels[5] = {"帳戶總類 ", "母帳戶 ", "帳戶編號 ", "帳戶代碼 ", "帳戶名稱 "};
     const char* names[5] = {"accCat", "parentAcc", "accCode", "searchKey", "accName"};
@@ -101,21 +101,21 @@ void TAccForm::YesActionExecute()
 {
     const QString codeText = accCode->text();
     if (!parseCode(codeText, nullptr)) {
-        showInfo(MessageText(QStringLiteral("2"), QStringLiteral("帳戶編號必須是數值.")), this);
+        showInfo(MessageText(accountKeys::CodeNotNumber, QStringLiteral("帳戶編號必須是數值.")), this);
         accCode->setFocus();
         return;
     }
     const QString parentText = parentAcc->text();
     const QChar parentFirst = parentText.isEmpty() ? QChar() : parentText.at(0);
     if (codeText.at(0) != parentFirst) {
-        showInfo(MessageText(QStringLiteral("3"), QStringLiteral("帳戶編號第一個數字必須是 '")) + parentFirst +
+        showInfo(MessageText(accountKeys::CodeFirstDigit, QStringLiteral("帳戶編號第一個數字必須是 '")) + parentFirst +
                      QStringLiteral("' 字."),
                  this);
         accCode->setFocus();
         return;
     }
     if (accName->text().trimmed().isEmpty()) {
-        showInfo(MessageText(QStringLiteral("4"), QStringLiteral("請輸入帳戶名稱.")), this);
+        showInfo(MessageText(accountKeys::NoName, QStringLiteral("請輸入帳戶名稱.")), this);
         accName->setFocus();
         return;
     }

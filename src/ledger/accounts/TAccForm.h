@@ -12,6 +12,14 @@ class QLabel;
 class QPushButton;
 class TALEdit;
 
+// The keys of the account dialog's messages.
+namespace accountKeys {
+inline constexpr QLatin1String CodeLength("1");     // the code is not four digits long
+inline constexpr QLatin1String CodeNotNumber("2");  // the code is no number
+inline constexpr QLatin1String CodeFirstDigit("3"); // the head of "the code must start with ..."
+inline constexpr QLatin1String NoName("4");         // the name is empty
+} // namespace accountKeys
+
 class TAccForm : public TSForm {
     Q_OBJECT
 public:

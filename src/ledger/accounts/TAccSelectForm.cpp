@@ -18,8 +18,8 @@ TAccSelectForm::TAccSelectForm(QWidget* owner) : TSForm(owner)
     setWindowState(windowState() | Qt::WindowMaximized);
     resize(900, 600);
 
-    const QString idCaption = MessageText(QStringLiteral("1"), QStringLiteral("帳戶編號"));
-    const QString nameCaption = MessageText(QStringLiteral("2"), QStringLiteral("帳戶名稱"));
+    const QString idCaption = MessageText(accountSelectKeys::ColCode, QStringLiteral("帳戶編號"));
+    const QString nameCaption = MessageText(accountSelectKeys::ColName, QStringLiteral("帳戶名稱"));
 
     auto* layout = new QVBoxLayout(this);
     accPageControl = new AccountTabs(this);

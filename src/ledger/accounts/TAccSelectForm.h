@@ -18,6 +18,12 @@ class QAction;
 class QPushButton;
 class TStringGrid;
 
+// The keys of the picker's messages: the tabs' column captions.
+namespace accountSelectKeys {
+inline constexpr QLatin1String ColCode("1");
+inline constexpr QLatin1String ColName("2");
+} // namespace accountSelectKeys
+
 class TAccSelectForm : public TSForm {
     Q_OBJECT
 public:

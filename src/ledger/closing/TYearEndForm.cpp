@@ -18,28 +18,26 @@
 using lumora::Closing;
 using lumora::LedgerBalances;
 using lumora::YearEndRules;
+namespace closingKeys = lumora::closingKeys;
 
 namespace {
 
-const char* const messages[][2] = {
-    {"1", "是否決定把 '"},
-    {lumora::closingKeys::NotAfterClosing.data(), nullptr}, // YearEndRules::refusalText
-    {"3", "結帳完成. '"},
-    {"4", "沒有以往結帳資料."},
-    {"5", "要取消 '"},
-    {lumora::closingKeys::NoEquity.data(), nullptr}, // YearEndRules::refusalText
-    {"DATE_ERROR", "結帳日期錯誤."},
+const struct {
+    QLatin1String key;
+    const char* text; // null: YearEndRules::refusalText
+} messages[] = {
+    {closingKeys::CloseQuestion, "是否決定把 '"}, {closingKeys::NotAfterClosing, nullptr},
+    {closingKeys::Closed, "結帳完成. '"},         {closingKeys::NoClosings, "沒有以往結帳資料."},
+    {closingKeys::CancelQuestion, "要取消 '"},    {closingKeys::NoEquity, nullptr},
+    {closingKeys::DateError, "結帳日期錯誤."},
 };
 
 } // namespace
 
-QString TYearEndForm::message(const char* key)
+QString TYearEndForm::message(const QString& key)
 {
     for (const auto& m : messages)
-        if (qstrcmp(m[0], key) == 0) {
-            const QString k = QString::fromLatin1(key);
-            return MessageText(k, m[1] ? QString::fromUtf8(m[1]) : YearEndRules::refusalText(k));
-        }
+        if (m.key == key) return MessageText(key, m.text ? QString::fromUtf8(m.text) : YearEndRules::refusalText(key));
     return {};
 }
 
@@ -49,7 +47,7 @@ TYearEndForm::TYearEndForm(QWidget* owner) : TSForm(owner)
     setWindowTitle(QStringLiteral("結帳"));
     setFixedSize(640, 260);
     setFont(screenFont(QStringLiteral("細明體"), 16));
-    for (const auto& m : messages) message(m[0]);
+    for (const auto& m : messages) message(m.key);
 
     auto label = [this](const char* text, int x, int y, int w) {
         auto* l = new QLabel(QString::fromUtf8(text), this);
@@ -61,7 +59,7 @@ TYearEndForm::TYearEndForm(QWidget* owner) : TSForm(owner)
     transDate = new DateField(this);
     transDate->setObjectName(QStringLiteral("transDate"));
     transDate->setGeometry(215, 20, 160, 28);
-    transDate->setInvalidMessage(message("DATE_ERROR"));
+    transDate->setInvalidMessage(message(closingKeys::DateError));
 
     label("未結帳前淨損益 ", 10, 60, 200);
     profitLost = new TALEdit(this);
@@ -150,23 +148,24 @@ void TYearEndForm::YesActionExecute()
         CalculateProfitLost();
         const dbReference<AccCat> equity(stock->currentIndex() >= 0 ? oid_t(stock->currentData().toULongLong()) : 0);
         if (const QString refusal = YearEndRules::closeRefusal(day, equity); !refusal.isEmpty()) {
-            showInfo(message(refusal.toLatin1().constData()), this);
+            showInfo(message(refusal), this);
             return;
         }
         const QString dayText = YearEndRules::closingStamp(day).asShortDateText();
-        if (!askYesNo(message("1") + dayText + QStringLiteral("' 前的所有帳戶結帳, 並把 ") + profitLost->text() +
-                          QStringLiteral(" 的淨損益結轉到 '") + stock->currentText() + QStringLiteral("' 帳戶嗎?"),
+        if (!askYesNo(message(closingKeys::CloseQuestion) + dayText + QStringLiteral("' 前的所有帳戶結帳, 並把 ") +
+                          profitLost->text() + QStringLiteral(" 的淨損益結轉到 '") + stock->currentText() +
+                          QStringLiteral("' 帳戶嗎?"),
                       this))
             return;
         const YearEndRules::CloseResult r = YearEndRules::close(day, equity);
         if (!r.refusal.isEmpty()) {
-            showInfo(message(r.refusal.toLatin1().constData()), this);
+            showInfo(message(r.refusal), this);
             return;
         }
         setPicker(YearEndRules::oneYearLater(day));
         stock->setEnabled(false);
         db.commit();
-        showInfo(message("3") + dayText + QStringLiteral("' 前的所有傳票已結帳完畢."), this);
+        showInfo(message(closingKeys::Closed) + dayText + QStringLiteral("' 前的所有傳票已結帳完畢."), this);
     });
 }
 
@@ -175,11 +174,11 @@ void TYearEndForm::cancelYearEndButtonClick()
     guard([this] {
         const std::optional<Closing> latest = YearEndRules::latestClosing();
         if (!latest) {
-            showInfo(message("4"), this);
+            showInfo(message(closingKeys::NoClosings), this);
             return;
         }
         const QString dayText = latest->stamp.asShortDateText();
-        if (!askYesNo(message("5") + dayText + QStringLiteral("' 結帳資料嗎?"), this)) return;
+        if (!askYesNo(message(closingKeys::CancelQuestion) + dayText + QStringLiteral("' 結帳資料嗎?"), this)) return;
         const std::optional<Closing> cancelled = YearEndRules::cancelLatest();
         if (!cancelled) return;
         setPicker(cancelled->stamp.asDate());
@@ -193,7 +192,7 @@ void TYearEndForm::historyActionExecute()
 {
     guard([this] {
         if (!YearEndRules::latestClosing())
-            showInfo(message("4"), this);
+            showInfo(message(closingKeys::NoClosings), this);
         else
             lumora::ScreenFactory::instance().run(lumora::extensions::YearEndHistory, this);
     });

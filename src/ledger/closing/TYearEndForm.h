@@ -45,5 +45,5 @@ public:
 private:
     void fillEquityList();
     void setPicker(const QDate& day);
-    QString message(const char* key);
+    QString message(const QString& key);
 };

@@ -29,10 +29,15 @@ struct Closing {
     double profitLost = 0; // the period's result as stored (a profit negative)
 };
 
-// The keys of the closing screen's refusals: what closeRefusal returns and the screen shows.
+// The keys of the closing screen's messages; "2" and "NO_EQUITY" are the refusals closeRefusal returns.
 namespace closingKeys {
+inline constexpr QLatin1String CloseQuestion("1");   // the head of "close every account before ...?"
 inline constexpr QLatin1String NotAfterClosing("2"); // the day is not after the latest closing
+inline constexpr QLatin1String Closed("3");          // the head of "the closing is done"
+inline constexpr QLatin1String NoClosings("4");      // there is no closing to cancel
+inline constexpr QLatin1String CancelQuestion("5");  // the head of "cancel the closing of ...?"
 inline constexpr QLatin1String NoEquity("NO_EQUITY"); // no leaf equity account to close into
+inline constexpr QLatin1String DateError("DATE_ERROR"); // the closing day is no date
 } // namespace closingKeys
 
 class YearEndRules {

@@ -152,36 +152,37 @@ SalesImportResult SalesImportRun::run(const SalesImportSettings& settings)
 
 QStringList salesImportMessages(const SalesImportResult& result, const VoucherPosting::MessageFn& text)
 {
-    const auto msg = [&text](const char* key, const char* defaultText) {
-        const QString k = QString::fromUtf8(key);
+    const auto msg = [&text](QLatin1String key, const char* defaultText) {
         const QString d = QString::fromUtf8(defaultText);
-        return text ? text(k, d) : d;
+        return text ? text(key, d) : d;
     };
     QStringList out;
     switch (result.stop) {
     case SalesImportResult::Completed: break;
     case SalesImportResult::LoginNotBig5:
-        return {msg("ONLINE_BIG5", "登入編號或登入密碼有無法傳送的字元, 請修改後重新匯入.")};
-    case SalesImportResult::NotConnected: return {msg("52", "無法連線")};
+        return {msg(voucherImportKeys::LoginNotBig5, "登入編號或登入密碼有無法傳送的字元, 請修改後重新匯入.")};
+    case SalesImportResult::NotConnected: return {msg(voucherImportKeys::NotConnected, "無法連線")};
     case SalesImportResult::Unreadable:
-        out << msg("50", "匯入到以下行數出問題, 那行後的資料無法匯入, 請修改後重新匯入: ") +
+        out << msg(voucherImportKeys::RowProblem, "匯入到以下行數出問題, 那行後的資料無法匯入, 請修改後重新匯入: ") +
                    QString::number(result.row);
         break;
     case SalesImportResult::Refused:
         if (!result.refusal.key.isEmpty()) out << VoucherPosting::message(result.refusal);
-        out << msg("50", "匯入到以下行數出問題, 那行後的資料無法匯入, 請修改後重新匯入: ") +
+        out << msg(voucherImportKeys::RowProblem, "匯入到以下行數出問題, 那行後的資料無法匯入, 請修改後重新匯入: ") +
                    QString::number(result.row);
         break;
     case SalesImportResult::ConfirmNotSent:
-        out << msg("56", "無法連線, 匯入到以下發票編號停止了: ") + result.invoice;
+        out << msg(voucherImportKeys::NotConnectedAt, "無法連線, 匯入到以下發票編號停止了: ") + result.invoice;
         break;
-    case SalesImportResult::NotAccepted: out << msg("55", "匯入到以下發票編號停止了: ") + result.invoice; break;
+    case SalesImportResult::NotAccepted:
+        out << msg(voucherImportKeys::StoppedAt, "匯入到以下發票編號停止了: ") + result.invoice;
+        break;
     case SalesImportResult::CommitFailed:
-        out << msg("ONLINE_COMMIT", "伺服器已接受以下發票編號, 但傳票無法寫入帳簿: ") + result.invoice +
+        out << msg(voucherImportKeys::CommitFailed, "伺服器已接受以下發票編號, 但傳票無法寫入帳簿: ") + result.invoice +
                    QStringLiteral("\n") + result.detail;
         break;
     }
-    out << msg("51", "成功匯入傳票數量 ") + QString::number(result.imported);
+    out << msg(voucherImportKeys::Imported, "成功匯入傳票數量 ") + QString::number(result.imported);
     return out;
 }
 

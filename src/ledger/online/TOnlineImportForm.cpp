@@ -35,7 +35,7 @@ TOnlineImportForm::TOnlineImportForm(QWidget* owner) : TSForm(owner)
     setWindowTitle(QStringLiteral("線上匯入設定"));
     setFont(screenFont(QStringLiteral("細明體"), 16));
     setPreferredSize(QSize(520, 380));
-    MessageText(QStringLiteral("PORT"), QStringLiteral("Port 值必須是 1 至 65535 的整數."));
+    MessageText(onlineImportKeys::Port, QStringLiteral("Port 值必須是 1 至 65535 的整數."));
 
     auto* layout = new QVBoxLayout(this);
     note = new QLabel(QStringLiteral("本功能配合遠端銷售系統使用, 把銷售系統的銷售紀錄匯入為會計傳票."), this);
@@ -162,7 +162,7 @@ void TOnlineImportForm::done(int r)
 {
     if (m_closed) return TSForm::done(r);
     if (!lumora::validSalesPort(port->text())) {
-        showInfo(MessageText(QStringLiteral("PORT"), QStringLiteral("Port 值必須是 1 至 65535 的整數.")), this);
+        showInfo(MessageText(onlineImportKeys::Port, QStringLiteral("Port 值必須是 1 至 65535 的整數.")), this);
         port->setFocus();
         return;
     }

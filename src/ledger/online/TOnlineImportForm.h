@@ -14,6 +14,11 @@ class QLabel;
 class QPushButton;
 class TALEdit;
 
+// The keys of the settings dialog's messages.
+namespace onlineImportKeys {
+inline constexpr QLatin1String Port("PORT"); // the port is no whole number 1 to 65535
+} // namespace onlineImportKeys
+
 class TOnlineImportForm : public TSForm {
     Q_OBJECT
 public:

@@ -111,6 +111,25 @@ inline constexpr QLatin1String IdExists("12");       // the next voucher number 
 inline constexpr QLatin1String BeforeClosing("13");  // a row's date lies in a closed period
 inline constexpr QLatin1String RowHead("14");        // the head of a row's refusal
 inline constexpr QLatin1String AccountMissing("15"); // a row's code names no leaf account
+inline constexpr QLatin1String ColCode("1");         // the grid's column captions, column by column
+inline constexpr QLatin1String ColName("2");
+inline constexpr QLatin1String ColDate("3");
+inline constexpr QLatin1String ColDesc("4");
+inline constexpr QLatin1String ColOut("5");
+inline constexpr QLatin1String ColIn("6");
+inline constexpr QLatin1String ColBalance("7");
+inline constexpr QLatin1String PickCode("8"); // the account tabs' column captions
+inline constexpr QLatin1String PickName("9");
+inline constexpr QLatin1String CloseQuestion("16");       // close with rows unsaved?
+inline constexpr QLatin1String PrintAccount("23");        // the printed header's account caption
+inline constexpr QLatin1String PrintRemark("24");         // the printed header's remark caption
+inline constexpr QLatin1String PrintOpening("25");        // the printed header's opening balance caption
+inline constexpr QLatin1String AddRowsHow("26");          // how many rows to add
+inline constexpr QLatin1String NoData("27");              // nothing to export
+inline constexpr QLatin1String FileExists("28");          // the export's file exists: replace it?
+inline constexpr QLatin1String InsertRowAt("29");         // the head of "insert a row at ..."
+inline constexpr QLatin1String DeleteRowAt("30");         // the head of "delete the row at ..."
+inline constexpr QLatin1String ImportFail("IMPORT_FAIL"); // the workbook could not be read
 } // namespace quickBookKeys
 
 // The quick book's messages, (key, default text) in the order the form registers them.

@@ -40,11 +40,7 @@ WalkGrid* quickGrid(TStringGrid* g) { return static_cast<WalkGrid*>(g); }
 
 } // namespace
 
-QString TQuickForm::msg(const char* key)
-{
-    const QString k = QString::fromLatin1(key);
-    return MessageText(k, quickMessageDefault(k));
-}
+QString TQuickForm::msg(QLatin1String key) { return MessageText(key, quickMessageDefault(key)); }
 
 TQuickForm::TQuickForm(QWidget* owner) : TSForm(owner)
 {
@@ -57,7 +53,7 @@ TQuickForm::TQuickForm(QWidget* owner) : TSForm(owner)
     root->setContentsMargins(4, 4, 4, 4);
     accPageControl = new AccountTabs(this);
     accPageControl->setFocusPolicy(Qt::NoFocus);
-    accPageControl->setColumns({msg("8"), msg("9")}, {80, 600});
+    accPageControl->setColumns({msg(quickBookKeys::PickCode), msg(quickBookKeys::PickName)}, {80, 600});
     for (int i = 0; i < 8; ++i) {
         accPageControl->AccountGrid(i)->setFocusPolicy(Qt::ClickFocus);
         accPageControl->AccountGrid(i)->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -125,8 +121,11 @@ TQuickForm::TQuickForm(QWidget* owner) : TSForm(owner)
     grid->setObjectName(QStringLiteral("grid"));
     grid->setFixedHeight(231);
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    static constexpr QLatin1String captions[quickColumns] = {
+        quickBookKeys::ColCode, quickBookKeys::ColName, quickBookKeys::ColDate,   quickBookKeys::ColDesc,
+        quickBookKeys::ColOut,  quickBookKeys::ColIn,   quickBookKeys::ColBalance};
     for (int c = 0; c < quickColumns; ++c) {
-        grid->setCell(c, 0, msg(QByteArray::number(c + 1).constData()));
+        grid->setCell(c, 0, msg(captions[c]));
         grid->setColWidth(c, quickGridDefaultWidths[size_t(c)]);
     }
     for (int c = qOut; c <= qBalance; ++c) grid->setColAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
@@ -349,7 +348,7 @@ void TQuickForm::remarkKeyPress()
 void TQuickForm::addRowButtonClick()
 {
     QString answer = QStringLiteral("2");
-    if (!inputWideText(msg("26"), answer, this)) return;
+    if (!inputWideText(msg(quickBookKeys::AddRowsHow), answer, this)) return;
     const std::optional<int> n = QuickBookWalk::rowsToAdd(answer);
     if (!n) return;
     commitCellEditor();
@@ -362,7 +361,9 @@ void TQuickForm::insertLineClick()
 {
     commitCellEditor();
     if (currentRow < 1 || currentRow >= grid->rowCount()) return;
-    if (!askYesNo(msg("29") + QString::number(currentRow) + QStringLiteral("行插入新一行嗎?"), this)) return;
+    if (!askYesNo(msg(quickBookKeys::InsertRowAt) + QString::number(currentRow) + QStringLiteral("行插入新一行嗎?"),
+                  this))
+        return;
     QuickRows r = rows();
     QuickBookWalk::insertLine(r, currentRow);
     setRows(r);
@@ -372,7 +373,8 @@ void TQuickForm::removeLineClick()
 {
     commitCellEditor();
     if (currentRow < 1 || currentRow >= grid->rowCount()) return;
-    if (!askYesNo(msg("30") + QString::number(currentRow) + QStringLiteral("行嗎?"), this)) return;
+    if (!askYesNo(msg(quickBookKeys::DeleteRowAt) + QString::number(currentRow) + QStringLiteral("行嗎?"), this))
+        return;
     QuickRows r = rows();
     QuickBookWalk::removeLine(r, currentRow);
     setRows(r);
@@ -404,7 +406,7 @@ void TQuickForm::YesActionExecute()
 void TQuickForm::NoActionExecute()
 {
     commitCellEditor();
-    if (grid->cell(qCode, 1).isEmpty() || askYesNo(msg("16"), this)) reject();
+    if (grid->cell(qCode, 1).isEmpty() || askYesNo(msg(quickBookKeys::CloseQuestion), this)) reject();
 }
 
 void TQuickForm::helpActionExecute() { openHelp(QStringLiteral("quick")); }
@@ -433,8 +435,9 @@ void TQuickForm::printActionExecute()
     TPrintPreviewUForm preview(this);
     // The account, the remark and the opening balance reach the page as its third header line.
     preview.SetHeaders(companyNameText(), windowTitle(),
-                       msg("23") + account->text() + QStringLiteral("    ") + msg("24") + remark->text() +
-                           QStringLiteral("    ") + msg("25") + openBalance->text());
+                       msg(quickBookKeys::PrintAccount) + account->text() + QStringLiteral("    ") +
+                           msg(quickBookKeys::PrintRemark) + remark->text() + QStringLiteral("    ") +
+                           msg(quickBookKeys::PrintOpening) + openBalance->text());
     preview.dateColumns = {qDate};
     preview.CopyGrid(60, 200, *grid, qDesc);
     preview.exec();
@@ -444,13 +447,13 @@ void TQuickForm::exportButtonClick()
 {
     commitCellEditor();
     if (grid->rowCount() < 1) {
-        showInfo(msg("27"), this);
+        showInfo(msg(quickBookKeys::NoData), this);
         return;
     }
     PrintRoads::GridExportRoad road;
     road.filter = QStringLiteral("Excel File (*.xlsx *.xls)");
-    road.fileExistsKey = QStringLiteral("28");
-    road.fileExistsText = quickMessageDefault(QStringLiteral("28"));
+    road.fileExistsKey = quickBookKeys::FileExists;
+    road.fileExistsText = quickMessageDefault(quickBookKeys::FileExists);
     road.question = [](int rowCount, const QString& path) {
         return QString::number(rowCount) + QStringLiteral("資料已成功輸出到") + path + QStringLiteral(", 開啟嗎?");
     };
@@ -469,7 +472,7 @@ void TQuickForm::ImportButtonClick()
     ReportTable sheet;
     QString error;
     if (!loadTableFromWorkbook(path, sheet, &error)) {
-        showInfo(msg("IMPORT_FAIL") + error, this);
+        showInfo(msg(quickBookKeys::ImportFail) + error, this);
         return;
     }
     // The workbook's first row is its caption row: the grid keeps its own.

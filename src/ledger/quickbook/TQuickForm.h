@@ -69,7 +69,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    QString msg(const char* key);
+    QString msg(QLatin1String key);
     lumora::QuickWalkState walkState() const;
     void applyWalk(const lumora::QuickWalkState& s);
     void bringTabRowIntoView(int page, int k);

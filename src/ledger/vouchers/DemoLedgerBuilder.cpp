@@ -37,10 +37,10 @@ const QList<QPair<QString, QString>>& DemoLedgerBuilder::messages()
     static const QList<QPair<QString, QString>> m = {
         {demoLedgerKeys::BeforeClosing, QStringLiteral("傳票日期不能在結帳之前.")},
         {demoLedgerKeys::DateError, QStringLiteral("日期錯誤.")},
-        {QStringLiteral("3"), QStringLiteral("已成功加入")},
-        {QStringLiteral("4"), QStringLiteral("示範傳票 ")},
-        {QStringLiteral("5"), QStringLiteral("示範借項 ")},
-        {QStringLiteral("6"), QStringLiteral("示範貸項 ")},
+        {demoLedgerKeys::Added, QStringLiteral("已成功加入")},
+        {demoLedgerKeys::Remark, QStringLiteral("示範傳票 ")},
+        {demoLedgerKeys::DebitText, QStringLiteral("示範借項 ")},
+        {demoLedgerKeys::CreditText, QStringLiteral("示範貸項 ")},
         {demoLedgerKeys::CountError, QStringLiteral("傳票數量必須是 0 或以上的整數.")},
         {demoLedgerKeys::ChartError, QStringLiteral("科目表沒有可用的借方或貸方帳戶, 不能建立示範傳票.")},
         {demoLedgerKeys::IdRange, QStringLiteral("傳票編號將超過 2147483646, 請減少傳票數量.")},
@@ -112,9 +112,9 @@ DemoLedgerBuilder::Result DemoLedgerBuilder::run(int count, const tavixTDateTime
     if (running + count > qint64(std::numeric_limits<int4>::max()) - 1) return refuse(demoLedgerKeys::IdRange);
 
     const int days = int(std::floor(to.stamp - from.stamp));
-    const QString remark = defaultText(QStringLiteral("4"));
-    const QString debitText = defaultText(QStringLiteral("5"));
-    const QString creditText = defaultText(QStringLiteral("6"));
+    const QString remark = defaultText(demoLedgerKeys::Remark);
+    const QString debitText = defaultText(demoLedgerKeys::DebitText);
+    const QString creditText = defaultText(demoLedgerKeys::CreditText);
     const quint32 leafCount = quint32(leaves.size());
     int expensesDrawn = 0;
     const auto drawDebit = [&]() -> const Leaf& {

@@ -39,6 +39,10 @@ inline constexpr QLatin1String ChartError("CHART_ERROR"); // no leaf account on 
 inline constexpr QLatin1String IdRange("ID_RANGE");       // the numbers would run past the largest
 inline constexpr QLatin1String Stopped("STOPPED");
 inline constexpr QLatin1String Posting("POSTING");        // the posting refused: its words stand in detail
+inline constexpr QLatin1String Added("3");                // the head of the added count
+inline constexpr QLatin1String Remark("4");               // the head of a demo voucher's remark
+inline constexpr QLatin1String DebitText("5");            // the head of a demo debit line's description
+inline constexpr QLatin1String CreditText("6");           // the head of a demo credit line's description
 } // namespace demoLedgerKeys
 
 class DemoLedgerBuilder {

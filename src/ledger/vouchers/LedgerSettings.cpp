@@ -5,13 +5,14 @@
 #include "core/Amounts.h"
 #include "core/Core.h"
 #include "core/FailureText.h"
+#include "ledger/accounts/ChartRules.h"
 
 namespace lumora {
 
 namespace {
-QString messageOf(const LedgerSettings::MessageFn& text, const char* key, const QString& def)
+QString messageOf(const LedgerSettings::MessageFn& text, QLatin1String key, const QString& def)
 {
-    return text ? text(QLatin1String(key), def) : def;
+    return text ? text(key, def) : def;
 }
 } // namespace
 
@@ -64,7 +65,7 @@ std::optional<DecimalsConflict> LedgerSettings::decimalsConflict(int decimals)
 
 QString LedgerSettings::conflictMessage(const DecimalsConflict& c, int decimals, const MessageFn& text)
 {
-    return messageOf(text, "30", QStringLiteral("傳票編號'")) + QString::number(c.voucherId) +
+    return messageOf(text, chartKeys::DecimalsConflict, QStringLiteral("傳票編號'")) + QString::number(c.voucherId) +
            QStringLiteral("' 有金額 '") + QString::number(c.value, 'g', 15) +
            QStringLiteral("' 資料, 不能更改金額小數位為 '") + QString::number(decimals) + QStringLiteral("'");
 }
@@ -107,11 +108,11 @@ VoucherRows LedgerSettings::openingBalanceRows(const std::array<std::vector<std:
                                                const MessageFn& text)
 {
     VoucherRows rows(1);
-    const QString desc = messageOf(text, "24", QStringLiteral("開始值"));
-    const QString assetDebit = messageOf(text, "25", QStringLiteral("0"));
-    const QString assetCredit = messageOf(text, "26", QString());
-    const QString otherDebit = messageOf(text, "27", QString());
-    const QString otherCredit = messageOf(text, "28", QStringLiteral("0"));
+    const QString desc = messageOf(text, chartKeys::OpeningDesc, QStringLiteral("開始值"));
+    const QString assetDebit = messageOf(text, chartKeys::OpeningAssetDebit, QStringLiteral("0"));
+    const QString assetCredit = messageOf(text, chartKeys::OpeningAssetCredit, QString());
+    const QString otherDebit = messageOf(text, chartKeys::OpeningOtherDebit, QString());
+    const QString otherCredit = messageOf(text, chartKeys::OpeningOtherCredit, QStringLiteral("0"));
     for (size_t tab = 0; tab < tabs.size(); ++tab)
         for (const auto& [code, name] : tabs[tab])
             rows.push_back(tab == 0 ? VoucherRow{code, name, desc, assetDebit, assetCredit}

@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "ledger/accounts/AccountTabs.h"
+#include "ledger/accounts/ChartRules.h"
 #include "ledger/vouchers/LedgerSettings.h"
 #include "ledger/vouchers/TGeneralLedgerForm.h"
 #include "platform/StringGrid.h"
@@ -36,7 +37,7 @@ LedgerSettingsPanel::LedgerSettingsPanel(TAccCatForm* form, QWidget* parent) : T
     addLabel(QStringLiteral("會計開始日期 "), 0, 0);
     beginDate = new DateField(this);
     beginDate->setObjectName(QStringLiteral("beginDate"));
-    beginDate->setInvalidMessage(message(QStringLiteral("DATE_ERROR"), beginDate->invalidMessage()));
+    beginDate->setInvalidMessage(message(chartKeys::DateError, beginDate->invalidMessage()));
     layout->addWidget(beginDate, 0, 1);
 
     addLabel(QStringLiteral("傳票編號開始 "), 0, 2);

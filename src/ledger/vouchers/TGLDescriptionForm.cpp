@@ -16,15 +16,22 @@
 using lumora::DescriptionList;
 
 namespace {
-const char* const messages[][2] = {
-    {"1", "ID"}, {"2", "摘要"}, {"3", "刪除"}, {"4", "刪除摘要 '"}, {"5", "請輸入摘要:"},
+const struct {
+    QLatin1String key;
+    const char* text;
+} messages[] = {
+    {descriptionKeys::ColId, "ID"},
+    {descriptionKeys::ColText, "摘要"},
+    {descriptionKeys::DeleteMany, "刪除"},
+    {descriptionKeys::DeleteOne, "刪除摘要 '"},
+    {descriptionKeys::AskText, "請輸入摘要:"},
 };
 } // namespace
 
-QString TGLDescriptionForm::message(const char* key)
+QString TGLDescriptionForm::message(QLatin1String key)
 {
     for (const auto& m : messages)
-        if (qstrcmp(m[0], key) == 0) return MessageText(QString::fromLatin1(key), QString::fromUtf8(m[1]));
+        if (m.key == key) return MessageText(key, QString::fromUtf8(m.text));
     return {};
 }
 
@@ -34,7 +41,7 @@ TGLDescriptionForm::TGLDescriptionForm(QWidget* owner) : TSForm(owner)
     setWindowTitle(QStringLiteral("傳票常用摘要 "));
     setPreferredSize(QSize(1024, 738));
     setFont(screenFont(QStringLiteral("細明體"), 16));
-    for (const auto& m : messages) message(m[0]);
+    for (const auto& m : messages) message(m.key);
 
     grid = new TStringGrid(this);
     grid->setObjectName(QStringLiteral("grid"));
@@ -81,8 +88,8 @@ void TGLDescriptionForm::LoadDescriptions()
     grid->setColCount(2);
     grid->setRowCount(1);
     grid->setFixedRows(0);
-    grid->setCell(0, 0, message("1"));
-    grid->setCell(1, 0, message("2"));
+    grid->setCell(0, 0, message(descriptionKeys::ColId));
+    grid->setCell(1, 0, message(descriptionKeys::ColText));
     grid->setColWidth(0, 1);
     grid->setColWidth(1, 600);
     for (const DescriptionList::Entry& e : DescriptionList::entries()) {
@@ -130,7 +137,7 @@ void TGLDescriptionForm::insertDescriptionClick()
 {
     guard([this] {
         QString text;
-        if (!inputWideText(message("5"), text, this)) return;
+        if (!inputWideText(message(descriptionKeys::AskText), text, this)) return;
         DescriptionList::append(text);
         LoadDescriptions();
         selectRow(grid->rowCount() - 1);
@@ -143,7 +150,7 @@ void TGLDescriptionForm::updateDescriptionClick()
         const int top = topRow();
         if (top < 1) return;
         QString text = grid->cell(1, top);
-        if (!inputWideText(message("5"), text, this)) return;
+        if (!inputWideText(message(descriptionKeys::AskText), text, this)) return;
         DescriptionList::change(rowRecord(top), text);
         LoadDescriptions();
         selectRow(top);
@@ -158,9 +165,10 @@ void TGLDescriptionForm::deleteDescriptionClick()
         std::set<int> rows;
         for (const QTableWidgetSelectionRange& r : grid->selectedRanges())
             for (int row = qMax(1, r.topRow()); row <= r.bottomRow(); ++row) rows.insert(row);
-        const QString question = rows.size() == 1
-                                     ? message("4") + grid->cell(1, top) + QStringLiteral("' ?")
-                                     : message("3") + QString::number(rows.size()) + QStringLiteral("個摘要嗎?");
+        const QString question =
+            rows.size() == 1
+                ? message(descriptionKeys::DeleteOne) + grid->cell(1, top) + QStringLiteral("' ?")
+                : message(descriptionKeys::DeleteMany) + QString::number(rows.size()) + QStringLiteral("個摘要嗎?");
         if (!askYesNo(question, this)) return;
         std::vector<oid_t> oids;
         for (const int row : rows) oids.push_back(rowRecord(row));

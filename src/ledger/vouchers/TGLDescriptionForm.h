@@ -10,6 +10,15 @@ class QAction;
 class QPushButton;
 class TStringGrid;
 
+// The keys of the description list's messages.
+namespace descriptionKeys {
+inline constexpr QLatin1String ColId("1"); // the grid's column captions
+inline constexpr QLatin1String ColText("2");
+inline constexpr QLatin1String DeleteMany("3"); // the head of "delete this many descriptions?"
+inline constexpr QLatin1String DeleteOne("4");  // the head of "delete the description '...'?"
+inline constexpr QLatin1String AskText("5");    // the description to add or change
+} // namespace descriptionKeys
+
 class TGLDescriptionForm : public TSForm {
     Q_OBJECT
 public:
@@ -45,5 +54,5 @@ public:
 
 private:
     oid_t rowRecord(int row) const;
-    QString message(const char* key);
+    QString message(QLatin1String key);
 };

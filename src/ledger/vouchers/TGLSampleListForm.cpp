@@ -135,7 +135,7 @@ void TGLSampleListForm::deleteCustomerClick()
     guard([this] {
         const int top = topRow();
         if (top < 1) return;
-        if (!askYesNo(MessageText(QStringLiteral("6"), QStringLiteral("刪除範本 '")) + grid->cell(1, top) +
+        if (!askYesNo(MessageText(sampleListKeys::DeleteOne, QStringLiteral("刪除範本 '")) + grid->cell(1, top) +
                           QStringLiteral("' 嗎?"),
                       this))
             return;
@@ -151,7 +151,7 @@ void TGLSampleListForm::updateButtonClick()
         if (top < 1) return;
         const oid_t id = chosenSample();
         QString name = grid->cell(1, top);
-        if (!inputWideText(MessageText(QStringLiteral("7"), QStringLiteral("請輸入範本名稱:")), name, this)) return;
+        if (!inputWideText(MessageText(sampleListKeys::AskName, QStringLiteral("請輸入範本名稱:")), name, this)) return;
         VoucherSamples::rename(id, name);
         LoadSamples();
         for (int r = 1; r < grid->rowCount(); ++r)

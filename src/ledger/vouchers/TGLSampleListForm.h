@@ -11,6 +11,12 @@ class TALEdit;
 class QPushButton;
 class TStringGrid;
 
+// The keys of the sample list's messages (the column captions are keys "1" to "5").
+namespace sampleListKeys {
+inline constexpr QLatin1String DeleteOne("6"); // the head of "delete the sample '...'?"
+inline constexpr QLatin1String AskName("7");   // the name of the sample
+} // namespace sampleListKeys
+
 class TGLSampleListForm : public TSForm {
     Q_OBJECT
 public:

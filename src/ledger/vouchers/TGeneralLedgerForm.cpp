@@ -130,14 +130,15 @@ TGeneralLedgerForm::TGeneralLedgerForm(QWidget* owner) : TSForm(owner)
     buildControls();
     accPageControl->setCurrentIndex(0);
 
-    static const char* const keys[5] = {"ID", "NAME", "DESC", "DEBIT", "CREDIT"};
+    static constexpr QLatin1String keys[5] = {voucherKeys::ColCode, voucherKeys::ColName, voucherKeys::ColDesc,
+                                              voucherKeys::ColDebit, voucherKeys::ColCredit};
     for (int c = 0; c < 5; ++c) {
-        grid->setCell(c, 0, MessageText(QLatin1String(keys[c]), voucherMessageDefault(QLatin1String(keys[c]))));
+        grid->setCell(c, 0, MessageText(keys[c], voucherMessageDefault(keys[c])));
         grid->setColWidth(c, voucherGridDefaultWidths[size_t(c)]);
     }
     loadColumnWidths();
-    accPageControl->setColumns({MessageText(QStringLiteral("ID"), QStringLiteral("帳戶編號")),
-                                MessageText(QStringLiteral("NAME"), QStringLiteral("帳戶名稱"))},
+    accPageControl->setColumns({MessageText(voucherKeys::ColCode, QStringLiteral("帳戶編號")),
+                                MessageText(voucherKeys::ColName, QStringLiteral("帳戶名稱"))},
                                {100, 600});
     accPageControl->setCurrentIndex(0);
 
@@ -566,7 +567,8 @@ void TGeneralLedgerForm::assetDblClick(TStringGrid* tabGrid, int row)
 void TGeneralLedgerForm::addRowButtonClick()
 {
     QString answer = QStringLiteral("2");
-    if (!inputWideText(MessageText(QStringLiteral("26"), QStringLiteral("輸入加入多少行數: ")), answer, this)) return;
+    if (!inputWideText(MessageText(voucherKeys::AddRowsHow, QStringLiteral("輸入加入多少行數: ")), answer, this))
+        return;
     int n = 0;
     try {
         n = VoucherLineWalk::addedRowCount(answer);
@@ -595,7 +597,7 @@ void TGeneralLedgerForm::insertLineClick()
     commitCellEditor();
     WalkState s = walkState();
     if (!VoucherLineWalk::lineMenuApplies(s)) return;
-    if (!askYesNo(MessageText(QStringLiteral("36"), QStringLiteral("在第")) + QString::number(currentRow) +
+    if (!askYesNo(MessageText(voucherKeys::InsertRowAt, QStringLiteral("在第")) + QString::number(currentRow) +
                       QStringLiteral("行插入新一行嗎?"),
                   this, false))
         return;
@@ -608,7 +610,7 @@ void TGeneralLedgerForm::removeLineClick()
     commitCellEditor();
     WalkState s = walkState();
     if (!VoucherLineWalk::lineMenuApplies(s)) return;
-    if (!askYesNo(MessageText(QStringLiteral("38"), QStringLiteral("刪除在第")) + QString::number(currentRow) +
+    if (!askYesNo(MessageText(voucherKeys::DeleteRowAt, QStringLiteral("刪除在第")) + QString::number(currentRow) +
                       QStringLiteral("行嗎?"),
                   this, false))
         return;

@@ -31,56 +31,56 @@
 #include <QVBoxLayout>
 
 namespace {
-const QList<QPair<const char*, const char*>> kMessages = {
-    {"DAY", "日期"},
-    {"LEDGERID", "傳票編號"},
-    {"REMARK", "備註"},
-    {"AMOUNT", "金額"},
-    {"ID", "ID"},
-    {"2", "這傳票已結帳, 不能刪除."},
-    {"3", "這不是總帳, 不能在此刪除."},
-    {"4", "刪除傳票編號"},
-    {"5", "刪除以下數量的傳票 "},
-    {"6", "列印傳票數量 "},
-    {"7", "傳票編號已結帳, 不能刪除: "},
-    {"8", "列印現在是倒序, 要改為順序嗎?"},
-    {"9", "由"},
-    {"9T", "至"},
-    {"10", "數量: "},
-    {"11", "傳票編號:"},
-    {"12", "傳票日期:"},
-    {"13", "傳票編號不是總帳, 不能在此刪除: "},
-    {"14", "請選擇列印方式."},
-    {"15", "直印"},
-    {"15H", "橫印"},
-    {"16", "帳戶編號"},
-    {"17", "帳戶名稱"},
-    {"18", "摘要"},
-    {"19", "借項"},
-    {"21", "貸項"},
-    {"20", "合計:"},
-    {"22", "日期"},
-    {"23", "備註"},
-    {"23:", "備註: "},
-    {"24", "帳戶編號"},
-    {"25", "帳戶名稱"},
-    {"26", "傳票編號"},
-    {"30", "傳票編號:"},
-    {"31", "傳票日期:"},
-    {"32", "----------------------------------------------------"},
-    {"38", "----------------------------------------------------"},
-    {"41", "合計:"},
-    {"50", "匯入到以下行數出問題, 那行後的資料無法匯入, 請修改後重新匯入: "},
-    {"51", "成功匯入傳票數量 "},
-    {"52", "無法連線"},
-    {"55", "匯入到以下發票編號停止了: "},
-    {"56", "無法連線, 匯入到以下發票編號停止了: "},
-    {"57", "找不到可匯入的傳票資料列. "},
-    {"58", "第 2 行起沒有資料 (第 1 行是標題, 不匯入)."},
-    {"59", "第 %1 行: A 欄沒有日期 (每張傳票的第一行要在 A 欄填日期)."},
-    {"60", "第 %1 行: A 欄不是日期: "},
-    {"61", "第 %1 行: %2 欄是錯誤值, 沒有可匯入的內容: "},
-    {"62", "那行後的資料無法匯入, 請修改後重新匯入."},
+const QList<QPair<QLatin1String, const char*>> kMessages = {
+    {voucherListKeys::ColDate, "日期"},
+    {voucherListKeys::ColId, "傳票編號"},
+    {voucherListKeys::ColRemark, "備註"},
+    {voucherListKeys::ColAmount, "金額"},
+    {voucherListKeys::ColOid, "ID"},
+    {voucherListKeys::DeleteClosed, "這傳票已結帳, 不能刪除."},
+    {voucherListKeys::DeleteNotLedger, "這不是總帳, 不能在此刪除."},
+    {voucherListKeys::DeleteOne, "刪除傳票編號"},
+    {voucherListKeys::DeleteMany, "刪除以下數量的傳票 "},
+    {voucherListKeys::PrintPages, "列印傳票數量 "},
+    {voucherListKeys::ClosedAmong, "傳票編號已結帳, 不能刪除: "},
+    {voucherListKeys::ReverseOrder, "列印現在是倒序, 要改為順序嗎?"},
+    {voucherListKeys::RangeFrom, "由"},
+    {voucherListKeys::RangeTo, "至"},
+    {voucherListKeys::Count, "數量: "},
+    {voucherListKeys::PageId, "傳票編號:"},
+    {voucherListKeys::PageDate, "傳票日期:"},
+    {voucherListKeys::NotLedgerAmong, "傳票編號不是總帳, 不能在此刪除: "},
+    {voucherListKeys::ChooseLayout, "請選擇列印方式."},
+    {voucherListKeys::Portrait, "直印"},
+    {voucherListKeys::Landscape, "橫印"},
+    {voucherListKeys::PrintCode, "帳戶編號"},
+    {voucherListKeys::PrintName, "帳戶名稱"},
+    {voucherListKeys::PrintDesc, "摘要"},
+    {voucherListKeys::PrintDebit, "借項"},
+    {voucherListKeys::PrintCredit, "貸項"},
+    {voucherListKeys::PrintTotal, "合計:"},
+    {voucherListKeys::PrintDate, "日期"},
+    {voucherListKeys::PrintRemark, "備註"},
+    {voucherListKeys::PageRemark, "備註: "},
+    {voucherListKeys::PrintCodeWide, "帳戶編號"},
+    {voucherListKeys::PrintNameWide, "帳戶名稱"},
+    {voucherListKeys::PrintId, "傳票編號"},
+    {voucherListKeys::SampleId, "傳票編號:"},
+    {voucherListKeys::SampleDate, "傳票日期:"},
+    {voucherListKeys::SampleRuleTop, "----------------------------------------------------"},
+    {voucherListKeys::SampleRuleBottom, "----------------------------------------------------"},
+    {voucherListKeys::SampleTotal, "合計:"},
+    {voucherImportKeys::RowProblem, "匯入到以下行數出問題, 那行後的資料無法匯入, 請修改後重新匯入: "},
+    {voucherImportKeys::Imported, "成功匯入傳票數量 "},
+    {voucherImportKeys::NotConnected, "無法連線"},
+    {voucherImportKeys::StoppedAt, "匯入到以下發票編號停止了: "},
+    {voucherImportKeys::NotConnectedAt, "無法連線, 匯入到以下發票編號停止了: "},
+    {voucherImportKeys::NoVoucherRows, "找不到可匯入的傳票資料列. "},
+    {voucherImportKeys::NoDataRows, "第 2 行起沒有資料 (第 1 行是標題, 不匯入)."},
+    {voucherImportKeys::NoStartDate, "第 %1 行: A 欄沒有日期 (每張傳票的第一行要在 A 欄填日期)."},
+    {voucherImportKeys::NotADate, "第 %1 行: A 欄不是日期: "},
+    {voucherImportKeys::ErrorCell, "第 %1 行: %2 欄是錯誤值, 沒有可匯入的內容: "},
+    {voucherImportKeys::FixAndRetry, "那行後的資料無法匯入, 請修改後重新匯入."},
 };
 
 const QVector<int> kListWidths{85, 90, 400, 100};
@@ -107,7 +107,7 @@ TGeneralLedgerListForm::TGeneralLedgerListForm(QWidget* owner) : TSForm(owner)
     setWindowTitle(QStringLiteral("傳票列表"));
     setFont(screenFont(QStringLiteral("細明體"), 16));
     setMaximised();
-    for (const auto& [key, text] : kMessages) MessageText(QString::fromUtf8(key), QString::fromUtf8(text));
+    for (const auto& [key, text] : kMessages) MessageText(key, QString::fromUtf8(text));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -131,7 +131,7 @@ TGeneralLedgerListForm::TGeneralLedgerListForm(QWidget* owner) : TSForm(owner)
     toDate = new DateField(topPanel);
     toDate->setObjectName(QStringLiteral("toDate"));
     for (DateField* d : {fromDate, toDate}) {
-        d->setInvalidMessage(MessageText(QStringLiteral("DATE_ERROR"), d->invalidMessage()));
+        d->setInvalidMessage(MessageText(voucherListKeys::DateError, d->invalidMessage()));
         d->setFixedWidth(d->minimumWidth());
     }
     id = new TALEdit(topPanel);
@@ -277,9 +277,9 @@ TGeneralLedgerListForm::TGeneralLedgerListForm(QWidget* owner) : TSForm(owner)
 
 TGeneralLedgerListForm::~TGeneralLedgerListForm() = default;
 
-QString TGeneralLedgerListForm::msg(const char* key, const char* defaultText)
+QString TGeneralLedgerListForm::msg(QLatin1String key, const char* defaultText)
 {
-    return MessageText(QString::fromUtf8(key), QString::fromUtf8(defaultText));
+    return MessageText(key, QString::fromUtf8(defaultText));
 }
 
 ListMessages TGeneralLedgerListForm::messages()
@@ -321,7 +321,7 @@ void TGeneralLedgerListForm::Search()
     grid->setTable(listTable(rows));
     printAction->setEnabled(!rows.isEmpty());
     if (!rows.isEmpty()) grid->setCurrent(0, 1);
-    listAmount->setText(msg("10", "數量: ") + QString::number(rows.size()));
+    listAmount->setText(msg(voucherListKeys::Count, "數量: ") + QString::number(rows.size()));
     db.commit();
 }
 
@@ -329,8 +329,9 @@ ReportTable TGeneralLedgerListForm::listTable(const QVector<VoucherListRow>& row
 {
     ReportTable t(kListWidths + QVector<int>{0});
     t.setAmount(3);
-    t.appendRow({msg("DAY", "日期"), msg("LEDGERID", "傳票編號"), msg("REMARK", "備註"), msg("AMOUNT", "金額"),
-                 msg("ID", "ID")});
+    t.appendRow({msg(voucherListKeys::ColDate, "日期"), msg(voucherListKeys::ColId, "傳票編號"),
+                 msg(voucherListKeys::ColRemark, "備註"), msg(voucherListKeys::ColAmount, "金額"),
+                 msg(voucherListKeys::ColOid, "ID")});
     t.setFixedRows(1);
     for (const VoucherListRow& v : rows) t.appendRow(v.cells());
     return t;
@@ -408,11 +409,18 @@ void TGeneralLedgerListForm::deleteActionExecute()
                 return;
             }
             switch (deletionRefusal(gl)) {
-            case DeleteRefusal::Closed: showInfo(msg("2", "這傳票已結帳, 不能刪除."), this); return;
-            case DeleteRefusal::OtherType: showInfo(msg("3", "這不是總帳, 不能在此刪除."), this); return;
+            case DeleteRefusal::Closed:
+                showInfo(msg(voucherListKeys::DeleteClosed, "這傳票已結帳, 不能刪除."), this);
+                return;
+            case DeleteRefusal::OtherType:
+                showInfo(msg(voucherListKeys::DeleteNotLedger, "這不是總帳, 不能在此刪除."), this);
+                return;
             default: break;
             }
-            if (!askYesNo(msg("4", "刪除傳票編號") + QString::number(gl.id) + QStringLiteral(" ?"), this)) return;
+            if (!askYesNo(msg(voucherListKeys::DeleteOne, "刪除傳票編號") + QString::number(gl.id) +
+                              QStringLiteral(" ?"),
+                          this))
+                return;
             const VoucherDeletionResult result = deleteVouchers({oid});
             db.commit();
             removeDeletedPictures(result);
@@ -420,7 +428,10 @@ void TGeneralLedgerListForm::deleteActionExecute()
             return;
         }
         const int n = last - first + 1;
-        if (!askYesNo(msg("5", "刪除以下數量的傳票 ") + QString::number(n) + QStringLiteral(" ?"), this)) return;
+        if (!askYesNo(msg(voucherListKeys::DeleteMany, "刪除以下數量的傳票 ") + QString::number(n) +
+                          QStringLiteral(" ?"),
+                      this))
+            return;
         QVector<oid_t> oids;
         for (int r = first; r <= last; ++r) oids << rowVoucher(r);
         const VoucherDeletionResult result = deleteVouchers(oids);
@@ -429,9 +440,13 @@ void TGeneralLedgerListForm::deleteActionExecute()
         removeDeletedPictures(result);
         Search();
         if (result.refusal == DeleteRefusal::Closed)
-            showInfo(msg("7", "傳票編號已結帳, 不能刪除: ") + QString::number(result.refusedId), this);
+            showInfo(msg(voucherListKeys::ClosedAmong, "傳票編號已結帳, 不能刪除: ") +
+                         QString::number(result.refusedId),
+                     this);
         else if (result.refusal == DeleteRefusal::OtherType)
-            showInfo(msg("13", "傳票編號不是總帳, 不能在此刪除: ") + QString::number(result.refusedId), this);
+            showInfo(msg(voucherListKeys::NotLedgerAmong, "傳票編號不是總帳, 不能在此刪除: ") +
+                         QString::number(result.refusedId),
+                     this);
     });
 }
 
@@ -451,14 +466,17 @@ void TGeneralLedgerListForm::printActionExecute()
 
 bool TGeneralLedgerListForm::askLayout(ListPrintLayout& layout)
 {
-    const bool portrait = askChoice(msg("14", "請選擇列印方式."), msg("15", "直印"), msg("15H", "橫印"), this, true);
+    const bool portrait =
+        askChoice(msg(voucherListKeys::ChooseLayout, "請選擇列印方式."), msg(voucherListKeys::Portrait, "直印"),
+                  msg(voucherListKeys::Landscape, "橫印"), this, true);
     layout = portrait ? ListPrintLayout::Portrait : ListPrintLayout::Landscape;
     return portrait;
 }
 
 void TGeneralLedgerListForm::listPrint()
 {
-    if (orderMethod->currentIndex() == 1 && askYesNo(msg("8", "列印現在是倒序, 要改為順序嗎?"), this)) {
+    if (orderMethod->currentIndex() == 1 &&
+        askYesNo(msg(voucherListKeys::ReverseOrder, "列印現在是倒序, 要改為順序嗎?"), this)) {
         orderMethod->setCurrentIndex(0);
         Search();
     }
@@ -472,7 +490,8 @@ void TGeneralLedgerListForm::listPrint()
         if (v.oid != 0) vouchers << v;
     }
     const ReportTable table = buildListPrint(layout, vouchers, widths, dashWidthPx(font()), messages());
-    const QString range = msg("9", "由") + tavixTDateTime(fromDate->dateTime()).asShortDateText() + msg("9T", "至") +
+    const QString range = msg(voucherListKeys::RangeFrom, "由") +
+                          tavixTDateTime(fromDate->dateTime()).asShortDateText() + msg(voucherListKeys::RangeTo, "至") +
                           tavixTDateTime(toDate->dateTime()).asShortDateText();
     preview.SetHeaders(companyNameText(), windowTitle(), range);
     preview.lastTextCol = listPrintLastTextCol(layout);
@@ -483,7 +502,8 @@ void TGeneralLedgerListForm::listPrint()
 void TGeneralLedgerListForm::voucherPages(int first, int last)
 {
     const int n = last - first + 1;
-    if (!askYesNo(msg("6", "列印傳票數量 ") + QString::number(n) + QStringLiteral(" ?"), this)) return;
+    if (!askYesNo(msg(voucherListKeys::PrintPages, "列印傳票數量 ") + QString::number(n) + QStringLiteral(" ?"), this))
+        return;
     TPrintPreviewUForm preview(this);
     // The voucher form's stored column widths and its font lay the pages out.
     const QVector<int> widths = voucherGridWidths();
@@ -530,7 +550,9 @@ void TGeneralLedgerListForm::ImportButtonClick()
     WorkbookSheet sheet;
     QString error;
     if (!readImportSheet(path, sheet, &error)) {
-        showInfo(error + QStringLiteral("\n") + msg("51", "成功匯入傳票數量 ") + QStringLiteral("0"), this);
+        showInfo(error + QStringLiteral("\n") + msg(voucherImportKeys::Imported, "成功匯入傳票數量 ") +
+                     QStringLiteral("0"),
+                 this);
         return;
     }
     VoucherImportResult result;
@@ -550,21 +572,23 @@ void TGeneralLedgerListForm::ImportButtonClick()
         }, [] { db.commit(); }, [] { db.rollback(); });
     }
     if (result.stop == VoucherImportResult::Refused)
-        showInfo(msg("50", "匯入到以下行數出問題, 那行後的資料無法匯入, 請修改後重新匯入: ") +
+        showInfo(msg(voucherImportKeys::RowProblem, "匯入到以下行數出問題, 那行後的資料無法匯入, 請修改後重新匯入: ") +
                      QString::number(result.row),
                  this);
     if (result.stop == VoucherImportResult::NothingFound ||
         (result.stop == VoucherImportResult::Unreadable && result.saved == 0)) {
         db.commit();
-        showInfo(msg("57", "找不到可匯入的傳票資料列. ") + importProblemText(result.problem), this);
+        showInfo(msg(voucherImportKeys::NoVoucherRows, "找不到可匯入的傳票資料列. ") +
+                     importProblemText(result.problem),
+                 this);
         return;
     }
     if (result.stop == VoucherImportResult::Unreadable)
         showInfo(importProblemText(result.problem) + QStringLiteral("\n") +
-                     msg("62", "那行後的資料無法匯入, 請修改後重新匯入."),
+                     msg(voucherImportKeys::FixAndRetry, "那行後的資料無法匯入, 請修改後重新匯入."),
                  this);
     db.commit();
-    showInfo(msg("51", "成功匯入傳票數量 ") + QString::number(result.saved), this);
+    showInfo(msg(voucherImportKeys::Imported, "成功匯入傳票數量 ") + QString::number(result.saved), this);
     Search();
 }
 
@@ -577,12 +601,18 @@ QString TGeneralLedgerListForm::importProblemText(const ImportProblem& p)
 {
     switch (p.kind) {
     case ImportProblem::None: break;
-    case ImportProblem::NoDataRows: return msg("58", "第 2 行起沒有資料 (第 1 行是標題, 不匯入).");
+    case ImportProblem::NoDataRows:
+        return msg(voucherImportKeys::NoDataRows, "第 2 行起沒有資料 (第 1 行是標題, 不匯入).");
     case ImportProblem::NoDate:
-        return msg("59", "第 %1 行: A 欄沒有日期 (每張傳票的第一行要在 A 欄填日期).").arg(p.row);
-    case ImportProblem::NotADate: return msg("60", "第 %1 行: A 欄不是日期: ").arg(p.row) + p.value;
+        return msg(voucherImportKeys::NoStartDate, "第 %1 行: A 欄沒有日期 (每張傳票的第一行要在 A 欄填日期).")
+            .arg(p.row);
+    case ImportProblem::NotADate:
+        return msg(voucherImportKeys::NotADate, "第 %1 行: A 欄不是日期: ").arg(p.row) + p.value;
     case ImportProblem::ErrorValue:
-        return msg("61", "第 %1 行: %2 欄是錯誤值, 沒有可匯入的內容: ").arg(p.row).arg(p.column) + p.value;
+        return msg(voucherImportKeys::ErrorCell, "第 %1 行: %2 欄是錯誤值, 沒有可匯入的內容: ")
+                   .arg(p.row)
+                   .arg(p.column) +
+               p.value;
     }
     return QString();
 }

@@ -89,7 +89,7 @@ public Q_SLOTS:
     void done(int r) override;
 
 private:
-    QString msg(const char* key, const char* defaultText);
+    QString msg(QLatin1String key, const char* defaultText);
     QString importProblemText(const ImportProblem& problem);
     ListMessages messages();
     // The list's table: the caption row, then the rows' cells.

@@ -73,14 +73,14 @@ TImageForm::TImageForm(QWidget* owner) : TSForm(owner)
     setObjectName(QStringLiteral("TImageForm"));
     setWindowTitle(QStringLiteral("咭片圖案"));
     resize(800, 600);
-    MessageText(QStringLiteral("1"), QStringLiteral("咭片已儲存在"));
-    MessageText(QStringLiteral("2"), QStringLiteral("咭片已儲存在"));
-    MessageText(QStringLiteral("3"), QString::fromUtf8(noLibraryText));
-    MessageText(QStringLiteral("4"), QStringLiteral("刪除現在圖案?"));
-    MessageText(QStringLiteral("5"), QString::fromUtf8(noScannerText));
-    MessageText(QStringLiteral("6"), QString::fromUtf8(scanFailedText));
-    MessageText(QStringLiteral("7"), QString::fromUtf8(unreadableText));
-    MessageText(QStringLiteral("8"), QString::fromUtf8(saveFailedText));
+    MessageText(imageKeys::SavedBmp, QStringLiteral("咭片已儲存在"));
+    MessageText(imageKeys::SavedJpg, QStringLiteral("咭片已儲存在"));
+    MessageText(imageKeys::NoLibrary, QString::fromUtf8(noLibraryText));
+    MessageText(imageKeys::DeleteQuestion, QStringLiteral("刪除現在圖案?"));
+    MessageText(imageKeys::NoScanner, QString::fromUtf8(noScannerText));
+    MessageText(imageKeys::ScanFailed, QString::fromUtf8(scanFailedText));
+    MessageText(imageKeys::Unreadable, QString::fromUtf8(unreadableText));
+    MessageText(imageKeys::SaveFailed, QString::fromUtf8(saveFailedText));
     PrintRoads::registerMessages(*this);
 
     auto* layout = new QVBoxLayout(this);
@@ -140,11 +140,11 @@ bool TImageForm::selectScanerButtonClick()
     bool loaded = false;
     const QVector<ScannerDevice> devices = scanners().devices(&loaded);
     if (!loaded) {
-        showInfo(MessageText(QStringLiteral("3"), QString::fromUtf8(noLibraryText)), this);
+        showInfo(MessageText(imageKeys::NoLibrary, QString::fromUtf8(noLibraryText)), this);
         return false;
     }
     if (devices.isEmpty()) {
-        showInfo(MessageText(QStringLiteral("5"), QString::fromUtf8(noScannerText)), this);
+        showInfo(MessageText(imageKeys::NoScanner, QString::fromUtf8(noScannerText)), this);
         return false;
     }
     TScannerChoiceForm choice(devices, lumora::storedScanner().value_or(QString()), this);
@@ -178,13 +178,13 @@ void TImageForm::scanButtonClick()
     case ScanOutcome::Ok: Image->setPicture(out.image); return;
     case ScanOutcome::Cancelled: return;
     case ScanOutcome::NoLibrary:
-        showInfo(MessageText(QStringLiteral("3"), QString::fromUtf8(noLibraryText)), this);
+        showInfo(MessageText(imageKeys::NoLibrary, QString::fromUtf8(noLibraryText)), this);
         return;
     case ScanOutcome::NoDevice:
-        showInfo(MessageText(QStringLiteral("5"), QString::fromUtf8(noScannerText)), this);
+        showInfo(MessageText(imageKeys::NoScanner, QString::fromUtf8(noScannerText)), this);
         return;
     case ScanOutcome::Failed:
-        showInfo(MessageText(QStringLiteral("6"), QString::fromUtf8(scanFailedText)) + out.error, this);
+        showInfo(MessageText(imageKeys::ScanFailed, QString::fromUtf8(scanFailedText)) + out.error, this);
         return;
     }
 }
@@ -199,7 +199,7 @@ void TImageForm::imageButtonClick()
     // Read by content, whatever the name says.
     const QImage image = TVoucherImage::readPicture(path);
     if (image.isNull()) {
-        showInfo(MessageText(QStringLiteral("7"), QString::fromUtf8(unreadableText)) + path, this);
+        showInfo(MessageText(imageKeys::Unreadable, QString::fromUtf8(unreadableText)) + path, this);
         return;
     }
     Image->setPicture(image);
@@ -210,7 +210,7 @@ void TImageForm::saveButtonClick()
     if (!Image->hasPicture()) return;
     const QString path = FileChooser::current().saveTarget(
         this, windowTitle(), dataFolder(), QStringLiteral("JPeg Image (*.jpg);;Bitmap (*.bmp)"),
-        replaceQuestion(MessageText(QStringLiteral("FILE_EXIST"), QStringLiteral("檔案存在, 取代它嗎?"))),
+        replaceQuestion(MessageText(imageKeys::FileExists, QStringLiteral("檔案存在, 取代它嗎?"))),
         [](const QString& chosen) { return withDefaultExtension(chosen, QStringLiteral("jpg")); });
     if (path.isEmpty()) return;
     const QString suffix = QFileInfo(path).suffix().toLower();
@@ -229,16 +229,16 @@ void TImageForm::saveButtonClick()
         },
         &error);
     if (!ok) {
-        showInfo(MessageText(QStringLiteral("8"), QString::fromUtf8(saveFailedText)) + path, this);
+        showInfo(MessageText(imageKeys::SaveFailed, QString::fromUtf8(saveFailedText)) + path, this);
         return;
     }
-    const QString key = QLatin1String(format) == QLatin1String("BMP") ? QStringLiteral("1") : QStringLiteral("2");
+    const QLatin1String key = QLatin1String(format) == QLatin1String("BMP") ? imageKeys::SavedBmp : imageKeys::SavedJpg;
     showInfo(MessageText(key, QStringLiteral("咭片已儲存在")) + path, this);
 }
 
 void TImageForm::deleteImageButtonClick()
 {
-    if (!askYesNo(MessageText(QStringLiteral("4"), QStringLiteral("刪除現在圖案?")), this)) return;
+    if (!askYesNo(MessageText(imageKeys::DeleteQuestion, QStringLiteral("刪除現在圖案?")), this)) return;
     Image->clearPicture();
     accept();
 }

@@ -17,6 +17,19 @@ class QListWidget;
 class QPushButton;
 class TVoucherImage;
 
+// The keys of the picture dialog's messages.
+namespace imageKeys {
+inline constexpr QLatin1String SavedBmp("1");            // the head of "saved as a bitmap in ..."
+inline constexpr QLatin1String SavedJpg("2");            // the head of "saved as a JPEG in ..."
+inline constexpr QLatin1String NoLibrary("3");           // the scanner library is missing
+inline constexpr QLatin1String DeleteQuestion("4");      // delete the picture?
+inline constexpr QLatin1String NoScanner("5");           // no scanner is found
+inline constexpr QLatin1String ScanFailed("6");          // the scan failed
+inline constexpr QLatin1String Unreadable("7");          // the file is no picture that can be read
+inline constexpr QLatin1String SaveFailed("8");          // the picture could not be written
+inline constexpr QLatin1String FileExists("FILE_EXIST"); // the file exists: replace it?
+} // namespace imageKeys
+
 class TScannerChoiceForm : public TSForm {
     Q_OBJECT
 public:

@@ -137,7 +137,7 @@ void TSampleForm::YesActionExecute()
         }
         db.commit();
         currentAmount->setText(QString::number(DemoLedgerBuilder::voucherCount()));
-        showInfo(MessageText(QStringLiteral("3"), QStringLiteral("已成功加入示範傳票: ")) + QString::number(r.added),
+        showInfo(MessageText(demoLedgerKeys::Added, QStringLiteral("已成功加入示範傳票: ")) + QString::number(r.added),
                  this);
     });
 }

@@ -18,6 +18,23 @@
 #include "ledger/vouchers/VoucherPosting.h"
 #include "platform/Workbook.h"
 
+// The keys of the voucher list's messages about its imports, the workbook's and the sales server's.
+namespace voucherImportKeys {
+inline constexpr QLatin1String RowProblem("50");              // the head of "the import stopped at this row"
+inline constexpr QLatin1String Imported("51");                // the head of the imported count
+inline constexpr QLatin1String NotConnected("52");            // the sales server is not reached
+inline constexpr QLatin1String StoppedAt("55");               // the head of "the sales import stopped at this invoice"
+inline constexpr QLatin1String NotConnectedAt("56");          // the head of "the link broke at this invoice"
+inline constexpr QLatin1String NoVoucherRows("57");           // the sheet holds no voucher rows
+inline constexpr QLatin1String NoDataRows("58");              // the sheet has no rows below its caption row
+inline constexpr QLatin1String NoStartDate("59");             // a voucher's first row has no date
+inline constexpr QLatin1String NotADate("60");                // a voucher's date is no date
+inline constexpr QLatin1String ErrorCell("61");               // a cell holds an error value
+inline constexpr QLatin1String FixAndRetry("62");             // the tail of a problem: mend and import again
+inline constexpr QLatin1String LoginNotBig5("ONLINE_BIG5");   // the login holds characters the server cannot take
+inline constexpr QLatin1String CommitFailed("ONLINE_COMMIT"); // the server took an invoice the books could not store
+} // namespace voucherImportKeys
+
 struct ImportLine {
     int row = 0; // 0-based sheet row
     QString code;

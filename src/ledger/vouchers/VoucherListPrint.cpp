@@ -50,14 +50,17 @@ void ListPrintVoucher::totals(double& debit, double& credit) const
 // ---- layouts ----------------------------------------------------------------------------------
 QVector<ListPrintColumn> listPrintColumns(ListPrintLayout layout, const ListMessages& msg)
 {
-    auto col = [&](const char* key, const char* caption, int width) {
-        return ListPrintColumn{QString::fromUtf8(key), msg(QString::fromUtf8(key), QString::fromUtf8(caption)), width};
+    auto col = [&](QLatin1String key, const char* caption, int width) {
+        return ListPrintColumn{key, msg(key, QString::fromUtf8(caption)), width};
     };
     if (layout == ListPrintLayout::Portrait)
-        return {col("16", "帳戶編號", 80), col("17", "帳戶名稱", 120), col("18", "摘要", 300), col("19", "借項", 100),
-                col("21", "貸項", 100)};
-    return {col("26", "傳票編號", 80),  col("22", "日期", 40),  col("23", "備註", 250), col("24", "帳戶編號", 80),
-            col("25", "帳戶名稱", 120), col("18", "摘要", 250), col("19", "借項", 100), col("21", "貸項", 100)};
+        return {col(voucherListKeys::PrintCode, "帳戶編號", 80), col(voucherListKeys::PrintName, "帳戶名稱", 120),
+                col(voucherListKeys::PrintDesc, "摘要", 300), col(voucherListKeys::PrintDebit, "借項", 100),
+                col(voucherListKeys::PrintCredit, "貸項", 100)};
+    return {col(voucherListKeys::PrintId, "傳票編號", 80),        col(voucherListKeys::PrintDate, "日期", 40),
+            col(voucherListKeys::PrintRemark, "備註", 250),       col(voucherListKeys::PrintCodeWide, "帳戶編號", 80),
+            col(voucherListKeys::PrintNameWide, "帳戶名稱", 120), col(voucherListKeys::PrintDesc, "摘要", 250),
+            col(voucherListKeys::PrintDebit, "借項", 100),        col(voucherListKeys::PrintCredit, "貸項", 100)};
 }
 
 int listPrintLastTextCol(ListPrintLayout layout) { return layout == ListPrintLayout::Portrait ? 2 : 5; }
@@ -108,25 +111,25 @@ ReportTable startTable(ListPrintLayout layout, const QVector<int>& widths, const
 void appendPortrait(ReportTable& t, const ListPrintVoucher& v, double dashPx, bool setup, const ListMessages& msg)
 {
     const QString date = v.transDate.asShortDateText();
-    const QString remark = msg(QStringLiteral("23:"), QStringLiteral("備註: ")) + v.remark;
+    const QString remark = msg(voucherListKeys::PageRemark, QStringLiteral("備註: ")) + v.remark;
     if (setup)
-        t.appendRow({msg(QStringLiteral("30"), QStringLiteral("傳票編號:")), QString::number(v.id), remark,
-                     msg(QStringLiteral("31"), QStringLiteral("傳票日期:")), date});
+        t.appendRow({msg(voucherListKeys::SampleId, QStringLiteral("傳票編號:")), QString::number(v.id), remark,
+                     msg(voucherListKeys::SampleDate, QStringLiteral("傳票日期:")), date});
     else
-        t.appendRow({msg(QStringLiteral("11"), QStringLiteral("傳票編號:")), QString::number(v.id), remark,
-                     msg(QStringLiteral("12"), QStringLiteral("傳票日期:")), date});
-    auto rule = [&](const char* key) {
+        t.appendRow({msg(voucherListKeys::PageId, QStringLiteral("傳票編號:")), QString::number(v.id), remark,
+                     msg(voucherListKeys::PageDate, QStringLiteral("傳票日期:")), date});
+    auto rule = [&](QLatin1String key) {
         QStringList r;
         for (int c = 0; c < 5; ++c)
-            r << (setup ? msg(QString::fromUtf8(key), QString(52, QLatin1Char('-'))) : ruleCell(t.colWidth(c), dashPx));
+            r << (setup ? msg(key, QString(52, QLatin1Char('-'))) : ruleCell(t.colWidth(c), dashPx));
         t.appendRow(r);
     };
-    rule("32");
+    rule(voucherListKeys::SampleRuleTop);
     for (const auto& l : v.lines) t.appendRow(l.cells());
     double debit, credit;
     v.totals(debit, credit);
-    rule("38");
-    t.appendRow({QString(), QString(), setup ? msg(QStringLiteral("41"), QStringLiteral("合計:")) : QString(),
+    rule(voucherListKeys::SampleRuleBottom);
+    t.appendRow({QString(), QString(), setup ? msg(voucherListKeys::SampleTotal, QStringLiteral("合計:")) : QString(),
                  formatAmount(debit, false, -1), formatAmount(credit, false, -1)});
 }
 

@@ -17,6 +17,49 @@
 #include "platform/ReportTable.h"
 #include "store/Store.h"
 
+// The keys of the voucher list's messages (its imports' keys are voucherImportKeys).
+namespace voucherListKeys {
+inline constexpr QLatin1String ColDate("DAY"); // the list's column captions
+inline constexpr QLatin1String ColId("LEDGERID");
+inline constexpr QLatin1String ColRemark("REMARK");
+inline constexpr QLatin1String ColAmount("AMOUNT");
+inline constexpr QLatin1String ColOid("ID");         // the hidden column of the voucher's identity
+inline constexpr QLatin1String DeleteClosed("2");    // the voucher lies in a closed period: not deleted
+inline constexpr QLatin1String DeleteNotLedger("3"); // a document's voucher is not deleted here
+inline constexpr QLatin1String DeleteOne("4");       // the head of "delete voucher ... ?"
+inline constexpr QLatin1String DeleteMany("5");      // the head of "delete this many vouchers ?"
+inline constexpr QLatin1String PrintPages("6");      // the head of "print this many vouchers ?"
+inline constexpr QLatin1String ClosedAmong("7");     // the head of "this voucher lies in a closed period"
+inline constexpr QLatin1String ReverseOrder("8");    // the list is in reverse order: print in order?
+inline constexpr QLatin1String RangeFrom("9");       // the printed date range: from
+inline constexpr QLatin1String RangeTo("9T");        // the printed date range: to
+inline constexpr QLatin1String Count("10");          // the head of the listed count
+inline constexpr QLatin1String PageId("11");         // a printed voucher's number caption
+inline constexpr QLatin1String PageDate("12");       // a printed voucher's date caption
+inline constexpr QLatin1String NotLedgerAmong("13"); // the head of "this document's voucher is not deleted here"
+inline constexpr QLatin1String ChooseLayout("14");   // which layout to print
+inline constexpr QLatin1String Portrait("15");       // the portrait choice
+inline constexpr QLatin1String Landscape("15H");     // the landscape choice
+inline constexpr QLatin1String PrintCode("16");      // the portrait print's column captions
+inline constexpr QLatin1String PrintName("17");
+inline constexpr QLatin1String PrintDesc("18");   // the description caption of both prints
+inline constexpr QLatin1String PrintDebit("19");  // the debit caption of both prints
+inline constexpr QLatin1String PrintTotal("20");  // a total's caption
+inline constexpr QLatin1String PrintCredit("21"); // the credit caption of both prints
+inline constexpr QLatin1String PrintDate("22");   // the landscape print's column captions
+inline constexpr QLatin1String PrintRemark("23");
+inline constexpr QLatin1String PageRemark("23:"); // a printed voucher's remark caption
+inline constexpr QLatin1String PrintCodeWide("24");
+inline constexpr QLatin1String PrintNameWide("25");
+inline constexpr QLatin1String PrintId("26");
+inline constexpr QLatin1String SampleId("30");          // the print setup sample's number caption
+inline constexpr QLatin1String SampleDate("31");        // the print setup sample's date caption
+inline constexpr QLatin1String SampleRuleTop("32");     // the print setup sample's rule above the lines
+inline constexpr QLatin1String SampleRuleBottom("38");  // the print setup sample's rule below the lines
+inline constexpr QLatin1String SampleTotal("41");       // the print setup sample's total caption
+inline constexpr QLatin1String DateError("DATE_ERROR"); // a date filter is no date
+} // namespace voucherListKeys
+
 // A message of the list screen by key, with its default text.
 using ListMessages = std::function<QString(const QString& key, const QString& defaultText)>;
 // The defaults themselves.

@@ -1,6 +1,7 @@
 #include "ledger/vouchers/VoucherPage.h"
 
 #include "ledger/vouchers/TGeneralLedgerForm.h"
+#include "ledger/vouchers/VoucherRules.h"
 #include "output/ControlKinds.h"
 #include "output/GridReport.h"
 #include "output/TemplateScreens.h"
@@ -148,8 +149,8 @@ ReportTable voucherPageTable(const VoucherPageData& data, const ListMessages& ms
     }
     QStringList rule(cols, QString()), totals(cols, QString());
     if (cols > 4) {
-        rule[3] = msg(QStringLiteral("24"), QStringLiteral("---------------"));
-        rule[4] = msg(QStringLiteral("25"), QStringLiteral("---------------"));
+        rule[3] = msg(lumora::voucherKeys::RuleDebit, QStringLiteral("---------------"));
+        rule[4] = msg(lumora::voucherKeys::RuleCredit, QStringLiteral("---------------"));
         totals[3] = data.totalDebit;
         totals[4] = data.totalCredit;
     }
@@ -161,7 +162,7 @@ ReportTable voucherPageTable(const VoucherPageData& data, const ListMessages& ms
 namespace {
 void setHeaders(TPrintPreviewUForm& preview, const VoucherPageData& data, const ListMessages& msg)
 {
-    preview.SetHeaders(companyNameText(), msg(QStringLiteral("Caption"), data.caption), QString());
+    preview.SetHeaders(companyNameText(), msg(lumora::voucherKeys::PageCaption, data.caption), QString());
 }
 } // namespace
 
@@ -213,18 +214,18 @@ void DrawVoucherPage(TPrintPreviewUForm& preview, const VoucherPageData& data, c
     const double lineY = bottom + 100;
     struct Box {
         double from, to, captionX;
-        const char* key;
+        QLatin1String key;
         const char* text;
     };
-    const Box portrait[] = {{50, 250, 100, "CREATE", "   製單   "},
-                            {300, 500, 350, "CHECK", "   檢驗   "},
-                            {550, 750, 600, "APPROVAL", "   批核   "}};
-    const Box wide[] = {{150, 350, 200, "CREATE", "   製單   "},
-                        {450, 650, 500, "CHECK", "   檢驗   "},
-                        {750, 950, 800, "APPROVAL", "   批核   "}};
+    const Box portrait[] = {{50, 250, 100, lumora::voucherKeys::SignCreate, "   製單   "},
+                            {300, 500, 350, lumora::voucherKeys::SignCheck, "   檢驗   "},
+                            {550, 750, 600, lumora::voucherKeys::SignApproval, "   批核   "}};
+    const Box wide[] = {{150, 350, 200, lumora::voucherKeys::SignCreate, "   製單   "},
+                        {450, 650, 500, lumora::voucherKeys::SignCheck, "   檢驗   "},
+                        {750, 950, 800, lumora::voucherKeys::SignApproval, "   批核   "}};
     for (const Box& b : landscape ? wide : portrait) {
         canvas.line(b.from, lineY, b.to, lineY);
-        canvas.textOut(b.captionX, lineY + 5, msg(QString::fromUtf8(b.key), QString::fromUtf8(b.text)));
+        canvas.textOut(b.captionX, lineY + 5, msg(b.key, QString::fromUtf8(b.text)));
     }
 }
 
@@ -232,7 +233,7 @@ void printVoucherForm(TGeneralLedgerForm& form)
 {
     if (form.grid->rowCount() < 2 || form.grid->cell(0, 1).isEmpty()) return;
     if (!form.CalculateTotals().balanced) {
-        showInfo(form.MessageText(QStringLiteral("10"), QStringLiteral("借貸未平.")), &form);
+        showInfo(form.MessageText(lumora::voucherKeys::PrintUnbalanced, QStringLiteral("借貸未平.")), &form);
         return;
     }
     if (TemplateScreens::templateExists(form)) {

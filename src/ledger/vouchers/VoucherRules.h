@@ -69,6 +69,28 @@ inline constexpr QLatin1String TimeError("TIME_ERROR");
 inline constexpr QLatin1String DateError("DATE_ERROR");
 inline constexpr QLatin1String EditError("EDIT_ERROR");       // the changed voucher is gone or not a plain one
 inline constexpr QLatin1String PictureError("PICTURE_ERROR"); // the picture file could not be written
+inline constexpr QLatin1String PrintUnbalanced("10");         // a voucher whose sides differ is not printed
+inline constexpr QLatin1String RuleDebit("24");               // the printed rule above the debit total
+inline constexpr QLatin1String RuleCredit("25");              // the printed rule above the credit total
+inline constexpr QLatin1String AddRowsHow("26");              // how many rows to add
+inline constexpr QLatin1String SampleNoLines("28");           // a sample needs lines
+inline constexpr QLatin1String SampleName("29");              // the name to save a sample under
+inline constexpr QLatin1String SampleReplace("30");           // the sample name is taken: replace it?
+inline constexpr QLatin1String SampleSaved("31");             // the head of "the sample is saved"
+inline constexpr QLatin1String DropInput("35");               // drop what is typed for a sample?
+inline constexpr QLatin1String InsertRowAt("36");             // the head of "insert a row at ..."
+inline constexpr QLatin1String DeleteRowAt("38");             // the head of "delete the row at ..."
+inline constexpr QLatin1String ChooseDescRow("40");           // no row chosen for a description
+inline constexpr QLatin1String AskAmount("41");               // the amount to apply a sample with
+inline constexpr QLatin1String ColCode("ID");                 // the grid's column captions
+inline constexpr QLatin1String ColName("NAME");
+inline constexpr QLatin1String ColDesc("DESC");
+inline constexpr QLatin1String ColDebit("DEBIT");
+inline constexpr QLatin1String ColCredit("CREDIT");
+inline constexpr QLatin1String PageCaption("Caption"); // the printed page's title
+inline constexpr QLatin1String SignCreate("CREATE");   // the printed signature boxes
+inline constexpr QLatin1String SignCheck("CHECK");
+inline constexpr QLatin1String SignApproval("APPROVAL");
 } // namespace voucherKeys
 
 // The voucher form's messages, (key, default text) in the order the form registers them.

@@ -12,11 +12,7 @@
 using namespace lumora;
 
 namespace {
-QString msg(TGeneralLedgerForm& form, QLatin1String key)
-{
-    return form.MessageText(key, voucherMessageDefault(key));
-}
-QString msg(TGeneralLedgerForm& form, const char* key) { return msg(form, QLatin1String(key)); }
+QString msg(TGeneralLedgerForm& form, QLatin1String key) { return form.MessageText(key, voucherMessageDefault(key)); }
 bool rowOneEmpty(const TGeneralLedgerForm& form)
 {
     return form.grid->rowCount() < 2 || form.grid->cell(colCode, 1).isEmpty();
@@ -27,7 +23,7 @@ void saveSampleActionExecute(TGeneralLedgerForm& form)
 {
     form.commitCellEditor();
     if (rowOneEmpty(form)) {
-        showInfo(msg(form, "28"), &form);
+        showInfo(msg(form, voucherKeys::SampleNoLines), &form);
         return;
     }
     if (!form.CalculateTotals().balanced) {
@@ -35,8 +31,8 @@ void saveSampleActionExecute(TGeneralLedgerForm& form)
         return;
     }
     QString name = form.sampleName.isEmpty() ? form.remark->text() : form.sampleName;
-    if (!inputWideText(msg(form, "29"), name, &form)) return;
-    if (VoucherSamples::findByName(name) && !askYesNo(msg(form, "30"), &form)) return;
+    if (!inputWideText(msg(form, voucherKeys::SampleName), name, &form)) return;
+    if (VoucherSamples::findByName(name) && !askYesNo(msg(form, voucherKeys::SampleReplace), &form)) return;
     const VoucherSamples::SaveResult r = VoucherSamples::save(name, form.remark->text(), form.gridRows());
     if (!r.stored) {
         showInfo(VoucherPosting::message(
@@ -44,14 +40,14 @@ void saveSampleActionExecute(TGeneralLedgerForm& form)
                  &form);
         return;
     }
-    showInfo(msg(form, "31") + name + QStringLiteral("' 成功儲存."), &form);
+    showInfo(msg(form, voucherKeys::SampleSaved) + name + QStringLiteral("' 成功儲存."), &form);
     db.commit();
 }
 
 void useSampleActionExecute(TGeneralLedgerForm& form)
 {
     form.commitCellEditor();
-    if (!rowOneEmpty(form) && !askYesNo(msg(form, "35"), &form)) return;
+    if (!rowOneEmpty(form) && !askYesNo(msg(form, voucherKeys::DropInput), &form)) return;
     TGLSampleListForm list(&form);
     if (list.exec() != QDialog::Accepted || list.chosenSample() == 0) return;
     form.lastSample = list.chosenSample();
@@ -68,7 +64,7 @@ void usePreviousSampleExecute(TGeneralLedgerForm& form)
     if (g.rowCount() > 3 && !g.cell(colCode, 3).isEmpty()) return;
     const bool debitFirst = !g.cell(colDebit, 1).isEmpty();
     QString amount = debitFirst ? g.cell(colDebit, 1) : g.cell(colCredit, 1);
-    if (!inputWideText(msg(form, "41"), amount, &form)) return;
+    if (!inputWideText(msg(form, voucherKeys::AskAmount), amount, &form)) return;
     g.setCell(debitFirst ? colDebit : colCredit, 1, amount);
     g.setCell(debitFirst ? colCredit : colDebit, 2, amount);
     g.setCell(debitFirst ? colDebit : colCredit, 2, QString());
@@ -80,7 +76,7 @@ void descriptionActionExecute(TGeneralLedgerForm& form)
 {
     form.commitCellEditor();
     if (form.currentRow <= 0 || form.currentRow >= form.grid->rowCount()) {
-        showInfo(msg(form, "40"), &form);
+        showInfo(msg(form, voucherKeys::ChooseDescRow), &form);
         return;
     }
     TGLDescriptionForm list(&form);
