@@ -199,7 +199,6 @@ public:
     dbStatement& bind(int index, const QString& v);
     dbStatement& bind(int index, const dbAnyReference& r); // null reference binds NULL
     dbStatement& bind(int index, const tavixTDateTime& d) { return bind(index, d.stamp); }
-    dbStatement& bindNull(int index);
     bool next();  // true: a row is ready
     void reset(); // run again with new bindings
     qint64 integer(int col) const;
