@@ -129,13 +129,6 @@ void PageCanvas::line(double x1, double y1, double x2, double y2, double penWidt
     keep([=, this] { m_doc.addLine(QLineF(toMm(x1), toMm(y1), toMm(x2), toMm(y2)), penWidthMm, m_color); });
 }
 
-void PageCanvas::rectangle(const QRectF& r, double penWidthMm, const QColor& fill)
-{
-    keep([=, this] {
-        m_doc.addRect(QRectF(toMm(r.x()), toMm(r.y()), toMm(r.width()), toMm(r.height())), penWidthMm, m_color, fill);
-    });
-}
-
 bool PageCanvas::draw(double x, double y, const QImage& image, double scale)
 {
     if (image.isNull() || !(scale > 0)) return false;

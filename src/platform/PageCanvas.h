@@ -63,7 +63,6 @@ public:
     void textOut(double x, double y, const QString& text);
     void textOutCentre(double y, const QString& text);
     void line(double x1, double y1, double x2, double y2, double penWidthMm = 0.2);
-    void rectangle(const QRectF& rect, double penWidthMm = 0.2, const QColor& fill = QColor());
     // A picture with its top-left corner at (x, y), `scale` times its size at 96 pixels per inch.
     // An empty picture draws nothing (false); one larger than the page is fitted to it.
     bool draw(double x, double y, const QImage& image, double scale = 1.0);

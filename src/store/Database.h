@@ -78,7 +78,6 @@ public:
     void rollbackToSavepoint(const QString& name); // undoes since the savepoint and releases it
 
     void setConfirmDeleteColumns(bool on) { confirmDeleteColumns_ = on; }
-    bool confirmDeleteColumns() const { return confirmDeleteColumns_; }
 
     // 0 when closed, 1 when this object holds the file, 2 when another process holds it.
     int userCount() const;
