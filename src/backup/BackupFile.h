@@ -131,7 +131,6 @@ public:
     qint64 totalBytes() const { return m_total; }
     qint32 fileCount() const { return m_fileCount; }
     int storedCount() const { return m_stored; }
-    qint64 archiveBytes() const { return m_written; }
     // The working list of the last Backup: every file it meant to store, in order.
     const QStringList& workingList() const { return m_list; }
     // The volumes written by the last successful Backup, first to last.

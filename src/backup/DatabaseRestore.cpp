@@ -156,6 +156,5 @@ DatabaseRestore::Result DatabaseRestore::run(TBackupFile& reader, const QString&
     }
     result.ok = true;
     result.target = target;
-    result.replacedOpen = isOpen;
     return result;
 }

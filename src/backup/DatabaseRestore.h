@@ -19,7 +19,6 @@ public:
         bool ok = false;
         QString reason;            // why it failed, in the user's words (with a technical detail)
         QString target;            // the restored file
-        bool replacedOpen = false; // the open company was replaced (and closed)
     };
     // `reader` is the screen's component: its progress, Stop and next-volume handlers apply.
     static Result run(TBackupFile& reader, const QString& archive, const QString& dataFolder);

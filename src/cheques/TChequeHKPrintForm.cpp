@@ -182,7 +182,6 @@ void TChequeHKPrintForm::bankChange()
     dbCursor<ChequeHKSetup> c;
     const ChequeHKSetup* r = c.at(dbReference<ChequeHKSetup>(oid_t(bank->currentData().toLongLong())));
     loaded = toLayout(*r);
-    bankLoaded_ = true;
     panel->showLayout(loaded);
     chineseDollar->setChecked(loaded.chineseDollar);
     englishDollar->setChecked(!loaded.chineseDollar);

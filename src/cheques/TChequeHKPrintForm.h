@@ -78,5 +78,4 @@ private:
     std::optional<lumora::cheques::ChequeLayout> design(const lumora::cheques::ChequeLayout* current);
     void fillBanks(qint64 choose);
     QString missingPrinter_;
-    bool bankLoaded_ = false;
 };

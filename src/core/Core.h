@@ -44,8 +44,6 @@ public:
     explicit FixedClock(const QDateTime& at) : m_now(at) {}
     QDateTime now() const override { return m_now; }
     void set(const QDateTime& at) { m_now = at; }
-    void advanceSeconds(qint64 s) { m_now = m_now.addSecs(s); }
-    void advanceDays(qint64 d) { m_now = m_now.addDays(d); }
 
 private:
     QDateTime m_now;

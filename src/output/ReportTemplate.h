@@ -64,7 +64,6 @@ public:
     static TemplateKind kindOf(const QString& className);
     static QString classNameOf(TemplateKind kind);
     bool isBand() const;
-    bool isPage() const { return kind() == TemplateKind::Page; }
     bool operator==(const TemplateObject& o) const { return m_e == o.m_e; }
 
     QString name() const { return text(QStringLiteral("Name")); }

@@ -359,8 +359,6 @@ PageDocument TemplateRenderer::render(const ReportTemplate& report, const Templa
     return doc;
 }
 
-QPointF TemplateRenderer::bandOrigin(const TemplateObject& band) { return QPointF(0, band.geometry().top()); }
-
 TemplateRenderer::Design TemplateRenderer::design(const TemplateObject& page)
 {
     Design d;

@@ -64,6 +64,4 @@ public:
     };
     // The design view of the report page (null page: an empty design).
     static Design design(const TemplateObject& page);
-    // Where a band's objects start on the design page, in report units from the origin.
-    static QPointF bandOrigin(const TemplateObject& band);
 };

@@ -105,13 +105,7 @@ void TPartyDocumentForm::buildControls()
 
     accPageControl = new AccountTabs(this);
     accPageControl->setTabSize(28);
-    accPageControl->setFocusPolicy(Qt::NoFocus);
-    for (int i = 0; i < 8; ++i) {
-        accPageControl->AccountGrid(i)->setFocusPolicy(Qt::ClickFocus);
-        accPageControl->AccountGrid(i)->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    }
-    connect(accPageControl, &AccountTabs::accountDoubleClicked, this,
-            [this](TStringGrid* g, int row) { assetDblClick(g, row); });
+    setUpWalkTabs(*accPageControl, this, [this](TStringGrid* g, int row) { assetDblClick(g, row); });
     root->addWidget(accPageControl, 1);
 
     headerPanel = new QWidget(this);
@@ -251,12 +245,11 @@ void TPartyDocumentForm::buildControls()
     debit->hide();
 
     // Actions and the bottom bar.
-    YesAction = addKeyAction(QStringLiteral("YesAction"), QStringLiteral("儲存 F4"), Qt::Key_F4,
-                             [this] { YesActionExecute(); });
-    NoAction = addKeyAction(QStringLiteral("NoAction"), QStringLiteral("關閉 Esc"), Qt::Key_Escape,
-                            [this] { NoActionExecute(); });
-    printAction = addKeyAction(QStringLiteral("printAction"), QStringLiteral("列印 F11"), Qt::Key_F11,
-                               [this] { guard([this] { printActionExecute(); }); });
+    const EntryActions entry = addEntryActions(
+        *this, [this] { YesActionExecute(); }, [this] { NoActionExecute(); }, [this] { printActionExecute(); });
+    YesAction = entry.save;
+    NoAction = entry.close;
+    printAction = entry.print;
     helpAction = addKeyAction(QStringLiteral("helpAction"), QStringLiteral("說明 F1"), Qt::Key_F1,
                               [this] { helpActionExecute(); });
     frAction = addKeyAction(QStringLiteral("frAction"), QString(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F),
@@ -389,9 +382,7 @@ void TPartyDocumentForm::applyWalk(const WalkState& s)
 
 bool TPartyDocumentForm::gridKeyDown(int key)
 {
-    if (key != Qt::Key_Tab && key != Qt::Key_Return && key != Qt::Key_Enter) return false;
-    guard([&] {
-        commitCellEditor();
+    return runWalkKey(*this, *lineGrid(grid), key, [&] {
         WalkState s = walkState();
         if (s.row < 1) return;
         PartyWalkOptions o;
@@ -403,7 +394,6 @@ bool TPartyDocumentForm::gridKeyDown(int key)
         PartyLineWalk::key(s, m_lookup, o);
         applyWalk(s);
     });
-    return true;
 }
 
 void TPartyDocumentForm::gridSetEditText(int col, int row, const QString& text)

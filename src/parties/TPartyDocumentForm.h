@@ -37,7 +37,6 @@ public:
     TPartyDocumentForm(PartyDocumentKind kind, QWidget* owner);
     ~TPartyDocumentForm() override;
 
-    const PartyDocumentTraits& traits() const { return m_traits; }
 
     void FillAccountTabs();
     TStringGrid* ActiveAccountGrid() const;

@@ -23,7 +23,6 @@ public:
     TPartyDocumentListForm(PartyDocumentKind kind, QWidget* owner);
     ~TPartyDocumentListForm() override;
 
-    const PartyDocumentTraits& traits() const { return m_traits; }
     bool pickerMode() const;
 
     void Search();

@@ -60,7 +60,6 @@ public:
     ~TPartyForm() override;
 
     PartyKind kind() const { return m_traits.kind; }
-    const PartyEditorTraits& traits() const { return m_traits; }
 
     // Shows a stored party; from then on a category change proposes no id.
     void SetParty(const PartyRecord& party);

@@ -5,7 +5,6 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
-#include <cstring>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -65,7 +64,6 @@ BlockingSocket::Wait BlockingSocket::waitFor(short events, qint64 deadlineMs)
         const int n = ::poll(&p, 1, int(qMin(left, waiting ? sliceMs : left)));
         if (n < 0) {
             if (errno == EINTR) continue;
-            m_error = QString::fromLocal8Bit(std::strerror(errno));
             return Wait::Failed;
         }
         if (n > 0) {
@@ -81,10 +79,7 @@ bool BlockingSocket::connect()
     close();
     QByteArray ip;
     quint16 port = 0;
-    if (!parseAddress(m_address, &ip, &port)) {
-        m_error = QStringLiteral("bad address ") + m_address;
-        return false;
-    }
+    if (!parseAddress(m_address, &ip, &port)) return false;
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(port);
@@ -93,10 +88,7 @@ bool BlockingSocket::connect()
     for (int attempt = 0; attempt < qMax(1, m_timeouts.connectAttempts); ++attempt) {
         if (attempt > 0) sleepUntil(nowMs() + m_timeouts.retryIntervalMs);
         m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        if (m_fd < 0) {
-            m_error = QString::fromLocal8Bit(std::strerror(errno));
-            return false;
-        }
+        if (m_fd < 0) return false;
         int done = ::connect(m_fd, reinterpret_cast<const sockaddr*>(&to), sizeof to);
         if (done != 0 && errno == EINPROGRESS) {
             if (waitFor(POLLOUT, nowMs() + m_timeouts.connectTimeoutMs) == Wait::Ready) {
@@ -112,10 +104,8 @@ bool BlockingSocket::connect()
         if (done == 0) {
             const int one = 1;
             setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-            m_error.clear();
             return true;
         }
-        m_error = QString::fromLocal8Bit(std::strerror(errno));
         close();
     }
     return false;
@@ -133,17 +123,10 @@ bool BlockingSocket::readExact(void* data, qint64 n)
             n -= got;
             continue;
         }
-        if (got == 0) {
-            m_error = QStringLiteral("closed by the peer");
-            return false;
-        }
+        if (got == 0) return false;
         if (errno == EINTR) continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK) {
-            m_error = QString::fromLocal8Bit(std::strerror(errno));
-            return false;
-        }
+        if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
         const Wait w = waitFor(POLLIN, deadline);
-        if (w == Wait::TimedOut) m_error = QStringLiteral("read timed out");
         if (w != Wait::Ready) return false;
     }
     return true;
@@ -162,12 +145,8 @@ bool BlockingSocket::writeAll(const void* data, qint64 n)
             continue;
         }
         if (put < 0 && errno == EINTR) continue;
-        if (put < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
-            m_error = QString::fromLocal8Bit(std::strerror(errno));
-            return false;
-        }
+        if (put < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;
         const Wait w = waitFor(POLLOUT, deadline);
-        if (w == Wait::TimedOut) m_error = QStringLiteral("write timed out");
         if (w != Wait::Ready) return false;
     }
     return true;

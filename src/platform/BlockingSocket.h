@@ -36,8 +36,6 @@ public:
     bool writeAll(const void* data, qint64 n);
     void close();
 
-    // Why the last call failed (for logs; the screens have their own words).
-    QString errorText() const { return m_error; }
     std::function<void()> waiting;
 
     // "ip:port" parts; false for an address that is no IPv4 address or a port outside 1 to 65535.
@@ -51,5 +49,4 @@ private:
     QString m_address;
     SocketTimeouts m_timeouts;
     int m_fd = -1;
-    QString m_error;
 };

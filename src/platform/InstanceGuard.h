@@ -36,7 +36,6 @@ public:
     bool notifyRunningCopy(int timeoutMs = 2000);
 
     QString lockPath() const { return lockPath_; }
-    QString serverName() const { return serverName_; }
 
     static QString defaultRuntimeDir();
 

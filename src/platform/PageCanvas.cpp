@@ -124,33 +124,9 @@ void PageCanvas::textOutCentre(double y, const QString& text)
     });
 }
 
-void PageCanvas::textOutRight(double x, double y, const QString& text)
-{
-    keep([=, this] {
-        const double w = PageDocument::textWidthMm(text, m_font) + 1.0;
-        m_doc.addText(QRectF(toMm(x) - w, toMm(y), w, PageDocument::textHeightMm(m_font)), text, m_font,
-                      Qt::AlignRight | Qt::AlignTop, m_color);
-    });
-}
-
-void PageCanvas::textBox(const QRectF& box, const QString& text, Qt::Alignment align, bool wrap)
-{
-    keep([=, this] {
-        m_doc.addText(QRectF(toMm(box.x()), toMm(box.y()), toMm(box.width()), toMm(box.height())), text, m_font, align,
-                      m_color, wrap);
-    });
-}
-
 void PageCanvas::line(double x1, double y1, double x2, double y2, double penWidthMm)
 {
     keep([=, this] { m_doc.addLine(QLineF(toMm(x1), toMm(y1), toMm(x2), toMm(y2)), penWidthMm, m_color); });
-}
-
-void PageCanvas::rectangle(const QRectF& r, double penWidthMm, const QColor& fill)
-{
-    keep([=, this] {
-        m_doc.addRect(QRectF(toMm(r.x()), toMm(r.y()), toMm(r.width()), toMm(r.height())), penWidthMm, m_color, fill);
-    });
 }
 
 bool PageCanvas::draw(double x, double y, const QImage& image, double scale)
@@ -169,8 +145,6 @@ bool PageCanvas::drawImage(const QRectF& r, const QImage& image)
 }
 
 double PageCanvas::textWidth(const QString& text) const { return fromMm(PageDocument::textWidthMm(text, m_font)); }
-
-double PageCanvas::textHeight() const { return fromMm(PageDocument::textHeightMm(m_font)); }
 
 double PageCanvas::printTable(double x, double y, const ReportTable& source, const TableOptions& options)
 {

@@ -59,13 +59,10 @@ public:
     void clear();
 
     // Texts with the canvas font: left-aligned with the top-left corner at (x, y); centred on the
-    // page's width with its top at y; right-aligned ending at x.
+    // page's width with its top at y.
     void textOut(double x, double y, const QString& text);
     void textOutCentre(double y, const QString& text);
-    void textOutRight(double x, double y, const QString& text);
-    void textBox(const QRectF& box, const QString& text, Qt::Alignment align, bool wrap = false);
     void line(double x1, double y1, double x2, double y2, double penWidthMm = 0.2);
-    void rectangle(const QRectF& rect, double penWidthMm = 0.2, const QColor& fill = QColor());
     // A picture with its top-left corner at (x, y), `scale` times its size at 96 pixels per inch.
     // An empty picture draws nothing (false); one larger than the page is fitted to it.
     bool draw(double x, double y, const QImage& image, double scale = 1.0);
@@ -73,7 +70,6 @@ public:
 
     // Measures with the canvas font, in the canvas unit.
     double textWidth(const QString& text) const;
-    double textHeight() const;
 
     struct TableOptions {
         double bottomGapMm = 5.0;    // rows stop this far above the paper's bottom edge

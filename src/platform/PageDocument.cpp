@@ -41,14 +41,6 @@ double PageTable::heightMm() const
     return h;
 }
 
-QRectF PageTable::cellRectMm(int col, int row) const
-{
-    double x = originMm.x(), y = originMm.y();
-    for (int c = 0; c < col; ++c) x += colWidthsMm.value(c);
-    for (int r = 0; r < row; ++r) y += rowHeightsMm.value(r);
-    return {x, y, colWidthsMm.value(col), rowHeightsMm.value(row)};
-}
-
 QVector<const PageItem*> Page::itemsOf(PageItem::Kind kind) const
 {
     QVector<const PageItem*> out;

@@ -66,7 +66,6 @@ struct PageTable {
 
     double widthMm() const;
     double heightMm() const;
-    QRectF cellRectMm(int col, int row) const;
 };
 
 struct PageItem {

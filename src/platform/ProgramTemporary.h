@@ -29,7 +29,7 @@ public:
     bool create(const QString& folder, Kind kind, const QString& stem, QString* error);
     const QString& path() const { return m_path; }
     bool isOpen() const { return m_fd >= 0; }
-    // Appends all bytes; false with the cause (errno kept in lastErrno).
+    // Appends all bytes; false with the cause.
     bool write(const char* data, qint64 size, QString* error);
     qint64 size() const { return m_size; }
     // fsync(2); false with the cause.
@@ -40,7 +40,6 @@ public:
     bool relock();
     // Closes and removes the file and its SQLite files.
     void remove();
-    int lastErrno() const { return m_errno; }
 
 private:
     bool fail(QString* error);

@@ -23,7 +23,6 @@ public:
 
     int fixedRows() const { return m_fixedRows; }
     void setFixedRows(int n);
-    int fixedCols() const { return m_fixedCols; }
     void setFixedCols(int n);
 
     QString cell(int col, int row) const;
@@ -79,14 +78,12 @@ public:
         insertRow(row);
         styleRow(row);
     }
-    void removeRowAt(int row) { removeRow(row); }
 
     // Copies sizes, fixed rows and columns, column widths, alignments and every cell of another grid.
     void copyFrom(const TStringGrid& other);
 
     // Whether cells of non-fixed rows may be edited in place by the user.
     void setEditable(bool on);
-    bool isEditable() const { return m_editable; }
 
     // Scrolls a row into view below the caption rows.
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;

@@ -1,5 +1,6 @@
 #include "reports/ReportFrame.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -212,6 +213,65 @@ QHBoxLayout* ScreenBuilder::dateRow(const QString& fromWord, DateField* from, co
     return row;
 }
 
+SheetScreen::SheetScreen(QWidget* owner, const Layout& layout) : TSForm(owner)
+{
+    ScreenBuilder make(this, layout.name, layout.caption, layout.messages);
+    if (!layout.fromWord.isEmpty()) fromDate = make.date("fromDate");
+    toDate = make.date("toDate");
+    queryButton = make.button("queryButton", QStringLiteral("查詢"));
+    if (layout.analyseFirst) analyseButton = make.button("analyseButton", layout.analyseCaption);
+    yearButton = make.button("yearButton", layout.yearCaption);
+    monthButton = make.button("monthButton", layout.monthCaption);
+    dayButton = make.button("dayButton", layout.dayCaption);
+    if (!layout.analyseFirst) analyseButton = make.button("analyseButton", layout.analyseCaption);
+    printButton = make.button("printButton");
+    if (layout.closeBeforeHelp) BitBtn1 = make.button("BitBtn1");
+    helpButton = make.button("helpButton");
+    if (!layout.closeBeforeHelp) BitBtn1 = make.button("BitBtn1");
+    Label3 = make.label("Label3", layout.hint);
+    grid = make.sheetGrid(layout.widthType, layout.defaultWidths);
+
+    const auto actions =
+        make.actions(printButton, BitBtn1, helpButton, layout.helpTopic, [this] { printActionExecute(); });
+    printAction = actions.print;
+    closeAction = actions.close;
+    connect(queryButton, &QPushButton::clicked, this, [this] { queryButtonClick(); });
+    connect(analyseButton, &QPushButton::clicked, this, [this] { analyseButtonClick(); });
+    make.comparisons(yearButton, monthButton, dayButton, [this](PeriodEnds::Kind k) { BuildComparison(k); });
+    connect(grid, &TReportGrid::cellDoubleClicked, this, [this] { gridDblClick(); });
+
+    auto* top = make.dateRow(layout.fromWord, fromDate, layout.toWord, toDate);
+    top->addWidget(queryButton);
+    top->addWidget(Label3);
+    top->addStretch();
+    QList<QPushButton*> bottom{yearButton, monthButton, dayButton};
+    if (layout.analyseFirst)
+        bottom.prepend(analyseButton);
+    else
+        bottom.append(analyseButton);
+    make.lay(top, grid, bottom + QList<QPushButton*>{printButton, helpButton, BitBtn1});
+}
+
+void SheetScreen::queryButtonClick()
+{
+    guard([this] { showReport(); });
+}
+
+void SheetScreen::showSheet(const Sheet& sheet)
+{
+    grid->horizontalHeader()->setVisible(sheet.table.fixedRows() > 0);
+    grid->setTable(sheet.table);
+    m_leafCodes = sheet.leafCodes;
+    printAction->setEnabled(true);
+}
+
+void SheetScreen::printActionExecute()
+{
+    guard([this] {
+        // A plain sheet's row 0 is a body row, a comparison's the titles: the shown table says which.
+        reportFrame::print(this, windowTitle(), dateLine, withWidths(grid->table(), *grid));
+    });
+}
 } // namespace lumora::reportFrame
 
 bool lumora::reportFrame::refusedMissingAccount(TSForm* screen, int missingCode)

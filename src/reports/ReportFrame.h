@@ -13,10 +13,10 @@
 #include "ledger/vouchers/ColumnWidths.h"
 #include "platform/ReportGrid.h"
 #include "platform/ReportTable.h"
+#include "reports/BalanceSheet.h"
 #include "reports/PeriodEnds.h"
 #include "reports/ReportTexts.h"
-
-class TSForm;
+#include "shell/TSForm.h"
 
 class ReportGrid : public TReportGrid {
     Q_OBJECT
@@ -90,6 +90,53 @@ public:
 
 private:
     TSForm* m_screen;
+};
+
+// A sheet screen (the balance sheet, the profit and loss statement): a sheet of accounts as at a date or
+// over a period, built on "查詢"; the year, month and day comparisons, the analysis charts, the account
+// enquiry from a leaf account's row and print (F11). The screen derives from it and says what its
+// buttons do; the controls are named as the screens' layouts name them.
+class SheetScreen : public TSForm {
+    Q_OBJECT
+public:
+    // What sets one sheet screen apart.
+    struct Layout {
+        QString name, caption;
+        MessageList messages;
+        QString fromWord, toWord; // the date boxes' words; without a from word, one date and no fromDate
+        QString hint;             // Label3
+        QString analyseCaption, yearCaption, monthCaption, dayCaption;
+        bool analyseFirst = false;    // the analyse button before the comparisons' (tab order and button row)
+        bool closeBeforeHelp = false; // BitBtn1 before helpButton in the tab order
+        QString helpTopic;
+        int widthType = 0;
+        QVector<int> defaultWidths;
+    };
+    SheetScreen(QWidget* owner, const Layout& layout);
+
+    // The plain sheet of the date boxes ("查詢").
+    void queryButtonClick();
+    virtual void BuildComparison(PeriodEnds::Kind kind) = 0;
+    virtual void gridDblClick() = 0;
+    virtual void analyseButtonClick() = 0;
+    // Prints the shown table under the caption and dateLine.
+    void printActionExecute();
+
+    DateField *fromDate = nullptr, *toDate = nullptr;
+    QPushButton *queryButton = nullptr, *analyseButton = nullptr, *yearButton = nullptr, *monthButton = nullptr,
+                *dayButton = nullptr, *printButton = nullptr, *helpButton = nullptr, *BitBtn1 = nullptr;
+    QLabel* Label3 = nullptr;
+    ReportGrid* grid = nullptr;
+    QAction *printAction = nullptr, *closeAction = nullptr;
+    QString dateLine; // the printout's third header line
+
+protected:
+    // Builds and shows the plain sheet with its own caption and date line.
+    virtual void showReport() = 0;
+    // Shows a built sheet: the caption row in sight when it has one, its leaf accounts kept for the
+    // double click, print enabled.
+    void showSheet(const Sheet& sheet);
+    std::vector<int> m_leafCodes; // a shown row's leaf account, 0 for none
 };
 
 // When a report found no account with a code its layout needs: says so (reportKeys::MissingAccount) and gives true.

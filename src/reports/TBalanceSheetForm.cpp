@@ -1,12 +1,7 @@
 #include "reports/TBalanceSheetForm.h"
 
-#include <QAction>
 #include <QCheckBox>
-#include <QHeaderView>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "ledger/closing/YearEndRules.h"
 #include "reports/BalanceSheet.h"
@@ -24,46 +19,16 @@
 using lumora::BalanceSheet;
 using lumora::PeriodEnds;
 
-TBalanceSheetForm::TBalanceSheetForm(QWidget* owner) : TSForm(owner)
+TBalanceSheetForm::TBalanceSheetForm(QWidget* owner)
+    : SheetScreen(owner, {.name = QStringLiteral("BalanceSheetForm"), .caption = QStringLiteral("資產負債表"),
+                          .messages = BalanceSheet::messages(), .toWord = QStringLiteral("截 至 "),
+                          .hint = QStringLiteral("請選擇截至日期, 然後按 [查詢] 鈕"),
+                          .analyseCaption = QStringLiteral("資產負債分析"), .yearCaption = QStringLiteral("資產負債年表"),
+                          .monthCaption = QStringLiteral("資產負債月表"), .dayCaption = QStringLiteral("資產負債日表"),
+                          .closeBeforeHelp = true, .helpTopic = QStringLiteral("balance"),
+                          .widthType = BalanceSheet::widthType, .defaultWidths = BalanceSheet::defaultWidths()})
 {
-    lumora::reportFrame::ScreenBuilder make(this, QStringLiteral("BalanceSheetForm"), QStringLiteral("資產負債表"),
-                                            BalanceSheet::messages());
-    toDate = make.date("toDate");
-    queryButton = make.button("queryButton", QStringLiteral("查詢"));
-    yearButton = make.button("yearButton", QStringLiteral("資產負債年表"));
-    monthButton = make.button("monthButton", QStringLiteral("資產負債月表"));
-    dayButton = make.button("dayButton", QStringLiteral("資產負債日表"));
-    analyseButton = make.button("analyseButton", QStringLiteral("資產負債分析"));
-    printButton = make.button("printButton");
-    BitBtn1 = make.button("BitBtn1");
-    helpButton = make.button("helpButton");
-    Label3 = make.label("Label3", QStringLiteral("請選擇截至日期, 然後按 [查詢] 鈕"));
-    grid = make.sheetGrid(BalanceSheet::widthType, BalanceSheet::defaultWidths());
-
-    const auto actions =
-        make.actions(printButton, BitBtn1, helpButton, QStringLiteral("balance"), [this] { printActionExecute(); });
-    printAction = actions.print;
-    closeAction = actions.close;
-    connect(queryButton, &QPushButton::clicked, this, [this] { queryButtonClick(); });
-    connect(analyseButton, &QPushButton::clicked, this, [this] { analyseButtonClick(); });
-    make.comparisons(yearButton, monthButton, dayButton, [this](PeriodEnds::Kind k) { BuildComparison(k); });
-    connect(grid, &TReportGrid::cellDoubleClicked, this, [this] { gridDblClick(); });
-
-    auto* top = make.dateRow(QString(), nullptr, QStringLiteral("截 至 "), toDate);
-    top->addWidget(queryButton);
-    top->addWidget(Label3);
-    top->addStretch();
-    make.lay(top, grid, {yearButton, monthButton, dayButton, analyseButton, printButton, helpButton, BitBtn1});
     toDate->setDateTime(QDateTime(Clock::current().now().date(), QTime(23, 59, 59, 999)));
-}
-
-void TBalanceSheetForm::show(const lumora::Sheet& sheet)
-{
-    ReportTable table = sheet.table;
-    grid->horizontalHeader()->setVisible(table.fixedRows() > 0);
-    grid->setTable(table);
-    m_leafCodes = sheet.leafCodes;
-    printAction->setEnabled(true);
 }
 
 bool TBalanceSheetForm::BuildSheet()
@@ -82,16 +47,11 @@ bool TBalanceSheetForm::BuildSheet()
         return w;
     }();
     for (int c = 0; c < 4; ++c) body.table.setColWidth(c, widths[c]);
-    show(body);
+    showSheet(body);
     return true;
 }
 
-void TBalanceSheetForm::queryButtonClick()
-{
-    guard([this] { showSheet(); });
-}
-
-void TBalanceSheetForm::showSheet()
+void TBalanceSheetForm::showReport()
 {
     if (!BuildSheet()) return;
     setWindowTitle(QStringLiteral("資產負債表"));
@@ -111,7 +71,7 @@ void TBalanceSheetForm::BuildComparison(PeriodEnds::Kind kind)
             });
         if (!answer) return;
         if (answer->count <= 1) {
-            showSheet();
+            showReport();
             return;
         }
         const QDate end = answer->last;
@@ -120,7 +80,7 @@ void TBalanceSheetForm::BuildComparison(PeriodEnds::Kind kind)
             [this](const QString& key, const QString& def) { return MessageText(key, def); });
         db.commit();
         if (lumora::reportFrame::refusedMissingAccount(this, table.missingCode)) return;
-        show(table);
+        showSheet(table);
         for (int c = 0; c < table.table.colCount(); ++c) grid->setColWidth(c, table.table.colWidth(c));
         dateLine = QStringLiteral("截至: ") + PeriodEnds::endOf(end).asShortDateText();
         setWindowTitle(QStringLiteral("資產負債") + word + QStringLiteral("表"));
@@ -146,14 +106,5 @@ void TBalanceSheetForm::analyseButtonClick()
         analysis.accShow->setChecked(true);
         analysis.bsAnalyseButtonClick();
         analysis.exec();
-    });
-}
-
-void TBalanceSheetForm::printActionExecute()
-{
-    guard([this] {
-        // A single sheet's row 0 is a body row, a comparison's the titles: the shown table says which.
-        lumora::reportFrame::print(this, windowTitle(), dateLine,
-                                   lumora::reportFrame::withWidths(grid->table(), *grid));
     });
 }

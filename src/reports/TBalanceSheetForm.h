@@ -4,40 +4,19 @@
 // account's row opens the account enquiry at the sheet's date; print (F11). Column widths are kept
 // under type 10. `analyseButton` opens the analysis charts on the running net assets by year.
 
-#include <vector>
+#include "reports/ReportFrame.h"
 
-#include "reports/BalanceSheet.h"
-#include "reports/PeriodEnds.h"
-#include "shell/TSForm.h"
-
-class QLabel;
-class QPushButton;
-class DateField;
-class ReportGrid;
-
-class TBalanceSheetForm : public TSForm {
+class TBalanceSheetForm : public lumora::reportFrame::SheetScreen {
     Q_OBJECT
 public:
     explicit TBalanceSheetForm(QWidget* owner = nullptr);
     // Fills the grid for toDate; false when a section account is missing (the message is shown).
     bool BuildSheet();
-    void queryButtonClick();
-    void BuildComparison(lumora::PeriodEnds::Kind kind);
-    void gridDblClick();
-    void printActionExecute();
-    void analyseButtonClick();
+    void BuildComparison(lumora::PeriodEnds::Kind kind) override;
+    void gridDblClick() override;
+    void analyseButtonClick() override;
 
-    DateField* toDate;
-    QPushButton *queryButton, *yearButton, *monthButton, *dayButton, *analyseButton, *printButton, *BitBtn1,
-        *helpButton;
-    QLabel* Label3;
-    ReportGrid* grid;
-    QAction *printAction, *closeAction;
-    QString dateLine;
-
-private:
-    void show(const lumora::Sheet& sheet);
+protected:
     // The plain sheet as at the date box, with its own title and date line.
-    void showSheet();
-    std::vector<int> m_leafCodes;
+    void showReport() override;
 };

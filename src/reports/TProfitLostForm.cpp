@@ -1,12 +1,7 @@
 #include "reports/TProfitLostForm.h"
 
-#include <QAction>
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QVBoxLayout>
 
 #include "ledger/vouchers/LedgerSettings.h"
 #include "reports/ProfitLossStatement.h"
@@ -24,37 +19,16 @@ using lumora::PeriodEnds;
 using lumora::ProfitLossPeriods;
 using lumora::ProfitLossStatement;
 
-TProfitLostForm::TProfitLostForm(QWidget* owner) : TSForm(owner)
+TProfitLostForm::TProfitLostForm(QWidget* owner)
+    : SheetScreen(owner, {.name = QStringLiteral("ProfitLostForm"), .caption = QStringLiteral("損益表"),
+                          .messages = ProfitLossStatement::messages(), .fromWord = QStringLiteral("由 "),
+                          .toWord = QStringLiteral("至 "), .hint = QStringLiteral("請選擇日期範圍, 然後按 [查詢] 鈕列出損益表"),
+                          .analyseCaption = QStringLiteral("損益分析"), .yearCaption = QStringLiteral("損益年表"),
+                          .monthCaption = QStringLiteral("損益月表"), .dayCaption = QStringLiteral("損益日表"),
+                          .analyseFirst = true, .helpTopic = QStringLiteral("profit"),
+                          .widthType = ProfitLossStatement::widthType,
+                          .defaultWidths = ProfitLossStatement::defaultWidths()})
 {
-    lumora::reportFrame::ScreenBuilder make(this, QStringLiteral("ProfitLostForm"), QStringLiteral("損益表"),
-                                            ProfitLossStatement::messages());
-    fromDate = make.date("fromDate");
-    toDate = make.date("toDate");
-    queryButton = make.button("queryButton", QStringLiteral("查詢"));
-    analyseButton = make.button("analyseButton", QStringLiteral("損益分析"));
-    yearButton = make.button("yearButton", QStringLiteral("損益年表"));
-    monthButton = make.button("monthButton", QStringLiteral("損益月表"));
-    dayButton = make.button("dayButton", QStringLiteral("損益日表"));
-    printButton = make.button("printButton");
-    helpButton = make.button("helpButton");
-    BitBtn1 = make.button("BitBtn1");
-    Label3 = make.label("Label3", QStringLiteral("請選擇日期範圍, 然後按 [查詢] 鈕列出損益表"));
-    grid = make.sheetGrid(ProfitLossStatement::widthType, ProfitLossStatement::defaultWidths());
-
-    const auto actions =
-        make.actions(printButton, BitBtn1, helpButton, QStringLiteral("profit"), [this] { printActionExecute(); });
-    printAction = actions.print;
-    closeAction = actions.close;
-    connect(queryButton, &QPushButton::clicked, this, [this] { queryButtonClick(); });
-    connect(analyseButton, &QPushButton::clicked, this, [this] { analyseButtonClick(); });
-    make.comparisons(yearButton, monthButton, dayButton, [this](PeriodEnds::Kind k) { BuildComparison(k); });
-    connect(grid, &TReportGrid::cellDoubleClicked, this, [this] { gridDblClick(); });
-
-    auto* top = make.dateRow(QStringLiteral("由 "), fromDate, QStringLiteral("至 "), toDate);
-    top->addWidget(queryButton);
-    top->addWidget(Label3);
-    top->addStretch();
-    make.lay(top, grid, {analyseButton, yearButton, monthButton, dayButton, printButton, helpButton, BitBtn1});
     guard([this] {
         fromDate->setDateTime(lumora::LedgerSettings::beginning().asDateTime());
         toDate->setDateTime(QDateTime(Clock::current().now().date(), QTime(23, 59, 59, 999)));
@@ -68,12 +42,8 @@ bool TProfitLostForm::refused(const lumora::Sheet& sheet)
 
 void TProfitLostForm::show(const lumora::Sheet& sheet)
 {
-    const ReportTable& table = sheet.table;
-    grid->horizontalHeader()->setVisible(table.fixedRows() > 0);
-    grid->setTable(table);
-    for (int c = 0; c < table.colCount(); ++c) grid->setColWidth(c, table.colWidth(c));
-    m_leafCodes = sheet.leafCodes;
-    printAction->setEnabled(true);
+    showSheet(sheet);
+    for (int c = 0; c < sheet.table.colCount(); ++c) grid->setColWidth(c, sheet.table.colWidth(c));
 }
 
 bool TProfitLostForm::BuildStatement()
@@ -94,12 +64,7 @@ bool TProfitLostForm::BuildStatement()
     return true;
 }
 
-void TProfitLostForm::queryButtonClick()
-{
-    guard([this] { showStatement(); });
-}
-
-void TProfitLostForm::showStatement()
+void TProfitLostForm::showReport()
 {
     if (!BuildStatement()) return;
     setWindowTitle(QStringLiteral("損益表"));
@@ -115,7 +80,7 @@ void TProfitLostForm::BuildComparison(PeriodEnds::Kind kind)
             [kind] { return ProfitLossPeriods::proposal(kind, Clock::current().today()); });
         if (!answer) return;
         if (answer->count <= 1) {
-            showStatement();
+            showReport();
             return;
         }
         const std::vector<lumora::Period> periods = ProfitLossPeriods::periods(kind, answer->last, answer->count);
@@ -148,14 +113,5 @@ void TProfitLostForm::analyseButtonClick()
         analysis.month->click(); // the month preset
         analysis.plAnalyseButtonClick();
         analysis.exec();
-    });
-}
-
-void TProfitLostForm::printActionExecute()
-{
-    guard([this] {
-        // A statement's row 0 is a body row, a comparison's the titles: the shown table says which.
-        lumora::reportFrame::print(this, windowTitle(), dateLine,
-                                   lumora::reportFrame::withWidths(grid->table(), *grid));
     });
 }

@@ -59,8 +59,6 @@ public:
     void setOnKeyPress(KeyPressHandler h) { m_onKeyPress = std::move(h); }
     void setOnKeyDown(KeyHandler h) { m_onKeyDown = std::move(h); }
     void setOnKeyUp(KeyHandler h) { m_onKeyUp = std::move(h); }
-    bool hasKeyPressHandler() const { return bool(m_onKeyPress); }
-    bool hasKeyDownHandler() const { return bool(m_onKeyDown); }
 
     // Whether the box is in its focused state (false for read-only boxes).
     bool isFocusedState() const { return m_focused; }

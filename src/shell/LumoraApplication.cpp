@@ -34,7 +34,6 @@ bool LumoraApplication::notify(QObject* receiver, QEvent* event)
 void LumoraApplication::report(const QString& text)
 {
     ++m_caught;
-    m_lastText = text;
     std::fprintf(stderr, "lumora: unhandled error: %s\n", text.toLocal8Bit().constData());
     if (m_recovery) {
         try {

@@ -21,13 +21,10 @@ public:
 
     // How many exceptions the guard has caught (for diagnostics and tests).
     int caughtExceptions() const { return m_caught; }
-    // The text shown for the last one.
-    QString lastExceptionText() const { return m_lastText; }
 
 private:
     void report(const QString& text);
     std::function<void()> m_recovery;
     int m_caught = 0;
     bool m_reporting = false;
-    QString m_lastText;
 };

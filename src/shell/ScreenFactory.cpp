@@ -18,7 +18,6 @@ void ScreenFactory::registerScreen(const QString& name, Opener opener)
         openers_.remove(name);
 }
 
-void ScreenFactory::unregisterScreen(const QString& name) { openers_.remove(name); }
 
 void ScreenFactory::clear()
 {

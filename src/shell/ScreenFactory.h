@@ -100,7 +100,6 @@ public:
     static ScreenFactory& instance();
 
     void registerScreen(const QString& name, Opener opener);
-    void unregisterScreen(const QString& name);
     void clear();
 
     bool has(const QString& name) const;

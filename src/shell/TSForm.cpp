@@ -133,7 +133,7 @@ void TSForm::showEvent(QShowEvent* e)
     if (!s || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) return;
     const QRect room = s->availableGeometry();
     QRect frame = frameGeometry();
-    if (m_centred) frame.moveCenter(room.center());
+    frame.moveCenter(room.center());
     // Wholly on the screen, whoever asked for another place.
     frame.moveRight(qMin(frame.right(), room.right()));
     frame.moveBottom(qMin(frame.bottom(), room.bottom()));

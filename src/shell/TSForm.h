@@ -10,7 +10,7 @@
 //     exists and does nothing otherwise; addHelpAction(topic) makes the usual F1 action for it;
 //   - actions bound to keys (addKeyAction) and buttons bound to actions (bindButton);
 //   - the screens' font (新細明體 16 px, mapped to an installed font) and caption "SForm" until the
-//     screen sets its own; the screen opens centred on the screen unless setCentred(false), and
+//     screen sets its own; the screen opens centred on the screen, and
 //     wholly on the screen wherever it was asked to open;
 //   - Esc does nothing unless the screen binds it (as its close action); Enter left unused by a
 //     control (a grid, a combo box) presses no default button (a focused button still clicks);
@@ -66,8 +66,6 @@ public:
     // follows its enabled state. Hide the button, never the action: a hidden action's key is dead.
     static void bindButton(QAbstractButton* button, QAction* action, bool keepOwnText = false);
 
-    bool isCentred() const { return m_centred; }
-    void setCentred(bool on) { m_centred = on; }
     // Opens filling the screen: maximised by the window manager, and placed over the screen's free
     // area where no window manager does it (also when called once the screen is shown).
     void setMaximised();
@@ -97,6 +95,5 @@ protected:
 private:
     void connectAction(QAction* a, std::function<void()> handler);
     QList<QPair<QString, QString>> m_messages;
-    bool m_centred = true;
     bool m_placed = false;
 };

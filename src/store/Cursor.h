@@ -35,8 +35,6 @@ public:
     int getNumberOfRecords() const { return int(selection_.size()); }
     bool isEmpty() const { return selection_.empty(); }
     bool hasCurrent() const { return pos_ >= 0; }
-    dbCursorType getType() const { return type_; }
-    bool isUpdateCursor() const { return type_ == dbCursorForUpdate; }
 
     bool gotoFirst();
     bool gotoLast();

@@ -1294,11 +1294,6 @@ dbStatement& dbStatement::bind(int index, const QString& v)
     bindText(st_, index, v);
     return *this;
 }
-dbStatement& dbStatement::bindNull(int index)
-{
-    sqlite3_bind_null(st_, index);
-    return *this;
-}
 dbStatement& dbStatement::bind(int index, const dbAnyReference& r)
 {
     if (r.isNull())

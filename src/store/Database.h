@@ -78,7 +78,6 @@ public:
     void rollbackToSavepoint(const QString& name); // undoes since the savepoint and releases it
 
     void setConfirmDeleteColumns(bool on) { confirmDeleteColumns_ = on; }
-    bool confirmDeleteColumns() const { return confirmDeleteColumns_; }
 
     // 0 when closed, 1 when this object holds the file, 2 when another process holds it.
     int userCount() const;
@@ -199,7 +198,6 @@ public:
     dbStatement& bind(int index, const QString& v);
     dbStatement& bind(int index, const dbAnyReference& r); // null reference binds NULL
     dbStatement& bind(int index, const tavixTDateTime& d) { return bind(index, d.stamp); }
-    dbStatement& bindNull(int index);
     bool next();  // true: a row is ready
     void reset(); // run again with new bindings
     qint64 integer(int col) const;

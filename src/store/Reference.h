@@ -38,7 +38,6 @@ public:
     }
     bool operator==(const dbReference& o) const { return oid == o.oid; }
     bool operator!=(const dbReference& o) const { return oid != o.oid; }
-    void unassign() { oid = 0; }
 };
 
 class dbAnyArray {};

@@ -164,7 +164,6 @@ public:
     {
         dbTableDescriptor d;
         d.name = QString::fromLatin1(name);
-        d.recordSize = sizeof(T);
         d.fields = std::move(fields);
         d.resetRecord = [](void* p) { *static_cast<T*>(p) = T(); };
         d.newRecord = [] { return std::shared_ptr<void>(new T(), [](void* p) { delete static_cast<T*>(p); }); };
@@ -172,7 +171,6 @@ public:
     }
 
     QString name;
-    size_t recordSize = 0;
     std::vector<dbFieldDescriptor> fields;
     std::function<void(void*)> resetRecord;           // give the record its default values
     std::function<std::shared_ptr<void>()> newRecord; // a default record of this type

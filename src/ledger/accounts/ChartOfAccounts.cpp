@@ -151,13 +151,6 @@ ChartOfAccounts::ImportResult ChartOfAccounts::checkForest(const ChartForest& fo
     return {};
 }
 
-ChartOfAccounts::ImportResult ChartOfAccounts::checkText(const QString& text)
-{
-    const ChartText::LoadResult loaded = ChartText::load(text);
-    if (!loaded.ok) return fault(Status::BadLevel, loaded.errorLine);
-    return checkForest(loaded.roots);
-}
-
 ChartOfAccounts::ImportResult ChartOfAccounts::checkDatabase()
 {
     if (hasVouchers()) return fault(Status::VouchersExist);

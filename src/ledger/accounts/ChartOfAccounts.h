@@ -49,10 +49,9 @@ public:
         bool ok() const { return status == ImportStatus::Imported; }
     };
 
-    // The first fault of a chart text in line order (Imported when there is none): the levels, then
-    // for every line that it names an account, that a top account is 1000 ... 8000, that a code
-    // starts with its top account's digit and that no code comes twice.
-    static ImportResult checkText(const QString& text);
+    // The first fault of a chart in line order (Imported when there is none): for every line that
+    // names an account, that a top account is 1000 ... 8000, that a code starts with its top
+    // account's digit and that no code comes twice.
     static ImportResult checkForest(const ChartForest& forest);
     // Why the stored chart may not be replaced: voucher lines, customer or supplier accounts, voucher
     // samples, closing values or a closing account; Imported when nothing refers to an account.

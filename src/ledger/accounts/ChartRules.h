@@ -100,7 +100,6 @@ public:
     // The parent of the account with this code (the account whose childs holds it); false for a top
     // account or a missing one.
     static bool findParent(int code, AccCat* parent = nullptr, dbReference<AccCat>* ref = nullptr);
-    static bool isTop(int code) { return find(code) && !findParent(code); }
     // code + " " + name, as a tree node shows an account.
     static QString nodeText(int code, const QString& name);
     // The codes of the account's children in display order.

@@ -52,14 +52,8 @@ TQuickForm::TQuickForm(QWidget* owner) : TSForm(owner)
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(4, 4, 4, 4);
     accPageControl = new AccountTabs(this);
-    accPageControl->setFocusPolicy(Qt::NoFocus);
     accPageControl->setColumns({msg(quickBookKeys::PickCode), msg(quickBookKeys::PickName)}, {80, 600});
-    for (int i = 0; i < 8; ++i) {
-        accPageControl->AccountGrid(i)->setFocusPolicy(Qt::ClickFocus);
-        accPageControl->AccountGrid(i)->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    }
-    connect(accPageControl, &AccountTabs::accountDoubleClicked, this,
-            [this](TStringGrid* g, int row) { assetDblClick(g, row); });
+    setUpWalkTabs(*accPageControl, this, [this](TStringGrid* g, int row) { assetDblClick(g, row); });
     root->addWidget(accPageControl, 1);
 
     auto* header = new QWidget(this);
@@ -151,12 +145,11 @@ TQuickForm::TQuickForm(QWidget* owner) : TSForm(owner)
 
     helpAction = addKeyAction(QStringLiteral("helpAction"), QStringLiteral("說明 F1"), Qt::Key_F1,
                               [this] { helpActionExecute(); });
-    YesAction = addKeyAction(QStringLiteral("YesAction"), QStringLiteral("儲存 F4"), Qt::Key_F4,
-                             [this] { YesActionExecute(); });
-    NoAction = addKeyAction(QStringLiteral("NoAction"), QStringLiteral("關閉 Esc"), Qt::Key_Escape,
-                            [this] { NoActionExecute(); });
-    printAction = addKeyAction(QStringLiteral("printAction"), QStringLiteral("列印 F11"), Qt::Key_F11,
-                               [this] { guard([this] { printActionExecute(); }); });
+    const EntryActions entry = addEntryActions(
+        *this, [this] { YesActionExecute(); }, [this] { NoActionExecute(); }, [this] { printActionExecute(); });
+    YesAction = entry.save;
+    NoAction = entry.close;
+    printAction = entry.print;
     auto* buttons = new QHBoxLayout;
     const auto button = [this, buttons](QPushButton*& b, const char* name, const QString& text, QAction* action) {
         b = new QPushButton(text, this);
@@ -274,14 +267,11 @@ void TQuickForm::applyWalk(const QuickWalkState& s)
 
 bool TQuickForm::gridKeyDown(int key)
 {
-    if (key != Qt::Key_Tab && key != Qt::Key_Return && key != Qt::Key_Enter) return false;
-    guard([&] {
-        commitCellEditor();
+    return runWalkKey(*this, *quickGrid(grid), key, [&] {
         QuickWalkState s = walkState();
         QuickBookWalk::key(s, m_lookup);
         applyWalk(s);
     });
-    return true;
 }
 
 void TQuickForm::gridSetEditText(int col, int row)

@@ -169,14 +169,8 @@ void TGeneralLedgerForm::buildControls()
     accPageControl->setTabSize(30);
     accPageControl->setFixedWidth(780);
     TStringGrid** tabGrids[8] = {&asset, &liability, &stock, &income, &cost, &expense, &otherIncome, &otherExpense};
-    for (int i = 0; i < 8; ++i) {
-        *tabGrids[i] = accPageControl->AccountGrid(i);
-        (*tabGrids[i])->setFocusPolicy(Qt::ClickFocus);
-        (*tabGrids[i])->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    }
-    accPageControl->setFocusPolicy(Qt::NoFocus);
-    connect(accPageControl, &AccountTabs::accountDoubleClicked, this,
-            [this](TStringGrid* g, int row) { assetDblClick(g, row); });
+    for (int i = 0; i < 8; ++i) *tabGrids[i] = accPageControl->AccountGrid(i);
+    setUpWalkTabs(*accPageControl, this, [this](TStringGrid* g, int row) { assetDblClick(g, row); });
     top->addWidget(accPageControl);
     imagePanel = new QWidget(this);
     imagePanel->setObjectName(QStringLiteral("imagePanel"));
@@ -493,9 +487,7 @@ void TGeneralLedgerForm::applyWalk(const WalkState& s, bool selectCell)
 
 bool TGeneralLedgerForm::gridKeyDown(int key)
 {
-    if (key != Qt::Key_Tab && key != Qt::Key_Return && key != Qt::Key_Enter) return false;
-    guard([&] {
-        commitCellEditor();
+    return runWalkKey(*this, *lineGrid(grid), key, [&] {
         WalkState s = walkState();
         if (s.row < 1) return;
         VoucherLineWalk::key(s, m_lookup);
@@ -503,7 +495,6 @@ bool TGeneralLedgerForm::gridKeyDown(int key)
         // A refused amount keeps the cell as typed, with its editor open again.
         if (!s.error.isEmpty()) openCellEditor();
     });
-    return true;
 }
 
 void TGeneralLedgerForm::gridSetEditText(int col, int row, const QString& text)

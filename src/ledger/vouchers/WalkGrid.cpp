@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
+#include "shell/TSForm.h"
+
 namespace lumora {
 
 WalkGrid::WalkGrid(QWidget* parent) : TStringGrid(parent) { setItemDelegate(new WalkGridDelegate(this)); }
@@ -106,6 +108,27 @@ bool WalkGridDelegate::eventFilter(QObject* object, QEvent* event)
         return true;
     }
     return GridCellDelegate::eventFilter(object, event);
+}
+
+bool runWalkKey(TSForm& screen, WalkGrid& grid, int key, const std::function<void()>& walk)
+{
+    if (key != Qt::Key_Tab && key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+    screen.guard([&] {
+        grid.commitAndClose();
+        walk();
+    });
+    return true;
+}
+
+EntryActions addEntryActions(TSForm& screen, const std::function<void()>& save, const std::function<void()>& close,
+                             const std::function<void()>& print)
+{
+    EntryActions a;
+    a.save = screen.addKeyAction(QStringLiteral("YesAction"), QStringLiteral("儲存 F4"), Qt::Key_F4, save);
+    a.close = screen.addKeyAction(QStringLiteral("NoAction"), QStringLiteral("關閉 Esc"), Qt::Key_Escape, close);
+    a.print = screen.addKeyAction(QStringLiteral("printAction"), QStringLiteral("列印 F11"), Qt::Key_F11,
+                                  [&screen, print] { screen.guard(print); });
+    return a;
 }
 
 } // namespace lumora

@@ -12,6 +12,9 @@
 #include "platform/GridCells.h"
 #include "platform/StringGrid.h"
 
+class QAction;
+class TSForm;
+
 namespace lumora {
 
 class WalkGrid : public TStringGrid {
@@ -70,5 +73,17 @@ protected:
 private:
     WalkGrid* m_grid;
 };
+
+// A key on the line grid: Tab and Enter run, under the screen's guard, the editor's text put into its cell
+// and then the screen's walk; any other key is left alone (false).
+bool runWalkKey(TSForm& screen, WalkGrid& grid, int key, const std::function<void()>& walk);
+
+// The save (`YesAction` "儲存 F4"), close (`NoAction` "關閉 Esc") and print (`printAction` "列印 F11", its
+// work under the screen's guard) actions of a screen that enters lines.
+struct EntryActions {
+    QAction *save = nullptr, *close = nullptr, *print = nullptr;
+};
+EntryActions addEntryActions(TSForm& screen, const std::function<void()>& save, const std::function<void()>& close,
+                             const std::function<void()>& print);
 
 } // namespace lumora

@@ -7,6 +7,16 @@
 
 namespace lumora {
 
+void setUpWalkTabs(AccountTabs& tabs, QObject* receiver, const std::function<void(TStringGrid*, int row)>& picked)
+{
+    tabs.setFocusPolicy(Qt::NoFocus);
+    for (int i = 0; i < 8; ++i) {
+        tabs.AccountGrid(i)->setFocusPolicy(Qt::ClickFocus);
+        tabs.AccountGrid(i)->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    }
+    QObject::connect(&tabs, &AccountTabs::accountDoubleClicked, receiver, picked);
+}
+
 WalkTabs fillWalkTabs(AccountTabs& tabs)
 {
     WalkTabs walk;
