@@ -325,14 +325,6 @@ struct TBackupFile::Writer {
         volumes.push_back({final, std::move(temp)});
     }
 
-    void closeVolume() { file = nullptr; }
-
-    void discard()
-    {
-        file = nullptr;
-        volumes.clear();
-    }
-
     // Every volume flushed to disk, then renamed over its name, the first volume last.
     void commit()
     {
@@ -402,7 +394,6 @@ struct TBackupFile::Writer {
         ++volume;
         put(le32(12));
         put(kNextDisk + QByteArray::number(volume).rightJustified(3, '0'));
-        closeVolume();
         bool cont = true;
         if (c.OnNeedDisk)
             c.OnNeedDisk(&c, volume, cont);
@@ -509,7 +500,6 @@ bool TBackupFile::runBackup(const QStringList& files, const QString& archive, QI
         }
         if (m_continue) {
             w.put(le32(0));
-            w.closeVolume();
             if (!streamMode) {
                 w.commit();
                 for (const auto& v : w.volumes) m_volumes << v.final;
@@ -521,10 +511,8 @@ bool TBackupFile::runBackup(const QStringList& files, const QString& archive, QI
     } catch (const std::exception& e) {
         fail(errWriteArchive, QString::fromUtf8(e.what()));
     }
-    if (!result)
-        w.discard();
-    else
-        w.volumes.clear();
+    // A volume not renamed over its name (a failed or stopped run) is removed with its temporary.
+    w.volumes.clear();
     m_current.clear();
     const bool cont = m_continue;
     progress(QString(), 100);

@@ -63,18 +63,19 @@ bool BackupPlan::writeDatabaseArchive(TBackupFile& file, const QString& archive,
     const QString dbPath = QFileInfo(db.getFileName()).absoluteFilePath();
     const QString folder = QFileInfo(dbPath).absolutePath();
     // The snapshot is held (and its name the program's own) until the archive is written.
+    const auto cannotCopy = [&folder](const QString& cause) {
+        return QStringLiteral("無法在資料夾 %1 複製帳簿: %2").arg(QDir::toNativeSeparators(folder), cause);
+    };
     ProgramTemporary snapshot;
     QString why;
     if (!snapshot.create(folder, ProgramTemporary::Snapshot, QFileInfo(dbPath).fileName(), &why)) {
-        if (reason) *reason = QStringLiteral("無法在資料夾 %1 複製帳簿: %2").arg(QDir::toNativeSeparators(folder), why);
+        if (reason) *reason = cannotCopy(why);
         return false;
     }
     int osError = 0;
     bool ok = db.snapshotTo(snapshot.path(), nullptr, &osError);
     if (!ok) {
-        why = QStringLiteral("無法在資料夾 %1 複製帳簿: %2")
-                  .arg(QDir::toNativeSeparators(folder),
-                       osError ? fileErrorCause(osError) : QStringLiteral("帳簿無法讀取"));
+        why = cannotCopy(osError ? fileErrorCause(osError) : QStringLiteral("帳簿無法讀取"));
     } else {
         file.Substitutes.insert(dbPath, snapshot.path());
         ok = file.Backup({dbPath}, archive);

@@ -54,7 +54,6 @@ TBackupForm::TBackupForm(QWidget* owner) : TSForm(owner)
     MessageText(backupKeys::Cancel, QStringLiteral("取消"));
     MessageText(backupKeys::Sure, QStringLiteral("確定"));
     MessageText(backupSettingsKeys::NoFolder, QStringLiteral("資料夾不存在."));
-    MessageText(backupSettingsKeys::NoFolder, QStringLiteral("資料夾不存在."));
     MessageText(backupSettingsKeys::SameFolder, QStringLiteral("兩個備份位置不能相同."));
     MessageText(backupSettingsKeys::Keep128, QStringLiteral("保留數目必須小過128."));
     MessageText(backupSettingsKeys::Hour128, QStringLiteral("每小時必須小過128."));

@@ -105,6 +105,17 @@ QString lineFailureMessage(int row, const std::exception& e, const FailureWords&
     return word(words, "LINE", "第") + QString::number(row) + QStringLiteral("行") + failureMessage(e, words);
 }
 
+bool sumAmountCell(QString& text, int row, QString* error)
+{
+    try {
+        text = formatAmount(typedAmountSum(text), false, -1);
+    } catch (const ConversionError& e) {
+        *error = lineFailureMessage(row, e);
+        return false;
+    }
+    return true;
+}
+
 QString failureMessage(const std::exception& e, const FailureWords& words, const QString& head)
 {
     const Said s = describe(e, words);

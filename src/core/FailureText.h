@@ -25,6 +25,9 @@ QString failureMessage(const std::exception& e, const FailureWords& words = Fail
 // The failure of a grid line's cell, the line named first ("LINE" 第<row>行<the failure's words>):
 // what the typing walk and the save of every grid say about an amount alike.
 QString lineFailureMessage(int row, const std::exception& e, const FailureWords& words = FailureWords());
+// A grid line's amount cell as the walk leaves it: the typed sum (typedAmountSum) written back formatted;
+// false with the line's failure in *error when the cell holds no amount the ledger takes.
+bool sumAmountCell(QString& text, int row, QString* error);
 // The screen's own sentence for what failed (head) first; then what the failure says when it is more
 // than that it failed, or else its technical detail.
 QString failureMessage(const std::exception& e, const FailureWords& words, const QString& head);

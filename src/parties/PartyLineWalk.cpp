@@ -53,13 +53,7 @@ void PartyLineWalk::key(WalkState& s, AccountLookup& lookup, const PartyWalkOpti
         }
         return;
     case kAmount: {
-        QString& text = s.cell(kAmount, r);
-        try {
-            text = formatAmount(typedAmountSum(text), false, -1);
-        } catch (const ConversionError& e) {
-            s.error = lineFailureMessage(r, e);
-            return;
-        }
+        if (!sumAmountCell(s.cell(kAmount, r), r, &s.error)) return;
         if (r + 1 < s.rowCount()) {
             s.col = colCode;
             s.row = r + 1;

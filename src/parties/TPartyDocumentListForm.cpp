@@ -246,9 +246,8 @@ void TPartyDocumentListForm::insertActionExecute()
         for (;;) {
             std::unique_ptr<TPartyDocumentForm> form(makePartyDocumentForm(m_traits.kind, this));
             form->FillAccountTabs();
-            dbCursor<AccValue> settings;
-            if (settings.select() > 0 && settings.first())
-                form->id->setText(QString::number(lumora::LedgerSettings::proposedNumber(settings->generalLedger)));
+            if (const std::optional<int> number = lumora::LedgerSettings::proposedNewNumber())
+                form->id->setText(QString::number(*number));
             db.commit();
             if (carried.isValid()) form->transDate->setDateTime(carried);
             if (form->exec() != QDialog::Accepted) break;

@@ -82,8 +82,7 @@ ProgramTemporary::~ProgramTemporary()
 
 bool ProgramTemporary::fail(QString* error)
 {
-    m_errno = errno;
-    if (error) *error = fileErrorCause(m_errno);
+    if (error) *error = fileErrorCause(errno);
     return false;
 }
 
@@ -147,10 +146,7 @@ bool ProgramTemporary::sync(QString* error)
 
 bool ProgramTemporary::renameTo(const QString& target, QString* error)
 {
-    if (!renameDurably(m_path, target, error)) {
-        m_errno = errno;
-        return false;
-    }
+    if (!renameDurably(m_path, target, error)) return false;
     m_renamed = true;
     return true;
 }

@@ -28,7 +28,6 @@ public:
     // Creates and locks a new temporary in `folder`; false with the reason in the user's words.
     bool create(const QString& folder, Kind kind, const QString& stem, QString* error);
     const QString& path() const { return m_path; }
-    bool isOpen() const { return m_fd >= 0; }
     // Appends all bytes; false with the cause.
     bool write(const char* data, qint64 size, QString* error);
     qint64 size() const { return m_size; }
@@ -48,7 +47,6 @@ private:
     QString m_path;
     int m_fd = -1;
     qint64 m_size = 0;
-    int m_errno = 0;
     bool m_renamed = false;
 };
 

@@ -259,7 +259,6 @@ void SheetScreen::queryButtonClick()
 
 void SheetScreen::showSheet(const Sheet& sheet)
 {
-    grid->horizontalHeader()->setVisible(sheet.table.fixedRows() > 0);
     grid->setTable(sheet.table);
     m_leafCodes = sheet.leafCodes;
     printAction->setEnabled(true);

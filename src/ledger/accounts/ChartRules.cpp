@@ -379,10 +379,11 @@ bool ChartRules::drop(int dragCode, int targetCode)
 ChartMessage ChartRules::planTransfer(int code, TransferPlan* plan)
 {
     AccCat record;
-    if (!find(code, &record)) return msg(chartKeys::CodeHead, QString::number(code), QStringLiteral("'不存在."));
+    TransferPlan p;
+    if (!find(code, &record, &p.account))
+        return msg(chartKeys::CodeHead, QString::number(code), QStringLiteral("'不存在."));
     if (!findParent(code)) return msg(chartKeys::ChangeTopAccount);
     if (!record.childs.empty()) return msg(chartKeys::MoveHasChildren);
-    TransferPlan p;
     p.code = code;
     p.fromText = nodeText(record.accCode, record.chinese);
     {
@@ -396,7 +397,6 @@ ChartMessage ChartRules::planTransfer(int code, TransferPlan* plan)
             p.targetTexts << nodeText(candidates->accCode, candidates->chinese);
         } while (candidates.next());
     }
-    find(code, nullptr, &p.account);
     if (const std::optional<Closing> latest = YearEndRules::latestClosing()) {
         p.hasClosing = true;
         p.closingDate = latest->stamp;

@@ -305,25 +305,45 @@ LedgerBalances::VoucherRuns LedgerBalances::vouchersOf(const tavixTDateTime& fro
     return result;
 }
 
+namespace {
+// An account's lines counted and summed (debits, credits in ledger units) over a condition that follows.
+QString lineSumsOf(const QString& condition)
+{
+    return QStringLiteral("SELECT count(*), total(CASE WHEN value > 0 THEN %1 END), "
+                          "total(CASE WHEN value > 0 THEN 0 ELSE %1 END) FROM Voucher WHERE accCat = ?1 ")
+               .arg(unitsOf(QStringLiteral("value"))) +
+           condition;
+}
+
+// Adds (sign 1) or takes away (sign -1) one row of lineSumsOf.
+void addLineSums(LedgerBalances::LineTotals& totals, dbStatement& st, int sign)
+{
+    if (!st.next()) return;
+    totals.lines += sign * st.integer(0);
+    totals.debits += sign * st.real(1);
+    totals.credits -= sign * st.real(2);
+}
+
+// The sums from ledger units to amounts at the ledger's decimals.
+LedgerBalances::LineTotals toAmounts(LedgerBalances::LineTotals totals)
+{
+    totals.debits = roundToLedger(totals.debits / ledgerTotals::unitsPerAmount);
+    totals.credits = roundToLedger(totals.credits / ledgerTotals::unitsPerAmount);
+    return totals;
+}
+} // namespace
+
 LedgerBalances::LineTotals LedgerBalances::lineTotals(const dbReference<AccCat>& account, const VoucherRuns& vouchers)
 {
     LineTotals totals;
     if (account.isNull()) return totals;
-    dbStatement st(QStringLiteral("SELECT count(*), total(CASE WHEN value > 0 THEN %1 END), "
-                                  "total(CASE WHEN value > 0 THEN 0 ELSE %1 END) FROM Voucher WHERE accCat = ?1 "
-                                  "AND generalLedger BETWEEN ?2 AND ?3")
-                       .arg(unitsOf(QStringLiteral("value"))));
+    dbStatement st(lineSumsOf(QStringLiteral("AND generalLedger BETWEEN ?2 AND ?3")));
     for (const auto& [first, last] : vouchers.runs) {
         st.reset();
         st.bind(1, account).bind(2, first).bind(3, last);
-        if (!st.next()) continue;
-        totals.lines += st.integer(0);
-        totals.debits += st.real(1);
-        totals.credits -= st.real(2);
+        addLineSums(totals, st, 1);
     }
-    totals.debits = roundToLedger(totals.debits / ledgerTotals::unitsPerAmount);
-    totals.credits = roundToLedger(totals.credits / ledgerTotals::unitsPerAmount);
-    return totals;
+    return toAmounts(totals);
 }
 
 LedgerBalances::LineTotals LedgerBalances::lineTotals(const dbReference<AccCat>& account, const tavixTDateTime& from,
@@ -349,27 +369,16 @@ LedgerBalances::LineTotals LedgerBalances::lineTotals(const dbReference<AccCat>&
     if (vouchers) *vouchers = all - qint64(outside.size());
     LineTotals totals;
     if (account.isNull()) return totals;
-    const QString sums = QStringLiteral("SELECT count(*), total(CASE WHEN value > 0 THEN %1 END), "
-                                        "total(CASE WHEN value > 0 THEN 0 ELSE %1 END) FROM Voucher WHERE accCat = ?1 ")
-                             .arg(unitsOf(QStringLiteral("value")));
-    auto add = [&](dbStatement& st, double sign) {
-        if (!st.next()) return;
-        totals.lines += qint64(sign) * st.integer(0);
-        totals.debits += sign * st.real(1);
-        totals.credits -= sign * st.real(2);
-    };
-    dbStatement every(sums + QStringLiteral("AND generalLedger IS NOT NULL"));
+    dbStatement every(lineSumsOf(QStringLiteral("AND generalLedger IS NOT NULL")));
     every.bind(1, account);
-    add(every, 1);
-    dbStatement on(sums + QStringLiteral("AND generalLedger = ?2"));
+    addLineSums(totals, every, 1);
+    dbStatement on(lineSumsOf(QStringLiteral("AND generalLedger = ?2")));
     for (qint64 voucher : outside) {
         on.reset();
         on.bind(1, account).bind(2, voucher);
-        add(on, -1);
+        addLineSums(totals, on, -1);
     }
-    totals.debits = roundToLedger(totals.debits / ledgerTotals::unitsPerAmount);
-    totals.credits = roundToLedger(totals.credits / ledgerTotals::unitsPerAmount);
-    return totals;
+    return toAmounts(totals);
 }
 
 std::map<oid_t, qint64> LedgerBalances::lineCounts(const VoucherRuns& vouchers)

@@ -213,10 +213,7 @@ void QuickBookWalk::amountCell(QuickWalkState& s, int col)
         s.openEditor = true;
         return;
     }
-    try {
-        text = formatAmount(typedAmountSum(text), false, -1);
-    } catch (const ConversionError& e) {
-        s.error = lineFailureMessage(r, e);
+    if (!sumAmountCell(text, r, &s.error)) {
         s.openEditor = true;
         return;
     }

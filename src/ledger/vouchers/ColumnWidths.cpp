@@ -41,19 +41,17 @@ void storeColumnWidths(int type, const QVector<int>& widths)
     } while (cursor.next());
 }
 
-QVector<int> gridColumnWidths(const TStringGrid& grid)
+QVector<int> gridColumnWidths(const QTableView& grid)
 {
     QVector<int> widths;
-    for (int c = 0; c < grid.colCount(); ++c) widths << grid.colWidth(c);
+    const int columns = grid.model() ? grid.model()->columnCount() : 0;
+    for (int c = 0; c < columns; ++c) widths << grid.columnWidth(c);
     return widths;
 }
 
 void commitColumnWidths(int type, const QTableView& grid)
 {
-    QVector<int> widths;
-    const int columns = grid.model() ? grid.model()->columnCount() : 0;
-    for (int c = 0; c < columns; ++c) widths << grid.columnWidth(c);
-    storeColumnWidths(type, widths);
+    storeColumnWidths(type, gridColumnWidths(grid));
     db.commit();
 }
 

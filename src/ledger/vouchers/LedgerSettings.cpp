@@ -130,6 +130,13 @@ int LedgerSettings::proposedNumber(int from)
     return n < std::numeric_limits<int>::max() ? int(n) : from;
 }
 
+std::optional<int> LedgerSettings::proposedNewNumber()
+{
+    dbStatement st(QStringLiteral("SELECT generalLedger FROM AccValue ORDER BY oid LIMIT 1"));
+    if (!st.next()) return std::nullopt;
+    return proposedNumber(int(st.integer(0)));
+}
+
 std::optional<int> LedgerSettings::nextNumberAfterVouchers()
 {
     dbCursor<GeneralLedger> c;

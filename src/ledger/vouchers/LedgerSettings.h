@@ -72,6 +72,9 @@ public:
     // voucher changed to a number above the next one leaves it taken). `from` itself when every number
     // up to 2147483646 (the last with a successor) is taken.
     static int proposedNumber(int from);
+    // The number offered to a new voucher: proposedNumber from the settings' next number; none when the
+    // ledger has no settings row.
+    static std::optional<int> proposedNewNumber();
 };
 
 } // namespace lumora

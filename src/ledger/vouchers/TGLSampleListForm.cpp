@@ -90,6 +90,7 @@ TGLSampleListForm::TGLSampleListForm(QWidget* owner) : TSForm(owner)
         for (int c = 0; c < widths.size() && c < 5; ++c) grid->setColWidth(c, widths[c]);
         LoadSamples();
     });
+    storeWidthsOnClose(this, kWidthType, *grid);
 }
 
 void TGLSampleListForm::LoadSamples()
@@ -173,20 +174,7 @@ void TGLSampleListForm::searchKeyKeyPress()
 
 void TGLSampleListForm::closeActionExecute() { reject(); }
 
-void TGLSampleListForm::FormClose()
-{
-    storeColumnWidths(kWidthType, gridColumnWidths(*grid));
-    db.commit();
-}
-
-void TGLSampleListForm::done(int r)
-{
-    if (!m_closed) {
-        m_closed = true;
-        guard([this] { FormClose(); });
-    }
-    TSForm::done(r);
-}
+void TGLSampleListForm::FormClose() { commitColumnWidths(kWidthType, *grid); }
 
 bool TGLSampleListForm::eventFilter(QObject* watched, QEvent* e)
 {

@@ -41,11 +41,9 @@ public:
     QAction* closeAction = nullptr;
 
 public Q_SLOTS:
-    void done(int r) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    bool m_closed = false;
 };

@@ -357,9 +357,8 @@ void TGeneralLedgerForm::openNewVouchers(QWidget* owner)
 {
     TGeneralLedgerForm form(owner);
     form.FillAccountTabs();
-    dbCursor<AccValue> settings;
-    if (settings.select() > 0 && settings.first())
-        form.id->setText(QString::number(LedgerSettings::proposedNumber(settings->generalLedger)));
+    if (const std::optional<int> number = LedgerSettings::proposedNewNumber())
+        form.id->setText(QString::number(*number));
     db.commit();
     form.exec();
 }

@@ -179,13 +179,7 @@ VoucherLineWalk::CodeHit VoucherLineWalk::lookUpCode(const QString& t, WalkTabs&
 
 bool VoucherLineWalk::sumCellAndGoOn(WalkState& s, int col, int r)
 {
-    QString& text = s.cell(col, r);
-    try {
-        text = formatAmount(typedAmountSum(text), false, -1);
-    } catch (const ConversionError& e) {
-        s.error = lineFailureMessage(r, e);
-        return false;
-    }
+    if (!sumAmountCell(s.cell(col, r), r, &s.error)) return false;
     nextLine(s, r);
     return true;
 }
