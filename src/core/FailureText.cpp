@@ -100,9 +100,9 @@ QString failureMessage(const std::exception& e, const FailureWords& words)
     return lines(s.words, s.detail);
 }
 
-QString lineFailureMessage(int row, const std::exception& e, const FailureWords& words)
+QString lineFailureMessage(int row, const std::exception& e)
 {
-    return word(words, "LINE", "第") + QString::number(row) + QStringLiteral("行") + failureMessage(e, words);
+    return QStringLiteral("第") + QString::number(row) + QStringLiteral("行") + failureMessage(e);
 }
 
 bool sumAmountCell(QString& text, int row, QString* error)

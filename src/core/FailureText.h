@@ -22,9 +22,9 @@
 using FailureWords = std::function<QString(const QString& key, const QString& defaultText)>;
 
 QString failureMessage(const std::exception& e, const FailureWords& words = FailureWords());
-// The failure of a grid line's cell, the line named first ("LINE" 第<row>行<the failure's words>):
-// what the typing walk and the save of every grid say about an amount alike.
-QString lineFailureMessage(int row, const std::exception& e, const FailureWords& words = FailureWords());
+// The failure of a grid line's cell, the line named first (第<row>行<the failure's words>): what the
+// typing walk and the save of every grid say about an amount alike.
+QString lineFailureMessage(int row, const std::exception& e);
 // A grid line's amount cell as the walk leaves it: the typed sum (typedAmountSum) written back formatted;
 // false with the line's failure in *error when the cell holds no amount the ledger takes.
 bool sumAmountCell(QString& text, int row, QString* error);

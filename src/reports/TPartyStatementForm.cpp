@@ -19,36 +19,21 @@ TPartyStatementForm::TPartyStatementForm(PartyKind kind, QWidget* owner) : TSFor
 {
     const PartyStatement::Twin& tw = PartyStatement::of(kind);
     const bool supplier = kind == PartyKind::Supplier;
-    setObjectName(supplier ? QStringLiteral("PayStatementForm") : QStringLiteral("ReceiveStatementForm"));
-    setWindowTitle(QString::fromUtf8(tw.caption));
-    setMaximised();
-    setFont(screenFont(QStringLiteral("細明體"), 16));
-    for (const auto& [key, def] : tw.messages) MessageText(key, def);
-    auto label = [this](const char* objectName, const QString& text) {
-        auto* l = new QLabel(text, this);
-        l->setObjectName(QString::fromLatin1(objectName));
-        return l;
-    };
-    auto* label1 = label("Label1", supplier ? QStringLiteral("供應商編號:") : QStringLiteral("客戶編號:"));
-    id = label("id", QStringLiteral("0"));
-    auto* label2 = label("Label2", supplier ? QStringLiteral("供應商名稱:") : QStringLiteral("客戶名稱:"));
-    name = label("name", QString());
-    fromDate = new DateField(this);
-    fromDate->setObjectName(QStringLiteral("fromDate"));
-    toDate = new DateField(this);
-    toDate->setObjectName(QStringLiteral("toDate"));
-    auto button = [this](const char* objectName, const QString& caption) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(QString::fromLatin1(objectName));
-        return b;
-    };
-    queryButton = button("queryButton", QString::fromUtf8(tw.queryCaption));
-    dcButton = button("dcButton", QStringLiteral("借貸詳表"));
-    printButton = button("printButton", QString());
-    closeButton = button("closeButton", QString());
-    helpButton = button("helpButton", QString());
-    grid = new ReportGrid(this, tw.lastTextCol, true);
-    grid->setShowGrid(false);
+    lumora::reportFrame::ScreenBuilder make(
+        this, supplier ? QStringLiteral("PayStatementForm") : QStringLiteral("ReceiveStatementForm"),
+        QString::fromUtf8(tw.caption), tw.messages);
+    auto* label1 = make.label("Label1", supplier ? QStringLiteral("供應商編號:") : QStringLiteral("客戶編號:"));
+    id = make.label("id", QStringLiteral("0"));
+    auto* label2 = make.label("Label2", supplier ? QStringLiteral("供應商名稱:") : QStringLiteral("客戶名稱:"));
+    name = make.label("name", QString());
+    fromDate = make.date("fromDate");
+    toDate = make.date("toDate");
+    queryButton = make.button("queryButton", QString::fromUtf8(tw.queryCaption));
+    dcButton = make.button("dcButton", QStringLiteral("借貸詳表"));
+    printButton = make.button("printButton");
+    closeButton = make.button("closeButton");
+    helpButton = make.button("helpButton");
+    grid = make.grid(tw.lastTextCol, true);
     // The grid's own smaller font: the total's caption fits the amount column's default width.
     grid->setFont(screenFont(QStringLiteral("細明體"), 13));
 
@@ -62,8 +47,8 @@ TPartyStatementForm::TPartyStatementForm(PartyKind kind, QWidget* owner) : TSFor
 
     auto* top = new QHBoxLayout;
     for (QWidget* w : std::initializer_list<QWidget*>{
-             label1, id, label2, name, label("dateString", QStringLiteral("日期由")), fromDate,
-             label("Label3", QStringLiteral("至")), toDate, queryButton, dcButton})
+             label1, id, label2, name, make.label("dateString", QStringLiteral("日期由")), fromDate,
+             make.label("Label3", QStringLiteral("至")), toDate, queryButton, dcButton})
         top->addWidget(w);
     top->addStretch();
     auto* buttons = new QHBoxLayout;

@@ -20,11 +20,8 @@ using lumora::TrialBalance;
 
 TTrialBalanceForm::TTrialBalanceForm(QWidget* owner) : TSForm(owner)
 {
-    setObjectName(QStringLiteral("TrialBalanceForm"));
-    setWindowTitle(QStringLiteral("試算表"));
-    setMaximised();
-    setFont(screenFont(QStringLiteral("細明體"), 16));
-    for (const auto& [key, def] : TrialBalance::messages()) MessageText(key, def);
+    const lumora::reportFrame::ScreenBuilder make(this, QStringLiteral("TrialBalanceForm"), QStringLiteral("試算表"),
+                                                  TrialBalance::messages());
     auto t = [this](const QString& key) {
         return MessageText(key, lumora::defaultText(TrialBalance::messages(), key));
     };

@@ -15,8 +15,9 @@ namespace {
 const QString triggerPrefix = QStringLiteral("lumora_totals");
 QString triggerName(const char* what) { return QStringLiteral("%1%2_%3").arg(triggerPrefix).arg(version).arg(QLatin1String(what)); }
 
-// The day totals of earlier versions (with month totals beside them in the first): dropped on a rebuild.
-const QStringList olderTables = {QStringLiteral("LedgerDayTotal"), QStringLiteral("LedgerMonthTotal")};
+// Every version's day totals table starts with this name; the first version kept month totals beside.
+const QString tablePrefix = QStringLiteral("LedgerDayTotal");
+const QString monthTable = QStringLiteral("LedgerMonthTotal");
 
 const QString table = QString::fromLatin1(dayTable);
 
@@ -91,8 +92,8 @@ void exec(dbDatabase& d, const QString& sql) { d.exec(sql.toUtf8().constData());
 std::map<QString, QString> stored(dbDatabase& d)
 {
     dbStatement st(d, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE (type = 'trigger' AND substr(name, 1, "
-                                     "?1) = ?2) OR (type = 'table' AND name IN (?3, ?4, ?5))"));
-    st.bind(1, triggerPrefix.size()).bind(2, triggerPrefix).bind(3, table).bind(4, olderTables[0]).bind(5, olderTables[1]);
+                                     "?1) = ?2) OR (type = 'table' AND (substr(name, 1, ?3) = ?4 OR name = ?5))"));
+    st.bind(1, triggerPrefix.size()).bind(2, triggerPrefix).bind(3, tablePrefix.size()).bind(4, tablePrefix).bind(5, monthTable);
     std::map<QString, QString> found;
     while (st.next()) found[st.text(0)] = st.text(1);
     return found;
@@ -140,7 +141,7 @@ void rebuild(dbDatabase& database)
 {
     // Whatever set the file holds goes, whichever version wrote it, and the current one is made anew.
     for (const auto& [name, sql] : stored(database)) {
-        const bool isTable = name == table || olderTables.contains(name);
+        const bool isTable = sql.startsWith(QLatin1String("CREATE TABLE"), Qt::CaseInsensitive);
         exec(database, QStringLiteral("DROP %1 IF EXISTS \"%2\"")
                            .arg(isTable ? QStringLiteral("TABLE") : QStringLiteral("TRIGGER"), name));
     }

@@ -389,16 +389,15 @@ VoucherPosting::Exchange VoucherPosting::exchange(const dbReference<GeneralLedge
         db.updateRecord(GeneralLedger::dbDescriptor(), a.getOid(), &na);
     }
 
-    // Each picture takes its voucher's new number: both first to names of their own, then to the
-    // other's number, so neither overwrites the other.
+    // Each picture takes its voucher's new number: the first steps aside to a name of its own, the
+    // second takes the first's number, the first the second's, so neither overwrites the other.
     if (ga.id != gb.id) {
         const QString pa = picturePath(ga.id), pb = picturePath(gb.id);
         const bool hasA = QFileInfo(pa).isFile(), hasB = QFileInfo(pb).isFile();
-        const QString ta = freeNameBeside(pa), tb = freeNameBeside(pb);
-        const bool renamed = (!hasA || result.pictures.rename(pa, ta, &result.detail)) &&
-                             (!hasB || result.pictures.rename(pb, tb, &result.detail)) &&
-                             (!hasA || result.pictures.rename(ta, pb, &result.detail)) &&
-                             (!hasB || result.pictures.rename(tb, pa, &result.detail));
+        const QString aside = freeNameBeside(pa);
+        const bool renamed = (!hasA || result.pictures.rename(pa, aside, &result.detail)) &&
+                             (!hasB || result.pictures.rename(pb, pa, &result.detail)) &&
+                             (!hasA || result.pictures.rename(aside, pb, &result.detail));
         if (!renamed) {
             result.pictures.undo();
             savepoint.rollback();
