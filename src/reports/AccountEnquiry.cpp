@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "ledger/closing/LedgerBalances.h"
-#include "reports/AccountLines.h"
 #include "core/Amounts.h"
 #include "store/LedgerTotals.h"
 
@@ -41,7 +40,7 @@ QString text(const ReportTexts& texts, const QString& key)
 }
 
 // The listed lines, formatted when read.
-class EnquiryRows : public ReportRowSource, public EnquiryLines {
+class EnquiryRows : public ReportRowSource {
 public:
     EnquiryRows(int type, AccountLines::Request request, double opening)
         : lines(std::move(request), opening), m_type(type)
@@ -65,10 +64,6 @@ public:
         default: return {};
         }
     }
-    size_t lineCount() const override { return lines.count(); }
-    oid_t voucherAt(size_t i) const override { return lines.line(i).voucher; }
-    int numberAt(size_t i) const override { return lines.line(i).number; }
-
 private:
     int m_type;
 };
@@ -137,8 +132,8 @@ EnquiryResult AccountEnquiry::run(const EnquiryRequest& request, const ReportTex
         r.debit = roundToLedger(walk.debits());
         r.credit = roundToLedger(walk.credits());
     }
-    r.vouchers.lines = rows;
-    r.numbers.lines = rows;
+    r.vouchers.lines = std::shared_ptr<const AccountLines>(rows, &rows->lines);
+    r.numbers.lines = r.vouchers.lines;
     r.table.setRowSource(std::move(rows));
     if (r.table.rowCount() > 1) r.table.setFixedRows(1);
     return r;

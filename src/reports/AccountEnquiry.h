@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/ReportTable.h"
+#include "reports/AccountLines.h"
 #include "reports/ReportTexts.h"
 #include "store/Store.h"
 
@@ -29,28 +30,19 @@ struct EnquiryRequest {
     int window = 256;                    // rows read at a time
 };
 
-// What a result's rows hold besides their texts.
-class EnquiryLines {
-public:
-    virtual ~EnquiryLines() = default;
-    virtual size_t lineCount() const = 0;
-    virtual oid_t voucherAt(size_t line) const = 0;
-    virtual int numberAt(size_t line) const = 0;
-};
-
 // The voucher (GeneralLedger oid) of each listed row, row 1 first.
 struct EnquiryVouchers {
-    std::shared_ptr<const EnquiryLines> lines;
-    size_t size() const { return lines ? lines->lineCount() : 0; }
+    std::shared_ptr<const AccountLines> lines;
+    size_t size() const { return lines ? lines->count() : 0; }
     bool empty() const { return size() == 0; }
-    oid_t operator[](size_t i) const { return lines->voucherAt(i); }
+    oid_t operator[](size_t i) const { return lines->line(i).voucher; }
 };
 
 // The voucher number of each listed row.
 struct EnquiryNumbers {
-    std::shared_ptr<const EnquiryLines> lines;
-    size_t size() const { return lines ? lines->lineCount() : 0; }
-    int operator[](size_t i) const { return lines->numberAt(i); }
+    std::shared_ptr<const AccountLines> lines;
+    size_t size() const { return lines ? lines->count() : 0; }
+    int operator[](size_t i) const { return lines->line(i).number; }
 };
 
 // The keys of the enquiry's refusals: what a run and the voucher actions return and the screen shows.
