@@ -11,15 +11,15 @@ namespace lumora::cheques {
 
 struct PaymentReceiptSetup {
     real4 pageWidth = 170, pageHeight = 90;
-    PrintedPlace name{20, 30};
-    PrintedPlace amount{30, 60};
-    PrintedPlace amountText{30, 38};
-    PrintedPlace cheque{80, 70};
-    PrintedPlace bank{10, 70};
-    PrintedPlace date{125, 13};
+    PrintedPlace name{20, 30, 0, {}};
+    PrintedPlace amount{30, 60, 0, {}};
+    PrintedPlace amountText{30, 38, 0, {}};
+    PrintedPlace cheque{80, 70, 0, {}};
+    PrintedPlace bank{10, 70, 0, {}};
+    PrintedPlace date{125, 13, 0, {}};
     int2 amount2Left = 10, amount2Top = 43;
     bool vertical = true;
-    PrintedPlace payment{30, 50};
+    PrintedPlace payment{30, 50, 0, {}};
     int2 separateLen = 36;
     static dbTableDescriptor& dbDescriptor();
 };

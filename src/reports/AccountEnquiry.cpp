@@ -113,7 +113,8 @@ EnquiryResult AccountEnquiry::run(const EnquiryRequest& request, const ReportTex
     r.table.appendRow(titles);
 
     AccountLines::Request lines{account,        r.type,          request.from,   request.to, request.sortBy,
-                                request.remark, request.description, amount, size_t(qMax(1, request.window))};
+                                request.remark, request.description, amount, size_t(qMax(1, request.window)),
+                                std::nullopt};
     std::optional<LedgerBalances::LineTotals> totals;
     if (AccountLines::unfilteredByDate(lines)) {
         qint64 vouchers = 0;

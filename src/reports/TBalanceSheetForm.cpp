@@ -21,7 +21,7 @@ using lumora::PeriodEnds;
 
 TBalanceSheetForm::TBalanceSheetForm(QWidget* owner)
     : SheetScreen(owner, {.name = QStringLiteral("BalanceSheetForm"), .caption = QStringLiteral("資產負債表"),
-                          .messages = BalanceSheet::messages(), .toWord = QStringLiteral("截 至 "),
+                          .messages = BalanceSheet::messages(), .fromWord = QString(), .toWord = QStringLiteral("截 至 "),
                           .hint = QStringLiteral("請選擇截至日期, 然後按 [查詢] 鈕"),
                           .analyseCaption = QStringLiteral("資產負債分析"), .yearCaption = QStringLiteral("資產負債年表"),
                           .monthCaption = QStringLiteral("資產負債月表"), .dayCaption = QStringLiteral("資產負債日表"),
