@@ -1,7 +1,6 @@
 #include "cheques/ChequeTexts.h"
 
 #include <QFontMetrics>
-#include <QLocale>
 #include <QTextLayout>
 #include <QTimeZone>
 
@@ -210,13 +209,6 @@ QString tavixDateTime::monthName() const
                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     const int m = month();
     return m >= 1 && m <= 12 ? QString::fromLatin1(names[m - 1]) : QString();
-}
-
-QString localeYearText(const tavixDateTime& date)
-{
-    const QDate d = date.toDateTime().date();
-    const QString r = QString::number(d.year() - 1911);
-    return QLocale::system().toString(d, QLocale::ShortFormat).contains(r) ? r : QString::number(d.year());
 }
 
 ChequeDateTexts chequeDateTexts(const QDate& date, bool englishMonth, bool manYear)

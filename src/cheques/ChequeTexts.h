@@ -77,9 +77,6 @@ private:
     qint64 stamp_ = -1;
 };
 
-// The year in the Republic of China era when the system's short date shows it, else the four digits.
-QString localeYearText(const tavixDateTime& date);
-
 struct ChequeDateTexts {
     QString day, month, year;
 };

@@ -636,7 +636,7 @@ void TPartyDocumentForm::printFallback()
     const QString totalGap =
         m_traits.kind == PartyDocumentKind::Payable ? QStringLiteral("   總額: ") : QStringLiteral("      總額: ");
     const QString lines[5] = {msg(printKey(0)) + id->text() + QStringLiteral("      日期: ") +
-                                  QLocale().toString(transDate->date(), QLocale::ShortFormat),
+                                  DateField::format(transDate->date()),
                               msg(printKey(1)) + partyId->text() +
                                   (customer ? QStringLiteral("   客戶名稱: ") : QStringLiteral("   供應商名稱: ")) +
                                   partyName->text(),

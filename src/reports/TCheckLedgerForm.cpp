@@ -256,7 +256,7 @@ void TCheckLedgerForm::printActionExecute()
     guard([this] {
         const ReportTable table = AccountEnquiry::printTable(
             lumora::reportFrame::withWidths(m_result.table, *grid),
-            fromDate->date().toString(QStringLiteral("yyyy/MM/dd")), previousBalance->text(), totalDebit->text(),
+            DateField::format(fromDate->date()), previousBalance->text(), totalDebit->text(),
             totalCredit->text(), totalBalance->text(),
             [this](const QString& key, const QString& def) { return MessageText(key, def); });
         lumora::reportFrame::print(this, windowTitle(),

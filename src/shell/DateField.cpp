@@ -2,6 +2,7 @@
 
 #include "shell/Dialogs.h"
 #include "shell/Services.h"
+#include "store/DateTime.h"
 
 #include <QCalendarWidget>
 #include <QFocusEvent>
@@ -57,7 +58,7 @@ std::optional<QDate> DateField::parse(const QString& text)
     return QDate(y, mo, d);
 }
 
-QString DateField::format(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("yyyy/MM/dd")) : QString(); }
+QString DateField::format(const QDate& d) { return d.isValid() ? tavixTDateTime(d).asShortDateText() : QString(); }
 
 QDate DateField::date() const
 {

@@ -4,6 +4,7 @@
 #include "shell/Failures.h"
 
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 #include <cstdio>
 #include <exception>
@@ -17,6 +18,9 @@ LumoraApplication::LumoraApplication(int& argc, char** argv) : QApplication(argc
         installTranslator(qt);
     else
         std::fprintf(stderr, "lumora: Qt's Traditional Chinese translations (qtbase_zh_TW.qm) are missing\n");
+    // Qt's own widgets (the date box's calendar, spin boxes) write months, week days and numbers in
+    // the program's Traditional Chinese form too, not in whatever LANG and LC_* name.
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::Taiwan));
 }
 
 bool LumoraApplication::notify(QObject* receiver, QEvent* event)

@@ -4,7 +4,8 @@
 // installs one that rolls the database back), the message (failureMessage, in the active screen's
 // words) is shown through the dialog interface (showInfo), and the loop goes on. Screens still
 // catch their own failures first. At construction it loads Qt's Traditional Chinese translations,
-// so Qt's own dialogs and standard buttons speak the program's language.
+// so Qt's own dialogs and standard buttons speak the program's language, and makes Traditional
+// Chinese (Taiwan) the locale of Qt's own widgets, whatever the process locale.
 
 #include <QApplication>
 #include <functional>

@@ -1,6 +1,6 @@
 lumora_test(tst_DataUpgrade SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_DataUpgrade.cpp LIBS lumora_app)
-lumora_test(tst_Startup SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_Startup.cpp ${CMAKE_CURRENT_LIST_DIR}/AppTestSupport.h LIBS lumora_app)
-lumora_test(tst_TMainForm SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_TMainForm.cpp ${CMAKE_CURRENT_LIST_DIR}/AppTestSupport.h LIBS lumora_app)
+lumora_test(tst_Startup BOTH_LOCALES SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_Startup.cpp ${CMAKE_CURRENT_LIST_DIR}/AppTestSupport.h LIBS lumora_app)
+lumora_test(tst_TMainForm BOTH_LOCALES SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_TMainForm.cpp ${CMAKE_CURRENT_LIST_DIR}/AppTestSupport.h LIBS lumora_app)
 lumora_test(tst_InstanceGuard SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_InstanceGuard.cpp LIBS lumora_platform_instance lumora_store)
 if(TARGET lumora)
   add_dependencies(tst_InstanceGuard lumora)

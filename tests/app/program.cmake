@@ -3,7 +3,7 @@
 if(TARGET lumora)
   get_property(screen_sources GLOBAL PROPERTY LUMORA_SCREEN_SOURCES)
   get_property(screen_libraries GLOBAL PROPERTY LUMORA_SCREEN_LIBRARIES)
-  lumora_test(tst_ScreenFit
+  lumora_test(tst_ScreenFit BOTH_LOCALES
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_ScreenFit.cpp ${screen_sources}
     LIBS lumora_app lumora_output ${screen_libraries})
 endif()

@@ -1,2 +1,2 @@
-lumora_test(tst_GridExport SOURCES tst_GridExport.cpp ZipEntry.h ZipEntry.cpp LIBS lumora_output_export PkgConfig::ZLIB)
-lumora_test(tst_TTavExcel SOURCES tst_TTavExcel.cpp LIBS lumora_output_export)
+lumora_test(tst_GridExport BOTH_LOCALES SOURCES tst_GridExport.cpp ZipEntry.h ZipEntry.cpp LIBS lumora_output_export PkgConfig::ZLIB)
+lumora_test(tst_TTavExcel BOTH_LOCALES SOURCES tst_TTavExcel.cpp LIBS lumora_output_export)

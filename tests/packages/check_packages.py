@@ -8,6 +8,7 @@ From a configured and built build directory it gathers
   - the build's own programs (compiler, archiver, cmake, ninja, pkg-config, moc, uic, rcc),
   - the libraries the built programs load,
   - the programs the tests start and the python3 modules they import,
+  - the locales the tests run under (glibc's files of each),
 maps each to its installed Debian package (dpkg -S, batched), and fails naming every package, with one of
 its files, that the list does not bring in through Depends / Pre-Depends / Provides of the installed
 packages (Essential and required packages count as present: every Debian system has them).
@@ -15,7 +16,7 @@ packages (Essential and required packages count as present: every Debian system 
 Files no package owns (ccache, /usr/local, a home folder) are not dependencies of the list; the ccache
 launcher is skipped outright.
 
-  check_packages.py --build DIR --source DIR --list FILE [--program NAME]... [--module NAME]...
+  check_packages.py --build DIR --source DIR --list FILE [--program NAME]... [--module NAME]... [--locale NAME]...
   check_packages.py ... --without PACKAGE   runs the check against the list lacking PACKAGE and passes
                                             only when that check fails naming PACKAGE
 """
@@ -318,6 +319,15 @@ def module_origins(python, modules):
     return {m: (o if o != "-" else None) for m, o in (l.split(" ", 1) for l in out.splitlines() if " " in l)}
 
 
+def locale_file(name):
+    """The file glibc reads for a locale's dates ("zh_TW.UTF-8": /usr/lib/locale/zh_TW.utf8/LC_TIME), or
+    None when the locale has no folder of its own (not installed, or only in a generated archive)."""
+    lang, _, codeset = name.partition(".")
+    folder = lang + ("." + codeset.lower().replace("-", "") if codeset else "")
+    path = os.path.join("/usr/lib/locale", folder, "LC_TIME")
+    return path if os.path.isfile(path) else None
+
+
 # ---------------------------------------------------------------- files to packages
 
 def alias(path):
@@ -428,6 +438,13 @@ def check(args, out):
             else:
                 problems.append("python3 module the tests import is not installed: %s" % m)
 
+    for name in args.locale:
+        path = locale_file(name)
+        if path:
+            files.setdefault(path, "locale the tests run under")
+        else:
+            problems.append("locale the tests run under is not installed by a package: %s" % name)
+
     owned = owners(list(files))
     missing = {}   # package -> (file, why)
     for path in sorted(files):
@@ -460,7 +477,7 @@ def check_without(args):
             return 1
         cmd = [sys.executable, os.path.abspath(__file__), "--build", args.build, "--source", args.source,
                "--list", reduced] + sum((["--program", p] for p in args.program), []) \
-              + sum((["--module", m] for m in args.module), [])
+              + sum((["--module", m] for m in args.module), []) + sum((["--locale", n] for n in args.locale), [])
         r = run(cmd)
     sys.stdout.write(r.stdout + r.stderr)
     named = re.search(r"^MISSING .*\b%s\b" % re.escape(args.without), r.stdout, re.M)
@@ -478,6 +495,7 @@ def main():
     ap.add_argument("--list", required=True)
     ap.add_argument("--program", action="append", default=[])
     ap.add_argument("--module", action="append", default=[])
+    ap.add_argument("--locale", action="append", default=[])
     ap.add_argument("--without")
     args = ap.parse_args()
     if args.without:

@@ -367,6 +367,38 @@ private Q_SLOTS:
         QVERIFY(text.indexOf(QStringLiteral("收款帳戶")) < text.indexOf(QStringLiteral("現金")));
     }
 
+    // Every kind's page dates the document as the program does, whatever the locale: typed with
+    // single digits, printed yyyy/MM/dd.
+    void fallbackPageDate_data()
+    {
+        QTest::addColumn<PartyDocumentKind>("kind");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("payable") << PartyDocumentKind::Payable << "6100";
+        QTest::newRow("receivable") << PartyDocumentKind::Receivable << "4100";
+        QTest::newRow("payment") << PartyDocumentKind::Payment << "2230";
+        QTest::newRow("receipt") << PartyDocumentKind::Receipt << "1210";
+    }
+    void fallbackPageDate()
+    {
+        QFETCH(PartyDocumentKind, kind);
+        QFETCH(QString, code);
+        PartyFixture f;
+        TPartyDocumentForm form(kind, nullptr);
+        form.FillAccountTabs();
+        form.id->setText(QStringLiteral("8"));
+        form.transDate->clear();
+        QTest::keyClicks(form.transDate, QStringLiteral("2025/3/7"));
+        form.grid->setCell(0, 1, code);
+        form.grid->setCell(3, 1, QStringLiteral("150.00"));
+        QString text;
+        expectModal<TPrintPreviewForm>([&](TPrintPreviewForm* preview) {
+            text = pdfOf(preview->document(), f.dir.filePath(QStringLiteral("page.pdf")));
+            preview->reject();
+        });
+        form.printActionExecute();
+        QVERIFY2(text.contains(QRegularExpression(QStringLiteral("日期: +2025/03/07\\s"))), qPrintable(text));
+    }
+
     // The template road: Ctrl+Alt+F designs fr/TPayableForm.fr3 on the form's fields; F11 then prints
     // through it only the rows with a code, one after another, and the fields by name.
     void templatePrintRoad()

@@ -1,13 +1,16 @@
 #include "core/Amounts.h"
+#include "shell/DateField.h"
 #include "shell/Dialogs.h"
 #include "shell/Failures.h"
 #include "shell/LumoraApplication.h"
 #include "shell/TSForm.h"
 #include "store/Store.h"
 
+#include <QCalendarWidget>
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest>
 #include <functional>
 #include <stdexcept>
@@ -139,6 +142,22 @@ private Q_SLOTS:
         QCOMPARE(QCoreApplication::translate("QFileDialog", "Open"), QStringLiteral("開啟"));
         QCOMPARE(QCoreApplication::translate("QColorDialog", "Select Color"), QStringLiteral("選擇顏色"));
         QCOMPARE(QCoreApplication::translate("QFontDialog", "Select Font"), QStringLiteral("選擇字型"));
+    }
+
+    // Qt's own widgets keep the program's form whatever LANG says: the date box's calendar heads its
+    // month in Traditional Chinese and starts its weeks on Sunday.
+    void qtWidgetsKeepTheProgramsForm()
+    {
+        DateField box;
+        QTest::keyClicks(&box, QStringLiteral("2024/6/3"));
+        box.showCalendar();
+        QCalendarWidget* calendar = box.calendar();
+        QVERIFY(calendar);
+        const auto* month = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
+        QVERIFY(month);
+        QCOMPARE(month->text(), QStringLiteral("6月"));
+        QCOMPARE(calendar->firstDayOfWeek(), Qt::Sunday);
+        calendar->window()->hide();
     }
 };
 

@@ -52,7 +52,7 @@ QString quickMessageDefault(const QString& key)
 
 // ------------------------------------------------------------------------------------ dates, balances
 
-QString quickDateText(const QDate& d) { return d.toString(QStringLiteral("yyyy/MM/dd")); }
+QString quickDateText(const QDate& d) { return tavixTDateTime(d).asShortDateText(); }
 
 std::optional<QDate> quickDate(const QString& text)
 {

@@ -3,8 +3,6 @@
 #include "ledger/vouchers/VoucherSaver.h"
 #include "store/Store.h"
 
-#include <QLocale>
-
 namespace {
 
 // Notes the first error value among the cells of a row that the import reads.
@@ -91,8 +89,8 @@ std::optional<QDate> dateFromText(const QString& typed)
         const QDate d = QDate::fromString(text, QString::fromLatin1(form));
         if (d.isValid()) return d;
     }
-    const QDate local = QLocale().toDate(text, QLocale::ShortFormat);
-    if (local.isValid()) return local;
+    // No locale's short form: "06/05/2024" or "6/5/24" would read as another day (or century) on
+    // another machine, so a sheet reads the same wherever it is imported.
     return std::nullopt;
 }
 

@@ -70,7 +70,7 @@ struct ImportVoucher {
 QVector<ImportVoucher> groupImportRows(const WorkbookSheet& sheet);
 
 // Cell A as a date: a date cell (not a time of day alone), or a text in the year-month-day forms
-// (with an optional time of day) or the system's short date form. Nothing for anything else.
+// (with an optional time of day), whatever the locale. Nothing for anything else.
 std::optional<QDate> importDate(const WorkbookCell& cell);
 // A date text in those forms (a time of day after the date is allowed and not kept).
 std::optional<QDate> dateFromText(const QString& text);

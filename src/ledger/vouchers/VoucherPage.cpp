@@ -62,7 +62,7 @@ VoucherPageData voucherPageFromForm(const TGeneralLedgerForm& form)
     VoucherPageData d = voucherPageFromGrid(*form.grid, form.totalDebit->text(), form.totalCredit->text());
     d.caption = form.windowTitle();
     d.id = form.id->text().trimmed().toInt();
-    d.dateText = form.transDate->date().toString(QStringLiteral("yyyy/MM/dd"));
+    d.dateText = DateField::format(form.transDate->date());
     d.timeText = form.transTime->text();
     d.remark = form.remark->text();
     d.signature = signatureSetting();

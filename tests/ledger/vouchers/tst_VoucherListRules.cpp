@@ -516,6 +516,10 @@ void VoucherListRulesTest::importGrouping()
     QCOMPARE(importDate(WorkbookCell::fromText("2024/5/6")), std::optional<QDate>(QDate(2024, 5, 6)));
     QVERIFY(!importDate(WorkbookCell::fromText("2024/13/06")));
     QVERIFY(!importDate(WorkbookCell::fromText("tomorrow")));
+    // A locale's short forms are refused whatever the locale: the same sheet would read as other days
+    // (or 1924) on other machines.
+    for (const char* text : {"6 May 2024", "06/05/2024", "5/6/24"})
+        QVERIFY2(!importDate(WorkbookCell::fromText(QString::fromLatin1(text))), text);
     QVERIFY(!importDate(WorkbookCell::fromNumber(45000)));
     WorkbookCell timeOfDay = WorkbookCell::fromNumber(0.75, QStringLiteral("hh:mm"));
     timeOfDay.type = WorkbookCell::Date;
