@@ -38,7 +38,7 @@ const std::vector<std::pair<QString, QString>>& quickBookMessages()
         {quickBookKeys::FileExists, QStringLiteral("檔案存在, 取代它嗎?")},
         {quickBookKeys::InsertRowAt, QStringLiteral("在第")},
         {quickBookKeys::DeleteRowAt, QStringLiteral("刪除在第")},
-        {quickBookKeys::ImportFail, QStringLiteral("檔案無法讀取, 表格保持不變: ")},
+        {quickBookKeys::ImportFail, QStringLiteral("表格保持不變.")},
     };
     return messages;
 }

@@ -198,15 +198,18 @@ void TQuickFormTest::badWorkbooks()
     TQuickForm form;
     form.FillAccountTabs();
     form.setRows({{}, QuickRow{"6100", "租金", "2024/03/05", "", "1", "", ""}});
-    // Not a workbook: a message, the grid as it was.
-    const QString junk = f.dir.filePath(QStringLiteral("junk.xlsx"));
-    QFile j(junk);
-    QVERIFY(j.open(QIODevice::WriteOnly));
-    j.write("not a workbook");
-    j.close();
-    files.answers << junk;
+    // A workbook cut short: the cause said once, then the grid as it was.
+    const QString cut = f.dir.filePath(QStringLiteral("cut.xlsx"));
+    {
+        QVERIFY(exportTable(fromGrid(*form.grid), cut).ok);
+        QFile c(cut);
+        QVERIFY(c.open(QIODevice::ReadWrite));
+        QVERIFY(c.resize(c.size() / 2));
+    }
+    files.answers << cut;
     form.ImportButton->click();
-    QVERIFY(f.dialogs.texts().last().startsWith(QStringLiteral("檔案無法讀取, 表格保持不變: ")));
+    QCOMPARE(f.dialogs.texts(), QStringList{QStringLiteral("無法讀取活頁簿 ") + cut +
+                                            QStringLiteral(": 檔案已損壞或不是 .xlsx 活頁簿\n表格保持不變.")});
     QCOMPARE(form.grid->cell(0, 1), QStringLiteral("6100"));
     // Only a caption row: the grid keeps its captions and one empty movement row.
     ReportTable captionOnly;
