@@ -135,7 +135,9 @@ DatabaseRestore::Result DatabaseRestore::run(TBackupFile& reader, const QString&
     if (entries > 1) return refuse(QStringLiteral("備份檔含有多於一個檔案"));
     if (!read) {
         if (reader.errorCode() == 0) return refuse(QStringLiteral("已取消"));
-        return refuse(QStringLiteral("無法讀取備份檔: %1").arg(reader.errorDetail()));
+        // The reader's detail says what failed ("備份檔已損壞: ...", the file that cannot be read).
+        const QString detail = reader.errorDetail();
+        return refuse(detail.isEmpty() ? QStringLiteral("無法讀取備份檔") : detail);
     }
     if (entries == 0) return refuse(QStringLiteral("備份檔沒有資料庫"));
     if (!entryName.endsWith(QLatin1String(".tav"), Qt::CaseInsensitive) || entryName.size() <= 4)

@@ -265,6 +265,15 @@ bool TBackupForm::RunAutoBackup(const QString& archive, QString* reason)
     return ok;
 }
 
+QString TBackupForm::automaticFailure(const QString& archive, const QString& reason)
+{
+    // The archive is named once: by the reason when it names it, else before the screen's words.
+    const QString name = QDir::toNativeSeparators(archive);
+    const QString head =
+        reason.contains(name) ? text(backupKeys::Failed) : name + QLatin1Char(' ') + text(backupKeys::Failed);
+    return reason.isEmpty() ? head : head + QLatin1Char('\n') + reason;
+}
+
 bool TBackupForm::runAutomatic(const BackupRecord& r, int slot, bool onExit)
 {
     autoBackupPanel->show();
@@ -276,22 +285,16 @@ bool TBackupForm::runAutomatic(const BackupRecord& r, int slot, bool onExit)
     for (const QString& folder : BackupPlan::locations(r)) {
         const QString archive = BackupPlan::archivePath(folder, name, slot, onExit);
         QString reason;
-        if (RunAutoBackup(archive, &reason)) {
+        if (RunAutoBackup(archive, &reason))
             written = true;
-        } else if (!BackupFile1.stopped() || BackupFile1.errorCode() != 0) {
-            showInfo(QDir::toNativeSeparators(archive) + QLatin1Char(' ') + text(backupKeys::Failed) +
-                         (reason.isEmpty() ? QString() : QLatin1Char('\n') + reason),
-                     this);
-        }
+        else if (!BackupFile1.stopped() || BackupFile1.errorCode() != 0)
+            showInfo(automaticFailure(archive, reason), this);
     }
     if (!written) {
         QString reason;
         const QString archive = BackupPlan::archivePath(dataFolder(), name, slot, onExit);
         written = RunAutoBackup(archive, &reason);
-        if (!written && BackupFile1.errorCode() != 0)
-            showInfo(QDir::toNativeSeparators(archive) + QLatin1Char(' ') + text(backupKeys::Failed) +
-                         (reason.isEmpty() ? QString() : QLatin1Char('\n') + reason),
-                     this);
+        if (!written && BackupFile1.errorCode() != 0) showInfo(automaticFailure(archive, reason), this);
     }
     setRunning(false);
     hide();

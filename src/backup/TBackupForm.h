@@ -80,6 +80,8 @@ private:
     // One automatic run of either kind: true when a copy was written somewhere.
     bool runAutomatic(const BackupRecord& r, int slot, bool onExit);
     bool RunAutoBackup(const QString& archive, QString* reason);
+    // The message of an automatic run that failed at the archive.
+    QString automaticFailure(const QString& archive, const QString& reason);
     // Marks an operation running (buttons, Esc and closing refused) for the length of a scope.
     void setRunning(bool on);
     qint32 volumeLimit(const QString& archive) const;

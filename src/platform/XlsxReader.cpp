@@ -408,13 +408,16 @@ bool readXlsxWorkbook(const QString& path, Workbook& out, QString* error)
     if (!file.open(QIODevice::ReadOnly)) return fail(QStringLiteral("無法開啟檔案\n") + file.errorString());
     const QByteArray content = file.readAll();
     file.close();
+    const QString damaged = QStringLiteral("檔案已損壞或不是 .xlsx 活頁簿");
     try {
         const Package pkg(content);
         out = readPackage(pkg);
         return true;
-    } catch (const std::exception& e) {
-        return fail(QStringLiteral("檔案已損壞或不是 .xlsx 活頁簿 (%1)").arg(QString::fromUtf8(e.what())));
+    } catch (const ReadError& e) {
+        // Which part of the package is missing or unreadable.
+        return fail(damaged + QStringLiteral(": ") + QString::fromUtf8(e.what()));
     } catch (...) {
-        return fail(QStringLiteral("檔案已損壞或不是 .xlsx 活頁簿"));
+        // The zip reader's own words (often none, as for a file cut short) add nothing to the cause.
+        return fail(damaged);
     }
 }

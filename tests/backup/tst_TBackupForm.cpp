@@ -205,7 +205,7 @@ private Q_SLOTS:
         QCOMPARE(int(storedRecord().lastBackup), 0);
     }
 
-    // A location whose write fails keeps its older archive, says "FAIL" with its path, and the data
+    // A location whose write fails keeps its older archive, says "FAIL" naming the archive once, and the data
     // folder gets the copy; when no copy is written anywhere the day stays due and the slot stays.
     void failingLocation()
     {
@@ -238,8 +238,9 @@ private Q_SLOTS:
             QCOMPARE(readFileBytes(one + QStringLiteral("/Shop1.tbf")), old);
             QCOMPARE(filesIn(one), QStringList{QStringLiteral("Shop1.tbf")});
             QVERIFY(!f->dialogs.asked.isEmpty());
-            QVERIFY2(f->dialogs.asked[0].text.startsWith(one + QStringLiteral("/Shop1.tbf 備份失敗.")),
-                     qPrintable(f->dialogs.asked[0].text));
+            const QString said = f->dialogs.asked[0].text;
+            QVERIFY2(said.startsWith(QStringLiteral("備份失敗.\n無法寫入備份檔 ")), qPrintable(said));
+            QCOMPARE(said.count(one + QStringLiteral("/Shop1.tbf")), 1);
             if (!everywhere) {
                 QCOMPARE(f->dialogs.asked.size(), 1);
                 QCOMPARE(archivesIn(f->dataFolder()), QStringList{QStringLiteral("Shop1.tbf")});
@@ -363,7 +364,7 @@ private Q_SLOTS:
         QTest::newRow("two files") << "two"
                                    << "多於一個檔案";
         QTest::newRow("a cut archive") << "cut"
-                                       << "無法讀取備份檔";
+                                       << "\n備份檔已損壞: 檔案不完整"; // right after the screen's words
         QTest::newRow("cancelled") << "cancel"
                                    << "已取消";
     }
@@ -607,7 +608,7 @@ private Q_SLOTS:
             << "size=4k,ro" << QStringList{"備份失敗.", "無法在資料夾 %1 建立備份檔: 磁碟唯讀"};
         QTest::newRow("daily, full while writing")
             << "daily"
-            << "size=8k" << QStringList{"%1/Shop0.tbf 備份失敗.", "無法寫入備份檔 %1/Shop0.tbf: 磁碟或資料夾已滿"};
+            << "size=8k" << QStringList{"備份失敗.", "無法寫入備份檔 %1/Shop0.tbf: 磁碟或資料夾已滿"};
     }
     void fullDiskSaysWhy()
     {

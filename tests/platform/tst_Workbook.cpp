@@ -325,6 +325,7 @@ private Q_SLOTS:
         // Said once: which workbook and why.
         QCOMPARE(error.count(path), 1);
         QCOMPARE(error.count(QStringLiteral("無法讀取活頁簿")), 1);
+        QVERIFY2(!error.contains(QStringLiteral("()")), qPrintable(error));
         QCOMPARE(book.sheetNames(), QStringList{QStringLiteral("kept")});
     }
 

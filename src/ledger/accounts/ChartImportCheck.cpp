@@ -41,6 +41,7 @@ ChartMessage ChartImportCheck::message(const ChartOfAccounts::ImportResult& resu
     case Status::SupplierAccount: return simple(chartKeys::ImportSupplier);
     case Status::SampleExists: return simple(chartKeys::ImportSample);
     case Status::ClosingExists: return simple(chartKeys::ImportClosing);
+    case Status::NotText: return simple(chartKeys::ImportNotText);
     }
     return {};
 }

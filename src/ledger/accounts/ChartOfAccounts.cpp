@@ -137,7 +137,10 @@ ChartOfAccounts::ImportResult ChartOfAccounts::importBuiltin() { return importTe
 
 ChartOfAccounts::ImportResult ChartOfAccounts::importBytes(const QByteArray& bytes)
 {
-    return importText(ChartText::decode(bytes));
+    bool text = true;
+    const QString decoded = ChartText::decode(bytes, &text);
+    if (!text) return fault(Status::NotText);
+    return importText(decoded);
 }
 
 ChartOfAccounts::ImportResult ChartOfAccounts::checkForest(const ChartForest& forest)

@@ -39,6 +39,7 @@ public:
         SupplierAccount, // a supplier's account is set
         SampleExists,    // a voucher sample has lines
         ClosingExists,   // a closing value exists or the closing account is set
+        NotText,         // the file is no text (ChartText::decode)
     };
     struct ImportResult {
         ImportStatus status = ImportStatus::Imported;

@@ -58,6 +58,7 @@ Messages buildMessages()
     add(chartKeys::ImportSupplier, "還有供應商使用帳戶, 無法匯入");
     add(chartKeys::ImportSample, "還有傳票範本使用帳戶, 無法匯入");
     add(chartKeys::ImportClosing, "已有結帳資料, 無法匯入");
+    add(chartKeys::ImportNotText, "匯入檔不是科目表文字檔, 無法匯入");
     add(chartKeys::FileRead, "無法讀取檔案: ");
     add(chartKeys::FileWrite, "無法寫入檔案: ");
     return m;

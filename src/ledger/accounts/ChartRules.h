@@ -67,6 +67,7 @@ inline constexpr QLatin1String ImportCustomer("IMPORT_CUSTOMER");
 inline constexpr QLatin1String ImportSupplier("IMPORT_SUPPLIER");
 inline constexpr QLatin1String ImportSample("IMPORT_SAMPLE");
 inline constexpr QLatin1String ImportClosing("IMPORT_CLOSING");
+inline constexpr QLatin1String ImportNotText("IMPORT_NOT_TEXT"); // the file is no chart text
 inline constexpr QLatin1String FileRead("FILE_READ");
 inline constexpr QLatin1String FileWrite("FILE_WRITE");
 inline constexpr QLatin1String DateError("DATE_ERROR"); // the ledger settings' start date is no date

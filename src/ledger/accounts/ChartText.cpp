@@ -4,6 +4,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
+
 namespace lumora {
 
 namespace {
@@ -56,23 +58,36 @@ int ChartNode::leafCount() const
     return n;
 }
 
-QString ChartText::decode(const QByteArray& bytes)
+QString ChartText::decode(const QByteArray& bytes, bool* text)
 {
-    auto decodeWith = [&](QStringConverter::Encoding enc, int skip) {
-        QStringDecoder decoder(enc, QStringConverter::Flag::Stateless);
-        return QString(decoder(bytes.mid(skip)));
-    };
-    if (bytes.startsWith("\xFF\xFE")) return decodeWith(QStringConverter::Utf16LE, 2);
-    if (bytes.startsWith("\xFE\xFF")) return decodeWith(QStringConverter::Utf16BE, 2);
-    if (bytes.startsWith("\xEF\xBB\xBF")) return decodeWith(QStringConverter::Utf8, 3);
-    {
-        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-        const QString text = utf8(bytes);
-        if (!utf8.hasError()) return text;
+    bool decoded = true;
+    const QString result = [&] {
+        auto decodeWith = [&](QStringDecoder decoder, int skip) {
+            const QString out = decoder(bytes.mid(skip));
+            decoded = !decoder.hasError();
+            return out;
+        };
+        const auto stateless = QStringConverter::Flag::Stateless;
+        if (bytes.startsWith("\xFF\xFE")) return decodeWith(QStringDecoder(QStringConverter::Utf16LE, stateless), 2);
+        if (bytes.startsWith("\xFE\xFF")) return decodeWith(QStringDecoder(QStringConverter::Utf16BE, stateless), 2);
+        if (bytes.startsWith("\xEF\xBB\xBF")) return decodeWith(QStringDecoder(QStringConverter::Utf8, stateless), 3);
+        {
+            QStringDecoder utf8(QStringConverter::Utf8, stateless);
+            const QString out = utf8(bytes);
+            if (!utf8.hasError()) return out;
+        }
+        QStringDecoder big5("Big5", stateless);
+        if (big5.isValid()) return decodeWith(std::move(big5), 0);
+        return QString::fromLatin1(bytes);
+    }();
+    if (text) {
+        const auto control = [](QChar c) {
+            return c.unicode() < 0x20 && c != QLatin1Char('\t') && c != QLatin1Char('\n') && c != QLatin1Char('\r') &&
+                   c != QLatin1Char('\f');
+        };
+        *text = decoded && std::none_of(result.begin(), result.end(), control);
     }
-    QStringDecoder big5("Big5");
-    if (big5.isValid()) return big5(bytes);
-    return QString::fromLatin1(bytes);
+    return result;
 }
 
 QStringList ChartText::splitLines(const QString& text)

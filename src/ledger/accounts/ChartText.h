@@ -39,8 +39,10 @@ class ChartText {
 public:
     // Decodes a chart file: UTF-16 LE or BE or UTF-8 by their byte-order mark
     // (skipped); without a mark, text that is valid UTF-8 is read as UTF-8 and
-    // anything else as Big5.
-    static QString decode(const QByteArray& bytes);
+    // anything else as Big5. *text is false for bytes that are no text: bytes
+    // the encoding does not decode, or a control character other than tab,
+    // line and page breaks (a picture or a program's file).
+    static QString decode(const QByteArray& bytes, bool* text = nullptr);
 
     // Cuts at CR LF, CR, LF or U+2028; a break at the very end adds no line.
     static QStringList splitLines(const QString& text);

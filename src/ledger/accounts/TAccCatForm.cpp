@@ -492,8 +492,9 @@ void TAccCatForm::exportButtonClick()
 void TAccCatForm::importButtonClick()
 {
     guarded([this] {
-        QString text;
-        if (isVisible()) {
+        const bool fromFile = isVisible();
+        QByteArray bytes;
+        if (fromFile) {
             const QString path = FileChooser::current().openFileName(this, QString(), QString(), kTextFilter);
             if (path.isEmpty()) return;
             QFile file(path);
@@ -501,16 +502,15 @@ void TAccCatForm::importButtonClick()
                 showMessage(ChartMessage{chartKeys::FileRead, path, {}});
                 return;
             }
-            text = lumora::ChartText::decode(file.readAll());
-        } else {
-            text = lumora::BuiltinChart::text();
+            bytes = file.readAll();
         }
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         const ChartMessage refusal = [&] {
             struct Restore {
                 ~Restore() { QGuiApplication::restoreOverrideCursor(); }
             } restore;
-            return lumora::ChartImportCheck::importText(chart, text);
+            return fromFile ? lumora::ChartImportCheck::importBytes(chart, bytes)
+                            : lumora::ChartImportCheck::importText(chart, lumora::BuiltinChart::text());
         }();
         if (refused(refusal)) return;
         LoadChart();

@@ -38,7 +38,7 @@ const std::vector<std::pair<QString, QString>>& quickBookMessages()
         {quickBookKeys::FileExists, QStringLiteral("檔案存在, 取代它嗎?")},
         {quickBookKeys::InsertRowAt, QStringLiteral("在第")},
         {quickBookKeys::DeleteRowAt, QStringLiteral("刪除在第")},
-        {quickBookKeys::ImportFail, QStringLiteral("檔案無法讀取, 表格保持不變: ")},
+        {quickBookKeys::ImportFail, QStringLiteral("表格保持不變.")},
     };
     return messages;
 }
@@ -313,11 +313,9 @@ QuickSaveResult QuickBookPosting::save(const dbReference<AccCat>& mainAccount, c
         result.noMainAccount = true;
         return refuse(0, msg(quickBookKeys::NoMainAccount));
     }
-    int n = 0; // the next voucher number
     {
         dbCursor<AccValue> settings;
         if (settings.select() == 0) return result;
-        n = settings.first()->generalLedger;
     }
 
     // The rows saved end at the first row without a code or with neither name nor date; a later row
@@ -356,8 +354,9 @@ QuickSaveResult QuickBookPosting::save(const dbReference<AccCat>& mainAccount, c
 
         // A code of no leaf account leaves the line without one: the posting refuses its row 2.
         const std::optional<dbReference<AccCat>> account = VoucherPosting::leafAccountByCode(*code);
+        // No number: the posting takes the ledger's proposal, the number F3 offers, and moves the
+        // next number past it.
         VoucherPosting posting;
-        posting.number = n;
         posting.when = tavixTDateTime(*quickDate(row[qDate]));
         posting.remark = remark;
         posting.type = 0;
@@ -379,7 +378,6 @@ QuickSaveResult QuickBookPosting::save(const dbReference<AccCat>& mainAccount, c
             return undo(r, rowText(r, QStringLiteral("行: ")) + VoucherPosting::message(stored.refusal));
         }
         ++result.vouchers;
-        ++n;
     }
     savepoint.release();
     result.saved = true;

@@ -129,7 +129,7 @@ inline constexpr QLatin1String NoData("27");              // nothing to export
 inline constexpr QLatin1String FileExists("28");          // the export's file exists: replace it?
 inline constexpr QLatin1String InsertRowAt("29");         // the head of "insert a row at ..."
 inline constexpr QLatin1String DeleteRowAt("30");         // the head of "delete the row at ..."
-inline constexpr QLatin1String ImportFail("IMPORT_FAIL"); // the workbook could not be read
+inline constexpr QLatin1String ImportFail("IMPORT_FAIL"); // after the reason a workbook is not read: the grid stays
 } // namespace quickBookKeys
 
 // The quick book's messages, (key, default text) in the order the form registers them.

@@ -462,7 +462,8 @@ void TQuickForm::ImportButtonClick()
     ReportTable sheet;
     QString error;
     if (!loadTableFromWorkbook(path, sheet, &error)) {
-        showInfo(msg(quickBookKeys::ImportFail) + error, this);
+        // The reader's reason names the workbook and why; the screen adds what became of the grid.
+        showInfo(error + QLatin1Char('\n') + msg(quickBookKeys::ImportFail), this);
         return;
     }
     // The workbook's first row is its caption row: the grid keeps its own.

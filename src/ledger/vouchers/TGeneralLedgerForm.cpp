@@ -43,11 +43,21 @@ TVoucherImage::TVoucherImage(QWidget* parent) : QLabel(parent)
     setMinimumSize(1, 1);
 }
 
-QImage TVoucherImage::readPicture(const QString& path, const char* format)
+QImage TVoucherImage::readPicture(const QString& path, const char* format, QSize* tooLarge)
 {
     QImageReader::setAllocationLimit(kPictureLimitMb);
     QImageReader reader(path, format ? QByteArray(format) : QByteArray());
     reader.setDecideFormatFromContent(format == nullptr);
+    // The size its header gives, decoded as the reader will: rows of whole 32-bit words.
+    const QSize size = reader.size();
+    const int depth = QImage::toPixelFormat(reader.imageFormat()).bitsPerPixel();
+    if (size.isValid() && depth > 0) {
+        const qint64 bytes = (qint64(size.width()) * depth + 31) / 32 * 4 * size.height();
+        if (bytes > (qint64(kPictureLimitMb) << 20)) {
+            if (tooLarge) *tooLarge = size;
+            return QImage();
+        }
+    }
     return reader.read();
 }
 

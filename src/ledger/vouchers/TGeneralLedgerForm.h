@@ -47,9 +47,10 @@ public:
     bool hasPicture() const { return !m_picture.isNull(); }
     void clearPicture() { setPicture(QImage()); }
     // Reads a picture file (by its content when no format is given); null when it cannot be read or
-    // needs more than kPictureLimitMb decoded (a colour A4 page scanned at 600 dpi takes some 139).
+    // needs more than kPictureLimitMb decoded (a colour A4 page scanned at 600 dpi takes some 139),
+    // *tooLarge then set to its size in pixels.
     static constexpr int kPictureLimitMb = 512;
-    static QImage readPicture(const QString& path, const char* format = nullptr);
+    static QImage readPicture(const QString& path, const char* format = nullptr, QSize* tooLarge = nullptr);
 
 Q_SIGNALS:
     void clicked();

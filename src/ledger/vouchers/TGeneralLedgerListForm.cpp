@@ -550,9 +550,7 @@ void TGeneralLedgerListForm::ImportButtonClick()
     WorkbookSheet sheet;
     QString error;
     if (!readImportSheet(path, sheet, &error)) {
-        showInfo(error + QStringLiteral("\n") + msg(voucherImportKeys::Imported, "成功匯入傳票數量 ") +
-                     QStringLiteral("0"),
-                 this);
+        showInfo(error, this);
         return;
     }
     VoucherImportResult result;

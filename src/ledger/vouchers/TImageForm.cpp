@@ -25,6 +25,7 @@ const char* const noScannerText = "找不到掃描器.";
 const char* const scanFailedText = "掃描失敗: ";
 const char* const unreadableText = "無法讀取圖案檔案: ";
 const char* const saveFailedText = "圖案儲存失敗: ";
+const char* const tooLargeText = "圖案太大: ";
 
 } // namespace
 
@@ -81,6 +82,7 @@ TImageForm::TImageForm(QWidget* owner) : TSForm(owner)
     MessageText(imageKeys::ScanFailed, QString::fromUtf8(scanFailedText));
     MessageText(imageKeys::Unreadable, QString::fromUtf8(unreadableText));
     MessageText(imageKeys::SaveFailed, QString::fromUtf8(saveFailedText));
+    MessageText(imageKeys::TooLarge, QString::fromUtf8(tooLargeText));
     PrintRoads::registerMessages(*this);
 
     auto* layout = new QVBoxLayout(this);
@@ -197,7 +199,17 @@ void TImageForm::imageButtonClick()
             "圖案 (*.jpg *.jpeg *.png *.bmp);;JPeg Image (*.jpg *.jpeg);;PNG Image (*.png);;Bitmap (*.bmp)"));
     if (path.isEmpty()) return;
     // Read by content, whatever the name says.
-    const QImage image = TVoucherImage::readPicture(path);
+    QSize tooLarge;
+    const QImage image = TVoucherImage::readPicture(path, nullptr, &tooLarge);
+    if (tooLarge.isValid()) {
+        showInfo(MessageText(imageKeys::TooLarge, QString::fromUtf8(tooLargeText)) + path +
+                     QStringLiteral("\n%1 x %2 像素, 需要的記憶體超過上限 %3 MB.")
+                         .arg(tooLarge.width())
+                         .arg(tooLarge.height())
+                         .arg(TVoucherImage::kPictureLimitMb),
+                 this);
+        return;
+    }
     if (image.isNull()) {
         showInfo(MessageText(imageKeys::Unreadable, QString::fromUtf8(unreadableText)) + path, this);
         return;

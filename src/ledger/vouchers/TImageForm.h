@@ -27,6 +27,7 @@ inline constexpr QLatin1String NoScanner("5");           // no scanner is found
 inline constexpr QLatin1String ScanFailed("6");          // the scan failed
 inline constexpr QLatin1String Unreadable("7");          // the file is no picture that can be read
 inline constexpr QLatin1String SaveFailed("8");          // the picture could not be written
+inline constexpr QLatin1String TooLarge("9");            // the picture needs more memory than the limit
 inline constexpr QLatin1String FileExists("FILE_EXIST"); // the file exists: replace it?
 } // namespace imageKeys
 

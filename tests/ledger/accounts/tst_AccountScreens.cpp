@@ -2,7 +2,10 @@
 // account and transfer dialogs through their own actions), the account dialog's checks, the
 // account picker and the account tabs.
 
+#include <QBuffer>
 #include <QComboBox>
+#include <QDir>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -286,6 +289,23 @@ private Q_SLOTS:
         chooser.answers << QString(); // cancelled: nothing happens
         form.importButtonClick();
         QCOMPARE(lumora::ChartOfAccounts::accountCount(), 51);
+        // A picture named chart.txt: said to be no chart text (none of its bytes shown), the chart kept.
+        QByteArray png;
+        {
+            QImage image(16, 16, QImage::Format_RGB32);
+            image.fill(Qt::red);
+            QBuffer buffer(&png);
+            QVERIFY(buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG"));
+        }
+        QFile picture(dir.filePath(QStringLiteral("picture/chart.txt")));
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("picture"))) && picture.open(QIODevice::WriteOnly));
+        picture.write(png);
+        picture.close();
+        chooser.answers << picture.fileName();
+        form.importButtonClick();
+        QCOMPARE(dialogs->texts().last(), QStringLiteral("匯入檔不是科目表文字檔, 無法匯入"));
+        QCOMPARE(lumora::ChartOfAccounts::accountCount(), 51);
+        QCOMPARE(nodeCount(form.asset), 11);
         chooser.answers << dir.filePath(QStringLiteral("chart.txt"));
         form.importButtonClick();
         QCOMPARE(nodeCount(form.asset), 12);

@@ -87,7 +87,7 @@ private Q_SLOTS:
     void threeRowsThreeVouchers();
     void refusals_data();
     void refusals();
-    void numberInUseUndoesEverything();
+    void noMainAccountOrFirstCode();
     void closingDay();
     void zeroAndTrailingCode();
     void shorthand_data();
@@ -156,15 +156,8 @@ void QuickBookTest::refusals()
     QCOMPARE(nextNumber(), 120);
 }
 
-void QuickBookTest::numberInUseUndoesEverything()
+void QuickBookTest::noMainAccountOrFirstCode()
 {
-    storeVoucher(121, tavixTDateTime(QDate(2024, 1, 1)), {{1210, 5}, {4100, -5}});
-    db.commit();
-    const QuickSaveResult r = save({{}, row("6100", "2024/03/01", "1", ""), row("6100", "2024/03/01", "2", "")});
-    QCOMPARE(r.message, QStringLiteral("傳票編號已存在."));
-    QCOMPARE(r.row, 2);
-    QCOMPARE(voucherCount(), 1);
-    QCOMPARE(nextNumber(), 120);
     // No main account.
     QCOMPARE(QuickBookPosting::save(dbReference<AccCat>(), QString(), {{}, row("6100", "2024/03/01", "1", "")}).message,
              QStringLiteral("請選擇帳戶."));

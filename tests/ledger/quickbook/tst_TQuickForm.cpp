@@ -15,6 +15,7 @@
 #include "WhenModal.h"
 #include "ledger/quickbook/TQuickForm.h"
 #include "ledger/vouchers/ColumnWidths.h"
+#include "ledger/vouchers/LedgerSettings.h"
 #include "output/GridExport.h"
 #include "output/TPrintPreviewUForm.h"
 #include "platform/PageRenderer.h"
@@ -29,6 +30,7 @@ class TQuickFormTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void typePrintTransferSave();
+    void takesTheNumbersF3Offers();
     void badWorkbooks();
     void closingKeepsWidths();
     void typedAmounts_data();
@@ -160,6 +162,34 @@ void TQuickFormTest::typePrintTransferSave()
              (QList<std::tuple<int, QString, double>>{{1210, "貨款", 300}, {4100, "貨款", -300}}));
 }
 
+// The next number set to one on file (as the demonstration book's 30002): F4 stores each row under the
+// number F3 offers, past every number on file, and moves the next number on as the voucher form does.
+void TQuickFormTest::takesTheNumbersF3Offers()
+{
+    CompanyFixture f({.now = QDateTime(QDate(2024, 3, 20), QTime(9, 0)), .scriptedDialogs = true});
+    storeVoucher(30002, tavixTDateTime(QDate(2024, 3, 1)), {{1210, 1000}, {3210, -1000}});
+    storeVoucher(30004, tavixTDateTime(QDate(2024, 3, 2)), {{1210, 500}, {3210, -500}});
+    setNextVoucherNumber(30002);
+    db.commit();
+    QCOMPARE(LedgerSettings::proposedNewNumber(), std::optional<int>(30003));
+
+    TQuickForm form;
+    QVERIFY(showOnCash(form));
+    form.setRows({{},
+                  QuickRow{"6100", "租金", "2024/03/05", "三月租", "150", "", ""},
+                  QuickRow{"4100", "銷售收入", "2024/03/06", "貨款", "", "300", ""}});
+    QTest::keyClick(&form, Qt::Key_F4);
+    QCOMPARE(f.dialogs.texts(), QStringList());
+    QVERIFY(!form.isVisible());
+    db.rollback();
+    QCOMPARE(voucherCount(), 4);
+    QCOMPARE(storedVoucher(30003).lines,
+             (QList<std::tuple<int, QString, double>>{{1210, "三月租", -150}, {6100, "三月租", 150}}));
+    QCOMPARE(storedVoucher(30005).lines,
+             (QList<std::tuple<int, QString, double>>{{1210, "貨款", 300}, {4100, "貨款", -300}}));
+    QCOMPARE(ledgerSettings().generalLedger, 30006);
+}
+
 void TQuickFormTest::badWorkbooks()
 {
     CompanyFixture f({.scriptedDialogs = true});
@@ -168,15 +198,18 @@ void TQuickFormTest::badWorkbooks()
     TQuickForm form;
     form.FillAccountTabs();
     form.setRows({{}, QuickRow{"6100", "租金", "2024/03/05", "", "1", "", ""}});
-    // Not a workbook: a message, the grid as it was.
-    const QString junk = f.dir.filePath(QStringLiteral("junk.xlsx"));
-    QFile j(junk);
-    QVERIFY(j.open(QIODevice::WriteOnly));
-    j.write("not a workbook");
-    j.close();
-    files.answers << junk;
+    // A workbook cut short: the cause said once, then the grid as it was.
+    const QString cut = f.dir.filePath(QStringLiteral("cut.xlsx"));
+    {
+        QVERIFY(exportTable(fromGrid(*form.grid), cut).ok);
+        QFile c(cut);
+        QVERIFY(c.open(QIODevice::ReadWrite));
+        QVERIFY(c.resize(c.size() / 2));
+    }
+    files.answers << cut;
     form.ImportButton->click();
-    QVERIFY(f.dialogs.texts().last().startsWith(QStringLiteral("檔案無法讀取, 表格保持不變: ")));
+    QCOMPARE(f.dialogs.texts(), QStringList{QStringLiteral("無法讀取活頁簿 ") + cut +
+                                            QStringLiteral(": 檔案已損壞或不是 .xlsx 活頁簿\n表格保持不變.")});
     QCOMPARE(form.grid->cell(0, 1), QStringLiteral("6100"));
     // Only a caption row: the grid keeps its captions and one empty movement row.
     ReportTable captionOnly;

@@ -479,6 +479,9 @@ void TGeneralLedgerListFormTest::importFromAWorkbook()
         book.sheets[0].name());
     const QString path = f.dir.filePath(QStringLiteral("vouchers.xlsx"));
     QVERIFY(book.save(path));
+    // The next number names vouchers on file: the import takes the first free one, as F3 offers it.
+    setNextVoucherNumber(3);
+    db.commit();
     ScriptedFileChooser chooser;
     ScopedService<FileChooser> useChooser(&chooser);
     chooser.answers << path;
@@ -506,8 +509,11 @@ void TGeneralLedgerListFormTest::importFromAWorkbook()
     bad.write("no workbook here");
     bad.close();
     chooser.answers << bad.fileName();
+    f.dialogs.asked.clear();
     list.ImportButton->click();
-    QVERIFY(f.dialogs.asked.last().text.endsWith(QStringLiteral("成功匯入傳票數量 0")));
+    // The failure alone, said once: no count of vouchers imported.
+    QCOMPARE(f.dialogs.texts(), QStringList{QStringLiteral("無法讀取活頁簿 ") + bad.fileName() +
+                                            QStringLiteral(": 不是 Excel 活頁簿 (.xlsx 或 .xls)")});
     QCOMPARE(voucherCount(), 5);
 }
 

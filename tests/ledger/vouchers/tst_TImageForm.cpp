@@ -194,15 +194,19 @@ void tst_TImageForm::opensLargeScans()
 void tst_TImageForm::brokenFilesChangeNothing_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("text named .jpg") << "text";
-    QTest::newRow("cut-off png") << "cut";
-    QTest::newRow("above 512 MB decoded") << "huge";
-    QTest::newRow("missing file") << "missing";
+    QTest::addColumn<QString>("said"); // %1: the file's path
+    const QString unreadable = QStringLiteral("無法讀取圖案檔案: %1");
+    QTest::newRow("text named .jpg") << "text" << unreadable;
+    QTest::newRow("cut-off png") << "cut" << unreadable;
+    QTest::newRow("above 512 MB decoded") << "huge"
+                                          << "圖案太大: %1\n10000 x 15000 像素, 需要的記憶體超過上限 512 MB.";
+    QTest::newRow("missing file") << "missing" << unreadable;
 }
 
 void tst_TImageForm::brokenFilesChangeNothing()
 {
     QFETCH(QString, kind);
+    QFETCH(QString, said);
     CompanyFixture f({.scriptedDialogs = true});
     QString path = f.dir.filePath(QStringLiteral("broken.jpg"));
     if (kind == QLatin1String("text")) {
@@ -220,7 +224,7 @@ void tst_TImageForm::brokenFilesChangeNothing()
         t.write(png.left(60));
     } else if (kind == QLatin1String("huge")) {
         path = f.dir.filePath(QStringLiteral("huge.png"));
-        QVERIFY(writeBlackPng(path, 12000, 12000)); // 576 MB decoded
+        QVERIFY(writeBlackPng(path, 10000, 15000)); // 572 MB decoded
     }
     ScriptedFileChooser files;
     ScopedService<FileChooser> useFiles(&files);
@@ -229,7 +233,7 @@ void tst_TImageForm::brokenFilesChangeNothing()
     dialog.setPicture(pattern(40, 30));
     dialog.imageButtonClick();
     QCOMPARE(dialog.picture().size(), QSize(40, 30));
-    QCOMPARE(f.dialogs.texts(), QStringList{QStringLiteral("無法讀取圖案檔案: ") + path});
+    QCOMPARE(f.dialogs.texts(), QStringList{said.arg(path)});
 }
 
 void tst_TImageForm::savesJpegAndBitmapOnly()
