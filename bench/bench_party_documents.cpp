@@ -7,6 +7,9 @@
 // - BM_PaymentListSearch: the payments list's Search of 1,000 rows from the first day, read against
 //   BM_RawPaymentJoin, the raw SQLite join of the same rows (link, voucher, party, ordered by date);
 //   the Search should take at most three times the join.
+// - BM_ResetWithCommit: the ledger's reset (every voucher, its lines and its link record gone, the
+//   balances to 0) with its commit, on a book of 25,000 such vouchers made anew before each run (not
+//   timed); it should take a few seconds at most. It runs last: it leaves the ledger empty.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -32,18 +35,13 @@ oid_t accountOid(int code)
     return oid_t(st.integer(0));
 }
 
-void openLedger()
+std::vector<dbReference<AccCat>> leaves;
+std::vector<dbReference<Supplier>> suppliers;
+
+// Vouchers 1..count, every one a payment of one supplier with its link record; committed.
+void insertPayments(int count)
 {
-    static bool opened = false;
-    if (opened) return;
-    opened = true;
-    const int count = benchVoucherCount();
-    const std::vector<dbReference<AccCat>> leaves = openBenchCompanyLeaves();
     insertBenchVouchers(count, leaves, [](int) { return 2; });
-    const dbReference<AccCat> payables(accountOid(2230));
-    const std::vector<dbReference<Supplier>> suppliers =
-        insertBenchSuppliers(kSuppliers, payables, [](int) { return 0.0; });
-    // Every voucher a payment of one supplier.
     dbStatement(QStringLiteral("UPDATE GeneralLedger SET type = 4")).execute();
     dbStatement vouchers(QStringLiteral("SELECT oid, transDate FROM GeneralLedger ORDER BY oid"));
     int i = 0;
@@ -58,6 +56,23 @@ void openLedger()
         ++i;
     }
     db.commit();
+}
+
+void openCompany()
+{
+    if (!leaves.empty()) return;
+    leaves = openBenchCompanyLeaves();
+    suppliers = insertBenchSuppliers(kSuppliers, dbReference<AccCat>(accountOid(2230)), [](int) { return 0.0; });
+}
+
+void openLedger()
+{
+    static bool opened = false;
+    if (opened) return;
+    opened = true;
+    openCompany();
+    const int count = benchVoucherCount();
+    insertPayments(count);
     nextNumber = count + 1;
 }
 
@@ -118,12 +133,28 @@ void BM_RawPaymentJoin(benchmark::State& state)
         benchmark::DoNotOptimize(total);
     }
 }
+
+void BM_ResetWithCommit(benchmark::State& state)
+{
+    constexpr int book = 25000;
+    openCompany();
+    for (auto _ : state) {
+        state.PauseTiming();
+        PartyPosting::emptyLedger(); // whatever an earlier case left
+        insertPayments(book);
+        state.ResumeTiming();
+        if (PartyPosting::emptyLedger() != book) benchFailed("the reset did not remove every voucher");
+        db.commit();
+    }
+    state.counters["vouchers"] = book;
+}
 } // namespace
 
 BENCHMARK(BM_RawWalCommit)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SavePayableWithCommit)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RawPaymentJoin)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaymentListSearch)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResetWithCommit)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -10,6 +11,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -121,6 +123,7 @@ TMainForm::TMainForm(QWidget* owner, const TMainFormOptions& options)
     MessageText(mainKeys::WrongCommandPassword, QStringLiteral("指令密碼錯誤."));
     MessageText(mainKeys::UpgradeFailed, QStringLiteral("資料庫更新失敗, 所有更改已取消, 系統將關閉."));
     MessageText(mainKeys::Failed, QStringLiteral("操作失敗, 所有更改已取消."));
+    MessageText(mainKeys::Resetting, QStringLiteral("刪除傳票中..."));
 
     exitTimer = new QTimer(this);
     exitTimer->setObjectName(QStringLiteral("exitTimer"));
@@ -661,11 +664,25 @@ void TMainForm::resetActionExecute()
         showInfo(MessageText(mainKeys::WrongCommandPassword, QStringLiteral("指令密碼錯誤.")), this);
         return;
     }
+    // Shown at once and kept to the commit's end; the window paints between runs of vouchers.
+    QProgressDialog progress(MessageText(mainKeys::Resetting, QStringLiteral("刪除傳票中...")), QString(), 0, 0,
+                             this);
+    progress.setWindowTitle(windowTitle());
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setCancelButton(nullptr);
+    progress.setAutoReset(false);
+    progress.setAutoClose(false);
+    progress.setMinimumDuration(0);
     try {
-        PartyPosting::emptyLedger();
+        PartyPosting::emptyLedger([&progress](int done, int count) {
+            progress.setMaximum(qMax(count, 1));
+            progress.setValue(done);
+            QCoreApplication::processEvents();
+        });
         db.commit();
     } catch (const std::exception& e) {
         db.rollback();
+        progress.close();
         showFailure(mainKeys::Failed, e);
     }
 }

@@ -49,6 +49,7 @@ inline constexpr QLatin1String CommandPassword("9"); // the prompt for the comma
 inline constexpr QLatin1String WrongCommandPassword("10");
 inline constexpr QLatin1String UpgradeFailed("11"); // the data upgrade failed: the program closes
 inline constexpr QLatin1String Failed("12");        // an operation failed and was undone
+inline constexpr QLatin1String Resetting("13");     // the reset's progress
 } // namespace mainKeys
 
 class TMainForm : public TSForm {

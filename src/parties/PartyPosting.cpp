@@ -333,7 +333,7 @@ PartyPosting::DeleteRefusal PartyPosting::remove(PartyDocumentKind kind, oid_t l
 
 // -------------------------------------------------------------------------------------------- reset
 
-int PartyPosting::emptyLedger()
+int PartyPosting::emptyLedger(const lumora::VoucherPosting::EmptyProgress& progress)
 {
     dbSavepoint savepoint;
     for (PartyDocumentKind kind : {PartyDocumentKind::Receivable, PartyDocumentKind::Receipt,
@@ -345,7 +345,7 @@ int PartyPosting::emptyLedger()
         dbStatement(QStringLiteral("UPDATE %1 SET amount = 0 WHERE amount != 0")
                         .arg(QLatin1String(partyTables(kind).party)))
             .execute();
-    const int removed = VoucherPosting::emptyLedger();
+    const int removed = VoucherPosting::emptyLedger(progress);
     savepoint.release();
     return removed;
 }

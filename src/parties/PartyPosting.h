@@ -22,6 +22,7 @@
 #include <QString>
 #include <functional>
 
+#include "ledger/vouchers/VoucherPosting.h"
 #include "parties/PartyDocument.h"
 #include "store/Store.h"
 
@@ -107,8 +108,9 @@ public:
     // ---- the ledger's reset ----------------------------------------------------------------------
     // Every voucher goes (VoucherPosting::emptyLedger) with every payable, receivable, payment and
     // receipt that names one, and every customer's and supplier's balance returns to 0: all in one
-    // savepoint, never committed. Documents that name no voucher stay. The vouchers removed.
-    static int emptyLedger();
+    // savepoint, never committed. Documents that name no voucher stay. The vouchers removed; `progress`
+    // is told as the vouchers go.
+    static int emptyLedger(const lumora::VoucherPosting::EmptyProgress& progress = {});
 
     // ---- messages ------------------------------------------------------------------------------
     // The entry form's message keys with their defaults, in the order the form registers them.

@@ -137,7 +137,9 @@ void ensure(dbDatabase& database)
     rebuild(database);
 }
 
-void rebuild(dbDatabase& database)
+void rebuild(dbDatabase& database) { rebuildAround(database, {}); }
+
+void rebuildAround(dbDatabase& database, const std::function<void()>& change)
 {
     // Whatever set the file holds goes, whichever version wrote it, and the current one is made anew.
     for (const auto& [name, sql] : stored(database)) {
@@ -145,6 +147,7 @@ void rebuild(dbDatabase& database)
         exec(database, QStringLiteral("DROP %1 IF EXISTS \"%2\"")
                            .arg(isTable ? QStringLiteral("TABLE") : QStringLiteral("TRIGGER"), name));
     }
+    if (change) change();
     for (const auto& [name, sql] : definitions()) exec(database, sql);
     fill(database);
 }

@@ -26,6 +26,7 @@
 // save wrote a page per account.)
 
 #include <QtGlobal>
+#include <functional>
 
 class dbDatabase;
 
@@ -52,5 +53,10 @@ bool current(dbDatabase& database);
 void ensure(dbDatabase& database);
 // Drops every set of totals the file holds and builds the current one from the lines.
 void rebuild(dbDatabase& database);
+// Runs `change`, set-wise writes over many lines (the ledger emptied), without the triggers' work per row:
+// every set of totals is dropped before it and the current one built from the lines after it, as rebuild
+// does, in the caller's transaction: a failure the caller rolls back leaves the totals and their triggers
+// as they were.
+void rebuildAround(dbDatabase& database, const std::function<void()>& change);
 
 } // namespace ledgerTotals

@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -16,6 +18,8 @@
 #include "shell/Services.h"
 #include "app/TMainForm.h"
 #include "app/TPasswordForm.h"
+#include "core/Core.h"
+#include "store/LedgerTotals.h"
 
 using namespace apptest;
 using lumora::PasswordHash;
@@ -53,9 +57,15 @@ class MainWindowTest : public QObject {
         dialogs.asked.clear();
     }
 
-    void addVoucherWithDocuments()
+    // Books as the reset meets them: a voucher in a closed period, two after the closing, the first
+    // of those named by a document of each kind, a payment naming none, balances, a voucher's picture.
+    void addBooks()
     {
-        const dbReference<GeneralLedger> gl = storeVoucher(1, tavixTDateTime(), QString(), {{1210, 5, QString()}});
+        storeClosing(tavixTDateTime(2023, 12, 31, 23, 59, 0));
+        storeVoucher(1, tavixTDateTime(2023, 6, 1, 9, 0, 0), {{1210, 30}, {4100, -30}});
+        const dbReference<GeneralLedger> gl =
+            storeVoucher(2, tavixTDateTime(2024, 2, 1, 9, 0, 0), {{1210, 5}, {2230, -5}});
+        storeVoucher(3, tavixTDateTime(2024, 2, 1, 15, 0, 0), {{1210, 7.5}, {4100, -7.5}});
         Customer c;
         c.amount = 120;
         const dbReference<Customer> customer = insert(c);
@@ -75,8 +85,75 @@ class MainWindowTest : public QObject {
         Pay pay;
         pay.gl = gl;
         insert(pay);
+        Pay loose; // a payment without a voucher is no document of one
+        insert(loose);
         db.commit();
+        QDir().mkpath(dataFolderPath(QStringLiteral("images")));
+        QFile picture(dataFolderPath(QStringLiteral("images/2.jpg")));
+        QVERIFY(picture.open(QIODevice::WriteOnly) && picture.write("jpeg") == 4);
     }
+
+    static QStringList lines(const char* sql)
+    {
+        QStringList rows;
+        dbStatement st(QString::fromLatin1(sql));
+        while (st.next()) rows << st.text(0);
+        return rows;
+    }
+    static QStringList keptTotals()
+    {
+        return lines("SELECT day || ' ' || accCat || ' ' || units FROM LedgerDayTotal5 ORDER BY day, accCat");
+    }
+    // The totals a rebuild from the lines gives, the books left as they are.
+    static QStringList rebuiltTotals()
+    {
+        dbSavepoint undo;
+        ledgerTotals::rebuild(db);
+        const QStringList rows = keptTotals();
+        undo.rollback();
+        return rows;
+    }
+    // Everything the reset may touch, row by row, with the triggers that keep the totals.
+    static QStringList books()
+    {
+        QStringList all;
+        for (const char* sql :
+             {"SELECT oid || ' ' || id || ' ' || transDate FROM GeneralLedger ORDER BY oid",
+              "SELECT oid || ' ' || generalLedger || ' ' || accCat || ' ' || value FROM Voucher ORDER BY oid",
+              "SELECT 'R ' || oid || ' ' || gl FROM Receivable", "SELECT 'RC ' || oid || ' ' || gl FROM Receive",
+              "SELECT 'P ' || oid || ' ' || gl FROM Payable", "SELECT 'PY ' || oid || ' ' || gl FROM Pay ORDER BY oid",
+              "SELECT 'C ' || oid || ' ' || amount FROM Customer", "SELECT 'S ' || oid || ' ' || amount FROM Supplier",
+              "SELECT 'Y ' || oid || ' ' || transDate FROM YearEnd",
+              "SELECT name || ' ' || sql FROM sqlite_master WHERE type = 'trigger' ORDER BY name"})
+            all << lines(sql);
+        return all << keptTotals();
+    }
+
+    // Watches the progress dialogs shown while it lives: their owner, text, and the values their bars showed.
+    struct ProgressWatch : QObject {
+        QList<QProgressDialog*> shown;
+        QString text;
+        QWidget* owner = nullptr;
+        QList<int> values;
+        int maximum = -1;
+        ProgressWatch() { qApp->installEventFilter(this); }
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            auto* dialog = qobject_cast<QProgressDialog*>(o);
+            if (e->type() == QEvent::Show && dialog && !shown.contains(dialog)) {
+                shown << dialog;
+                text = dialog->labelText();
+                owner = dialog->parentWidget();
+                auto* bar = dialog->findChild<QProgressBar*>();
+                values << bar->value();
+                connect(bar, &QProgressBar::valueChanged, this, [this, bar](int v) {
+                    values << v;
+                    maximum = bar->maximum();
+                });
+            }
+            return false;
+        }
+    };
 
     int rows(dbTableDescriptor& t) { return rowCount(t); }
 
@@ -250,10 +327,7 @@ private Q_SLOTS:
     void resetDeletesVouchersAndTheirDocuments()
     {
         open();
-        addVoucherWithDocuments();
-        Pay loose; // a payment without a voucher is no document of one
-        insert(loose);
-        db.commit();
+        addBooks();
 
         // No, then a wrong command password: nothing changes.
         dialogs.answer(false);
@@ -264,16 +338,25 @@ private Q_SLOTS:
         QCOMPARE(dialogs.texts(), (QStringList{QStringLiteral("刪除所有傳票?"), QStringLiteral("刪除所有傳票?"),
                                                QStringLiteral("請輸入指令密碼:"), QStringLiteral("指令密碼錯誤.")}));
         QCOMPARE(dialogs.asked.at(2).value, QString()); // plain entry, empty start
-        QCOMPARE(rows(GeneralLedger::dbDescriptor()), 1);
+        QCOMPARE(rows(GeneralLedger::dbDescriptor()), 3);
         QCOMPARE(rows(Pay::dbDescriptor()), 2);
 
         dialogs.asked.clear();
         dialogs.answer(true);
         dialogs.answer(true, TMainForm::commandPassword());
+        ProgressWatch progress;
         QTest::keySequence(form, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_R));
         QCOMPARE(dialogs.asked.size(), 2);
+        // The progress was shown over the main window and went to the last voucher.
+        QCOMPARE(progress.shown.size(), 1);
+        QCOMPARE(progress.text, QStringLiteral("刪除傳票中..."));
+        QCOMPARE(progress.owner, form);
+        QCOMPARE(progress.maximum, 3);
+        QCOMPARE(progress.values.last(), 3);
+        QVERIFY(!qobject_cast<QProgressDialog*>(QApplication::activeModalWidget()));
+
         db.rollback(); // committed
-        QCOMPARE(rows(GeneralLedger::dbDescriptor()), 0);
+        QCOMPARE(rows(GeneralLedger::dbDescriptor()), 0); // the closed period's too
         QCOMPARE(rows(Voucher::dbDescriptor()), 0);
         QCOMPARE(rows(Receivable::dbDescriptor()), 0);
         QCOMPARE(rows(Receive::dbDescriptor()), 0);
@@ -286,6 +369,43 @@ private Q_SLOTS:
         s.select();
         QCOMPARE(s->amount, 0.0);
         QCOMPARE(rows(AccCat::dbDescriptor()), 52);
+        QCOMPARE(rows(YearEnd::dbDescriptor()), 1);
+        QVERIFY(QFile::exists(dataFolderPath(QStringLiteral("images/2.jpg"))));
+        // The kept totals are what a rebuild gives, and their triggers are in place for the next voucher.
+        QCOMPARE(keptTotals(), QStringList());
+        QCOMPARE(rebuiltTotals(), QStringList());
+        QVERIFY(ledgerTotals::current(db));
+        storeVoucher(4, tavixTDateTime(2024, 3, 1, 9, 0, 0), {{1210, 2}, {4100, -2}});
+        QCOMPARE(keptTotals().size(), 2);
+        QCOMPARE(keptTotals(), rebuiltTotals());
+    }
+
+    void resetFailingPartWayLeavesTheBooksAsTheyWere()
+    {
+        open();
+        addBooks();
+        QCOMPARE(keptTotals(), rebuiltTotals());
+        const QStringList before = books();
+        QVERIFY(before.size() > 20);
+        // The last voucher cannot go: the documents, the balances and the other vouchers went before it.
+        db.exec("CREATE TEMP TRIGGER refuse_last BEFORE DELETE ON GeneralLedger WHEN OLD.id = 3 "
+                "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END");
+        db.commit();
+
+        dialogs.answer(true);
+        dialogs.answer(true, TMainForm::commandPassword());
+        ProgressWatch progress;
+        QTest::keySequence(form, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_R));
+        QCOMPARE(progress.shown.size(), 1);
+        QCOMPARE(dialogs.asked.size(), 3);
+        QVERIFY(dialogs.asked.last().text.startsWith(QStringLiteral("操作失敗, 所有更改已取消.")));
+        QVERIFY(!qobject_cast<QProgressDialog*>(QApplication::activeModalWidget()));
+
+        db.exec("DROP TRIGGER temp.refuse_last");
+        db.rollback();
+        QCOMPARE(books(), before);
+        QVERIFY(ledgerTotals::current(db));
+        QVERIFY(QFile::exists(dataFolderPath(QStringLiteral("images/2.jpg"))));
     }
 
     void passwordChange()

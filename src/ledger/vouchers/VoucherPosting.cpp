@@ -11,6 +11,7 @@
 #include "ledger/vouchers/LedgerSettings.h"
 #include "ledger/vouchers/VoucherRules.h"
 #include "platform/AtomicFile.h"
+#include "store/LedgerTotals.h"
 #include "core/Amounts.h"
 #include "core/Core.h"
 
@@ -433,14 +434,32 @@ int VoucherPosting::moveOpenLines(const dbReference<AccCat>& from, const dbRefer
     return moved;
 }
 
-int VoucherPosting::emptyLedger()
+int VoucherPosting::emptyLedger(const EmptyProgress& progress)
 {
+    // Vouchers per statement: small enough that the progress moves often, large enough that the
+    // statements cost nothing beside the rows.
+    constexpr int run = 1000;
     dbSavepoint savepoint;
-    dbCursor<GeneralLedger> vouchers(dbCursorForUpdate);
-    const int count = vouchers.select();
-    if (count > 0) vouchers.removeAllSelected(); // their lines go with them
+    const int count = [] {
+        dbStatement counted(QStringLiteral("SELECT count(*) FROM GeneralLedger"));
+        return counted.next() ? int(counted.integer(0)) : 0;
+    }(); // ended before the totals' tables are dropped
+    if (progress) progress(0, count);
+    int done = 0;
+    ledgerTotals::rebuildAround(db, [&] {
+        // The lowest oids first; their lines go with them (the lines' reference cascades).
+        dbStatement remove(QStringLiteral("DELETE FROM GeneralLedger WHERE oid IN "
+                                          "(SELECT oid FROM GeneralLedger ORDER BY oid LIMIT ?1)"));
+        remove.bind(1, run);
+        for (int removed = 1; removed > 0;) {
+            removed = remove.execute();
+            remove.reset();
+            done += removed;
+            if (progress && removed > 0) progress(done, count);
+        }
+    });
     savepoint.release();
-    return count;
+    return done;
 }
 
 bool VoucherPosting::removePictureOf(int number)

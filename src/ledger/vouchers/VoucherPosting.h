@@ -154,9 +154,12 @@ struct VoucherPosting {
     // the number of lines moved (0, nothing written, when `to` is no such account). Never commits.
     static int moveOpenLines(const dbReference<AccCat>& from, const dbReference<AccCat>& to);
 
+    // Told how far the reset got: `done` of `count` vouchers removed (0 first, count last).
+    using EmptyProgress = std::function<void(int done, int count)>;
     // Removes every voucher with its lines, closed periods too (the ledger's reset); the number of
-    // vouchers removed. Pictures stay. Never commits.
-    static int emptyLedger();
+    // vouchers removed. Set-wise, a run of vouchers at a time, with the day totals set aside while the
+    // rows go and built once at the end (ledgerTotals::rebuildAround). Pictures stay. Never commits.
+    static int emptyLedger(const EmptyProgress& progress = {});
 
     // ---- accounts a line may post to ------------------------------------------------------------
     // The leaf account with the code (the first stored); none when no leaf account carries it.

@@ -18,6 +18,7 @@
 #include "shell/ALEdit.h"
 #include "shell/DateField.h"
 #include "shell/Dialogs.h"
+#include "store/LedgerTotals.h"
 #include "RecordBuilders.h"
 
 using namespace lumora;
@@ -169,6 +170,7 @@ private Q_SLOTS:
     void exchange();
     void exchangeRefusals();
     void moveOpenLines();
+    void emptyLedgerRunByRun();
 };
 
 void VoucherPostingTest::formTextsAndPostingAgree_data()
@@ -565,6 +567,25 @@ void VoucherPostingTest::moveOpenLines()
     QCOMPARE(codes(2), (QList<int>{1221, 4100}));
     QCOMPARE(codes(3), (QList<int>{1221, 1221, 4100}));
     QVERIFY(VoucherPosting::openLinesOf(cash).empty());
+}
+
+void VoucherPostingTest::emptyLedgerRunByRun()
+{
+    // More vouchers than one statement removes, so the runs after the first are seen too.
+    CompanyFixture f;
+    storeClosing(tavixTDateTime(2023, 12, 31, 23, 59, 0));
+    for (int id = 1; id <= 2001; ++id)
+        storeVoucher(id, tavixTDateTime(2023 + id % 2, 12 - id % 12, 1 + id % 28, 9, 0, 0),
+                     {{1210, id * 0.01}, {4100, -id * 0.01}});
+    db.commit();
+    QList<QPair<int, int>> told;
+    QCOMPARE(VoucherPosting::emptyLedger([&told](int done, int count) { told.append({done, count}); }), 2001);
+    QCOMPARE(told, (QList<QPair<int, int>>{{0, 2001}, {1000, 2001}, {2000, 2001}, {2001, 2001}}));
+    QCOMPARE(voucherCount(), 0);
+    dbStatement left(QStringLiteral("SELECT (SELECT count(*) FROM Voucher) + (SELECT count(*) FROM LedgerDayTotal5)"));
+    QVERIFY(left.next());
+    QCOMPARE(left.integer(0), 0);
+    QVERIFY(ledgerTotals::current(db));
 }
 
 QTEST_MAIN(VoucherPostingTest)
