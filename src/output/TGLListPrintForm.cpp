@@ -31,7 +31,7 @@ public:
             text = Qt::white;
         }
         const QFontMetrics fm(option.font);
-        const QString s = shownText(index.data().toString(), fm, cell.width());
+        const QString s = shownText(index.data().toString(), fm, cell.width(), isFigureColumn(option.widget, index.column()));
         const QPoint at = m_form->textPosition(index.column(), cell, QSize(fm.horizontalAdvance(s), fm.height()));
         p->save();
         p->setClipRect(cell);
@@ -97,6 +97,8 @@ TGLListPrintForm::TGLListPrintForm(QWidget* owner) : TSForm(owner)
     grid->horizontalHeader()->setMinimumSectionSize(0);
     grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     grid->setItemDelegate(new ListPrintCellDelegate(this));
+    // The widths are the printed columns' being set: a figure too wide for one shows "###".
+    grid->setFitsColumns(false);
     layout->addWidget(grid, 1);
 
     printAction = addKeyAction(QStringLiteral("printAction"), QStringLiteral("列印 F11"), QKeySequence(Qt::Key_F11),

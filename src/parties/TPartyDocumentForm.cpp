@@ -220,6 +220,7 @@ void TPartyDocumentForm::buildControls()
     grid = walkGrid;
     grid->setObjectName(QStringLiteral("grid"));
     grid->setColAlignment(pcAmount, Qt::AlignRight | Qt::AlignVCenter);
+    grid->setFigureColumn(pcAmount);
     grid->setFixedHeight(170);
     root->addWidget(grid);
 

@@ -164,6 +164,9 @@ TPartyDocumentListForm::TPartyDocumentListForm(PartyDocumentKind kind, QWidget* 
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     grid->setColAlignment(amountColumn(), Qt::AlignRight | Qt::AlignVCenter);
+    grid->setTitleRows(1);
+    grid->setFigureColumn(4);
+    grid->setFigureColumn(amountColumn());
     grid->verticalHeader()->setDefaultSectionSize(20);
     connect(grid, &QAbstractItemView::doubleClicked, this, [this] {
         if (pickerMode()) {

@@ -156,6 +156,8 @@ TPartyListForm::TPartyListForm(PartyKind kind, QWidget* owner) : TSForm(owner), 
     grid->setSelectionMode(QAbstractItemView::ContiguousSelection);
     for (int c = 0; c < kColumns; ++c) grid->setCell(c, 0, msg(QLatin1String(QByteArray::number(c + 1)), captions[c]));
     grid->setColAlignment(6, Qt::AlignRight | Qt::AlignVCenter);
+    grid->setTitleRows(1);
+    grid->setFigureColumn(6);
     grid->installEventFilter(this);
     layout->addWidget(grid, 1);
 

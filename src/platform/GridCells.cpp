@@ -5,7 +5,10 @@
 #include <QStyle>
 #include <QFontMetrics>
 #include <QHelpEvent>
+#include <QRegularExpression>
 #include <QToolTip>
+
+#include "platform/ColumnFit.h"
 
 namespace {
 // What the style's own drawing of a cell keeps beside its text beyond the grids' margin.
@@ -21,10 +24,25 @@ GridCellDelegate::GridCellDelegate(QObject* parent) : QStyledItemDelegate(parent
 
 QString GridCellDelegate::cutMark() { return QStringLiteral("###"); }
 
-bool GridCellDelegate::isNumberText(const QString& text)
+int GridCellDelegate::textRoom(const QWidget* view)
 {
+    QStyleOptionViewItem option;
+    option.widget = view;
+    return margin + extraMargin(option) + 1; // and the grid line the cell gives up
+}
+
+bool GridCellDelegate::isFigureColumn(const QWidget* view, int col)
+{
+    const ColumnFit* fit = ColumnFit::of(view);
+    return fit && fit->isFigure(col);
+}
+
+bool GridCellDelegate::isFigureText(const QString& text)
+{
+    static const QRegularExpression date(QStringLiteral("^\\d{4}/\\d{1,2}/\\d{1,2}( \\d{1,2}:\\d{2}(:\\d{2})?)?$"));
+    if (date.match(text).hasMatch()) return true;
     int i = 0;
-    const int n = int(text.size());
+    const int n = int(text.size()) - (text.endsWith(QLatin1Char('%')) ? 1 : 0);
     if (i < n && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) ++i;
     const bool parenthesis = i < n && text[i] == QLatin1Char('(');
     if (parenthesis) ++i;
@@ -47,10 +65,11 @@ bool GridCellDelegate::isNumberText(const QString& text)
     return digits && i == n;
 }
 
-QString GridCellDelegate::shownText(const QString& text, const QFontMetrics& fm, int cellWidth)
+QString GridCellDelegate::shownText(const QString& text, const QFontMetrics& fm, int cellWidth, bool figureColumn)
 {
-    // Only a number is ever cut to the mark: other texts are not measured.
-    if (text.isEmpty() || !isNumberText(text) || fm.horizontalAdvance(text) + margin <= cellWidth) return text;
+    // Only a figure of a figure column is ever cut to the mark: other texts are not measured.
+    if (!figureColumn || text.isEmpty() || !isFigureText(text) || fm.horizontalAdvance(text) + margin <= cellWidth)
+        return text;
     return cutMark();
 }
 
@@ -59,7 +78,8 @@ void GridCellDelegate::initStyleOption(QStyleOptionViewItem* option, const QMode
     QStyledItemDelegate::initStyleOption(option, index);
     // A size asked for (no cell yet: no width) is the whole text's.
     if ((option->features & QStyleOptionViewItem::HasDisplay) && option->rect.width() > 0)
-        option->text = shownText(option->text, option->fontMetrics, option->rect.width() - extraMargin(*option));
+        option->text = shownText(option->text, option->fontMetrics, option->rect.width() - extraMargin(*option),
+                                 isFigureColumn(option->widget, index.column()));
 }
 
 bool GridCellDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
@@ -69,7 +89,8 @@ bool GridCellDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, con
         QStyleOptionViewItem shown = option;
         QStyledItemDelegate::initStyleOption(&shown, index);
         const QString text = index.data(Qt::DisplayRole).toString();
-        if (shownText(text, QFontMetrics(shown.font), shown.rect.width() - extraMargin(shown)) != text) {
+        if (shownText(text, QFontMetrics(shown.font), shown.rect.width() - extraMargin(shown),
+                      isFigureColumn(view, index.column())) != text) {
             QToolTip::showText(event->globalPos(), text, view, view->visualRect(index));
             return true;
         }

@@ -1,8 +1,11 @@
 #pragma once
-// How the grids show a number in a cell too narrow for it: "###", as spreadsheets do, with the whole
-// number in the cell's tooltip. A number shown in part is a wrong number, so no grid ever cuts one
-// (left, right or with an ellipsis). Every grid's delegate is a GridCellDelegate; a delegate that
-// paints its cells itself draws `GridCellDelegate::shownText`.
+// How the grids show a figure in a cell too narrow for it: "###", as spreadsheets do, with the whole
+// figure in the cell's tooltip. A figure shown in part is a wrong figure, so no grid ever cuts one
+// (left, right or with an ellipsis). Only a figure column (ColumnFit: amounts, percentages, dates)
+// shows the mark, and only where the user narrowed it by hand: filled, the grid widens it to its
+// figures. Text (ids, codes, phone numbers, names) is never the mark: it is elided or cut at the
+// cell's edge, short of a gap before the next column. Every grid's delegate is a GridCellDelegate; a
+// delegate that paints its cells itself draws `GridCellDelegate::shownText`.
 
 #include <QStyledItemDelegate>
 
@@ -15,14 +18,19 @@ public:
 
     // What a cell shows for "###".
     static QString cutMark();
-    // Room a cell keeps beside its text (left and right together), in pixels.
+    // Room a cell keeps beside its text (left and right together), in pixels: the gap between columns.
     static constexpr int margin = 6;
-    // A number as the grids show one: digits with thousands separators, a decimal point, a sign or
-    // parentheses.
-    static bool isNumberText(const QString& text);
-    // The text a cell `cellWidth` pixels wide shows in the font of `fm`: "###" for a number that does
-    // not fit, else the text itself.
-    static QString shownText(const QString& text, const QFontMetrics& fm, int cellWidth);
+    // The room a column of the view keeps beside its text: the margin, what the view's style adds and
+    // the grid line.
+    static int textRoom(const QWidget* view);
+    // A figure as the grids show one: a number (digits with thousands separators, a decimal point, a
+    // sign or parentheses), a percentage (a number and "%"), a date (yyyy/MM/dd, with a time of day or not).
+    static bool isFigureText(const QString& text);
+    // Whether the cell's column is one of the view's figure columns.
+    static bool isFigureColumn(const QWidget* view, int col);
+    // The text a cell `cellWidth` pixels wide shows in the font of `fm`: "###" for a figure of a figure
+    // column that does not fit, else the text itself (for its painter to elide or cut).
+    static QString shownText(const QString& text, const QFontMetrics& fm, int cellWidth, bool figureColumn);
 
     // A cell that shows "###" has its whole text as its tooltip.
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,

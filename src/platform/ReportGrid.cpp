@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 
+#include "platform/ColumnFit.h"
 #include "platform/GridCells.h"
 
 void setTableFont(ReportTable& table, const QFont& font)
@@ -69,7 +70,8 @@ QVariant ReportTableModel::headerData(int section, Qt::Orientation orientation, 
     return {};
 }
 
-TReportGrid::TReportGrid(QWidget* parent) : QTableView(parent), m_model(new ReportTableModel(this))
+TReportGrid::TReportGrid(QWidget* parent)
+    : QTableView(parent), m_model(new ReportTableModel(this)), m_fit(new ColumnFit(this))
 {
     setModel(m_model);
     verticalHeader()->hide();
@@ -93,17 +95,56 @@ void TReportGrid::setTable(ReportTable t)
     QVector<int> widths;
     QVector<bool> hidden;
     for (int c = 0; c < had; ++c) {
-        widths << columnWidth(c);
+        widths << colWidth(c);
         hidden << isColumnHidden(c);
     }
     const bool captions = t.fixedRows() > 0;
     m_model->setTable(std::move(t));
     horizontalHeader()->setVisible(captions);
-    for (int c = 0; c < m_model->columnCount(); ++c) {
-        setColumnWidth(c, c < had ? widths[c] : table().colWidth(c));
+    const ReportTable& shown = table();
+    const QFont normal = font();
+    QVector<int> needs(shown.colCount(), 0);
+    for (int c = 0; c < shown.colCount(); ++c) {
+        m_fit->setFigure(c, shown.isAmount(c) || shown.isDate(c));
+        if (captions) needs[c] = horizontalHeader()->sectionSizeHint(c);
+        const QString widest = shown.widestSourceFigure(c);
+        if (m_fit->isFigure(c) && !widest.isEmpty()) needs[c] = qMax(needs[c], m_fit->cellWidth(widest, normal));
+    }
+    m_fit->setNeeds(needs);
+    for (int c = 0; c < shown.colCount(); ++c) {
+        setColumnWidth(c, c < had ? widths[c] : shown.colWidth(c));
         setColumnHidden(c, c < had && hidden[c]);
     }
+    measureRows(shown.fixedRows(), shown.heldRowCount());
 }
+
+void TReportGrid::measureRows(int first, int end)
+{
+    const ReportTable& shown = table();
+    QFont bold = font();
+    bold.setBold(true);
+    for (int c = 0; c < shown.colCount(); ++c) {
+        if (!m_fit->isFigure(c)) continue;
+        // Figures of a column differ in width as they differ in length: only the longest few are measured.
+        qsizetype longest = 0;
+        int widest = 0;
+        for (int r = first; r < end; ++r) {
+            const QString text = shown.cell(c, r);
+            if (text.isEmpty() || text.size() + 1 < longest || !GridCellDelegate::isFigureText(text)) continue;
+            longest = qMax(longest, text.size());
+            widest = qMax(widest, m_fit->cellWidth(text, shown.isBold(r) ? bold : font()));
+        }
+        m_fit->need(c, widest);
+    }
+}
+
+void TReportGrid::setRowCells(int row, const QStringList& cells)
+{
+    m_model->setRowCells(row, cells);
+    if (row < table().heldRowCount()) measureRows(row, row + 1);
+}
+
+int TReportGrid::colWidth(int col) const { return isColumnHidden(col) ? 0 : m_fit->setWidth(col); }
 
 int TReportGrid::defaultRowHeight() const { return verticalHeader()->defaultSectionSize(); }
 

@@ -12,6 +12,7 @@
 
 #include "platform/ReportTable.h"
 
+class ColumnFit;
 class QFont;
 
 // The table takes a screen font: its family and its size in pixels.
@@ -41,19 +42,22 @@ class TReportGrid : public QTableView {
 public:
     explicit TReportGrid(QWidget* parent = nullptr);
 
-    // Shows the table. The view keeps the column widths and hidden columns it has; columns it did
-    // not have yet take the table's widths.
+    // Shows the table. The view keeps the column widths set and hidden columns it has; columns it did
+    // not have yet take the table's widths. The amount and date columns widen to their widest figure
+    // (the held rows' and the row source's bound) and every column to its caption (ColumnFit).
     void setTable(ReportTable table);
     const ReportTable& table() const { return m_model->table(); }
     ReportTableModel* tableModel() const { return m_model; }
-    void setRowCells(int row, const QStringList& cells) { m_model->setRowCells(row, cells); }
+    void setRowCells(int row, const QStringList& cells);
 
     // The string grid's accessors, rows counted as in the table.
     int colCount() const { return table().colCount(); }
     int rowCount() const { return table().rowCount(); }
     int fixedRows() const { return table().fixedRows(); }
     QString cell(int col, int row) const { return table().cell(col, row); }
-    int colWidth(int col) const { return columnWidth(col); }
+    // The width set for a column (0 while hidden): what the grid widens from, what a screen stores and
+    // prints; columnWidth() is the width shown.
+    int colWidth(int col) const;
     void setColWidth(int col, int width) { setColumnWidth(col, width); }
     int defaultRowHeight() const;
     void setDefaultRowHeight(int h);
@@ -70,5 +74,9 @@ Q_SIGNALS:
     void cellDoubleClicked(int row, int col);
 
 private:
+    // The room the figures of held rows [first, end) need.
+    void measureRows(int first, int end);
+
     ReportTableModel* m_model;
+    ColumnFit* m_fit;
 };

@@ -24,6 +24,13 @@ public:
     virtual int rowCount() const = 0;
     // The text of one cell, `row` counted from the source's first row.
     virtual QString cell(int col, int row) const = 0;
+    // A figure at least as wide as every figure of the column, known without reading the rows (a grid
+    // sizes its columns by it); empty for none.
+    virtual QString widestFigure(int col) const
+    {
+        Q_UNUSED(col);
+        return {};
+    }
 };
 
 class ReportTable {
@@ -58,6 +65,9 @@ public:
     // The source's rows follow the rows held (replacing an earlier source).
     void setRowSource(std::shared_ptr<const ReportRowSource> source);
     bool hasRowSource() const { return m_source != nullptr; }
+    // The rows held (the source's rows follow them), and the source's widest figure of a column.
+    int heldRowCount() const { return m_rows; }
+    QString widestSourceFigure(int col) const { return m_source ? m_source->widestFigure(col) : QString(); }
     // Formats the source's rows into held cells (for readers that pass over every cell more than once).
     void formatRows();
     // Appends a row; cells past the column count are dropped, missing ones are empty.

@@ -1,5 +1,6 @@
 #include "platform/StringGrid.h"
 
+#include "platform/ColumnFit.h"
 #include "platform/GridCells.h"
 #include "platform/ReportGrid.h"
 
@@ -19,6 +20,9 @@ TStringGrid::TStringGrid(QWidget* parent) : QTableWidget(parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setWordWrap(false);
     setItemDelegate(new GridCellDelegate(this));
+    m_fit = new ColumnFit(this);
+    connect(model(), &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) { measure(topLeft, bottomRight); });
     connect(model(), &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
         for (int r = first; r <= last; ++r) styleRow(r);
     });
@@ -105,6 +109,12 @@ void TStringGrid::setFixedRows(int n)
     restyle();
 }
 
+void TStringGrid::setTitleRows(int n)
+{
+    m_titleRows = qMax(0, n);
+    fitColumns();
+}
+
 void TStringGrid::setFixedCols(int n)
 {
     m_fixedCols = qMax(0, n);
@@ -132,6 +142,35 @@ QTableWidgetItem* TStringGrid::itemAt(int col, int row)
     }
     return it;
 }
+
+void TStringGrid::measure(const QModelIndex& topLeft, const QModelIndex& bottomRight)
+{
+    for (int r = topLeft.row(); r <= bottomRight.row(); ++r)
+        for (int c = topLeft.column(); c <= bottomRight.column(); ++c) {
+            const QTableWidgetItem* it = item(r, c);
+            if (!it || it->text().isEmpty()) continue;
+            if (r < qMax(m_fixedRows, m_titleRows) || (m_fit->isFigure(c) && GridCellDelegate::isFigureText(it->text())))
+                m_fit->need(c, m_fit->cellWidth(it->text(), it->font().resolve(font())));
+        }
+}
+
+void TStringGrid::fitColumns()
+{
+    m_fit->clearNeeds();
+    if (rowCount() > 0 && columnCount() > 0) measure(model()->index(0, 0), model()->index(rowCount() - 1, columnCount() - 1));
+}
+
+int TStringGrid::colWidth(int col) const { return isColumnHidden(col) ? 0 : m_fit->setWidth(col); }
+
+bool TStringGrid::isFigureColumn(int col) const { return m_fit->isFigure(col); }
+
+void TStringGrid::setFigureColumn(int col, bool figure)
+{
+    m_fit->setFigure(col, figure);
+    fitColumns();
+}
+
+void TStringGrid::setFitsColumns(bool on) { m_fit->setEnabled(on); }
 
 QString TStringGrid::cell(int col, int row) const
 {
@@ -172,6 +211,7 @@ void TStringGrid::clearRow(int row)
 void TStringGrid::clearCells()
 {
     for (int r = m_fixedRows; r < rowCount(); ++r) clearRow(r);
+    fitColumns();
 }
 
 void TStringGrid::copyFrom(const TStringGrid& other)
@@ -184,7 +224,11 @@ void TStringGrid::copyFrom(const TStringGrid& other)
     m_colAlign = other.m_colAlign;
     setFont(other.font());
     setDefaultRowHeight(other.defaultRowHeight());
-    for (int c = 0; c < other.colCount(); ++c) setColumnWidth(c, other.colWidth(c));
+    m_fit->clearNeeds();
+    for (int c = 0; c < other.colCount(); ++c) {
+        m_fit->setFigure(c, other.isFigureColumn(c));
+        setColumnWidth(c, other.colWidth(c));
+    }
     for (int r = 0; r < other.rowCount(); ++r)
         for (int c = 0; c < other.colCount(); ++c) {
             const QString t = other.cell(c, r);
@@ -245,7 +289,10 @@ void toGrid(const ReportTable& table, TStringGrid& grid)
     grid.clear();
     grid.setColCount(table.colCount());
     grid.setRowCount(table.rowCount());
-    for (int c = 0; c < table.colCount(); ++c) grid.setColWidth(c, table.colWidth(c));
+    for (int c = 0; c < table.colCount(); ++c) {
+        grid.setFigureColumn(c, table.isAmount(c) || table.isDate(c));
+        grid.setColWidth(c, table.colWidth(c));
+    }
     for (int r = 0; r < table.rowCount(); ++r)
         for (int c = 0; c < table.colCount(); ++c) {
             const QString text = table.cell(c, r);

@@ -1,7 +1,9 @@
 #pragma once
 // A string grid in the manner of the classic desktop grids every screen of the program is built on:
 // cells addressed (column, row), rows counted from 0 with the first `fixedRows` rows acting as the
-// caption rows (bold, not editable), column widths in pixels, a current cell.
+// caption rows (bold, not editable), column widths in pixels, a current cell. The columns widen to
+// their titles and a figure column to its figures (ColumnFit); a column's width set is its width
+// stored.
 // It stands for both the screens' wide-text grids and the report/export grids.
 
 #include <QTableWidget>
@@ -10,6 +12,7 @@
 
 #include "platform/ReportTable.h"
 
+class ColumnFit;
 class QTableView;
 
 class TStringGrid : public QTableWidget {
@@ -23,13 +26,23 @@ public:
 
     int fixedRows() const { return m_fixedRows; }
     void setFixedRows(int n);
+    // The rows that hold the columns' titles (at least the fixed rows): their columns widen to them.
+    void setTitleRows(int n);
     void setFixedCols(int n);
 
     QString cell(int col, int row) const;
     void setCell(int col, int row, const QString& text);
 
-    int colWidth(int col) const { return columnWidth(col); }
+    // The width set for a column (0 while hidden): what the grid widens from, what a screen stores and
+    // prints; columnWidth() is the width shown.
+    int colWidth(int col) const;
     void setColWidth(int col, int width) { setColumnWidth(col, width); }
+    // Figure columns (amounts, percentages, dates): widened to their widest figure, "###" only where
+    // narrowed by hand.
+    bool isFigureColumn(int col) const;
+    void setFigureColumn(int col, bool figure = true);
+    // Off: every column as wide as set (a screen whose widths are what it edits).
+    void setFitsColumns(bool on);
     int defaultRowHeight() const;
     void setDefaultRowHeight(int h);
 
@@ -98,19 +111,25 @@ private:
     int frozenHeight() const;
 
     QTableWidgetItem* itemAt(int col, int row);
+    // The room the cells' texts need: titles and figures.
+    void measure(const QModelIndex& topLeft, const QModelIndex& bottomRight);
+    void fitColumns();
     void styleRow(int row);
     void restyle();
 
     int m_fixedRows = 1;
+    int m_titleRows = 0;
     int m_fixedCols = 0;
     bool m_editable = false;
     QVector<Qt::Alignment> m_colAlign;
     QTableView* m_frozen = nullptr;
+    ColumnFit* m_fit = nullptr;
 };
 
 // The edge between the screens' grids and the report table: a screen that hands its grid to a print
 // or an export converts it here, once. The table gets the grid's cells, column widths (a hidden
 // column 0 wide), fixed rows, row heights, font and the alignment of its right-aligned columns.
 ReportTable fromGrid(const TStringGrid& grid);
-// Shows a table in a grid: sizes, column widths, fixed rows and every cell.
+// Shows a table in a grid: sizes, column widths, figure columns (amounts and dates), fixed rows and
+// every cell.
 void toGrid(const ReportTable& table, TStringGrid& grid);

@@ -64,6 +64,17 @@ public:
         default: return {};
         }
     }
+    // Every line and every running balance lies within the opening and the listed debits and credits
+    // (or the final balance), signs either way; dates are of one length.
+    QString widestFigure(int col) const override
+    {
+        if (col == 0) return tavixTDateTime(dateBound).asYearMonthDayText();
+        return col >= 4 && col <= 6 ? formatAmount(-amountBound) : QString();
+    }
+
+    double amountBound = 0;
+    double dateBound = 0;
+
 private:
     int m_type;
 };
@@ -133,6 +144,8 @@ EnquiryResult AccountEnquiry::run(const EnquiryRequest& request, const ReportTex
         r.debit = roundToLedger(walk.debits());
         r.credit = roundToLedger(walk.credits());
     }
+    rows->amountBound = qMax(std::abs(r.opening) + r.debit + r.credit, std::abs(r.balance));
+    rows->dateBound = request.to.stamp;
     r.vouchers.lines = std::shared_ptr<const AccountLines>(rows, &rows->lines);
     r.numbers.lines = r.vouchers.lines;
     r.table.setRowSource(std::move(rows));

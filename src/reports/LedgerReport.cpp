@@ -1,8 +1,8 @@
 #include "reports/LedgerReport.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
-#include <optional>
 
 #include "ledger/vouchers/LedgerSettings.h"
 #include "ledger/closing/LedgerBalances.h"
@@ -25,11 +25,11 @@ public:
         qint64 code = 0;
         QString name;
         double opening = 0, final = 0;
+        LedgerBalances::LineTotals totals; // the count, debits and credits of its lines
         qint64 lines = 0;
         int first = 0; // its first row
-        // Read when first read: the lines, and their debits and credits.
+        // Read when first read: the lines.
         mutable std::unique_ptr<AccountLines> read;
-        mutable std::optional<LedgerBalances::LineTotals> totals;
     };
     std::vector<Block> blocks;
     LedgerBalances::VoucherRuns vouchers; // of the period
@@ -37,6 +37,8 @@ public:
     QStringList messages; // "1".."33"
     tavixTDateTime from, to;
     int rows = 0;
+    double amountBound = 0; // no figure is wider than it, signed
+
 
     QString t(int key) const { return messages.value(key - 1); }
     int rowCount() const override { return rows; }
@@ -63,16 +65,22 @@ public:
             texts = listed ? QStringList{t(18), t(18), t(18), t(19), t(20), t(21)}
                            : QStringList{t(25), t(25), t(25), t(26), t(27), t(28)};
         else if (at == 4 + n) {
-            if (!b.totals) b.totals = LedgerBalances::lineTotals(dbReference<AccCat>(b.account), vouchers);
             texts = {listed ? t(22) : t(29),
                      listed ? t(23) : t(30),
                      listed ? t(24) : t(31),
-                     formatAmount(b.totals->debits),
-                     formatAmount(b.totals->credits),
+                     formatAmount(b.totals.debits),
+                     formatAmount(b.totals.credits),
                      formatAmount(LedgerBalances::shown(b.final, b.type))};
         } else
             texts = QStringList(6, t(32));
         return texts.value(col);
+    }
+    // An account's lines and running balances lie within its opening, debits and credits (and its final
+    // balance, where a closing in the period sets it anew); dates are of one length.
+    QString widestFigure(int col) const override
+    {
+        if (col == 0) return to.asShortDateText();
+        return col >= 3 ? formatAmount(-amountBound) : QString();
     }
 
 private:
@@ -156,8 +164,9 @@ ReportTable LedgerReport::build(const tavixTDateTime& from, const tavixTDateTime
     table.setDate(0);
     table.appendRow({t(1), t(2), t(3), t(4), t(5), t(6)});
 
-    // Each account's block laid out from the count of its lines and its balances from the kept totals;
-    // the lines and their debits and credits are read when drawn, printed or exported.
+    // Each account's block laid out from the count of its lines (with their debits and credits, from the
+    // account's index) and its balances from the kept totals; the lines are read when drawn, printed or
+    // exported.
     auto rows = std::make_shared<LedgerRows>();
     for (int key = 1; key <= 33; ++key) rows->messages << t(key);
     rows->from = from;
@@ -166,7 +175,7 @@ ReportTable LedgerReport::build(const tavixTDateTime& from, const tavixTDateTime
     rows->closings = AccountWalk::closingValues(from, to);
     const AccountSums openings = LedgerBalances::openingsBefore(from);
     const AccountSums finals = from.stamp <= to.stamp ? LedgerBalances::balancesAt(to) : openings;
-    const std::map<oid_t, qint64> counts = LedgerBalances::lineCounts(rows->vouchers);
+    const std::map<oid_t, LedgerBalances::LineTotals> totals = LedgerBalances::lineTotalsByAccount(rows->vouchers);
     auto find = [](const auto& map, oid_t account) {
         const auto it = map.find(account);
         return it == map.end() ? typename std::decay_t<decltype(map)>::mapped_type() : it->second;
@@ -183,8 +192,11 @@ ReportTable LedgerReport::build(const tavixTDateTime& from, const tavixTDateTime
         b.type = int(leaves.integer(3));
         b.opening = find(openings, b.account);
         b.final = find(finals, b.account);
-        b.lines = find(counts, b.account);
+        b.totals = find(totals, b.account);
+        b.lines = b.totals.lines;
         b.first = row;
+        rows->amountBound = std::max({rows->amountBound, std::abs(b.opening) + b.totals.debits + b.totals.credits,
+                                      std::abs(b.final)});
         row += 6 + int(b.lines);
         rows->blocks.push_back(std::move(b));
     }

@@ -27,7 +27,8 @@ public:
     FrameDelegate(ReportGrid* grid, bool highlight) : GridCellDelegate(grid), m_grid(grid), m_highlight(highlight) {}
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        const QString text = shownText(index.data().toString(), QFontMetrics(option.font), option.rect.width());
+        const QString text = shownText(index.data().toString(), QFontMetrics(option.font), option.rect.width(),
+                                       isFigureColumn(m_grid, index.column()));
         const bool selected = m_highlight && (option.state & QStyle::State_Selected);
         p->save();
         p->fillRect(option.rect, selected ? option.palette.highlight() : option.palette.base());
@@ -37,7 +38,8 @@ public:
         const int w = fm.horizontalAdvance(text);
         const int y = option.rect.top() + (option.rect.height() - fm.height()) / 2;
         const int x = index.column() <= m_grid->lastTextCol() ? option.rect.left() + 1 : option.rect.right() - w - 5;
-        p->setClipRect(option.rect);
+        // A text wider than its cell is cut short of the next column.
+        p->setClipRect(option.rect.adjusted(0, 0, 1 - margin, 0));
         p->drawText(QRect(x, y, qMax(w, 1), fm.height()), Qt::AlignLeft | Qt::AlignTop, text);
         p->restore();
     }

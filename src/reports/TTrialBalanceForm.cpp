@@ -36,6 +36,8 @@ TTrialBalanceForm::TTrialBalanceForm(QWidget* owner) : TSForm(owner)
         g->setColCount(4);
         g->setColAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
         g->setColAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
+        g->setFigureColumn(2);
+        g->setFigureColumn(3);
         g->setSelectionBehavior(QAbstractItemView::SelectRows);
         g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     }

@@ -14,6 +14,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "DrawnTexts.h"
 #include "PageChecks.h"
 #include "PartyFixture.h"
 #include "TestMainWindow.h"
@@ -494,6 +495,28 @@ private Q_SLOTS:
                                     QStringLiteral("大興"), QStringLiteral("1,234.50")})
             QVERIFY2(text.contains(part), qPrintable(part + QStringLiteral(" not in:\n") + text));
         QCOMPARE(text.contains(QStringLiteral("六月貨款")), receivables);
+    }
+
+    // The receivables list at the default widths: every title, the date and an amount past a million read whole.
+    void listTitlesAndFiguresWhole()
+    {
+        PartyFixture f;
+        PartyFixture::addParty(PartyKind::Customer, 0, QStringLiteral("P1"), QStringLiteral("大興"));
+        storeDocument(PartyDocumentKind::Receivable, QStringLiteral("P1"), 7, tavixTDateTime(2024, 6, 3, 9, 0, 0),
+                      QStringLiteral("4100"), QStringLiteral("1234567.5"), QStringLiteral("六月貨款"));
+        db.commit();
+        TReceivableListForm list;
+        list.transDate->setDate(QDate(2024, 1, 1));
+        list.Search();
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QCOMPARE(list.grid->cell(7, 1), QStringLiteral("1,234,567.50"));
+        for (int c = 1; c < list.grid->colCount(); ++c)
+            for (int r : {0, 1}) {
+                if (r == 1 && c != 4 && c != 7) continue;
+                const ShownCell shown = shownCell(list.grid, list.grid->model()->index(r, c));
+                QVERIFY2(shown.whole && shown.text == list.grid->cell(c, r), qPrintable(shown.text));
+            }
     }
 
     // A party id with an apostrophe typed into the list's filter is matched as typed.

@@ -17,6 +17,7 @@
 #include "PageChecks.h"
 #include "PartyFixture.h"
 #include "TestFiles.h"
+#include "DrawnTexts.h"
 #include "TestMainWindow.h"
 #include "WhenModal.h"
 #include "output/TPrintPreviewUForm.h"
@@ -116,6 +117,7 @@ private Q_SLOTS:
     void mailAndWebsiteButtons();
     void categoryButtons();
     void listBalancesAndRefusals();
+    void listShowsTextAsTextAndFiguresWhole();
     void pickerMode();
     void staleCategoryFilter();
     void printAndEnvelope();
@@ -456,6 +458,34 @@ void PartyScreensTest::listBalancesAndRefusals()
     press(&list, Qt::Key_F4);
     QCOMPARE(f.dialogs.texts(), (QStringList{QStringLiteral("沒有選擇資料."), QStringLiteral("沒有選擇資料.")}));
     QCOMPARE(list.totalAmount->text(), QStringLiteral("總金額: 0"));
+    list.reject();
+}
+
+// At the default widths a phone number is text, never "###" (cut short as text is), the balance past a
+// million and every title read whole.
+void PartyScreensTest::listShowsTextAsTextAndFiguresWhole()
+{
+    ScreenFixture f;
+    const oid_t s = PartyFixture::addParty(PartyKind::Supplier, 0, QStringLiteral("S1"), QStringLiteral("大興"),
+                                           1234567.89);
+    dbStatement phone(QStringLiteral("UPDATE Supplier SET telephone = ?1 WHERE oid = ?2"));
+    phone.bind(1, QStringLiteral("0912345678901")).bind(2, qint64(s));
+    phone.execute();
+    db.commit();
+    TSupplierListForm list;
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QCOMPARE(list.grid->cell(5, 1), QStringLiteral("0912345678901"));
+    const ShownCell tel = shownCell(list.grid, list.grid->model()->index(1, 5));
+    QVERIFY2(tel.text.startsWith(QStringLiteral("0912")), qPrintable(tel.text));
+    QCOMPARE(list.grid->colWidth(5), 80);
+    const ShownCell balance = shownCell(list.grid, list.grid->model()->index(1, 6));
+    QCOMPARE(balance.text, QStringLiteral("1,234,567.89"));
+    QVERIFY(balance.whole);
+    for (int c = 1; c < list.grid->colCount(); ++c) {
+        const ShownCell title = shownCell(list.grid, list.grid->model()->index(0, c));
+        QVERIFY2(title.whole && title.text == list.grid->cell(c, 0), qPrintable(title.text));
+    }
     list.reject();
 }
 

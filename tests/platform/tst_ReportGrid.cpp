@@ -1,6 +1,8 @@
 // The report table on a screen: the table model (rows below the captions, captions as the header,
 // alignment and bold rows) and the view's string-grid accessors in table rows.
 
+#include "DrawnTexts.h"
+#include "platform/GridCells.h"
 #include "platform/ReportGrid.h"
 
 #include <QFont>
@@ -33,6 +35,11 @@ struct CountingRows : ReportRowSource {
         return QString("%1:%2").arg(row).arg(col);
     }
 };
+// CountingRows whose second column is an amount no wider than the bound it names.
+struct BoundedRows : CountingRows {
+    using CountingRows::CountingRows;
+    QString widestFigure(int col) const override { return col == 1 ? QString("-88,888,888.88") : QString(); }
+};
 } // namespace
 
 class ReportGridTest : public QObject {
@@ -42,6 +49,7 @@ private Q_SLOTS:
     void viewAccessorsCountTableRows();
     void aLongTableOpensWhole();
     void sourceRowsFormattedWhenRead();
+    void figuresShownWholeUnlessNarrowedByHand();
 };
 
 void ReportGridTest::modelPresentsBodyRowsUnderCaptions()
@@ -189,6 +197,59 @@ void ReportGridTest::sourceRowsFormattedWhenRead()
     QCOMPARE(cut.rowCount(), 1);
     QVERIFY(!cut.hasRowSource());
     QCOMPARE(unread->formatted, 0);
+}
+
+// Filled, the amount column widens to its widest amount and a column to its caption; a column the user
+// narrows by hand keeps the user's width, refilled too, and shows "###" with the amount in its tooltip;
+// the widths set are the ones a screen stores. Rows read as drawn widen by their source's bound, unread.
+void ReportGridTest::figuresShownWholeUnlessNarrowedByHand()
+{
+    ReportTable t = listTable(2);
+    t.setCell(2, 0, QStringLiteral("客戶名稱及備註"));
+    t.setColWidth(2, 40);
+    const QString largest = QStringLiteral("999,999,999,999.99");
+    t.appendRow({"2024/03/09", "3", "大", largest, "103"});
+    TReportGrid grid;
+    grid.resize(900, 300);
+    grid.setTable(t);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    const QModelIndex cell = grid.tableModel()->index(2, 3);
+    ShownCell shown = shownCell(&grid, cell);
+    QCOMPARE(shown.text, largest);
+    QVERIFY(shown.whole);
+    QCOMPARE(shown.tooltip, largest); // every listed cell tells its text
+    const QRect caption(grid.horizontalHeader()->sectionViewportPosition(2), 0, grid.columnWidth(2),
+                        grid.horizontalHeader()->height());
+    QCOMPARE(textIn(drawnTexts(grid.horizontalHeader()->viewport()), caption).text, QStringLiteral("客戶名稱及備註"));
+    QVERIFY(grid.columnWidth(3) > 80);
+    QCOMPARE(grid.colWidth(3), 80);
+    QCOMPARE(grid.colWidth(2), 40);
+
+    dragColumnBorder(&grid, 3, 50);
+    QCOMPARE(grid.columnWidth(3), 50);
+    QCOMPARE(grid.colWidth(3), 50);
+    for (int pass = 0; pass < 2; ++pass) {
+        shown = shownCell(&grid, cell);
+        QCOMPARE(shown.text, QStringLiteral("###"));
+        QCOMPARE(shown.tooltip, largest);
+        QVERIFY(shownCell(&grid, grid.tableModel()->index(0, 3)).whole); // "1.00" fits still
+        grid.setTable(t);
+    }
+    QCOMPARE(grid.columnWidth(3), 50);
+
+    auto source = std::make_shared<BoundedRows>(1000000);
+    ReportTable read({60, 40});
+    read.setAmount(1);
+    read.appendRow({"A", "B"});
+    read.setFixedRows(1);
+    read.setRowSource(source);
+    TReportGrid bounded;
+    bounded.resize(300, 300);
+    bounded.setTable(read);
+    QCOMPARE(source->formatted, 0);
+    QVERIFY(bounded.columnWidth(1) >= QFontMetrics(bounded.font()).horizontalAdvance(QStringLiteral("-88,888,888.88")) +
+                                       GridCellDelegate::margin);
 }
 
 QTEST_MAIN(ReportGridTest)

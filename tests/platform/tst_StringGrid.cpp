@@ -2,11 +2,61 @@
 #include <QTableView>
 #include <QtTest>
 
+#include "DrawnTexts.h"
 #include "platform/StringGrid.h"
 
 class StringGridTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // Filled, a figure column (amount, percentage, date) widens to its widest figure and every column to
+    // its title, from the width set, which stays what the screen stores; a text is never "###", however
+    // narrow its column; emptied, the columns go back to their widths set.
+    void figuresAndTitlesShownWhole()
+    {
+        TStringGrid g;
+        g.setColCount(6);
+        g.setRowCount(3);
+        g.setFixedRows(1);
+        const QVector<int> set{2, 60, 60, 40, 40, 40};
+        for (int c = 0; c < 6; ++c) g.setColWidth(c, set[c]);
+        for (int c : {2, 3, 4}) g.setFigureColumn(c);
+        g.setCell(5, 0, QStringLiteral("供應商編號"));
+        g.setCell(0, 0, QStringLiteral("ID"));
+        const QStringList row{"17", "0912345678", "1,234,567,890.12", "1726.85%", "2024/04/01", "S"};
+        for (int c = 0; c < 6; ++c) g.setCell(c, 1, row[c]);
+        g.resize(700, 200);
+        g.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&g));
+
+        for (int c : {2, 3, 4}) {
+            const ShownCell shown = shownCell(&g, g.model()->index(1, c));
+            QCOMPARE(shown.text, row[c]);
+            QVERIFY2(shown.whole, qPrintable(row[c]));
+        }
+        const ShownCell title = shownCell(&g, g.model()->index(0, 5));
+        QCOMPARE(title.text, QStringLiteral("供應商編號"));
+        QVERIFY(title.whole);
+        // The phone number is text: cut short as text is, never the figures' mark.
+        const ShownCell phone = shownCell(&g, g.model()->index(1, 1));
+        QVERIFY2(phone.text.startsWith(QStringLiteral("09")) && phone.text != row[1], qPrintable(phone.text));
+        QCOMPARE(g.columnWidth(1), 60);
+        QCOMPARE(g.columnWidth(0), 2); // kept out of sight, title and all
+        for (int c = 0; c < 6; ++c) QCOMPARE(g.colWidth(c), set[c]);
+
+        g.setCell(5, 0, QString());
+        g.clearCells();
+        for (int c = 2; c < 6; ++c) QCOMPARE(g.columnWidth(c), set[c]);
+        // The same figures shown from a table: its amount and date columns are the figure columns.
+        ReportTable t({60, 40, 40});
+        t.setAmount(1);
+        t.setDate(2);
+        t.appendRow({"x", "999,999.99", "2024/04/01"});
+        toGrid(t, g);
+        QVERIFY(g.isFigureColumn(1) && g.isFigureColumn(2) && !g.isFigureColumn(0));
+        QCOMPARE(shownCell(&g, g.model()->index(0, 1)).text, QStringLiteral("999,999.99"));
+        QVERIFY(shownCell(&g, g.model()->index(0, 2)).whole);
+    }
+
     void cellsAreAddressedColumnFirst()
     {
         TStringGrid g;

@@ -4,6 +4,7 @@
 // (a document at exactly T too), both twins' rows and detail columns, detail order by the full stamp,
 // and the detail widths shared with the account enquiry.
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QtTest>
@@ -211,6 +212,33 @@ private slots:
         QCOMPARE(none.cell(3, none.rowCount() - 1), QStringLiteral("550.00"));
     }
 
+    // The payables aging at the default widths: each column's title drawn whole in its caption.
+    void agingTitlesWhole()
+    {
+        PartyFixture::addParty(PartyKind::Supplier, sc, QStringLiteral("S"), QStringLiteral("甲"));
+        post(K::Payable, QStringLiteral("S"), at(2024, 3, 10), 1234567.89);
+        TPayReportForm aging;
+        aging.fromDate->setDateTime(QDateTime(QDate(2024, 3, 1), QTime(0, 0)));
+        aging.toDate->setDateTime(QDateTime(QDate(2024, 3, 31), QTime(23, 59, 59, 999)));
+        aging.queryButtonClick();
+        aging.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&aging));
+        QHeaderView* header = aging.grid->horizontalHeader();
+        const QList<DrawnText> drawn = drawnTexts(header->viewport());
+        for (int c = 0; c < aging.grid->colCount(); ++c) {
+            const QRect caption(header->sectionViewportPosition(c), 0, header->sectionSize(c), header->height());
+            if (!header->viewport()->rect().contains(caption)) continue; // scrolled sideways out of sight
+            const DrawnText title = textIn(drawn, caption);
+            QCOMPARE(title.text, aging.grid->cell(c, 0));
+            QVERIFY2(title.rect.left() >= caption.left() && title.rect.right() <= caption.right() + 1,
+                     qPrintable(title.text));
+        }
+        QCOMPARE(aging.grid->cell(0, 0), QStringLiteral("供應商編號"));
+        const ShownCell owed = shownCell(aging.grid, aging.grid->model()->index(0, 3));
+        QCOMPARE(owed.text, QStringLiteral("1,234,567.89"));
+        QVERIFY(owed.whole);
+    }
+
     // On the screen the total's caption is drawn whole in its cell at the default widths, a balance
     // in too narrow a column as "###"; the detail
     // exported from its print preview carries every column, the hidden sort column "T" with its title.
@@ -234,12 +262,12 @@ private slots:
         const ShownCell caption = shownCell(form.grid, form.grid->model()->index(total - 1, 2));
         QCOMPARE(caption.text, QStringLiteral("今期應收總額:"));
         QVERIFY(caption.whole);
-        // The balance column narrowed below its amount: "###", the amount in the tooltip.
-        form.grid->setColWidth(3, 30);
+        // The balance column narrowed by hand below its amount: "###", the amount in the tooltip.
+        dragColumnBorder(form.grid, 3, 30);
         const ShownCell balance = shownCell(form.grid, form.grid->model()->index(total - 1, 3));
         QCOMPARE(balance.text, QStringLiteral("###"));
         QCOMPARE(balance.tooltip, QStringLiteral("150.00"));
-        form.grid->setColWidth(3, 100);
+        dragColumnBorder(form.grid, 3, 100);
 
         form.dcButtonClick();
         QVERIFY(form.grid->isColumnHidden(7));

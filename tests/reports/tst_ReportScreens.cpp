@@ -10,6 +10,7 @@
 
 #include "CompanyFixture.h"
 #include "DialogDriver.h"
+#include "DrawnTexts.h"
 #include "GoldenPrints.h"
 #include "RecordBuilders.h"
 #include "WhenModal.h"
@@ -17,6 +18,7 @@
 #include "ledger/closing/YearEndRules.h"
 #include "ledger/vouchers/TGeneralLedgerForm.h"
 #include "output/TPrintPreviewUForm.h"
+#include "platform/GridCells.h"
 #include "platform/StringGrid.h"
 #include "platform/Workbook.h"
 #include "reports/ReportFrame.h"
@@ -86,6 +88,27 @@ void openEnquiry(TCheckLedgerForm& e)
     e.sortBy->setCurrentIndex(1);
     e.queryButtonClick();
     e.grid->setFocus();
+}
+
+// Every figure of the view's columns `cols` in the rows in sight: drawn whole in its cell, short of the
+// cell's right edge by a gap; a failure names the table row and column.
+QString figuresCut(ReportGrid* grid, const QList<int>& cols)
+{
+    const QList<DrawnText> drawn = drawnTexts(grid->viewport());
+    QStringList cut;
+    for (int r = grid->fixedRows(); r < grid->rowCount(); ++r)
+        for (int c : cols) {
+            const QModelIndex index = grid->model()->index(r - grid->fixedRows(), c);
+            const QRect cell = grid->visualRect(index);
+            if (!grid->viewport()->rect().contains(cell)) continue;
+            const QString text = grid->cell(c, r);
+            if (text.isEmpty() || !GridCellDelegate::isFigureText(text)) continue;
+            const DrawnText d = textIn(drawn, cell);
+            if (d.text != text || d.visible().width() + 0.5 < d.rect.width() || d.rect.left() < cell.left() ||
+                d.rect.right() + 3 > cell.right() + 1)
+                cut << QStringLiteral("%1,%2 \"%3\" drawn \"%4\"").arg(r).arg(c).arg(text, d.text);
+        }
+    return cut.join(QLatin1Char('\n'));
 }
 
 } // namespace
@@ -424,6 +447,55 @@ private slots:
             QCOMPARE(b.windowTitle(), QStringLiteral("資產負債月表"));
             QCOMPARE(b.dateLine, QStringLiteral("截至: ") + tavixTDateTime(2024, 3, 31, 0, 0, 0).asShortDateText());
         }
+    }
+
+    // Balances past a million, a change of five figures and every date read whole at the default widths
+    // in the enquiry, the ledger report and the comparison, each a gap from the next column; the widths
+    // stored stay the defaults.
+    void figuresReadWhole()
+    {
+        voucher(20, tavixTDateTime(2024, 4, 2, 9, 0, 0), 1210, 3210, 1726850, QStringLiteral("增資"));
+        db.commit();
+
+        TCheckLedgerForm e;
+        openEnquiry(e);
+        e.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&e));
+        QCOMPARE(e.grid->cell(6, e.grid->rowCount() - 1), QStringLiteral("1,733,315.25"));
+        QVERIFY2(figuresCut(e.grid, {0, 4, 5, 6}).isEmpty(), qPrintable(figuresCut(e.grid, {0, 4, 5, 6})));
+        for (int c = 0; c < 7; ++c) QCOMPARE(e.grid->colWidth(c), AccountEnquiry::defaultWidths()[c]);
+        e.reject();
+
+        TLedgerReporttForm report;
+        report.fromDate->setDateTime(QDateTime(QDate(2024, 4, 1), QTime(0, 0)));
+        report.toDate->setDateTime(QDateTime(QDate(2024, 4, 30), QTime(23, 59, 59, 999)));
+        report.queryButtonClick();
+        report.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&report));
+        int line = 1;
+        while (line < report.grid->rowCount() && report.grid->cell(1, line) != QStringLiteral("20")) ++line;
+        QVERIFY(line < report.grid->rowCount());
+        report.grid->scrollTo(report.grid->model()->index(line - 1, 0));
+        QVERIFY2(figuresCut(report.grid, {0, 1, 3, 4, 5}).isEmpty(),
+                 qPrintable(figuresCut(report.grid, {0, 1, 3, 4, 5})));
+        // The date and the voucher number are two texts apart.
+        const QList<DrawnText> drawn = drawnTexts(report.grid->viewport());
+        const DrawnText date = textIn(drawn, report.grid->visualRect(report.grid->model()->index(line - 1, 0)));
+        const DrawnText number = textIn(drawn, report.grid->visualRect(report.grid->model()->index(line - 1, 1)));
+        QCOMPARE(date.text, QStringLiteral("2024/04/02"));
+        QCOMPARE(number.text, QStringLiteral("20"));
+        QVERIFY(date.rect.right() + 3 < number.rect.left());
+
+        TBalanceSheetForm b;
+        f.dialogs.answer(true, QStringLiteral("2"));
+        f.dialogs.answer(true, QStringLiteral("2024/05/31"));
+        b.yearButton->click();
+        b.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&b));
+        int cash = 1;
+        while (cash < b.grid->rowCount() && !b.grid->cell(0, cash).contains(QStringLiteral("1210"))) ++cash;
+        QCOMPARE(b.grid->table().row(cash).mid(1), QStringList({"5,000.00", "1,733,315.25", "1,728,315.25", "34566.31"}));
+        QVERIFY2(figuresCut(b.grid, {1, 2, 3, 4}).isEmpty(), qPrintable(figuresCut(b.grid, {1, 2, 3, 4})));
     }
 
     // A width the user dragged is there again when the screen opens next.

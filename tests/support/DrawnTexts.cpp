@@ -3,10 +3,12 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QHeaderView>
 #include <QHelpEvent>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QTableView>
 #include <QTest>
 #include <QToolTip>
 #include <QWidget>
@@ -117,4 +119,16 @@ ShownCell shownCell(QAbstractItemView* view, const QModelIndex& index)
     out.tooltip = QToolTip::isVisible() ? QToolTip::text() : QString();
     QToolTip::hideText();
     return out;
+}
+
+void dragColumnBorder(QTableView* view, int col, int width)
+{
+    QHeaderView* header = view->horizontalHeader();
+    QWidget* captions = header->viewport();
+    const int y = header->height() / 2;
+    const QPoint border(header->sectionViewportPosition(col) + header->sectionSize(col) - 1, y);
+    const QPoint to = border + QPoint(width - header->sectionSize(col), 0);
+    QTest::mousePress(captions, Qt::LeftButton, {}, border);
+    QTest::mouseMove(captions, to);
+    QTest::mouseRelease(captions, Qt::LeftButton, {}, to);
 }

@@ -35,3 +35,8 @@ struct ShownCell {
     QString tooltip;   // what a hover over the cell shows
 };
 ShownCell shownCell(QAbstractItemView* view, const QModelIndex& index);
+
+class QTableView;
+
+// The user drags the right border of a column's caption to make it `width` pixels wide.
+void dragColumnBorder(QTableView* view, int col, int width);

@@ -381,23 +381,17 @@ LedgerBalances::LineTotals LedgerBalances::lineTotals(const dbReference<AccCat>&
     return toAmounts(totals);
 }
 
-std::map<oid_t, qint64> LedgerBalances::lineCounts(const VoucherRuns& vouchers)
+std::map<oid_t, LedgerBalances::LineTotals> LedgerBalances::lineTotalsByAccount(const VoucherRuns& vouchers)
 {
-    std::map<oid_t, qint64> counts;
-    if (vouchers.runs.empty()) return counts;
+    std::map<oid_t, LineTotals> totals;
+    if (vouchers.runs.empty()) return totals;
     dbStatement accounts(QStringLiteral("SELECT oid FROM AccCat ORDER BY oid"));
-    dbStatement st(
-        QStringLiteral("SELECT count(*) FROM Voucher WHERE accCat = ?1 AND generalLedger BETWEEN ?2 AND ?3"));
     while (accounts.next()) {
-        qint64 n = 0;
-        for (const auto& [first, last] : vouchers.runs) {
-            st.reset();
-            st.bind(1, accounts.integer(0)).bind(2, first).bind(3, last);
-            if (st.next()) n += st.integer(0);
-        }
-        if (n > 0) counts[oid_t(accounts.integer(0))] = n;
+        const oid_t account = oid_t(accounts.integer(0));
+        const LineTotals t = lineTotals(dbReference<AccCat>(account), vouchers);
+        if (t.lines > 0) totals[account] = t;
     }
-    return counts;
+    return totals;
 }
 
 std::vector<oid_t> LedgerBalances::linesOf(const dbReference<AccCat>& account,

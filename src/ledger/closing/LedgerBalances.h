@@ -97,8 +97,9 @@ public:
     // the cost is the account's lines and the smaller side of the book.
     static LineTotals lineTotals(const dbReference<AccCat>& account, const tavixTDateTime& from,
                                  const tavixTDateTime& to, qint64* vouchers);
-    // The count of every account's lines on those vouchers (accounts without lines absent).
-    static std::map<oid_t, qint64> lineCounts(const VoucherRuns& vouchers);
+    // The count, debits and credits of every account's lines on those vouchers (accounts without lines
+    // absent), each account's from its index alone.
+    static std::map<oid_t, LineTotals> lineTotalsByAccount(const VoucherRuns& vouchers);
 
     // The account's voucher lines (Voucher oids) in the period.
     static std::vector<oid_t> linesOf(const dbReference<AccCat>& account, const std::optional<tavixTDateTime>& after,

@@ -122,7 +122,11 @@ TQuickForm::TQuickForm(QWidget* owner) : TSForm(owner)
         grid->setCell(c, 0, msg(captions[c]));
         grid->setColWidth(c, quickGridDefaultWidths[size_t(c)]);
     }
-    for (int c = qOut; c <= qBalance; ++c) grid->setColAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+    for (int c = qOut; c <= qBalance; ++c) {
+        grid->setColAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+        grid->setFigureColumn(c);
+    }
+    grid->setFigureColumn(qDate);
     root->addWidget(grid);
 
     PopupMenu1 = new QMenu(this);

@@ -1,5 +1,6 @@
 #include "ledger/vouchers/ColumnWidths.h"
 
+#include "platform/ColumnFit.h"
 #include "platform/StringGrid.h"
 #include "shell/TSForm.h"
 #include "store/Store.h"
@@ -45,7 +46,9 @@ QVector<int> gridColumnWidths(const QTableView& grid)
 {
     QVector<int> widths;
     const int columns = grid.model() ? grid.model()->columnCount() : 0;
-    for (int c = 0; c < columns; ++c) widths << grid.columnWidth(c);
+    const ColumnFit* fit = ColumnFit::of(&grid);
+    for (int c = 0; c < columns; ++c)
+        widths << (fit && !grid.isColumnHidden(c) ? fit->setWidth(c) : grid.columnWidth(c));
     return widths;
 }
 

@@ -15,7 +15,8 @@ class TStringGrid;
 QVector<int> loadColumnWidths(int type, QVector<int> widths, bool createMissing);
 // Writes the widths back into the stored rows of `type` (rows of columns beyond `widths` are left).
 void storeColumnWidths(int type, const QVector<int>& widths);
-// The grid's column widths, first column first.
+// The grid's column widths as set (by the screen or the user, not as widened to their figures), first
+// column first.
 QVector<int> gridColumnWidths(const QTableView& grid);
 // Stores the grid's widths into the type's rows and commits them.
 void commitColumnWidths(int type, const QTableView& grid);

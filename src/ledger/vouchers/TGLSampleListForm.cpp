@@ -48,6 +48,8 @@ TGLSampleListForm::TGLSampleListForm(QWidget* owner) : TSForm(owner)
     }
     grid->setColAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
     grid->setColAlignment(4, Qt::AlignRight | Qt::AlignVCenter);
+    grid->setFigureColumn(3);
+    grid->setFigureColumn(4);
     connect(grid, &QTableWidget::cellDoubleClicked, this, [this] { YesButtonClick(); });
 
     auto* bottom = new QHBoxLayout;

@@ -110,11 +110,12 @@ public:
         painter->setPen(Qt::black);
         painter->setFont(option.font);
         const QString text = shownText(index.data(Qt::DisplayRole).toString(), QFontMetrics(option.font),
-                                       option.rect.width());
+                                       option.rect.width(), isFigureColumn(option.widget, col));
         if (col >= colDebit) {
             painter->drawText(option.rect.adjusted(0, 0, -5, 0), Qt::AlignRight | Qt::AlignVCenter, text);
         } else {
-            painter->drawText(option.rect.adjusted(2, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop, text);
+            // A text wider than its cell is cut short of the next column.
+            painter->drawText(option.rect.adjusted(2, 2, 2 - margin, 0), Qt::AlignLeft | Qt::AlignTop, text);
         }
         painter->setPen(option.palette.color(QPalette::Mid));
         painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
@@ -242,6 +243,8 @@ void TGeneralLedgerForm::buildControls()
     grid = walkGrid;
     grid->setObjectName(QStringLiteral("grid"));
     grid->setFixedHeight(240);
+    grid->setFigureColumn(colDebit);
+    grid->setFigureColumn(colCredit);
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
     root->addWidget(grid);
 

@@ -300,9 +300,10 @@ private slots:
             for (const auto& totals : {LedgerBalances::lineTotals(accountByCode(1210), runs),
                                        LedgerBalances::lineTotals(accountByCode(1210), from, to, &vouchers)})
                 QVERIFY2(totals.lines == c.lines && totals.debits == c.debits && totals.credits == c.credits, c.name);
-            const std::map<oid_t, qint64> counts = LedgerBalances::lineCounts(runs);
-            QCOMPARE(counts.count(accountByCode(4100).getOid()) ? counts.at(accountByCode(4100).getOid()) : 0,
-                     c.lines);
+            const auto every = LedgerBalances::lineTotalsByAccount(runs);
+            const auto income = every.find(accountByCode(4100).getOid());
+            const LedgerBalances::LineTotals other = income == every.end() ? LedgerBalances::LineTotals() : income->second;
+            QVERIFY2(other.lines == c.lines && other.debits == c.credits && other.credits == c.debits, c.name);
             qint64 inside = 0;
             for (const auto& [day, amount] : c.vouchers) inside += day ? 1 : 0;
             QCOMPARE(runs.vouchers, inside);

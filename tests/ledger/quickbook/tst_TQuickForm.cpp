@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include "CompanyFixture.h"
+#include "DrawnTexts.h"
 #include "PageChecks.h"
 #include "RecordBuilders.h"
 #include "WhenModal.h"
@@ -33,6 +34,7 @@ private Q_SLOTS:
     void takesTheNumbersF3Offers();
     void badWorkbooks();
     void closingKeepsWidths();
+    void figuresReadWhole();
     void typedAmounts_data();
     void typedAmounts();
 };
@@ -239,6 +241,38 @@ void TQuickFormTest::closingKeepsWidths()
     }
     db.rollback();
     QCOMPARE(loadColumnWidths(24, QVector<int>(7, 0), false).value(1), 222);
+}
+
+// Balances past a million and the typed amounts and dates read whole at the default widths; the widths
+// stored stay the defaults.
+void TQuickFormTest::figuresReadWhole()
+{
+    CompanyFixture f({.now = QDateTime(QDate(2024, 3, 20), QTime(9, 0)), .scriptedDialogs = true});
+    storeVoucher(50, tavixTDateTime(QDate(2024, 3, 1)), {{1210, 1300000}, {3210, -1300000}});
+    db.commit();
+    TQuickForm form;
+    QVERIFY(showOnCash(form));
+    const QVector<int> set = gridColumnWidths(*form.grid);
+    QTest::keyClick(form.remark, Qt::Key_Return);
+    for (const char* keys : {"6100", "5", "", "1,250,000.5"}) {
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(keys));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }
+    QuickRows rows = form.rows();
+    rows[2] = QuickRow{"4100", "銷售收入", "2024/03/06", "貨款", "", "12,345,678.9", ""};
+    form.setRows(rows);
+    form.CalculateBalances();
+    QCOMPARE(form.grid->cell(qBalance, 2), QStringLiteral("12,395,678.40"));
+    for (int r : {1, 2})
+        for (int c : {int(qDate), int(qOut), int(qIn), int(qBalance)}) {
+            const QModelIndex cell = form.grid->model()->index(r, c);
+            form.grid->scrollTo(cell); // the grid scrolls sideways where the window is too narrow
+            const ShownCell shown = shownCell(form.grid, cell);
+            QVERIFY2(shown.text == form.grid->cell(c, r) && shown.whole,
+                     qPrintable(QStringLiteral("%1,%2 %3").arg(r).arg(c).arg(shown.text)));
+        }
+    QCOMPARE(gridColumnWidths(*form.grid), set);
+    form.reject();
 }
 
 void TQuickFormTest::typedAmounts_data()

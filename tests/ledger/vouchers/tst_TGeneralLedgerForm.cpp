@@ -477,36 +477,43 @@ void GeneralLedgerFormTest::picturePanelAndColumnWidths()
     QCOMPARE(widths.select(q), 5);
 }
 
-// The largest amount the ledger takes, typed into a debit cell: at the default width the cell shows
-// "###" with the whole amount in its tooltip, never a part of it; a cell wide enough shows it whole.
+// The largest amount the ledger takes, typed into a debit cell: the column widens to it and the cell
+// shows it whole at the default widths, with a gap before the credit column; the width stored stays the
+// one set, and the form opens at it again.
 void GeneralLedgerFormTest::largestAmountNeverShownCut()
 {
     CompanyFixture f;
-    TGeneralLedgerForm form;
-    form.FillAccountTabs();
-    form.show();
-    QApplication::setActiveWindow(&form);
-    QVERIFY(QTest::qWaitForWindowActive(&form));
-    form.grid->setFocus();
-    form.grid->setCurrentCell(1, 0);
-    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("1210"));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // code -> description
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // description -> debit
-    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("999,999,999,999.99"));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    const QString amount = QStringLiteral("999,999,999,999.99");
-    QCOMPARE(form.grid->cell(3, 1), amount);
-    QCOMPARE(form.grid->colWidth(3), 90);
+    {
+        TGeneralLedgerForm form;
+        form.FillAccountTabs();
+        form.show();
+        QApplication::setActiveWindow(&form);
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        form.grid->setFocus();
+        form.grid->setCurrentCell(1, 0);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("1210"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // code -> description
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // description -> debit
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("999,999,999,999.99"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        const QString amount = QStringLiteral("999,999,999,999.99");
+        QCOMPARE(form.grid->cell(3, 1), amount);
+        QCOMPARE(form.grid->colWidth(3), 90);
+        QVERIFY(form.grid->columnWidth(3) > 90);
 
-    const QModelIndex debit = form.grid->model()->index(1, 3);
-    ShownCell shown = shownCell(form.grid, debit);
-    QCOMPARE(shown.text, QStringLiteral("###"));
-    QCOMPARE(shown.tooltip, amount);
-    form.grid->setColWidth(3, 200);
-    shown = shownCell(form.grid, debit);
-    QCOMPARE(shown.text, amount);
-    QVERIFY(shown.whole);
-    QCOMPARE(shown.tooltip, QString()); // nothing hidden, nothing to tell
+        const QModelIndex debit = form.grid->model()->index(1, 3);
+        const ShownCell shown = shownCell(form.grid, debit);
+        QCOMPARE(shown.text, amount);
+        QVERIFY(shown.whole);
+        QCOMPARE(shown.tooltip, QString()); // nothing hidden, nothing to tell
+        const QRect credit = form.grid->visualRect(form.grid->model()->index(1, 4));
+        QVERIFY(textIn(drawnTexts(form.grid->viewport()), form.grid->visualRect(debit)).rect.right() + 3 <
+                credit.left());
+        form.reject();
+    }
+    TGeneralLedgerForm again;
+    QCOMPARE(again.grid->colWidth(3), 90);
+    QCOMPARE(again.grid->columnWidth(3), 90);
 }
 
 QTEST_MAIN(GeneralLedgerFormTest)

@@ -239,31 +239,38 @@ void TGeneralLedgerListFormTest::searchFromTheFilters()
     QCOMPARE(list.listAmount->text(), QStringLiteral("數量: 1"));
 }
 
-// A voucher of the largest amount the ledger takes, listed at the default widths: its amount cell
-// shows "###" with the whole amount in its tooltip; wide enough, the amount whole.
+// A voucher of the largest amount the ledger takes, listed at the default widths: its amount and date
+// read whole, the column wider than its width set. Narrowed by hand below the amount: "###" with the
+// whole amount in its tooltip, a listed amount that fits whole; the user's width is the one stored.
 void TGeneralLedgerListFormTest::largestAmountNeverShownCut()
 {
     ListFixture f;
     addVoucher(5, tavixTDateTime(2024, 3, 5, 9, 0, 0), QStringLiteral("五"), 999999999999.99);
     db.commit();
-    TGeneralLedgerListForm list;
-    list.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    auto list = std::make_unique<TGeneralLedgerListForm>();
+    list->show();
+    QVERIFY(QTest::qWaitForWindowExposed(list.get()));
     const QString amount = QStringLiteral("999,999,999,999.99");
-    QCOMPARE(column(*list.grid, 3).last(), amount);
-    QCOMPARE(list.grid->colWidth(3), 100);
-    const QModelIndex cell = list.grid->model()->index(list.grid->rowCount() - 2, 3);
-    ShownCell shown = shownCell(list.grid, cell);
-    QCOMPARE(shown.text, QStringLiteral("###"));
-    QCOMPARE(shown.tooltip, amount);
-    // A listed amount that fits is drawn whole.
-    shown = shownCell(list.grid, list.grid->model()->index(0, 3));
-    QCOMPARE(shown.text, QStringLiteral("10.00"));
-    QVERIFY(shown.whole);
-    list.grid->setColWidth(3, 220);
-    shown = shownCell(list.grid, cell);
+    QCOMPARE(column(*list->grid, 3).last(), amount);
+    const QModelIndex cell = list->grid->model()->index(list->grid->rowCount() - 2, 3);
+    ShownCell shown = shownCell(list->grid, cell);
     QCOMPARE(shown.text, amount);
     QVERIFY(shown.whole);
+    QVERIFY(shownCell(list->grid, list->grid->model()->index(0, 0)).whole); // the date
+    QVERIFY(list->grid->columnWidth(3) > 100);
+    QCOMPARE(list->grid->colWidth(3), 100);
+
+    dragColumnBorder(list->grid, 3, 60);
+    shown = shownCell(list->grid, cell);
+    QCOMPARE(shown.text, QStringLiteral("###"));
+    QCOMPARE(shown.tooltip, amount);
+    shown = shownCell(list->grid, list->grid->model()->index(0, 3));
+    QCOMPARE(shown.text, QStringLiteral("10.00"));
+    QVERIFY(shown.whole);
+    list->closeAction->trigger();
+    list.reset();
+    TGeneralLedgerListForm again;
+    QCOMPARE(again.grid->colWidth(3), 60);
 }
 
 void TGeneralLedgerListFormTest::changeThroughTheVoucherForm()
