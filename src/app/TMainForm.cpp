@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "ledger/vouchers/VoucherPosting.h"
 #include "parties/PartyPosting.h"
 #include "platform/ProgramTemporary.h"
 #include "shell/ALEdit.h"
@@ -545,6 +546,8 @@ void TMainForm::FormShow()
             openDataFolderPage(QStringLiteral("help/index.htm"));
         }
         showCompanyName(config->companyName);
+        // Pictures a killed run left on their way to the names of a committed move take them now.
+        if (!db.isReadOnly()) VoucherPosting::finishPictureMoves();
 
         dbCursor<AccValue> settings;
         if (settings.select() > 0) decimalPlaces = settings->dec_len;

@@ -1,6 +1,7 @@
 // The main window's start-up road in company folders of their own.
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QMenu>
 #include <QProcess>
@@ -14,12 +15,17 @@
 #include <string>
 
 #include "AppTestSupport.h"
+#include "RecordBuilders.h"
 #include "TestFiles.h"
 #include "ledger/accounts/ChartOfAccounts.h"
+#include "ledger/vouchers/VoucherPosting.h"
 #include "platform/ProgramTemporary.h"
+#include "reports/ReportFrame.h"
+#include "reports/TCheckLedgerForm.h"
 #include "shell/ALEdit.h"
 #include "core/Amounts.h"
 #include "app/DataUpgrade.h"
+#include "shell/DateField.h"
 #include "shell/Dialogs.h"
 #include "app/PasswordHash.h"
 #include "shell/Services.h"
@@ -29,6 +35,7 @@
 using namespace apptest;
 using lumora::ChartOfAccounts;
 using lumora::PasswordHash;
+using lumora::VoucherPosting;
 
 namespace {
 const QDateTime kNow(QDate(2024, 6, 15), QTime(9, 0));
@@ -228,6 +235,79 @@ private Q_SLOTS:
         left.removeAll(QStringLiteral("Shop.tav-wal"));
         left.sort();
         QCOMPARE(left, expected);
+    }
+
+    // The account enquiry's move (F4) of voucher 15 ("fifteen") down to 16 ("sixteen"), with the
+    // pictures given ("<number>.jpg <content>"), in a child process killed (kill -9) at a step of the
+    // move. Once the company is started again the move is whole (committed) or absent, each picture
+    // belongs to its own voucher, the folder holds nothing else and nothing is left for the next start.
+    void killedMoveIsWholeAtStart_data()
+    {
+        QTest::addColumn<QStringList>("pictures");
+        QTest::addColumn<QString>("killedAt"); // empty: the move runs through
+        QTest::addColumn<bool>("moved");
+        const QStringList both{"15.jpg A", "16.jpg B"}, alike{"15.jpg A", "16.jpg A"};
+        QTest::newRow("before the commit") << both << "recorded" << false;
+        QTest::newRow("after the commit") << both << "finishing" << true;
+        QTest::newRow("one picture aside") << both << "renamed1" << true;
+        QTest::newRow("both pictures aside") << both << "renamed2" << true;
+        QTest::newRow("one at its new name") << both << "renamed3" << true;
+        QTest::newRow("all renamed, record not cleared") << both << "finished" << true;
+        QTest::newRow("not killed") << both << "" << true;
+        QTest::newRow("a single picture aside") << QStringList{"16.jpg B"} << "renamed1" << true;
+        QTest::newRow("alike pictures, one at its new name") << alike << "renamed3" << true;
+        QTest::newRow("alike pictures, record not cleared") << alike << "finished" << true;
+    }
+
+    void killedMoveIsWholeAtStart()
+    {
+        QFETCH(QStringList, pictures);
+        QFETCH(QString, killedAt);
+        QFETCH(bool, moved);
+        const QString dir = newCompany(QStringLiteral("Shop"));
+        const QString images = dir + QStringLiteral("/db/images");
+        start(dir);
+        storeVoucher(15, tavixTDateTime(2024, 5, 3, 9, 0, 0), QStringLiteral("fifteen"),
+                     {{1210, 15.0, QString()}, {4100, -15.0, QString()}});
+        storeVoucher(16, tavixTDateTime(2024, 5, 4, 9, 30, 0), QStringLiteral("sixteen"),
+                     {{1210, 16.0, QString()}, {4100, -16.0, QString()}});
+        db.commit();
+        db.close();
+        delete form;
+        form = nullptr;
+        QVERIFY(QDir().mkpath(images));
+        for (const QString& p : pictures)
+            QVERIFY(writeFileBytes(images + u'/' + p.section(u' ', 0, 0), p.section(u' ', 1).toUtf8()));
+
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--move"), dir, killedAt});
+        QVERIFY(child.waitForFinished(60000));
+        if (killedAt.isEmpty()) {
+            QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(child.exitCode(), 0);
+        } else {
+            QCOMPARE(child.exitStatus(), QProcess::CrashExit); // it reached the step
+        }
+
+        start(dir);
+        QCOMPARE(int(form->startState()), int(TMainForm::StartState::Running));
+        const int fifteen = moved ? 16 : 15, sixteen = moved ? 15 : 16;
+        QCOMPARE(storedVoucher(fifteen).header.remark, QStringLiteral("fifteen"));
+        QCOMPARE(storedVoucher(sixteen).header.remark, QStringLiteral("sixteen"));
+        QStringList expected, found;
+        for (const QString& p : pictures)
+            expected << QStringLiteral("%1.jpg %2").arg(p.startsWith(QStringLiteral("15.")) ? fifteen : sixteen)
+                            .arg(p.section(u' ', 1));
+        for (const QString& name : filesIn(images))
+            found << name + u' ' + QString::fromUtf8(readFileBytes(images + u'/' + name));
+        expected.sort();
+        found.sort();
+        QCOMPARE(found, expected);
+        db.rollback(); // the start committed the end of the move
+        dbStatement recorded(QStringLiteral("SELECT count(*) FROM PictureMove"));
+        QVERIFY(recorded.next());
+        QCOMPARE(recorded.integer(0), 0);
     }
 
     // A company whose data folder and file are marked read-only starts and reads (for root too);
@@ -546,6 +626,43 @@ static int leaveTemporaries(const QString& folder)
     return 2;
 }
 
+// "--move <company folder> <step>": the account enquiry of 1210 moves voucher 15 (its first row) down
+// with F4 as a person does, and the process kills itself (kill -9) at the named step of the move:
+// "recorded", "finishing", "renamed<n>" or "finished" (empty: none).
+static int moveAndStop(const QString& dir, const QByteArray& step)
+{
+    static QByteArray stopAt;
+    stopAt = step;
+    VoucherPosting::setPictureStepObserver([](VoucherPosting::PictureStep at, int count) {
+        using Step = VoucherPosting::PictureStep;
+        const QByteArray name = at == Step::Recorded    ? QByteArray("recorded")
+                                : at == Step::Finishing ? QByteArray("finishing")
+                                : at == Step::Renamed   ? "renamed" + QByteArray::number(count)
+                                                        : QByteArray("finished");
+        if (name == stopAt) std::raise(SIGKILL);
+    });
+    ScriptedDialogs dialogs;
+    ScopedService<DialogService> useDialogs(&dialogs);
+    setDataFolder(dir + QStringLiteral("/db"));
+    if (!db.open(QStringLiteral("Shop"), dir + QStringLiteral("/db/Shop.tav"))) return 1;
+    {
+        TCheckLedgerForm enquiry;
+        enquiry.selectedAccCode = 1210;
+        enquiry.fromDate->setDateTime(QDateTime(QDate(2024, 1, 1), QTime(0, 0)));
+        enquiry.toDate->setDateTime(QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59, 999)));
+        enquiry.sortBy->setCurrentIndex(1);
+        enquiry.queryButtonClick();
+        enquiry.show();
+        if (!QTest::qWaitForWindowActive(&enquiry)) return 2;
+        enquiry.grid->setFocus();
+        if (enquiry.grid->selectedRow() != 1 || enquiry.grid->cell(2, 1) != QStringLiteral("fifteen")) return 3;
+        QTest::keyClick(enquiry.grid, Qt::Key_F4);
+        if (!dialogs.asked.isEmpty() || enquiry.grid->cell(2, 2) != QStringLiteral("fifteen")) return 4;
+    }
+    db.close();
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     if (argc == 3 && QByteArray(argv[1]) == "--leave") {
@@ -557,6 +674,7 @@ int main(int argc, char** argv)
         return holdDatabase(argv[2]);
     }
     QApplication app(argc, argv);
+    if (argc == 4 && QByteArray(argv[1]) == "--move") return moveAndStop(QString::fromLocal8Bit(argv[2]), argv[3]);
     StartupTest test;
     return QTest::qExec(&test, argc, argv);
 }

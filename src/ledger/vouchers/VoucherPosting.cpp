@@ -1,10 +1,14 @@
 #include "ledger/vouchers/VoucherPosting.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <limits>
+#include <unistd.h>
 
 #include "ledger/closing/LedgerBalances.h"
 #include "ledger/closing/YearEndRules.h"
@@ -307,50 +311,64 @@ VoucherPosting::Reversal VoucherPosting::reverse(const dbReference<GeneralLedger
 
 // ---- moving vouchers and lines ------------------------------------------------------------------
 
-VoucherPosting::PictureRenames::PictureRenames(PictureRenames&& other) noexcept : m_done(std::move(other.m_done))
-{
-    other.m_done.clear();
-}
-
-VoucherPosting::PictureRenames& VoucherPosting::PictureRenames::operator=(PictureRenames&& other) noexcept
-{
-    if (this != &other) {
-        undo();
-        m_done = std::move(other.m_done);
-        other.m_done.clear();
-    }
-    return *this;
-}
-
-VoucherPosting::PictureRenames::~PictureRenames() { undo(); }
-
-bool VoucherPosting::PictureRenames::rename(const QString& from, const QString& to, QString* error)
-{
-    const QFileInfo target(to);
-    if (target.exists()) {
-        *error = QDir::toNativeSeparators(to) + QStringLiteral("\n") +
-                 (target.isDir() ? QStringLiteral("同名的資料夾已存在") : QStringLiteral("同名的檔案已存在"));
-        return false;
-    }
-    QString reason;
-    if (!renameDurably(from, to, &reason)) {
-        *error = QDir::toNativeSeparators(from) + QStringLiteral("\n") + reason;
-        return false;
-    }
-    m_done.emplace_back(from, to);
-    return true;
-}
-
-void VoucherPosting::PictureRenames::undo()
-{
-    for (auto it = m_done.rbegin(); it != m_done.rend(); ++it) {
-        QString ignored;
-        renameDurably(it->second, it->first, &ignored);
-    }
-    m_done.clear();
-}
-
 namespace {
+
+// A picture rename an exchange recorded with its trade: the picture `source` (a name in the pictures
+// folder) goes to `aside`, then to `target`; `digest` is its content's SHA-256 when recorded.
+struct PictureMove {
+    QString source;
+    QString aside;
+    QString target;
+    QString digest;
+    static dbTableDescriptor& dbDescriptor()
+    {
+        static dbTableDescriptor d = dbTableDescriptor::make<PictureMove>(
+            "PictureMove", {
+                               dbField("source", &PictureMove::source),
+                               dbField("aside", &PictureMove::aside),
+                               dbField("target", &PictureMove::target),
+                               dbField("digest", &PictureMove::digest),
+                           });
+        return d;
+    }
+};
+
+// Part of every database opened (created when missing: a file without it has no move to finish).
+void registerPictureMoveTable() { dbRegisterTable<PictureMove>(); }
+const bool pictureMovesRegistered = (registerPictureMoveTable(), true);
+
+VoucherPosting::PictureStepObserver pictureStepObserver = nullptr;
+
+void observe(VoucherPosting::PictureStep step, int count = 0)
+{
+    if (pictureStepObserver) pictureStepObserver(step, count);
+}
+
+QString picturesFolder() { return dataFolderPath(QStringLiteral("images")); }
+
+// The file's content digest; empty when it cannot be read (*error then why).
+QString digestOf(const QString& path, QString* error = nullptr)
+{
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error) *error = fileErrorCause(errno);
+        return QString();
+    }
+    if (!hash.addData(&file)) {
+        if (error) *error = QStringLiteral("讀取失敗");
+        return QString();
+    }
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+QString failureAt(const QString& path, const QString& why) { return QDir::toNativeSeparators(path) + u'\n' + why; }
+
+QString takenName(const QFileInfo& target)
+{
+    return failureAt(target.filePath(),
+                     target.isDir() ? QStringLiteral("同名的資料夾已存在") : QStringLiteral("同名的檔案已存在"));
+}
 
 // A name beside `path` that no file carries, for a picture on its way to another name.
 QString freeNameBeside(const QString& path)
@@ -361,7 +379,92 @@ QString freeNameBeside(const QString& path)
     }
 }
 
+// Records the renames of the pictures that exist among `moves` (from, to: full paths); false with the
+// path and why when one cannot be made: its new name is taken by something that does not move, the
+// folder may not be written or the picture not read.
+bool recordPictureMoves(const std::vector<std::pair<QString, QString>>& moves, QString* error)
+{
+    std::vector<std::pair<QString, QString>> moving;
+    for (const auto& move : moves)
+        if (QFileInfo(move.first).isFile()) moving.push_back(move);
+    if (moving.empty()) return true;
+    const QString folder = picturesFolder();
+    if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0) {
+        *error = failureAt(folder, fileErrorCause(errno));
+        return false;
+    }
+    for (const auto& [from, to] : moving) {
+        const bool freed = std::any_of(moving.begin(), moving.end(), [&to](const auto& m) { return m.first == to; });
+        if (!freed && QFileInfo::exists(to)) {
+            *error = takenName(QFileInfo(to));
+            return false;
+        }
+    }
+    registerPictureMoveTable();
+    std::vector<PictureMove> rows;
+    for (const auto& [from, to] : moving) {
+        PictureMove row;
+        row.source = QFileInfo(from).fileName();
+        row.target = QFileInfo(to).fileName();
+        row.aside = QFileInfo(freeNameBeside(from)).fileName();
+        QString why;
+        row.digest = digestOf(from, &why);
+        if (row.digest.isEmpty()) {
+            *error = failureAt(from, why);
+            return false;
+        }
+        rows.push_back(std::move(row));
+    }
+    for (const PictureMove& row : rows) insert(row);
+    return true;
+}
+
 } // namespace
+
+void VoucherPosting::setPictureStepObserver(PictureStepObserver observer) { pictureStepObserver = observer; }
+
+bool VoucherPosting::finishPictureMoves(QString* error)
+{
+    registerPictureMoveTable();
+    std::vector<PictureMove> rows;
+    {
+        dbCursor<PictureMove> recorded;
+        for (int n = recorded.select(), i = 0; i < n; ++i, recorded.next()) rows.push_back(*recorded);
+    }
+    if (rows.empty()) return true;
+    observe(PictureStep::Finishing);
+    const QDir folder(picturesFolder());
+    int renamed = 0;
+    QString why;
+    const auto rename = [&](const QString& from, const QString& to) {
+        if (!renameDurably(from, to, &why)) {
+            if (error) *error = failureAt(from, why);
+            return false;
+        }
+        observe(PictureStep::Renamed, ++renamed);
+        return true;
+    };
+    // Every moving picture aside first, so that no new name is still taken by a picture yet to move.
+    // One that is no longer at its old name with its content has gone aside already.
+    for (const PictureMove& row : rows) {
+        const QString source = folder.filePath(row.source), aside = folder.filePath(row.aside);
+        if (QFileInfo::exists(aside) || !QFileInfo(source).isFile() || digestOf(source) != row.digest) continue;
+        if (!rename(source, aside)) return false;
+    }
+    for (const PictureMove& row : rows) {
+        const QString aside = folder.filePath(row.aside), target = folder.filePath(row.target);
+        if (!QFileInfo::exists(aside)) continue; // at its new name already
+        if (QFileInfo::exists(target)) {
+            if (error) *error = takenName(QFileInfo(target));
+            return false;
+        }
+        if (!rename(aside, target)) return false;
+    }
+    dbCursor<PictureMove> done(dbCursorForUpdate);
+    if (done.select() > 0) done.removeAllSelected();
+    observe(PictureStep::Finished);
+    return true;
+}
 
 VoucherPosting::Exchange VoucherPosting::exchange(const dbReference<GeneralLedger>& a,
                                                   const dbReference<GeneralLedger>& b)
@@ -379,6 +482,11 @@ VoucherPosting::Exchange VoucherPosting::exchange(const dbReference<GeneralLedge
         result.refusal = ExchangeRefusal::Closed;
         return result;
     }
+    // Pictures still on their way from an earlier exchange reach their names before these move.
+    if (!finishPictureMoves(&result.detail)) {
+        result.refusal = ExchangeRefusal::Picture;
+        return result;
+    }
 
     dbSavepoint savepoint;
     {
@@ -388,24 +496,17 @@ VoucherPosting::Exchange VoucherPosting::exchange(const dbReference<GeneralLedge
         db.updateRecord(GeneralLedger::dbDescriptor(), b.getOid(), &nb);
         db.updateRecord(GeneralLedger::dbDescriptor(), a.getOid(), &na);
     }
-
-    // Each picture takes its voucher's new number: the first steps aside to a name of its own, the
-    // second takes the first's number, the first the second's, so neither overwrites the other.
+    // Each picture takes its voucher's new number once the trade is committed.
     if (ga.id != gb.id) {
         const QString pa = picturePath(ga.id), pb = picturePath(gb.id);
-        const bool hasA = QFileInfo(pa).isFile(), hasB = QFileInfo(pb).isFile();
-        const QString aside = freeNameBeside(pa);
-        const bool renamed = (!hasA || result.pictures.rename(pa, aside, &result.detail)) &&
-                             (!hasB || result.pictures.rename(pb, pa, &result.detail)) &&
-                             (!hasA || result.pictures.rename(aside, pb, &result.detail));
-        if (!renamed) {
-            result.pictures.undo();
+        if (!recordPictureMoves({{pa, pb}, {pb, pa}}, &result.detail)) {
             savepoint.rollback();
             result.refusal = ExchangeRefusal::Picture;
             return result;
         }
     }
     savepoint.release();
+    observe(PictureStep::Recorded);
     return result;
 }
 
