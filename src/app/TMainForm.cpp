@@ -546,8 +546,9 @@ void TMainForm::FormShow()
             openDataFolderPage(QStringLiteral("help/index.htm"));
         }
         showCompanyName(config->companyName);
-        // Pictures a killed run left on their way to the names of a committed move take them now.
-        if (!db.isReadOnly()) VoucherPosting::finishPictureMoves();
+        // Pictures a killed run left on their way to the names a committed move or change gave them
+        // take them now; new pictures of changes never committed go.
+        if (!db.isReadOnly() && VoucherPosting::finishPictureMoves()) VoucherPosting::removeUnsavedPictures();
 
         dbCursor<AccValue> settings;
         if (settings.select() > 0) decimalPlaces = settings->dec_len;

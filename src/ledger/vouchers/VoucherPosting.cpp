@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -30,17 +31,9 @@ VoucherSaveResult refuse(const QString& key, VoucherField focus = VoucherField::
     return r;
 }
 
-// Replaces (or, without a picture, removes) the voucher's picture file. False with a reason on failure.
-bool storePicture(int number, const QImage& picture, QString* error)
+// Writes the picture as a JPEG file at `path` through a temporary file. False with a reason on failure.
+bool writePicture(const QString& path, const QImage& picture, QString* error)
 {
-    const QString path = VoucherPosting::picturePath(number);
-    if (picture.isNull()) {
-        if (QFileInfo::exists(path) && !QFile::remove(path)) {
-            *error = path;
-            return false;
-        }
-        return true;
-    }
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
         *error = QFileInfo(path).absolutePath();
         return false;
@@ -57,6 +50,23 @@ bool storePicture(int number, const QImage& picture, QString* error)
     if (!ok) *error = path + QStringLiteral(" ") + reason;
     return ok;
 }
+
+// Replaces (or, without a picture, removes) the voucher's picture file. False with a reason on failure.
+bool storePicture(int number, const QImage& picture, QString* error)
+{
+    const QString path = VoucherPosting::picturePath(number);
+    if (picture.isNull()) {
+        if (QFileInfo::exists(path) && !QFile::remove(path)) {
+            *error = path;
+            return false;
+        }
+        return true;
+    }
+    return writePicture(path, picture, error);
+}
+
+// The picture of a change: recorded to take its place once the change is committed (defined below).
+bool recordPictureChange(int number, const QImage& picture, QString* error);
 
 // The lines' amounts in ledger units; none when one has no units or the sum overflows.
 std::optional<std::vector<qint64>> lineUnits(const std::vector<PostingLine>& lines, qint64* sum)
@@ -270,9 +280,13 @@ VoucherSaveResult VoucherPosting::post(const std::optional<PostingInputRefusal>&
         }
     }
 
-    // 10. The picture, last: the database part can no longer be refused.
+    // 10. The picture, last: the database part can no longer be refused. A new voucher's picture is
+    //     written now (killed before the commit, it is a file no voucher shows, which the number's
+    //     next voucher replaces or removes); a change's is written aside and takes its place once the
+    //     caller has committed (finishPictureMoves), so the voucher and its picture change together.
     QString pictureError;
-    if (!storePicture(id, picture, &pictureError)) {
+    if (!(replaces.isNull() ? storePicture(id, picture, &pictureError)
+                            : recordPictureChange(id, picture, &pictureError))) {
         VoucherSaveResult r = refuse(voucherKeys::PictureError);
         r.refusal.detail = pictureError;
         return refuseHere(r);
@@ -370,11 +384,12 @@ QString takenName(const QFileInfo& target)
                      target.isDir() ? QStringLiteral("同名的資料夾已存在") : QStringLiteral("同名的檔案已存在"));
 }
 
-// A name beside `path` that no file carries, for a picture on its way to another name.
-QString freeNameBeside(const QString& path)
+// A name beside `path` that no file carries, for a picture on its way to another name: ".moving" for
+// a picture that moves, ".saving" for a change's new picture.
+QString freeNameBeside(const QString& path, const QString& suffix = QStringLiteral(".moving"))
 {
     for (int n = 0;; ++n) {
-        const QString candidate = path + QStringLiteral(".moving") + (n ? QString::number(n) : QString());
+        const QString candidate = path + suffix + (n ? QString::number(n) : QString());
         if (!QFileInfo::exists(candidate)) return candidate;
     }
 }
@@ -419,6 +434,39 @@ bool recordPictureMoves(const std::vector<std::pair<QString, QString>>& moves, Q
     return true;
 }
 
+bool recordPictureChange(int number, const QImage& picture, QString* error)
+{
+    const QString path = VoucherPosting::picturePath(number);
+    PictureMove row;
+    row.target = QFileInfo(path).fileName();
+    if (picture.isNull()) {
+        // The picture goes aside, then away.
+        if (!QFileInfo::exists(path)) return true;
+        QString why;
+        row.digest = QFileInfo(path).isFile() ? digestOf(path, &why) : QString();
+        if (row.digest.isEmpty()) {
+            *error = path;
+            return false;
+        }
+        row.source = row.target;
+        row.aside = QFileInfo(freeNameBeside(path)).fileName();
+        row.target.clear();
+    } else {
+        // The new picture is written beside the old one, which it replaces.
+        if (QFileInfo(path).isDir()) {
+            *error = takenName(QFileInfo(path));
+            return false;
+        }
+        const QString aside = freeNameBeside(path, QStringLiteral(".saving"));
+        if (!writePicture(aside, picture, error)) return false;
+        row.aside = QFileInfo(aside).fileName();
+    }
+    registerPictureMoveTable();
+    insert(row);
+    observe(VoucherPosting::PictureStep::Recorded);
+    return true;
+}
+
 } // namespace
 
 void VoucherPosting::setPictureStepObserver(PictureStepObserver observer) { pictureStepObserver = observer; }
@@ -448,13 +496,25 @@ bool VoucherPosting::finishPictureMoves(QString* error)
     // One that is no longer at its old name with its content has gone aside already.
     for (const PictureMove& row : rows) {
         const QString source = folder.filePath(row.source), aside = folder.filePath(row.aside);
-        if (QFileInfo::exists(aside) || !QFileInfo(source).isFile() || digestOf(source) != row.digest) continue;
+        if (row.source.isEmpty() || QFileInfo::exists(aside) || !QFileInfo(source).isFile() ||
+            digestOf(source) != row.digest)
+            continue;
         if (!rename(source, aside)) return false;
     }
     for (const PictureMove& row : rows) {
         const QString aside = folder.filePath(row.aside), target = folder.filePath(row.target);
-        if (!QFileInfo::exists(aside)) continue; // at its new name already
-        if (QFileInfo::exists(target)) {
+        if (!QFileInfo::exists(aside)) continue; // at its new name (or gone) already
+        if (row.target.isEmpty()) { // a picture its voucher no longer has
+            if (!QFile::remove(aside)) {
+                if (error) *error = failureAt(aside, fileErrorCause(errno));
+                return false;
+            }
+            syncToDisk(folder.path());
+            observe(PictureStep::Renamed, ++renamed);
+            continue;
+        }
+        // A moving picture finds its new name free; a change's new picture replaces the old one.
+        if (!row.source.isEmpty() && QFileInfo::exists(target)) {
             if (error) *error = takenName(QFileInfo(target));
             return false;
         }
@@ -464,6 +524,16 @@ bool VoucherPosting::finishPictureMoves(QString* error)
     if (done.select() > 0) done.removeAllSelected();
     observe(PictureStep::Finished);
     return true;
+}
+
+void VoucherPosting::removeUnsavedPictures()
+{
+    registerPictureMoveTable();
+    if (dbCursor<PictureMove>().select() > 0) return; // some may still take their names
+    static const QRegularExpression unsaved(QStringLiteral("^[0-9]+\\.jpg\\.saving[0-9]*$"));
+    const QDir folder(picturesFolder());
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden))
+        if (unsaved.match(name).hasMatch()) QFile::remove(folder.filePath(name));
 }
 
 VoucherPosting::Exchange VoucherPosting::exchange(const dbReference<GeneralLedger>& a,

@@ -16,8 +16,10 @@
 //
 // Every write happens inside a savepoint: a refusal undoes only this posting, never vouchers stored
 // before it in the same transaction. Nothing here commits; the caller does. The ledger settings are
-// read once per posting. The picture file is written last, through a temporary file renamed over
-// `<data folder>/images/<number>.jpg` once every database check has passed.
+// read once per posting. The picture file is written last, once every database check has passed: a new
+// voucher's through a temporary file renamed over `<data folder>/images/<number>.jpg`; a change's
+// (replaces) is written aside and recorded, and takes its place (or the old picture goes) when the
+// caller, having committed, calls finishPictureMoves().
 
 #include <QImage>
 #include <QString>
@@ -130,15 +132,19 @@ struct VoucherPosting {
     // not be written. Never commits: the caller commits, then calls finishPictureMoves(), then
     // commits again. Moves recorded earlier and not yet finished are finished first.
     static Exchange exchange(const dbReference<GeneralLedger>& a, const dbReference<GeneralLedger>& b);
-    // Carries out the picture renames that committed exchanges recorded and forgets them
-    // (uncommitted: the caller commits). Each picture goes to a free name beside it, then, once every
-    // moving picture is aside, to its new name; each rename is durable. It may run again over
-    // whatever state a run killed half-way left (the next opening does): a picture still at its old
-    // name is known by its content, one aside goes on to its new name, one already there stays. False
-    // (the record kept for the next run) with the path and why when a rename fails.
+    // Carries out the picture renames that committed exchanges and changes recorded and forgets them
+    // (uncommitted: the caller commits). Each moving picture goes to a free name beside it, then, once
+    // every one is aside, to its new name; a change's new picture replaces the old one, a removed one
+    // goes; each step is durable. It may run again over whatever state a run killed half-way left (the
+    // next opening does): a picture still at its old name is known by its content, one aside goes on
+    // to its new name, one already there stays. False (the record kept for the next run) with the
+    // path and why when a step fails.
     static bool finishPictureMoves(QString* error = nullptr);
+    // At the start, once nothing recorded is left to finish: removes the new pictures of changes that
+    // were never committed ("<number>.jpg.saving").
+    static void removeUnsavedPictures();
     // The steps of a picture move as they happen, for a test that stops the program between them:
-    // recorded (in exchange, before the caller's commit), finishing (nothing renamed yet), renamed
+    // recorded (by exchange or a change's posting, before the caller's commit), finishing (nothing renamed yet), renamed
     // (count: the renames done so far), finished (the record removed, not yet committed). Null, the
     // default: nobody watches.
     enum class PictureStep { Recorded, Finishing, Renamed, Finished };
