@@ -327,8 +327,10 @@ VoucherPosting::Reversal VoucherPosting::reverse(const dbReference<GeneralLedger
 
 namespace {
 
-// A picture rename an exchange recorded with its trade: the picture `source` (a name in the pictures
-// folder) goes to `aside`, then to `target`; `digest` is its content's SHA-256 when recorded.
+// A picture step recorded with the exchange or change it belongs to (names in the pictures folder):
+// the picture `source` goes to `aside`, then to `target`; `digest` is its content's SHA-256 when
+// recorded. Without a source, `aside` is a change's new picture, which replaces `target`; without a
+// target, the picture goes away.
 struct PictureMove {
     QString source;
     QString aside;
@@ -530,7 +532,7 @@ void VoucherPosting::removeUnsavedPictures()
 {
     registerPictureMoveTable();
     if (dbCursor<PictureMove>().select() > 0) return; // some may still take their names
-    static const QRegularExpression unsaved(QStringLiteral("^[0-9]+\\.jpg\\.saving[0-9]*$"));
+    static const QRegularExpression unsaved(QStringLiteral("^-?[0-9]+\\.jpg\\.saving[0-9]*$"));
     const QDir folder(picturesFolder());
     for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden))
         if (unsaved.match(name).hasMatch()) QFile::remove(folder.filePath(name));
@@ -552,7 +554,7 @@ VoucherPosting::Exchange VoucherPosting::exchange(const dbReference<GeneralLedge
         result.refusal = ExchangeRefusal::Closed;
         return result;
     }
-    // Pictures still on their way from an earlier exchange reach their names before these move.
+    // Pictures still on their way from an earlier move or change reach their names before these move.
     if (!finishPictureMoves(&result.detail)) {
         result.refusal = ExchangeRefusal::Picture;
         return result;
