@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "ledger/vouchers/VoucherPosting.h"
 #include "parties/PartyPosting.h"
 #include "platform/ProgramTemporary.h"
 #include "shell/ALEdit.h"
@@ -548,6 +549,9 @@ void TMainForm::FormShow()
             openDataFolderPage(QStringLiteral("help/index.htm"));
         }
         showCompanyName(config->companyName);
+        // Pictures a killed run left on their way to the names a committed move or change gave them
+        // take them now; new pictures of changes never committed go.
+        if (!db.isReadOnly() && VoucherPosting::finishPictureMoves()) VoucherPosting::removeUnsavedPictures();
 
         dbCursor<AccValue> settings;
         if (settings.select() > 0) decimalPlaces = settings->dec_len;

@@ -530,6 +530,9 @@ void TPartyDocumentForm::YesActionExecute()
             d, [this](const QString& question) { return askYesNo(question, this, false); }, text);
         if (r.stored()) {
             db.commit();
+            // A changed voucher's picture steps, if any, now that the change is committed; one that
+            // fails stays recorded for the next start.
+            VoucherPosting::finishPictureMoves();
             accept();
             return;
         }

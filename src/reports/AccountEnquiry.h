@@ -55,6 +55,7 @@ inline constexpr QLatin1String NoData("18");          // nothing to export
 inline constexpr QLatin1String FileExists("19");      // the question before replacing a file
 inline constexpr QLatin1String MoveClosed("NOMOVE");  // a voucher to move lies in a closed period
 inline constexpr QLatin1String MovePicture("NOPICTURE"); // a picture could not be renamed: nothing moved
+inline constexpr QLatin1String MovedPictureLate("PICTURELATER"); // moved; a picture takes its name later
 } // namespace enquiryKeys
 
 struct EnquiryResult {

@@ -14,6 +14,7 @@ const QList<QPair<QString, QString>>& EnquiryVoucherActions::messages()
         {QStringLiteral("NOGL"), QStringLiteral("這不是總帳, 不能在此刪除.")},
         {enquiryKeys::MoveClosed, QStringLiteral("這傳票已結帳, 不能移動.")},
         {enquiryKeys::MovePicture, QStringLiteral("傳票圖片無法改名, 傳票沒有移動: ")},
+        {enquiryKeys::MovedPictureLate, QStringLiteral("傳票已移動, 圖片將於下次開啟時改名: ")},
     };
     return list;
 }
@@ -62,8 +63,9 @@ EnquiryVoucherActions::Move EnquiryVoucherActions::exchange(oid_t a, oid_t b)
     default: break;
     }
     move.detail = done.detail;
-    move.pictures = std::move(done.pictures);
     return move;
 }
+
+bool EnquiryVoucherActions::finishMove(QString* detail) { return VoucherPosting::finishPictureMoves(detail); }
 
 } // namespace lumora

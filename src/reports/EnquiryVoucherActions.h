@@ -8,7 +8,8 @@
 //   - move: two neighbouring vouchers trade number and date, their pictures (images/<number>.jpg)
 //     trading names with them, through VoucherPosting::exchange; refused ("NOMOVE") when either
 //     lies at or before the latest closing, and ("NOPICTURE", nothing changed) when a picture
-//     cannot be renamed.
+//     cannot take its new name. The pictures are renamed once the move is committed
+//     (finishMove); when that fails ("PICTURELATER") the next move or opening finishes it.
 
 #include <QString>
 
@@ -25,7 +26,8 @@ inline constexpr QLatin1String DeleteQuestion("DEL"); // the question before a d
 
 class EnquiryVoucherActions {
 public:
-    static const QList<QPair<QString, QString>>& messages(); // "DEL", "YEAREND", "NOGL", "NOMOVE", "NOPICTURE"
+    // "DEL", "YEAREND", "NOGL", "NOMOVE", "NOPICTURE", "PICTURELATER"
+    static const QList<QPair<QString, QString>>& messages();
     static bool savesAllowed(oid_t voucher);
     // Empty when the voucher may be deleted here, else the refusal's key.
     static QString deleteRefusal(oid_t voucher);
@@ -34,11 +36,13 @@ public:
     struct Move {
         QString refusal; // the refusal's key; empty when exchanged (or nothing to do)
         QString detail;  // "NOPICTURE": the picture and why
-        VoucherPosting::PictureRenames pictures; // keep() once the move is committed
     };
     // Exchanges number and date of the two vouchers, uncommitted. The same voucher twice, or a
     // voucher that is gone, changes nothing.
     static Move exchange(oid_t a, oid_t b);
+    // Once the move is committed: the pictures take their new names, the record of the renames
+    // removed (uncommitted). False with the picture and why ("PICTURELATER") when one cannot.
+    static bool finishMove(QString* detail);
     // The stamp of a voucher (0 when it is gone).
     static tavixTDateTime stampOf(oid_t voucher);
 };

@@ -383,8 +383,10 @@ void TCheckLedgerForm::move(int step)
             showInfo(text(move.refusal) + move.detail, this);
             return;
         }
-        db.commit(); // a failed commit puts the pictures back
-        move.pictures.keep();
+        db.commit(); // the trade with the record of its picture renames; the pictures follow
+        QString detail;
+        const bool renamed = EnquiryVoucherActions::finishMove(&detail);
         if (runQuery()) grid->selectRow(other);
+        if (!renamed) showInfo(text(lumora::enquiryKeys::MovedPictureLate) + detail, this);
     });
 }

@@ -1,6 +1,7 @@
 // The main window's start-up road in company folders of their own.
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QMenu>
 #include <QProcess>
@@ -14,12 +15,18 @@
 #include <string>
 
 #include "AppTestSupport.h"
+#include "RecordBuilders.h"
 #include "TestFiles.h"
 #include "ledger/accounts/ChartOfAccounts.h"
+#include "ledger/vouchers/TGeneralLedgerForm.h"
+#include "ledger/vouchers/VoucherPosting.h"
 #include "platform/ProgramTemporary.h"
+#include "reports/ReportFrame.h"
+#include "reports/TCheckLedgerForm.h"
 #include "shell/ALEdit.h"
 #include "core/Amounts.h"
 #include "app/DataUpgrade.h"
+#include "shell/DateField.h"
 #include "shell/Dialogs.h"
 #include "app/PasswordHash.h"
 #include "shell/Services.h"
@@ -29,6 +36,7 @@
 using namespace apptest;
 using lumora::ChartOfAccounts;
 using lumora::PasswordHash;
+using lumora::VoucherPosting;
 
 namespace {
 const QDateTime kNow(QDate(2024, 6, 15), QTime(9, 0));
@@ -46,6 +54,22 @@ void writeFile(const QString& path, const QString& company, int version, const Q
     if (fill) fill();
     db.commit();
     db.close();
+}
+
+// Runs this program as a child with the arguments: killed at the step `killedAt` (it reached it), or,
+// with none, ended normally.
+void runChild(const QStringList& arguments, const QString& killedAt)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    QVERIFY(child.waitForFinished(60000));
+    if (killedAt.isEmpty()) {
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+    } else {
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    }
 }
 
 void withLedger()
@@ -86,6 +110,24 @@ class StartupTest : public QObject {
         form = new TMainForm(nullptr, options);
         form->FormShow();
         return form;
+    }
+
+    // A started company "Shop" with vouchers 15 ("fifteen", 3 May 2024) and 16 ("sixteen", 4 May),
+    // those asked for, and an empty pictures folder; closed again for a child process to open.
+    QString closedCompanyWithVouchers(const QList<int>& numbers)
+    {
+        const QString dir = newCompany(QStringLiteral("Shop"));
+        start(dir);
+        for (const int n : numbers)
+            storeVoucher(n, tavixTDateTime(2024, 5, n - 12, 9, 0, 0),
+                         n == 15 ? QStringLiteral("fifteen") : QStringLiteral("sixteen"),
+                         {{1210, double(n), QString()}, {4100, -double(n), QString()}});
+        db.commit();
+        db.close();
+        delete form;
+        form = nullptr;
+        QDir().mkpath(dir + QStringLiteral("/db/images"));
+        return dir;
     }
 
 private Q_SLOTS:
@@ -228,6 +270,105 @@ private Q_SLOTS:
         left.removeAll(QStringLiteral("Shop.tav-wal"));
         left.sort();
         QCOMPARE(left, expected);
+    }
+
+    // The account enquiry's move (F4) of voucher 15 ("fifteen") down to 16 ("sixteen"), with the
+    // pictures given ("<number>.jpg <content>"), in a child process killed (kill -9) at a step of the
+    // move. Once the company is started again the move is whole (committed) or absent, each picture
+    // belongs to its own voucher, the folder holds nothing else and nothing is left for the next start.
+    void killedMoveIsWholeAtStart_data()
+    {
+        QTest::addColumn<QStringList>("pictures");
+        QTest::addColumn<QString>("killedAt"); // empty: the move runs through
+        QTest::addColumn<bool>("moved");
+        const QStringList both{"15.jpg A", "16.jpg B"}, alike{"15.jpg A", "16.jpg A"};
+        QTest::newRow("before the commit") << both << "recorded" << false;
+        QTest::newRow("after the commit") << both << "finishing" << true;
+        QTest::newRow("one picture aside") << both << "renamed1" << true;
+        QTest::newRow("both pictures aside") << both << "renamed2" << true;
+        QTest::newRow("one at its new name") << both << "renamed3" << true;
+        QTest::newRow("all renamed, record not cleared") << both << "finished" << true;
+        QTest::newRow("not killed") << both << "" << true;
+        QTest::newRow("a single picture aside") << QStringList{"16.jpg B"} << "renamed1" << true;
+        QTest::newRow("alike pictures, one at its new name") << alike << "renamed3" << true;
+        QTest::newRow("alike pictures, record not cleared") << alike << "finished" << true;
+    }
+
+    void killedMoveIsWholeAtStart()
+    {
+        QFETCH(QStringList, pictures);
+        QFETCH(QString, killedAt);
+        QFETCH(bool, moved);
+        const QString dir = closedCompanyWithVouchers({15, 16});
+        const QString images = dir + QStringLiteral("/db/images");
+        for (const QString& p : pictures)
+            QVERIFY(writeFileBytes(images + u'/' + p.section(u' ', 0, 0), p.section(u' ', 1).toUtf8()));
+
+        runChild({QStringLiteral("--move"), dir, killedAt}, killedAt);
+        if (QTest::currentTestFailed()) return;
+
+        start(dir);
+        QCOMPARE(int(form->startState()), int(TMainForm::StartState::Running));
+        const int fifteen = moved ? 16 : 15, sixteen = moved ? 15 : 16;
+        QCOMPARE(storedVoucher(fifteen).header.remark, QStringLiteral("fifteen"));
+        QCOMPARE(storedVoucher(sixteen).header.remark, QStringLiteral("sixteen"));
+        QStringList expected, found;
+        for (const QString& p : pictures)
+            expected << QStringLiteral("%1.jpg %2").arg(p.startsWith(QStringLiteral("15.")) ? fifteen : sixteen)
+                            .arg(p.section(u' ', 1));
+        for (const QString& name : filesIn(images))
+            found << name + u' ' + QString::fromUtf8(readFileBytes(images + u'/' + name));
+        expected.sort();
+        found.sort();
+        QCOMPARE(found, expected);
+        db.rollback(); // the start committed the end of the move
+        dbStatement recorded(QStringLiteral("SELECT count(*) FROM PictureMove"));
+        QVERIFY(recorded.next());
+        QCOMPARE(recorded.integer(0), 0);
+    }
+
+    // A voucher's change in the voucher form (remark "changed", its picture red before) with a blue
+    // picture or none, in a child process killed (kill -9) at a step of the save. Once the company is
+    // started again the voucher and its picture changed together or not at all, and the folder holds
+    // nothing else.
+    void killedChangeIsWholeAtStart_data()
+    {
+        QTest::addColumn<QString>("picture"); // the new picture: "blue" or "none"
+        QTest::addColumn<QString>("killedAt");
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("new picture, before the commit") << "blue" << "recorded" << false;
+        QTest::newRow("new picture, after the commit") << "blue" << "finishing" << true;
+        QTest::newRow("new picture, record not cleared") << "blue" << "finished" << true;
+        QTest::newRow("new picture, not killed") << "blue" << "" << true;
+        QTest::newRow("picture taken away, before the commit") << "none" << "recorded" << false;
+        QTest::newRow("picture taken away, after the commit") << "none" << "finishing" << true;
+        QTest::newRow("picture taken away, old one aside") << "none" << "renamed1" << true;
+    }
+
+    void killedChangeIsWholeAtStart()
+    {
+        QFETCH(QString, picture);
+        QFETCH(QString, killedAt);
+        QFETCH(bool, changed);
+        const QString dir = closedCompanyWithVouchers({15});
+        const QString images = dir + QStringLiteral("/db/images");
+        QImage red(8, 8, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QVERIFY(red.save(images + QStringLiteral("/15.jpg"), "JPG"));
+
+        runChild({QStringLiteral("--change"), dir, killedAt, picture}, killedAt);
+        if (QTest::currentTestFailed()) return;
+
+        start(dir);
+        QCOMPARE(int(form->startState()), int(TMainForm::StartState::Running));
+        QCOMPARE(storedVoucher(15).header.remark, changed ? QStringLiteral("changed") : QStringLiteral("fifteen"));
+        const QString shown = changed ? picture : QStringLiteral("red");
+        QCOMPARE(filesIn(images), shown == QStringLiteral("none") ? QStringList() : QStringList{"15.jpg"});
+        const QImage kept(images + QStringLiteral("/15.jpg"));
+        const QString colour = kept.isNull()                                       ? QStringLiteral("none")
+                               : kept.pixelColor(4, 4).red() > kept.pixelColor(4, 4).blue() ? QStringLiteral("red")
+                                                                                            : QStringLiteral("blue");
+        QCOMPARE(colour, shown);
     }
 
     // A company whose data folder and file are marked read-only starts and reads (for root too);
@@ -546,6 +687,84 @@ static int leaveTemporaries(const QString& folder)
     return 2;
 }
 
+// Opens the company of the folder in a process that kills itself (kill -9) at the named step of a
+// picture's move: "recorded", "finishing", "renamed<n>" or "finished" (empty: none).
+static bool openStoppingAt(const QString& dir, const QByteArray& step)
+{
+    static QByteArray chosen;
+    chosen = step;
+    VoucherPosting::setPictureStepObserver([](VoucherPosting::PictureStep at, int count) {
+        using Step = VoucherPosting::PictureStep;
+        const QByteArray name = at == Step::Recorded    ? QByteArray("recorded")
+                                : at == Step::Finishing ? QByteArray("finishing")
+                                : at == Step::Renamed   ? "renamed" + QByteArray::number(count)
+                                                        : QByteArray("finished");
+        if (name == chosen) std::raise(SIGKILL);
+    });
+    setDataFolder(dir + QStringLiteral("/db"));
+    return db.open(QStringLiteral("Shop"), dir + QStringLiteral("/db/Shop.tav"));
+}
+
+// "--change <company folder> <step> <blue | none>": voucher 15 opened in the voucher form, its remark
+// typed over with "changed" and its picture replaced by a blue one or taken away, saved (F4); the
+// process kills itself (kill -9) at the named step of its picture.
+static int changeAndStop(const QString& dir, const QByteArray& step, const QByteArray& picture)
+{
+    ScriptedDialogs dialogs;
+    ScopedService<DialogService> useDialogs(&dialogs);
+    if (!openStoppingAt(dir, step)) return 1;
+    {
+        TGeneralLedgerForm voucher;
+        voucher.FillAccountTabs();
+        dbCursor<GeneralLedger> fifteen;
+        dbQuery q;
+        q = "id=", int4(15);
+        if (fifteen.select(q) != 1) return 2;
+        voucher.loadVoucher(fifteen.currentId());
+        voucher.show();
+        if (!QTest::qWaitForWindowActive(&voucher) || !voucher.Image->hasPicture()) return 3;
+        voucher.remark->setFocus();
+        voucher.remark->selectAll();
+        QTest::keyClicks(voucher.remark, QStringLiteral("changed"));
+        if (picture == "blue") {
+            QImage blue(8, 8, QImage::Format_RGB32);
+            blue.fill(Qt::blue);
+            voucher.Image->setPicture(blue);
+        } else {
+            voucher.Image->clearPicture();
+        }
+        voucher.saveAction->trigger();
+        if (!dialogs.asked.isEmpty()) return 4;
+    }
+    db.close();
+    return 0;
+}
+
+// "--move <company folder> <step>": the account enquiry of 1210 moves voucher 15 (its first row) down
+// with F4 as a person does, and the process kills itself (kill -9) at the named step of the move.
+static int moveAndStop(const QString& dir, const QByteArray& step)
+{
+    ScriptedDialogs dialogs;
+    ScopedService<DialogService> useDialogs(&dialogs);
+    if (!openStoppingAt(dir, step)) return 1;
+    {
+        TCheckLedgerForm enquiry;
+        enquiry.selectedAccCode = 1210;
+        enquiry.fromDate->setDateTime(QDateTime(QDate(2024, 1, 1), QTime(0, 0)));
+        enquiry.toDate->setDateTime(QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59, 999)));
+        enquiry.sortBy->setCurrentIndex(1);
+        enquiry.queryButtonClick();
+        enquiry.show();
+        if (!QTest::qWaitForWindowActive(&enquiry)) return 2;
+        enquiry.grid->setFocus();
+        if (enquiry.grid->selectedRow() != 1 || enquiry.grid->cell(2, 1) != QStringLiteral("fifteen")) return 3;
+        QTest::keyClick(enquiry.grid, Qt::Key_F4);
+        if (!dialogs.asked.isEmpty() || enquiry.grid->cell(2, 2) != QStringLiteral("fifteen")) return 4;
+    }
+    db.close();
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     if (argc == 3 && QByteArray(argv[1]) == "--leave") {
@@ -557,6 +776,9 @@ int main(int argc, char** argv)
         return holdDatabase(argv[2]);
     }
     QApplication app(argc, argv);
+    if (argc == 4 && QByteArray(argv[1]) == "--move") return moveAndStop(QString::fromLocal8Bit(argv[2]), argv[3]);
+    if (argc == 5 && QByteArray(argv[1]) == "--change")
+        return changeAndStop(QString::fromLocal8Bit(argv[2]), argv[3], argv[4]);
     StartupTest test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -451,7 +451,8 @@ private slots:
         EnquiryVoucherActions::Move move = EnquiryVoucherActions::exchange(r.vouchers[0], r.vouchers[1]);
         QCOMPARE(move.refusal, QString());
         db.commit();
-        move.pictures.keep();
+        QVERIFY(EnquiryVoucherActions::finishMove(nullptr));
+        db.commit();
         r = AccountEnquiry::run(q);
         QCOMPARE(r.table.cell(1, 2), QStringLiteral("16"));
         QCOMPARE(r.table.cell(2, 2), QStringLiteral("fifteen")); // the moved voucher, one row lower

@@ -13,10 +13,12 @@
 #include "DrawnTexts.h"
 #include "GoldenPrints.h"
 #include "RecordBuilders.h"
+#include "TestFiles.h"
 #include "WhenModal.h"
 #include "ledger/accounts/AccountTabs.h"
 #include "ledger/closing/YearEndRules.h"
 #include "ledger/vouchers/TGeneralLedgerForm.h"
+#include "ledger/vouchers/VoucherPosting.h"
 #include "output/TPrintPreviewUForm.h"
 #include "platform/GridCells.h"
 #include "platform/StringGrid.h"
@@ -392,6 +394,43 @@ private slots:
         QCOMPARE(storedVoucher(15).header.remark, QStringLiteral("fifteen"));
         QCOMPARE(read(QStringLiteral("15.jpg")), QByteArray("fifteen"));
         QCOMPARE(read(QStringLiteral("16.jpg")), QByteArray("sixteen"));
+    }
+
+    // A picture that cannot take its new name once the move is committed: the move stands, the failure
+    // is said, and the picture waits aside until the next move finishes it first.
+    void movedPictureWaitsForItsName()
+    {
+        static QString images;
+        images = f.dataFolder() + QStringLiteral("/images");
+        QDir(images).removeRecursively();
+        QVERIFY(QDir().mkpath(images));
+        QVERIFY(writeFileBytes(images + QStringLiteral("/15.jpg"), "fifteen"));
+        // Something takes 16.jpg between the commit and the renames.
+        VoucherPosting::setPictureStepObserver([](VoucherPosting::PictureStep step, int) {
+            if (step == VoucherPosting::PictureStep::Finishing) QDir().mkpath(images + QStringLiteral("/16.jpg"));
+        });
+        TCheckLedgerForm e;
+        openEnquiry(e);
+        e.show();
+        QVERIFY(QTest::qWaitForWindowActive(&e));
+        keys(e.grid, Qt::Key_F4);
+        VoucherPosting::setPictureStepObserver(nullptr);
+        QCOMPARE(f.dialogs.texts(), QStringList{QStringLiteral("傳票已移動, 圖片將於下次開啟時改名: ") +
+                                                QDir::toNativeSeparators(images + QStringLiteral("/16.jpg")) +
+                                                QStringLiteral("\n同名的資料夾已存在")});
+        QCOMPARE(e.grid->selectedRow(), 2);
+        db.rollback();
+        QCOMPARE(storedVoucher(16).header.remark, QStringLiteral("fifteen"));
+        QCOMPARE(filesIn(images), QStringList{"15.jpg.moving"});
+
+        // Once 16.jpg is free, moving it back up first lets the picture reach 16.jpg, then brings it home.
+        QVERIFY(QDir(images + QStringLiteral("/16.jpg")).removeRecursively());
+        keys(e.grid, Qt::Key_F3);
+        QCOMPARE(f.dialogs.texts().size(), 1);
+        db.rollback();
+        QCOMPARE(storedVoucher(15).header.remark, QStringLiteral("fifteen"));
+        QCOMPARE(filesIn(images), QStringList{"15.jpg"});
+        QCOMPARE(readFileBytes(images + QStringLiteral("/15.jpg")), QByteArray("fifteen"));
     }
 
     void comparisonQuestions_data()

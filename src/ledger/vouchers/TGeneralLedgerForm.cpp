@@ -720,6 +720,12 @@ void TGeneralLedgerForm::saveActionExecute()
         m_closeWithOk = false;
         if (!SaveVoucher()) return;
         db.commit();
+        // A changed voucher's picture takes its place now that the change is committed.
+        VoucherRefusal picture;
+        picture.key = voucherKeys::PictureError;
+        if (!VoucherPosting::finishPictureMoves(&picture.detail))
+            showInfo(VoucherPosting::message(picture, [this](const QString& k, const QString& d) { return MessageText(k, d); }),
+                     this);
         if (m_closeWithOk || closeAfterSave) accept();
     });
 }

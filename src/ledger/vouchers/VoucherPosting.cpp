@@ -1,10 +1,15 @@
 #include "ledger/vouchers/VoucherPosting.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <limits>
+#include <unistd.h>
 
 #include "ledger/closing/LedgerBalances.h"
 #include "ledger/closing/YearEndRules.h"
@@ -27,17 +32,9 @@ VoucherSaveResult refuse(const QString& key, VoucherField focus = VoucherField::
     return r;
 }
 
-// Replaces (or, without a picture, removes) the voucher's picture file. False with a reason on failure.
-bool storePicture(int number, const QImage& picture, QString* error)
+// Writes the picture as a JPEG file at `path` through a temporary file. False with a reason on failure.
+bool writePicture(const QString& path, const QImage& picture, QString* error)
 {
-    const QString path = VoucherPosting::picturePath(number);
-    if (picture.isNull()) {
-        if (QFileInfo::exists(path) && !QFile::remove(path)) {
-            *error = path;
-            return false;
-        }
-        return true;
-    }
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
         *error = QFileInfo(path).absolutePath();
         return false;
@@ -54,6 +51,23 @@ bool storePicture(int number, const QImage& picture, QString* error)
     if (!ok) *error = path + QStringLiteral(" ") + reason;
     return ok;
 }
+
+// Replaces (or, without a picture, removes) the voucher's picture file. False with a reason on failure.
+bool storePicture(int number, const QImage& picture, QString* error)
+{
+    const QString path = VoucherPosting::picturePath(number);
+    if (picture.isNull()) {
+        if (QFileInfo::exists(path) && !QFile::remove(path)) {
+            *error = path;
+            return false;
+        }
+        return true;
+    }
+    return writePicture(path, picture, error);
+}
+
+// The picture of a change: recorded to take its place once the change is committed (defined below).
+bool recordPictureChange(int number, const QImage& picture, QString* error);
 
 // The lines' amounts in ledger units; none when one has no units or the sum overflows.
 std::optional<std::vector<qint64>> lineUnits(const std::vector<PostingLine>& lines, qint64* sum)
@@ -267,9 +281,13 @@ VoucherSaveResult VoucherPosting::post(const std::optional<PostingInputRefusal>&
         }
     }
 
-    // 10. The picture, last: the database part can no longer be refused.
+    // 10. The picture, last: the database part can no longer be refused. A new voucher's picture is
+    //     written now (killed before the commit, it is a file no voucher shows, which the number's
+    //     next voucher replaces or removes); a change's is written aside and takes its place once the
+    //     caller has committed (finishPictureMoves), so the voucher and its picture change together.
     QString pictureError;
-    if (!storePicture(id, picture, &pictureError)) {
+    if (!(replaces.isNull() ? storePicture(id, picture, &pictureError)
+                            : recordPictureChange(id, picture, &pictureError))) {
         VoucherSaveResult r = refuse(voucherKeys::PictureError);
         r.refusal.detail = pictureError;
         return refuseHere(r);
@@ -308,61 +326,218 @@ VoucherPosting::Reversal VoucherPosting::reverse(const dbReference<GeneralLedger
 
 // ---- moving vouchers and lines ------------------------------------------------------------------
 
-VoucherPosting::PictureRenames::PictureRenames(PictureRenames&& other) noexcept : m_done(std::move(other.m_done))
-{
-    other.m_done.clear();
-}
-
-VoucherPosting::PictureRenames& VoucherPosting::PictureRenames::operator=(PictureRenames&& other) noexcept
-{
-    if (this != &other) {
-        undo();
-        m_done = std::move(other.m_done);
-        other.m_done.clear();
-    }
-    return *this;
-}
-
-VoucherPosting::PictureRenames::~PictureRenames() { undo(); }
-
-bool VoucherPosting::PictureRenames::rename(const QString& from, const QString& to, QString* error)
-{
-    const QFileInfo target(to);
-    if (target.exists()) {
-        *error = QDir::toNativeSeparators(to) + QStringLiteral("\n") +
-                 (target.isDir() ? QStringLiteral("同名的資料夾已存在") : QStringLiteral("同名的檔案已存在"));
-        return false;
-    }
-    QString reason;
-    if (!renameDurably(from, to, &reason)) {
-        *error = QDir::toNativeSeparators(from) + QStringLiteral("\n") + reason;
-        return false;
-    }
-    m_done.emplace_back(from, to);
-    return true;
-}
-
-void VoucherPosting::PictureRenames::undo()
-{
-    for (auto it = m_done.rbegin(); it != m_done.rend(); ++it) {
-        QString ignored;
-        renameDurably(it->second, it->first, &ignored);
-    }
-    m_done.clear();
-}
-
 namespace {
 
-// A name beside `path` that no file carries, for a picture on its way to another name.
-QString freeNameBeside(const QString& path)
+// A picture step recorded with the exchange or change it belongs to (names in the pictures folder):
+// the picture `source` goes to `aside`, then to `target`; `digest` is its content's SHA-256 when
+// recorded. Without a source, `aside` is a change's new picture, which replaces `target`; without a
+// target, the picture goes away.
+struct PictureMove {
+    QString source;
+    QString aside;
+    QString target;
+    QString digest;
+    static dbTableDescriptor& dbDescriptor()
+    {
+        static dbTableDescriptor d = dbTableDescriptor::make<PictureMove>(
+            "PictureMove", {
+                               dbField("source", &PictureMove::source),
+                               dbField("aside", &PictureMove::aside),
+                               dbField("target", &PictureMove::target),
+                               dbField("digest", &PictureMove::digest),
+                           });
+        return d;
+    }
+};
+
+// Part of every database opened (created when missing: a file without it has no move to finish).
+void registerPictureMoveTable() { dbRegisterTable<PictureMove>(); }
+const bool pictureMovesRegistered = (registerPictureMoveTable(), true);
+
+VoucherPosting::PictureStepObserver pictureStepObserver = nullptr;
+
+void observe(VoucherPosting::PictureStep step, int count = 0)
+{
+    if (pictureStepObserver) pictureStepObserver(step, count);
+}
+
+QString picturesFolder() { return dataFolderPath(QStringLiteral("images")); }
+
+// The file's content digest; empty when it cannot be read (*error then why).
+QString digestOf(const QString& path, QString* error = nullptr)
+{
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error) *error = fileErrorCause(errno);
+        return QString();
+    }
+    if (!hash.addData(&file)) {
+        if (error) *error = QStringLiteral("讀取失敗");
+        return QString();
+    }
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+QString failureAt(const QString& path, const QString& why) { return QDir::toNativeSeparators(path) + u'\n' + why; }
+
+QString takenName(const QFileInfo& target)
+{
+    return failureAt(target.filePath(),
+                     target.isDir() ? QStringLiteral("同名的資料夾已存在") : QStringLiteral("同名的檔案已存在"));
+}
+
+// A name beside `path` that no file carries, for a picture on its way to another name: ".moving" for
+// a picture that moves, ".saving" for a change's new picture.
+QString freeNameBeside(const QString& path, const QString& suffix = QStringLiteral(".moving"))
 {
     for (int n = 0;; ++n) {
-        const QString candidate = path + QStringLiteral(".moving") + (n ? QString::number(n) : QString());
+        const QString candidate = path + suffix + (n ? QString::number(n) : QString());
         if (!QFileInfo::exists(candidate)) return candidate;
     }
 }
 
+// Records the renames of the pictures that exist among `moves` (from, to: full paths); false with the
+// path and why when one cannot be made: its new name is taken by something that does not move, the
+// folder may not be written or the picture not read.
+bool recordPictureMoves(const std::vector<std::pair<QString, QString>>& moves, QString* error)
+{
+    std::vector<std::pair<QString, QString>> moving;
+    for (const auto& move : moves)
+        if (QFileInfo(move.first).isFile()) moving.push_back(move);
+    if (moving.empty()) return true;
+    const QString folder = picturesFolder();
+    if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0) {
+        *error = failureAt(folder, fileErrorCause(errno));
+        return false;
+    }
+    for (const auto& [from, to] : moving) {
+        const bool freed = std::any_of(moving.begin(), moving.end(), [&to](const auto& m) { return m.first == to; });
+        if (!freed && QFileInfo::exists(to)) {
+            *error = takenName(QFileInfo(to));
+            return false;
+        }
+    }
+    registerPictureMoveTable();
+    std::vector<PictureMove> rows;
+    for (const auto& [from, to] : moving) {
+        PictureMove row;
+        row.source = QFileInfo(from).fileName();
+        row.target = QFileInfo(to).fileName();
+        row.aside = QFileInfo(freeNameBeside(from)).fileName();
+        QString why;
+        row.digest = digestOf(from, &why);
+        if (row.digest.isEmpty()) {
+            *error = failureAt(from, why);
+            return false;
+        }
+        rows.push_back(std::move(row));
+    }
+    for (const PictureMove& row : rows) insert(row);
+    return true;
+}
+
+bool recordPictureChange(int number, const QImage& picture, QString* error)
+{
+    const QString path = VoucherPosting::picturePath(number);
+    PictureMove row;
+    row.target = QFileInfo(path).fileName();
+    if (picture.isNull()) {
+        // The picture goes aside, then away.
+        if (!QFileInfo::exists(path)) return true;
+        QString why;
+        row.digest = QFileInfo(path).isFile() ? digestOf(path, &why) : QString();
+        if (row.digest.isEmpty()) {
+            *error = path;
+            return false;
+        }
+        row.source = row.target;
+        row.aside = QFileInfo(freeNameBeside(path)).fileName();
+        row.target.clear();
+    } else {
+        // The new picture is written beside the old one, which it replaces.
+        if (QFileInfo(path).isDir()) {
+            *error = takenName(QFileInfo(path));
+            return false;
+        }
+        const QString aside = freeNameBeside(path, QStringLiteral(".saving"));
+        if (!writePicture(aside, picture, error)) return false;
+        row.aside = QFileInfo(aside).fileName();
+    }
+    registerPictureMoveTable();
+    insert(row);
+    observe(VoucherPosting::PictureStep::Recorded);
+    return true;
+}
+
 } // namespace
+
+void VoucherPosting::setPictureStepObserver(PictureStepObserver observer) { pictureStepObserver = observer; }
+
+bool VoucherPosting::finishPictureMoves(QString* error)
+{
+    registerPictureMoveTable();
+    std::vector<PictureMove> rows;
+    {
+        dbCursor<PictureMove> recorded;
+        for (int n = recorded.select(), i = 0; i < n; ++i, recorded.next()) rows.push_back(*recorded);
+    }
+    if (rows.empty()) return true;
+    observe(PictureStep::Finishing);
+    const QDir folder(picturesFolder());
+    int renamed = 0;
+    QString why;
+    const auto rename = [&](const QString& from, const QString& to) {
+        if (!renameDurably(from, to, &why)) {
+            if (error) *error = failureAt(from, why);
+            return false;
+        }
+        observe(PictureStep::Renamed, ++renamed);
+        return true;
+    };
+    // Every moving picture aside first, so that no new name is still taken by a picture yet to move.
+    // One that is no longer at its old name with its content has gone aside already.
+    for (const PictureMove& row : rows) {
+        const QString source = folder.filePath(row.source), aside = folder.filePath(row.aside);
+        if (row.source.isEmpty() || QFileInfo::exists(aside) || !QFileInfo(source).isFile() ||
+            digestOf(source) != row.digest)
+            continue;
+        if (!rename(source, aside)) return false;
+    }
+    for (const PictureMove& row : rows) {
+        const QString aside = folder.filePath(row.aside), target = folder.filePath(row.target);
+        if (!QFileInfo::exists(aside)) continue; // at its new name (or gone) already
+        if (row.target.isEmpty()) { // a picture its voucher no longer has
+            if (!QFile::remove(aside)) {
+                if (error) *error = failureAt(aside, fileErrorCause(errno));
+                return false;
+            }
+            syncToDisk(folder.path());
+            observe(PictureStep::Renamed, ++renamed);
+            continue;
+        }
+        // A moving picture finds its new name free; a change's new picture replaces the old one.
+        if (!row.source.isEmpty() && QFileInfo::exists(target)) {
+            if (error) *error = takenName(QFileInfo(target));
+            return false;
+        }
+        if (!rename(aside, target)) return false;
+    }
+    dbCursor<PictureMove> done(dbCursorForUpdate);
+    if (done.select() > 0) done.removeAllSelected();
+    observe(PictureStep::Finished);
+    return true;
+}
+
+void VoucherPosting::removeUnsavedPictures()
+{
+    registerPictureMoveTable();
+    if (dbCursor<PictureMove>().select() > 0) return; // some may still take their names
+    static const QRegularExpression unsaved(QStringLiteral("^-?[0-9]+\\.jpg\\.saving[0-9]*$"));
+    const QDir folder(picturesFolder());
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden))
+        if (unsaved.match(name).hasMatch()) QFile::remove(folder.filePath(name));
+}
 
 VoucherPosting::Exchange VoucherPosting::exchange(const dbReference<GeneralLedger>& a,
                                                   const dbReference<GeneralLedger>& b)
@@ -380,6 +555,11 @@ VoucherPosting::Exchange VoucherPosting::exchange(const dbReference<GeneralLedge
         result.refusal = ExchangeRefusal::Closed;
         return result;
     }
+    // Pictures still on their way from an earlier move or change reach their names before these move.
+    if (!finishPictureMoves(&result.detail)) {
+        result.refusal = ExchangeRefusal::Picture;
+        return result;
+    }
 
     dbSavepoint savepoint;
     {
@@ -389,24 +569,17 @@ VoucherPosting::Exchange VoucherPosting::exchange(const dbReference<GeneralLedge
         db.updateRecord(GeneralLedger::dbDescriptor(), b.getOid(), &nb);
         db.updateRecord(GeneralLedger::dbDescriptor(), a.getOid(), &na);
     }
-
-    // Each picture takes its voucher's new number: the first steps aside to a name of its own, the
-    // second takes the first's number, the first the second's, so neither overwrites the other.
+    // Each picture takes its voucher's new number once the trade is committed.
     if (ga.id != gb.id) {
         const QString pa = picturePath(ga.id), pb = picturePath(gb.id);
-        const bool hasA = QFileInfo(pa).isFile(), hasB = QFileInfo(pb).isFile();
-        const QString aside = freeNameBeside(pa);
-        const bool renamed = (!hasA || result.pictures.rename(pa, aside, &result.detail)) &&
-                             (!hasB || result.pictures.rename(pb, pa, &result.detail)) &&
-                             (!hasA || result.pictures.rename(aside, pb, &result.detail));
-        if (!renamed) {
-            result.pictures.undo();
+        if (!recordPictureMoves({{pa, pb}, {pb, pa}}, &result.detail)) {
             savepoint.rollback();
             result.refusal = ExchangeRefusal::Picture;
             return result;
         }
     }
     savepoint.release();
+    observe(PictureStep::Recorded);
     return result;
 }
 

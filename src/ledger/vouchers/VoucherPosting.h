@@ -16,8 +16,10 @@
 //
 // Every write happens inside a savepoint: a refusal undoes only this posting, never vouchers stored
 // before it in the same transaction. Nothing here commits; the caller does. The ledger settings are
-// read once per posting. The picture file is written last, through a temporary file renamed over
-// `<data folder>/images/<number>.jpg` once every database check has passed.
+// read once per posting. The picture file is written last, once every database check has passed: a new
+// voucher's through a temporary file renamed over `<data folder>/images/<number>.jpg`; a change's
+// (replaces) is written aside and recorded, and takes its place (or the old picture goes) when the
+// caller, having committed, calls finishPictureMoves().
 
 #include <QImage>
 #include <QString>
@@ -113,40 +115,41 @@ struct VoucherPosting {
     static bool removePictureOf(int number);
 
     // ---- moving vouchers and lines --------------------------------------------------------------
-    // Picture renames that can be put back: each rename is undone, last first, by undo() or when the
-    // object goes without keep() (a commit that failed after the renames puts the pictures back).
-    class PictureRenames {
-    public:
-        PictureRenames() = default;
-        PictureRenames(PictureRenames&& other) noexcept;
-        PictureRenames& operator=(PictureRenames&& other) noexcept;
-        ~PictureRenames();
-        // Renames `from` to `to` (which must not exist); false when it cannot, *error then the path
-        // and, on a second line, why.
-        bool rename(const QString& from, const QString& to, QString* error);
-        void undo();
-        void keep() { m_done.clear(); }
-
-    private:
-        std::vector<std::pair<QString, QString>> m_done;
-    };
     enum class ExchangeRefusal {
         None,    // exchanged (or the same voucher twice: nothing to do)
         Missing, // either voucher is gone: nothing changed
         Closed,  // either lies at or before the latest closing
-        Picture  // a picture could not be renamed: nothing changed (detail: the path and why)
+        Picture  // a picture cannot take its new name: nothing changed (detail: the path and why)
     };
     struct Exchange {
         ExchangeRefusal refusal = ExchangeRefusal::None;
         QString detail;
-        PictureRenames pictures; // keep() once the exchange is committed
     };
     // Two vouchers trade number and date; each keeps its remark, type and lines, and its picture
-    // (images/<number>.jpg) takes the voucher's new number. All or nothing: the headers change in a
-    // savepoint and the pictures go to temporary names, then to their new ones; when a rename
-    // fails, every rename is put back and the savepoint undone. Never commits: the caller commits,
-    // then keeps the renames (a failed commit leaves them to be put back).
+    // (images/<number>.jpg) takes the voucher's new number. The headers change in a savepoint and the
+    // picture renames are recorded with them (uncommitted); no file is touched yet. Refused with
+    // nothing changed when a new name is taken by something that does not move or the folder may
+    // not be written. Never commits: the caller commits, then calls finishPictureMoves(), then
+    // commits again. Moves recorded earlier and not yet finished are finished first.
     static Exchange exchange(const dbReference<GeneralLedger>& a, const dbReference<GeneralLedger>& b);
+    // Carries out the picture renames that committed exchanges and changes recorded and forgets them
+    // (uncommitted: the caller commits). Each moving picture goes to a free name beside it, then, once
+    // every one is aside, to its new name; a change's new picture replaces the old one, a removed one
+    // goes; each step is durable. It may run again over whatever state a run killed half-way left (the
+    // next opening does): a picture still at its old name is known by its content, one aside goes on
+    // to its new name, one already there stays. False (the record kept for the next run) with the
+    // path and why when a step fails.
+    static bool finishPictureMoves(QString* error = nullptr);
+    // At the start, once nothing recorded is left to finish: removes the new pictures of changes that
+    // were never committed ("<number>.jpg.saving").
+    static void removeUnsavedPictures();
+    // The steps of a picture move as they happen, for a test that stops the program between them:
+    // recorded (by exchange or a change's posting, before the caller's commit), finishing (nothing renamed yet), renamed
+    // (count: the renames done so far), finished (the record removed, not yet committed). Null, the
+    // default: nobody watches.
+    enum class PictureStep { Recorded, Finishing, Renamed, Finished };
+    using PictureStepObserver = void (*)(PictureStep step, int count);
+    static void setPictureStepObserver(PictureStepObserver observer);
 
     // The account's lines that may still change: those of vouchers dated after the latest closing.
     static std::vector<oid_t> openLinesOf(const dbReference<AccCat>& account);

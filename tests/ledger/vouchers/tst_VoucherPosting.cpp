@@ -451,8 +451,8 @@ void writePicture(const QString& name, const QByteArray& content)
 } // namespace
 
 // Voucher 15 (3 May, "fifteen") and 16 (4 May, "sixteen") trade number and date, each picture going
-// with its voucher. A picture that cannot be renamed changes nothing; a commit that fails after the
-// renames puts the pictures back.
+// with its voucher once the trade is committed. A picture that cannot take its new name changes
+// nothing; a commit that fails leaves the pictures untouched and nothing recorded.
 void VoucherPostingTest::exchange_data()
 {
     QTest::addColumn<QStringList>("pictures"); // "name content" written before; "name/" a folder with a file
@@ -499,12 +499,16 @@ void VoucherPostingTest::exchange()
         QCOMPARE(done.detail.isEmpty(), refusal.isEmpty());
         if (committed) {
             db.commit();
-            done.pictures.keep();
+            QVERIFY(VoucherPosting::finishPictureMoves());
+            db.commit();
         } else {
             db.rollback();
         }
     }
     QCOMPARE(picturesFolder(), after);
+    dbStatement recorded(QStringLiteral("SELECT count(*) FROM PictureMove"));
+    QVERIFY(recorded.next());
+    QCOMPARE(recorded.integer(0), 0); // nothing left for the next opening
     db.rollback();
     if (!refusal.isEmpty() || !committed) {
         QCOMPARE(ledgerRows(), before);

@@ -316,10 +316,13 @@ void VoucherSaverTest::pictureFile()
     file.close();
     QCOMPARE(QDir(dataFolderPath("images")).entryList(QDir::Files), QStringList{"12.jpg"});
 
-    // The change saved without a picture removes the file.
+    // The change saved without a picture removes the file once the change is committed.
     bad.rows[2][colCode] = QStringLiteral("4100");
     bad.picture = QImage();
     QVERIFY(VoucherSaver::save(bad).stored);
+    QVERIFY(QFile::exists(path));
+    db.commit();
+    QVERIFY(VoucherPosting::finishPictureMoves());
     QVERIFY(!QFile::exists(path));
 }
 
