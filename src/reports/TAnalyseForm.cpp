@@ -362,7 +362,7 @@ void TAnalyseForm::placeLabels()
     const int count = int(periods.size());
 
     // Period names: every step-th one, the step as small as keeps the widest name clear of the next
-    // named; the last period always named, its neighbour left out where they would meet.
+    // named; the last period named too, the name before it left out where the two would meet.
     const QFontMetricsF metrics(m_periodAxis->labelsFont());
     double widest = 0;
     for (const auto& p : periods) widest = qMax(widest, metrics.horizontalAdvance(p.first));
