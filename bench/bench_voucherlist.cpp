@@ -6,6 +6,7 @@
 #include <QDir>
 
 #include "BenchCompany.h"
+#include "BenchScreens.h"
 #include "ledger/accounts/ChartOfAccounts.h"
 #include "ledger/vouchers/TGeneralLedgerListForm.h"
 #include "ledger/vouchers/VoucherSearch.h"
@@ -67,13 +68,4 @@ void BM_SearchNewestVouchers(benchmark::State& state)
 BENCHMARK(BM_OpenVoucherList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchNewestVouchers)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runScreenBenchmarks(argc, argv); }

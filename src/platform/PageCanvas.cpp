@@ -144,6 +144,13 @@ bool PageCanvas::drawImage(const QRectF& r, const QImage& image)
     });
 }
 
+bool PageCanvas::drawPicture(const QRectF& r, const QPicture& picture)
+{
+    return keep([=, this] {
+        return m_doc.addPicture(QRectF(toMm(r.x()), toMm(r.y()), toMm(r.width()), toMm(r.height())), picture);
+    });
+}
+
 double PageCanvas::textWidth(const QString& text) const { return fromMm(PageDocument::textWidthMm(text, m_font)); }
 
 double PageCanvas::printTable(double x, double y, const ReportTable& source, const TableOptions& options)

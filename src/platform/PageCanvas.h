@@ -67,6 +67,8 @@ public:
     // An empty picture draws nothing (false); one larger than the page is fitted to it.
     bool draw(double x, double y, const QImage& image, double scale = 1.0);
     bool drawImage(const QRectF& rect, const QImage& image);
+    // A drawing kept as drawn, fitted into the rectangle keeping its shape (PageDocument::addPicture).
+    bool drawPicture(const QRectF& rect, const QPicture& picture);
 
     // Measures with the canvas font, in the canvas unit.
     double textWidth(const QString& text) const;

@@ -148,6 +148,19 @@ bool PageDocument::addImage(const QRectF& rectMm, const QImage& image)
     return true;
 }
 
+bool PageDocument::addPicture(const QRectF& rectMm, const QPicture& picture)
+{
+    const QRectF drawn = picture.boundingRect();
+    if (picture.isNull() || drawn.isEmpty() || !(rectMm.width() > 0) || !(rectMm.height() > 0)) return false;
+    const QSizeF size = QSizeF(drawn.size()).scaled(rectMm.size(), Qt::KeepAspectRatio);
+    PageItem it;
+    it.kind = PageItem::Picture;
+    it.rectMm = QRectF(rectMm.center() - QPointF(size.width() / 2, size.height() / 2), size);
+    it.picture = picture;
+    current().items.append(it);
+    return true;
+}
+
 void PageDocument::addTable(const PageTable& table)
 {
     PageItem it;

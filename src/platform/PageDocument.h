@@ -11,6 +11,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPair>
+#include <QPicture>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -69,7 +70,7 @@ struct PageTable {
 };
 
 struct PageItem {
-    enum Kind { Text, Line, Rect, Image, Table };
+    enum Kind { Text, Line, Rect, Image, Table, Picture };
     Kind kind = Text;
     QRectF rectMm;                                      // Text, Rect, Image: the box
     QLineF lineMm;                                      // Line
@@ -81,6 +82,7 @@ struct PageItem {
     double penWidthMm = 0.2;                            // Line, Rect
     QColor fill;                                        // Rect: invalid means not filled
     QImage image;                                       // Image
+    QPicture picture;                                   // Picture: its bounding rectangle fills the box
     PageTable table;                                    // Table
 };
 
@@ -180,6 +182,10 @@ public:
     // keeping its shape, to fit within the page from its position (or from the margins when its
     // position itself is off the page).
     bool addImage(const QRectF& rectMm, const QImage& image);
+    // A drawing kept as drawn (texts stay texts on paper and in PDF): its bounding rectangle scaled
+    // into the box keeping its shape, centred. Its texts scale with it when their fonts are sized in
+    // pixels (a point size is taken at the paper's resolution). An empty one adds nothing (false).
+    bool addPicture(const QRectF& rectMm, const QPicture& picture);
     void addTable(const PageTable& table);
 
     // Text measuring in millimetres, independent of any screen or printer resolution.

@@ -111,6 +111,19 @@ void paintItem(QPainter& p, const PageItem& it, const PageSpace& sp)
         p.drawImage(toUnits(it.rectMm, sp), it.image);
         return;
     case PageItem::Table: paintTable(p, it.table, sp); return;
+    case PageItem::Picture: {
+        const QRectF drawn = it.picture.boundingRect();
+        if (drawn.isEmpty()) return;
+        const QRectF box = toUnits(it.rectMm, sp);
+        p.save();
+        p.translate(box.topLeft());
+        // Playing a picture scales it from 96 dots per inch to the device's own.
+        const double dpiX = p.device()->logicalDpiX() / 96.0, dpiY = p.device()->logicalDpiY() / 96.0;
+        p.scale(box.width() / drawn.width() / dpiX, box.height() / drawn.height() / dpiY);
+        p.drawPicture(-drawn.topLeft(), it.picture);
+        p.restore();
+        return;
+    }
     }
 }
 

@@ -3,7 +3,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QCategoryAxis>
@@ -11,15 +10,22 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QFontMetricsF>
+#include <QGraphicsSimpleTextItem>
+#include <QHelpEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QPainter>
+#include <QPicture>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolTip>
 #include <QValueAxis>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <numeric>
 
 #include "ledger/accounts/AccountTabs.h"
 #include "output/ControlKinds.h"
@@ -27,6 +33,7 @@
 #include "output/TemplateScreens.h"
 #include "platform/PageCanvas.h"
 #include "platform/StringGrid.h"
+#include "core/Amounts.h"
 #include "core/Core.h"
 #include "shell/DateField.h"
 #include "shell/Dialogs.h"
@@ -89,10 +96,13 @@ TAnalyseForm::TAnalyseForm(QWidget* owner) : TSForm(owner)
     background.setColorAt(0, Qt::white);
     background.setColorAt(1, QColor(128, 255, 128));
     Chart1->setBackgroundBrush(background);
-    Chart1->setTitle(QStringLiteral("圖表分析<br>選擇帳戶, 然後按[查詢]鈕制."));
+    // Two lines a little apart: at one font height the glyphs of the first reach into the second.
+    Chart1->setTitle(QStringLiteral("<p style=\"line-height:125%\">圖表分析<br>選擇帳戶, 然後按[查詢]鈕制.</p>"));
     chartView = new QChartView(Chart1, this);
     chartView->setObjectName(QStringLiteral("Chart1"));
     chartView->setRenderHint(QPainter::Antialiasing);
+    chartView->viewport()->installEventFilter(this); // a period's tooltip
+    connect(Chart1, &QChart::plotAreaChanged, this, [this] { placeLabels(); });
 
     fromDate = new DateField(this);
     fromDate->setObjectName(QStringLiteral("fromDate"));
@@ -214,10 +224,9 @@ void TAnalyseForm::analyse(ChartAnalysis::Mode mode)
         r.period = period();
         Chart1->setTitle(MessageText(analyseKeys::TitleFrom, QStringLiteral("由")) + r.from.asShortDateText() +
                          QStringLiteral("至") + r.to.asShortDateText());
-        Chart1->removeAllSeries();
-        for (QAbstractAxis* axis : Chart1->axes()) Chart1->removeAxis(axis);
         bars.clear();
         line.clear();
+        drawChart();
         const std::vector<lumora::ChartPoint> points = ChartAnalysis::run(r);
         db.commit();
         if (points.empty()) {
@@ -230,75 +239,208 @@ void TAnalyseForm::analyse(ChartAnalysis::Mode mode)
         printAction->setEnabled(true);
         reportTitle->setText(ChartAnalysis::heading(mode, r.period, name));
         for (const lumora::ChartPoint& p : points) {
-            if (periodShow->isChecked()) bars.append({QString::number(p.key), p.periodTotal});
-            if (accShow->isChecked()) line.append({QString::number(p.key), p.runningTotal});
+            const QString label = QString::number(p.key); // a year, a month or a day number
+            if (periodShow->isChecked()) bars.append({label, p.periodTotal});
+            if (accShow->isChecked()) line.append({label, p.runningTotal});
         }
         // A single running point without period totals shows as a bar.
+        m_barsCaption = periodShow->text();
         if (line.size() == 1 && !periodShow->isChecked()) {
             bars = line;
             line.clear();
+            m_barsCaption = accShow->text();
         }
-
-        const QList<QColor> palette = {
-            Qt::red,      Qt::green,       Qt::yellow,        Qt::blue,      Qt::white,
-            Qt::gray,     Qt::magenta,     QColor(128, 0, 0), Qt::darkGreen, QColor(128, 128, 0),
-            Qt::darkBlue, Qt::darkMagenta, Qt::darkCyan,      Qt::lightGray, Qt::cyan};
-        // One place on the axis per period, bars and line points alike. The axis merges equal names,
-        // and two periods may share a label (May of two years): a label seen already gets zero-width
-        // spaces after it, so it reads the same and keeps its own place.
-        QStringList categories;
-        for (const auto& p : bars.isEmpty() ? line : bars) {
-            QString label = p.first;
-            while (categories.contains(label)) label += QChar(0x200B);
-            categories << label;
-        }
-        // The places are named before a series is attached: an empty axis takes names of its own
-        // ("1", "2", ...) from the first series attached to it.
-        auto* axisX = new QBarCategoryAxis;
-        axisX->append(categories);
-        auto* axisY = new QValueAxis;
-        Chart1->addAxis(axisX, Qt::AlignBottom);
-        Chart1->addAxis(axisY, Qt::AlignLeft);
-        double low = 0, high = 0;
-        if (!bars.isEmpty()) {
-            auto* series = new QBarSeries;
-            series->setObjectName(QStringLiteral("Series1"));
-            // One set per bar, so each bar takes the palette colour of its key.
-            for (int i = 0; i < bars.size(); ++i) {
-                auto* set = new QBarSet(bars[i].first);
-                for (int j = 0; j < bars.size(); ++j) *set << (i == j ? bars[i].second : 0.0);
-                set->setColor(palette[bars[i].first.toInt() % palette.size()]);
-                set->setLabelColor(Qt::black); // above the bar, on the chart's pale background
-                series->append(set);
-                low = qMin(low, bars[i].second);
-                high = qMax(high, bars[i].second);
-            }
-            series->setBarWidth(0.9);
-            series->setLabelsVisible(true);
-            series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
-            Chart1->addSeries(series);
-            series->attachAxis(axisX);
-            series->attachAxis(axisY);
-        }
-        if (!line.isEmpty()) {
-            auto* series = new QLineSeries;
-            series->setObjectName(QStringLiteral("Series2"));
-            series->setColor(Qt::green);
-            for (int i = 0; i < line.size(); ++i) {
-                series->append(i, line[i].second);
-                low = qMin(low, line[i].second);
-                high = qMax(high, line[i].second);
-            }
-            series->setPointLabelsVisible(true);
-            series->setPointLabelsColor(Qt::black);
-            series->setPointLabelsFormat(QStringLiteral("@yPoint"));
-            series->setPointsVisible(true);
-            Chart1->addSeries(series);
-            if (bars.isEmpty()) series->attachAxis(axisX);
-            series->attachAxis(axisY);
-        }
-        axisY->setRange(low - (high - low) * 0.1, high + (high - low) * 0.1 + (high == low ? 1 : 0));
+        drawChart();
     });
+}
+
+namespace {
+
+// The amount axis: Qt's nice steps over the values, each labelled in the ledger's amount form.
+QCategoryAxis* amountAxis(double low, double high, const QFont& font)
+{
+    QValueAxis nice;
+    nice.setRange(low, high);
+    nice.applyNiceNumbers();
+    const int ticks = qMax(2, nice.tickCount());
+    const double step = (nice.max() - nice.min()) / (ticks - 1);
+    auto* axis = new QCategoryAxis;
+    axis->setLabelsFont(font);
+    axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    axis->setTruncateLabels(false);
+    axis->setRange(nice.min(), nice.max());
+    axis->setStartValue(nice.min() - step); // below the range: every tick carries its own label
+    for (int i = 0; i < ticks; ++i) axis->append(formatAmount(nice.min() + i * step, false, -1), nice.min() + i * step);
+    return axis;
+}
+
+// Equal names merge on an axis: a name seen already gets zero-width spaces after it, so it reads
+// the same and keeps its own place.
+QString distinctName(const QString& label, QHash<QString, int>& seen)
+{
+    const int before = seen[label]++;
+    return label + QString(before, QChar(0x200B));
+}
+
+} // namespace
+
+void TAnalyseForm::drawChart()
+{
+    qDeleteAll(m_valueLabels);
+    m_valueLabels.clear();
+    m_placedFor = QRectF();
+    m_periodAxis = nullptr;
+    Chart1->removeAllSeries();
+    for (QAbstractAxis* axis : Chart1->axes()) {
+        Chart1->removeAxis(axis);
+        delete axis;
+    }
+    const QList<QPair<QString, double>>& periods = bars.isEmpty() ? line : bars;
+    if (periods.isEmpty()) return;
+    const int count = int(periods.size());
+    double low = 0, high = 0;
+    for (const auto* points : {&bars, &line})
+        for (const auto& p : *points) {
+            low = qMin(low, p.second);
+            high = qMax(high, p.second);
+        }
+    if (high == low) high = low + 1;
+    const double margin = (high - low) * 0.1;
+
+    // One place on the axis per period, bars and line points alike, at 0, 1, 2, ...; the places
+    // named are those whose names fit (placeLabels).
+    // Texts in fonts sized in pixels, so that a print scales them with the rest of the chart.
+    const QFont font = screenFont(QStringLiteral("細明體"), 12);
+    m_periodAxis = new QCategoryAxis;
+    m_periodAxis->setLabelsFont(font);
+    m_periodAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    m_periodAxis->setTruncateLabels(false);
+    m_periodAxis->setGridLineVisible(false);
+    m_periodAxis->setRange(-0.5, count - 0.5);
+    m_periodAxis->setStartValue(-0.5);
+    QCategoryAxis* axisY = amountAxis(low - (low < 0 ? margin : 0), high + margin, font);
+    Chart1->addAxis(m_periodAxis, Qt::AlignBottom);
+    Chart1->addAxis(axisY, Qt::AlignLeft);
+    if (!bars.isEmpty()) {
+        auto* series = new QBarSeries;
+        series->setObjectName(QStringLiteral("Series1"));
+        auto* set = new QBarSet(m_barsCaption);
+        QList<qreal> values;
+        values.reserve(count);
+        for (const auto& p : bars) values << p.second;
+        set->append(values);
+        set->setColor(Qt::red);
+        series->append(set);
+        series->setBarWidth(0.9);
+        Chart1->addSeries(series);
+        series->attachAxis(m_periodAxis);
+        series->attachAxis(axisY);
+    }
+    if (!line.isEmpty()) {
+        auto* series = new QLineSeries;
+        series->setObjectName(QStringLiteral("Series2"));
+        series->setName(accShow->text());
+        series->setColor(Qt::green);
+        QList<QPointF> points;
+        points.reserve(line.size());
+        for (int i = 0; i < line.size(); ++i) points << QPointF(i, line[i].second);
+        series->replace(points);
+        series->setPointsVisible(true);
+        Chart1->addSeries(series);
+        series->attachAxis(m_periodAxis);
+        series->attachAxis(axisY);
+    }
+    placeLabels();
+}
+
+void TAnalyseForm::placeLabels()
+{
+    const QRectF area = Chart1->plotArea();
+    if (!m_periodAxis || area.isEmpty() || area == m_placedFor) return;
+    m_placedFor = area;
+    const QList<QPair<QString, double>>& periods = bars.isEmpty() ? line : bars;
+    const int count = int(periods.size());
+
+    // Period names: every step-th one, the step as small as keeps the widest name clear of the next
+    // named; the last period named too, the name before it left out where the two would meet.
+    const QFontMetricsF metrics(m_periodAxis->labelsFont());
+    double widest = 0;
+    for (const auto& p : periods) widest = qMax(widest, metrics.horizontalAdvance(p.first));
+    const double room = widest + metrics.horizontalAdvance(QStringLiteral("00"));
+    const int step = qMax(1, int(std::ceil(room * count / area.width())));
+    QList<int> named;
+    for (int i = 0; i < count; i += step) named << i;
+    if (named.last() != count - 1) {
+        if (named.size() > 1 && count - 1 - named.last() < step) named.removeLast();
+        if (count - 1 - named.last() >= step) named << count - 1;
+    }
+    for (const QString& label : m_periodAxis->categoriesLabels()) m_periodAxis->remove(label);
+    QHash<QString, int> seen;
+    for (int i : named) m_periodAxis->append(distinctName(periods[i].first, seen), i);
+
+    // Value marks above a bar or a point (below a negative bar), the largest values first, each where
+    // it lies inside the plot area and clear of those placed before it.
+    qDeleteAll(m_valueLabels);
+    m_valueLabels.clear();
+    const QFont font = m_periodAxis->labelsFont();
+    const double gap = metrics.horizontalAdvance(QLatin1Char('0')) / 2;
+    QList<QRectF> taken;
+    for (QAbstractSeries* series : Chart1->series()) {
+        const bool isBar = series->objectName() == QLatin1String("Series1");
+        const QList<QPair<QString, double>>& values = isBar ? bars : line;
+        QList<int> order(values.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int a, int b) { return qAbs(values[a].second) > qAbs(values[b].second); });
+        for (int i : order) {
+            const double value = values[i].second;
+            const QString text = formatAmount(value, false, -1);
+            const QPointF at = Chart1->mapToPosition(QPointF(i, value), series);
+            const QSizeF size(metrics.horizontalAdvance(text), metrics.height());
+            const bool below = isBar && value < 0;
+            const QRectF box(QPointF(at.x() - size.width() / 2, below ? at.y() + 2 : at.y() - 2 - size.height()), size);
+            const QRectF clear = box.adjusted(-gap, 0, gap, 0);
+            if (!area.contains(box) ||
+                std::any_of(taken.begin(), taken.end(), [&](const QRectF& t) { return t.intersects(clear); }))
+                continue;
+            taken << box;
+            auto* item = new QGraphicsSimpleTextItem(text, Chart1);
+            item->setFont(font);
+            item->setBrush(Qt::black);
+            item->setPos(box.topLeft());
+            item->setZValue(100); // over the bars and the line
+            m_valueLabels << item;
+        }
+    }
+}
+
+QString TAnalyseForm::periodTip(const QPoint& viewportPos) const
+{
+    const QList<QAbstractSeries*> series = Chart1->series();
+    if (series.isEmpty()) return {};
+    const QPointF at = Chart1->mapFromScene(chartView->mapToScene(viewportPos));
+    if (!Chart1->plotArea().contains(at)) return {};
+    // The plot area holds the periods' places from edge to edge.
+    const QList<QPair<QString, double>>& periods = bars.isEmpty() ? line : bars;
+    const int i = qBound(0, qRound(Chart1->mapToValue(at, series.first()).x()), int(periods.size()) - 1);
+    QStringList lines{periods[i].first};
+    if (!bars.isEmpty()) lines << m_barsCaption + QStringLiteral(": ") + formatAmount(bars[i].second, false, -1);
+    if (!line.isEmpty()) lines << accShow->text() + QStringLiteral(": ") + formatAmount(line[i].second, false, -1);
+    return lines.join(QLatin1Char('\n'));
+}
+
+bool TAnalyseForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == chartView->viewport() && event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QString tip = periodTip(help->pos());
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), tip, chartView->viewport());
+        return true;
+    }
+    return TSForm::eventFilter(watched, event);
 }
 
 void TAnalyseForm::queryButtonClick() { analyse(ChartAnalysis::Account); }
@@ -353,9 +495,8 @@ void TAnalyseForm::copyButtonClick()
 void TAnalyseForm::printActionExecute()
 {
     guard([this] {
-        const QImage image = chartImage(); // drawn straight to a picture: the clipboard stays the user's
         if (TemplateScreens::templateExists(*this)) {
-            Image1->setPicture(image);
+            Image1->setPicture(chartImage()); // drawn straight to a picture: the clipboard stays the user's
             TemplateScreens::print(*this, nullptr);
             return;
         }
@@ -365,7 +506,14 @@ void TAnalyseForm::printActionExecute()
         preview.SetHeaders(companyNameText(), windowTitle(), reportTitle->text());
         const QStringList lines{companyNameText(), windowTitle(), reportTitle->text()};
         for (int i = 0; i < lines.size(); ++i) canvas->textOutCentre(10 + 8 * i, lines[i]);
-        canvas->drawImage(QRectF(15, 40, canvas->pageWidth() - 30, canvas->pageHeight() - 55), image);
+        // The chart as drawn on the screen, its texts kept as texts, scaled to the page.
+        const QRectF box(15, 40, canvas->pageWidth() - 30, canvas->pageHeight() - 55);
+        QPicture picture;
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        chartView->render(&painter, QRectF(QPointF(0, 0), QSizeF(chartView->size())), chartView->rect());
+        painter.end();
+        canvas->drawPicture(box, picture);
         preview.exec();
     });
 }

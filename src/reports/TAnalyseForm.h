@@ -1,12 +1,14 @@
 #pragma once
-// TAnalyseForm "圖表分析" (F9): the analyses of ChartAnalysis drawn with Qt Charts: one bar series
-// (period totals, "時段總值") and one line series (running totals, "累積總值"), each point with its
-// value as a mark in black, labelled by its period key (two periods of one label keep two places on
-// the axis) and coloured by the palette at that key. The period
-// buttons propose ranges; copy puts the chart on the clipboard as a picture; print goes through
+// TAnalyseForm "圖表分析" (F9): the analyses of ChartAnalysis drawn with Qt Charts: one bar set over
+// the periods (period totals, "時段總值") and one line series (running totals, "累積總值"), one place
+// on the axis per period (two periods of one label keep two places). The axis names the periods
+// whose names fit, the first and the last among them; values are marked in black where the mark
+// fits in the plot area clear of the others, the largest first; a pause over a period shows its
+// name and figures. Every figure reads in the ledger's amount form. The period buttons propose
+// ranges; copy puts the chart on the clipboard as a picture; print goes through
 // db/fr/TAnalyseForm.fr3 when it exists (the chart in Image1), else a landscape page with the three
-// header lines and the chart drawn on the preview's page canvas. Printing never touches the
-// clipboard. The balance sheet and the profit and loss open it with their presets.
+// header lines and the chart as drawn on the screen, its texts kept as texts. Printing never touches
+// the clipboard. The balance sheet and the profit and loss open it with their presets.
 
 #include <QImage>
 #include <QLabel>
@@ -14,9 +16,11 @@
 #include "reports/ChartAnalysis.h"
 #include "shell/TSForm.h"
 
+class QCategoryAxis;
 class QCheckBox;
 class QChart;
 class QChartView;
+class QGraphicsSimpleTextItem;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -84,7 +88,18 @@ public:
     // What the last run drew: bar and line points (label, value).
     QList<QPair<QString, double>> bars, line;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void analyse(lumora::ChartAnalysis::Mode mode);
     lumora::LedgerBalances::Period period() const;
+    void drawChart();
+    void placeLabels();
+    QString periodTip(const QPoint& viewportPos) const;
+
+    QCategoryAxis* m_periodAxis = nullptr;
+    QList<QGraphicsSimpleTextItem*> m_valueLabels;
+    QRectF m_placedFor;    // the plot area the names and marks were placed in
+    QString m_barsCaption; // what the bars show: period totals, or the single running total
 };

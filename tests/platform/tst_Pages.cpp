@@ -8,6 +8,8 @@
 #include "PageChecks.h"
 
 #include <QHeaderView>
+#include <QPainter>
+#include <QPicture>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -176,6 +178,29 @@ void PagesTest::picturesEmptySkippedLargeFitted()
     // Rendering a page with a picture paints it.
     const QImage page = PageRenderer::renderPage(canvas.document(), 0, 50);
     QCOMPARE(page.pixelColor(int(20 / 25.4 * 50), int(10 / 25.4 * 50)), QColor(Qt::blue));
+
+    // A recorded drawing of 200 x 100 pixels fills a square box across, centred, and its text lands
+    // on paper where it stood in the drawing, at the drawing's scale, whatever the paper's resolution.
+    QVERIFY(!doc.addPicture({10, 10, 100, 100}, QPicture()));
+    QPicture drawing;
+    {
+        QPainter p(&drawing);
+        p.fillRect(QRect(0, 0, 200, 100), Qt::green);
+        p.setFont(PageDocument::pixelFont(QStringLiteral("細明體"), 20));
+        p.drawText(QRectF(100, 40, 100, 30), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("1,399,140.00"));
+    }
+    PageDocument drawn;
+    QVERIFY(drawn.addPicture({10, 10, 100, 100}, drawing));
+    QCOMPARE(drawn.page(0).itemsOf(PageItem::Picture).value(0)->rectMm, QRectF(10, 35, 100, 50));
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("drawing.pdf"));
+    QVERIFY(PageRenderer::writePdf(drawn, pdf));
+    const PdfWord word = pdfWords(pdf).find(QStringLiteral("1,399,140.00"));
+    const double ptPerMm = 72 / 25.4;
+    QVERIFY2(qAbs(word.box.left() - 60 * ptPerMm) < 2 && qAbs(word.box.top() - 55 * ptPerMm) < 3,
+             qPrintable(QStringLiteral("%1, %2").arg(word.box.left()).arg(word.box.top())));
+    QVERIFY2(word.box.height() > 8 * ptPerMm && word.box.height() < 13 * ptPerMm, // 20 pixels at half a mm each
+             qPrintable(QString::number(word.box.height())));
 }
 
 void PagesTest::printTableAlignmentAndHiddenColumn()

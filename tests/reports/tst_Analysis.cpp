@@ -1,22 +1,26 @@
 // The analysis charts: the five analyses (selection, sign, heading), periods that are a year, a year
 // and month or a date (5 January and 5 February are two bars labelled "5", each on its own place of
 // the axis), a single running point as a bar, no data, both switches off, the period buttons'
-// ranges, copy to the clipboard and the printed page, which leaves the clipboard alone.
+// ranges, copy to the clipboard and the printed page, which leaves the clipboard alone; the chart's
+// texts as drawn, in its tooltips and in its print, over a few large figures and over 700 days.
 
 #include <QApplication>
-#include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
+#include <QChartView>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QLineSeries>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QToolTip>
 #include <QtTest>
 
 #include "CompanyFixture.h"
+#include "DrawnTexts.h"
 #include "RecordBuilders.h"
 #include "PageChecks.h"
 #include "WhenModal.h"
@@ -26,6 +30,7 @@
 #include "output/TemplateScreens.h"
 #include "platform/PageCanvas.h"
 #include "platform/PageRenderer.h"
+#include "core/Amounts.h"
 #include "core/Core.h"
 #include "platform/StringGrid.h"
 #include "reports/ChartAnalysis.h"
@@ -57,6 +62,87 @@ QString points(const std::vector<ChartPoint>& p)
     QStringList out;
     for (const ChartPoint& c : p) out << QStringLiteral("%1:%2/%3").arg(c.key).arg(c.periodTotal).arg(c.runningTotal);
     return out.join(QLatin1Char(' '));
+}
+
+// The chart as the screen shows it: its texts as drawn on the view, sorted by where they lie, and
+// the places of the periods in the view's coordinates.
+struct ShownChart {
+    TAnalyseForm& form;
+    QRectF plot;                                   // the plot area
+    QList<DrawnText> title, names, amounts, marks; // above it, below it, left of it, inside it
+    QList<DrawnText> all;
+
+    explicit ShownChart(TAnalyseForm& f) : form(f)
+    {
+        QTest::qWait(0); // the chart's earlier items go once the event loop runs, as on the screen
+        plot = viewRect(form.Chart1->plotArea());
+        for (DrawnText d : drawnTexts(form.chartView->viewport())) {
+            d.text.remove(QChar(0x200B));
+            if (d.text.trimmed().isEmpty()) continue;
+            all << d;
+            const QPointF c = d.rect.center();
+            if (plot.contains(c))
+                marks << d;
+            else if (c.y() < plot.top())
+                title << d;
+            else if (c.x() < plot.left())
+                amounts << d;
+            else
+                names << d;
+        }
+    }
+    QRectF viewRect(const QRectF& inChart) const
+    {
+        return form.chartView->mapFromScene(form.Chart1->mapToScene(inChart)).boundingRect();
+    }
+    QAbstractSeries* series() const { return form.Chart1->series().value(0); }
+    // The middle of period i across, and the period at a place across.
+    double periodX(int i) const
+    {
+        return viewRect(QRectF(form.Chart1->mapToPosition(QPointF(i, 0), series()), QSizeF())).x();
+    }
+    int periodAt(double x) const
+    {
+        const QPointF scene = form.chartView->mapToScene(QPoint(qRound(x), qRound(plot.center().y())));
+        const int i = qRound(form.Chart1->mapToValue(form.Chart1->mapFromScene(scene), series()).x());
+        return qBound(0, i, int((form.bars.isEmpty() ? form.line : form.bars).size()) - 1);
+    }
+    // The periods within two pixels of a place across (a text is placed to the whole pixel).
+    QList<int> periodsNear(double x) const
+    {
+        QList<int> near;
+        for (int i = periodAt(x - 2); i <= periodAt(x + 2); ++i) near << i;
+        return near;
+    }
+    // The pixel over period i inside the plot area, where a person points at it.
+    int pixelOver(int i) const
+    {
+        return qBound(int(std::ceil(plot.left())), qRound(periodX(i)), int(std::floor(plot.right())));
+    }
+    // What a pause over period i shows.
+    QString tooltip(int i) const
+    {
+        const QPoint at(pixelOver(i), qRound(plot.center().y()));
+        QToolTip::hideText();
+        QHelpEvent hover(QEvent::ToolTip, at, form.chartView->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(form.chartView->viewport(), &hover);
+        const QString tip = QToolTip::isVisible() ? QToolTip::text() : QString();
+        QToolTip::hideText();
+        return tip;
+    }
+};
+
+// An amount in the ledger's form: separators, two decimals, "0" for nothing.
+bool ledgerForm(const QString& text)
+{
+    static const QRegularExpression form(QStringLiteral("^(-?\\d{1,3}(,\\d{3})*\\.\\d{2}|0)$"));
+    return form.match(text).hasMatch();
+}
+
+void typeDate(DateField* field, const QString& text)
+{
+    field->selectAll();
+    QTest::keyClicks(field, text);
 }
 
 QString dates(const std::pair<tavixTDateTime, tavixTDateTime>& r)
@@ -190,47 +276,159 @@ private slots:
         QVERIFY(!form.printAction->isEnabled() && !form.copyButton->isEnabled());
     }
 
-    // May 2023 and May 2024 by month: the axis holds two places that both read "5", each bar standing
-    // over its own; a line alone does the same. The values are drawn dark, above the bars.
+    // The chart as drawn at 1024x768, by month over large figures and by day over two years (700
+    // periods): one bar set over the periods; the period names that fit, each under its own bar, the
+    // last period named; value marks only where they fit, each the figure of its period; no text cut
+    // ("…") or over another; every figure in the ledger's amount form, on the axis, in the marks and
+    // the tooltips, and the print holds the same texts.
+    void drawnChart_data()
+    {
+        QTest::addColumn<bool>("daily");
+        QTest::addColumn<QStringList>("marks"); // figures that must be marked
+        QTest::newRow("three months") << false << QStringList{"1,399,140.00", "-1,336,091.40", "63,048.60"};
+        QTest::newRow("700 days") << true << QStringList{};
+    }
+    void drawnChart()
+    {
+        QFETCH(bool, daily);
+        QFETCH(QStringList, marks);
+        const int count = daily ? 700 : 3;
+        if (daily) {
+            for (int i = 0; i < count; ++i)
+                voucher(i + 1, tavixTDateTime(QDate(2023, 1, 1).addDays(i)), 1210, 4100, 1000 + (i % 37) * 1234.5);
+        } else {
+            voucher(1, tavixTDateTime(2023, 1, 5, 10, 0, 0), 1210, 4100, 1399140);
+            voucher(2, tavixTDateTime(2023, 2, 5, 10, 0, 0), 4100, 1210, 1336091.40);
+            voucher(3, tavixTDateTime(2023, 3, 5, 10, 0, 0), 1210, 4100, 250.25);
+        }
+        db.commit();
+        TAnalyseForm form;
+        form.FillAccountTabs();
+        form.resize(1024, 768);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        {
+            // The two lines of the design title stand apart.
+            const ShownChart design(form);
+            QCOMPARE(design.title.size(), 2);
+            QVERIFY2(
+                !design.title[0].ink.intersects(design.title[1].ink),
+                qPrintable(QStringLiteral("%1 / %2").arg(design.title[0].ink.bottom()).arg(design.title[1].ink.top())));
+        }
+        QVERIFY(form.accPageControl->selectAccount(4100));
+        QTest::mouseClick(daily ? form.day : form.month, Qt::LeftButton);
+        QTest::mouseClick(form.accShow, Qt::LeftButton);
+        typeDate(form.fromDate, QStringLiteral("2023/01/01"));
+        typeDate(form.toDate, QStringLiteral("2024/12/31"));
+        QTest::mouseClick(form.queryButton, Qt::LeftButton);
+        QCOMPARE(form.bars.size(), count);
+
+        auto* bars = form.Chart1->findChild<QBarSeries*>(QStringLiteral("Series1"));
+        auto* line = form.Chart1->findChild<QLineSeries*>(QStringLiteral("Series2"));
+        QVERIFY(bars && line);
+        QCOMPARE(bars->barSets().size(), 1);
+        QCOMPARE(bars->barSets()[0]->count(), count);
+        QCOMPARE(line->count(), count);
+
+        const ShownChart shown(form);
+        // Nothing cut, nothing over another.
+        for (int i = 0; i < shown.all.size(); ++i) {
+            const DrawnText& a = shown.all[i];
+            QVERIFY2(!a.text.contains(QChar(0x2026)) && !a.text.contains(QStringLiteral("...")), qPrintable(a.text));
+            QVERIFY2(QRectF(form.chartView->viewport()->rect()).contains(a.ink), qPrintable(a.text));
+            for (int j = i + 1; j < shown.all.size(); ++j)
+                QVERIFY2(!a.ink.intersects(shown.all[j].ink),
+                         qPrintable(a.text + QStringLiteral(" / ") + shown.all[j].text));
+        }
+        // Period names: keys of the bars under them, thinned on a long run, the first and last named.
+        QVERIFY(!shown.names.isEmpty());
+        for (const DrawnText& name : shown.names) {
+            const QList<int> under = shown.periodsNear(name.rect.center().x());
+            QVERIFY2(std::any_of(under.begin(), under.end(), [&](int i) { return form.bars[i].first == name.text; }),
+                     qPrintable(name.text));
+        }
+        QVERIFY(qAbs(shown.names.first().rect.center().x() - shown.periodX(0)) < 2);
+        QVERIFY(qAbs(shown.names.last().rect.center().x() - shown.periodX(count - 1)) < 2);
+        if (daily)
+            QVERIFY2(shown.names.size() > 10 && shown.names.size() < count / 4,
+                     qPrintable(QString::number(shown.names.size())));
+        else
+            QCOMPARE(shown.names.size(), count);
+        // Figures: the axis and the marks in the ledger's form, each mark its period's bar or point.
+        QVERIFY(shown.amounts.size() >= 3);
+        for (const DrawnText& amount : shown.amounts) QVERIFY2(ledgerForm(amount.text), qPrintable(amount.text));
+        QVERIFY(!shown.marks.isEmpty());
+        QStringList marked;
+        for (const DrawnText& mark : shown.marks) {
+            const QList<int> under = shown.periodsNear(mark.rect.center().x());
+            QVERIFY2(std::any_of(under.begin(), under.end(),
+                                 [&](int i) {
+                                     return mark.text == formatAmount(form.bars[i].second) ||
+                                            mark.text == formatAmount(form.line[i].second);
+                                 }),
+                     qPrintable(mark.text));
+            QVERIFY2(ledgerForm(mark.text), qPrintable(mark.text));
+            marked << mark.text;
+        }
+        for (const QString& figure : marks) QVERIFY2(marked.contains(figure), qPrintable(marked.join(' ')));
+        // Every period's name and figures in the tooltip of its bar, named on the axis or not.
+        for (int i : {0, 1, count / 2, count - 1}) {
+            const int at = shown.periodAt(shown.pixelOver(i)); // the period under the pointer's pixel
+            QCOMPARE(shown.tooltip(i), QStringLiteral("%1\n時段總值: %2\n累積總值: %3")
+                                           .arg(form.bars[at].first, formatAmount(form.bars[at].second),
+                                                formatAmount(form.line[at].second)));
+        }
+        if (!daily) QCOMPARE(shown.tooltip(1), QStringLiteral("2\n時段總值: -1,336,091.40\n累積總值: 63,048.60"));
+
+        // The print: the same chart, its texts read back from the PDF.
+        QString text;
+        expectModal<TPrintPreviewUForm>([&](TPrintPreviewUForm* p) {
+            const QString pdf = f.folder() + QStringLiteral("/chart.pdf");
+            if (PageRenderer::writePdf(p->GmPreview1->document(), pdf)) text = pdfText(pdf);
+            p->reject();
+        });
+        form.printActionExecute();
+        const QStringList words =
+            text.remove(QChar(0x200B)).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        for (const DrawnText& d : shown.all)
+            QVERIFY2(words.contains(d.text), qPrintable(d.text + QStringLiteral(" in\n") + text));
+        for (const QString& word : words)
+            QVERIFY2(!word.contains(QLatin1String("e+")) && !word.contains(QChar(0x2026)), qPrintable(word));
+    }
+
+    // May 2023 and May 2024 by month: two places on the axis that both read "5", each name under its
+    // own bar or point, bars and a line alone alike.
     void equalLabels()
     {
         cashSales(tavixTDateTime(2023, 5, 10, 10, 0, 0), tavixTDateTime(2024, 5, 20, 10, 0, 0));
         TAnalyseForm form;
         form.FillAccountTabs();
-        form.resize(1000, 700);
+        form.resize(1024, 768);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
         QVERIFY(form.accPageControl->selectAccount(4100));
         form.month->setChecked(true);
-        form.fromDate->setDateTime(QDateTime(QDate(2023, 1, 1), QTime(0, 0)));
-        form.toDate->setDateTime(QDateTime(QDate(2024, 12, 31), QTime(0, 0)));
-        auto axisLabels = [&] {
-            const auto axes = form.Chart1->axes(Qt::Horizontal);
-            auto* axis = axes.isEmpty() ? nullptr : qobject_cast<QBarCategoryAxis*>(axes.first());
-            QStringList shown;
-            if (axis)
-                for (QString label : axis->categories()) shown << label.remove(QChar(0x200B));
-            return shown;
-        };
+        typeDate(form.fromDate, QStringLiteral("2023/01/01"));
+        typeDate(form.toDate, QStringLiteral("2024/12/31"));
         for (const bool bars : {true, false}) {
             form.periodShow->setChecked(bars);
             form.accShow->setChecked(!bars);
             form.queryButtonClick();
-            QCOMPARE(axisLabels(), (QStringList{"5", "5"}));
+            const ShownChart shown(form);
+            QCOMPARE(shown.names.size(), 2);
+            for (int i = 0; i < 2; ++i) {
+                QCOMPARE(shown.names[i].text, QStringLiteral("5"));
+                QVERIFY(qAbs(shown.names[i].rect.center().x() - shown.periodX(i)) < 2);
+            }
         }
         form.periodShow->setChecked(true);
         form.accShow->setChecked(false);
         form.queryButtonClick();
         auto* series = form.Chart1->findChild<QBarSeries*>(QStringLiteral("Series1"));
         QVERIFY(series);
-        QCOMPARE(series->count(), 2);
-        for (int i = 0; i < 2; ++i) {
-            QBarSet* set = series->barSets().at(i);
-            QCOMPARE(set->count(), 2);
-            QCOMPARE(set->at(i), i == 0 ? 100.0 : 40.0); // over its own place
-            QCOMPARE(set->at(1 - i), 0.0);
-            QVERIFY2(set->labelColor().lightness() < 100, qPrintable(set->labelColor().name()));
-        }
-        QVERIFY(series->isLabelsVisible());
-        QCOMPARE(series->labelsPosition(), QAbstractBarSeries::LabelsOutsideEnd);
+        QCOMPARE(series->count(), 1);
+        QCOMPARE(series->barSets()[0]->at(0), 100.0);
+        QCOMPARE(series->barSets()[0]->at(1), 40.0);
     }
 
     // With db/fr/TAnalyseForm.fr3 the print goes through the template: F11, the preview's PDF button,

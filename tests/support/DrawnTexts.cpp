@@ -40,6 +40,7 @@ public:
         DrawnText d;
         d.text = item.text();
         d.rect = toDevice.mapRect(QRectF(at.x(), at.y() - fm.ascent(), fm.horizontalAdvance(d.text), fm.height()));
+        d.ink = toDevice.mapRect(fm.tightBoundingRect(d.text).translated(at));
         if (p->hasClipping()) d.clip = toDevice.mapRect(p->clipBoundingRect());
         texts << d;
     }

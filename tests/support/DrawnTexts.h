@@ -1,8 +1,9 @@
 #pragma once
 // What a widget really draws as text: its paint events run on a recording device, and each text the
 // painter draws is kept with the rectangle it takes (its start, its advance in its font and the
-// font's height) and the clip it was drawn in, both in the widget's coordinates. A text drawn in
-// pieces (a run per font) is kept piece by piece; `textIn` joins the pieces inside one rectangle.
+// font's height), the rectangle its glyphs cover and the clip it was drawn in, all in the widget's
+// coordinates. A text drawn in pieces (a run per font) is kept piece by piece; `textIn` joins the
+// pieces inside one rectangle.
 
 #include <QList>
 #include <QRectF>
@@ -13,6 +14,7 @@ class QWidget;
 struct DrawnText {
     QString text;
     QRectF rect;
+    QRectF ink;  // the glyphs' own outline (a line's ink may pass its rectangle)
     QRectF clip; // null: drawn without a clip
     // The part of the text that can be seen: the rectangle within its clip.
     QRectF visible() const { return clip.isNull() ? rect : rect.intersected(clip); }

@@ -1,0 +1,3 @@
+add_executable(bench_analysis ${CMAKE_CURRENT_LIST_DIR}/bench_analysis.cpp)
+target_link_libraries(bench_analysis PRIVATE lumora_reports lumora_reports_rules lumora_ledger_vouchers_rules
+  lumora_ledger_accounts_rules Qt6::Charts benchmark::benchmark)
