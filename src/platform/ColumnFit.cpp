@@ -84,7 +84,6 @@ void ColumnFit::apply(int col)
     m_applying = true;
     m_view->setColumnWidth(col, width);
     m_applying = false;
-
 }
 
 void ColumnFit::resized(int col, int, int newWidth)

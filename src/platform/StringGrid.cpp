@@ -166,8 +166,14 @@ bool TStringGrid::isFigureColumn(int col) const { return m_fit->isFigure(col); }
 
 void TStringGrid::setFigureColumn(int col, bool figure)
 {
+    if (m_fit->isFigure(col) == figure) return;
     m_fit->setFigure(col, figure);
-    fitColumns();
+    // A new figure column measures its own cells; one that is no longer a figure column gives up
+    // what its figures needed.
+    if (!figure)
+        fitColumns();
+    else if (rowCount() > 0 && col < columnCount())
+        measure(model()->index(0, col), model()->index(rowCount() - 1, col));
 }
 
 void TStringGrid::setFitsColumns(bool on) { m_fit->setEnabled(on); }

@@ -39,7 +39,6 @@ public:
     int rows = 0;
     double amountBound = 0; // no figure is wider than it, signed
 
-
     QString t(int key) const { return messages.value(key - 1); }
     int rowCount() const override { return rows; }
     QString cell(int col, int row) const override

@@ -270,7 +270,7 @@ QCategoryAxis* amountAxis(double low, double high, const QFont& font)
     axis->setTruncateLabels(false);
     axis->setRange(nice.min(), nice.max());
     axis->setStartValue(nice.min() - step); // below the range: every tick carries its own label
-    for (int i = 0; i < ticks; ++i) axis->append(formatAmount(nice.min() + i * step, false, -1), nice.min() + i * step);
+    for (int i = 0; i < ticks; ++i) axis->append(formatAmount(nice.min() + i * step), nice.min() + i * step);
     return axis;
 }
 
@@ -394,7 +394,7 @@ void TAnalyseForm::placeLabels()
                          [&](int a, int b) { return qAbs(values[a].second) > qAbs(values[b].second); });
         for (int i : order) {
             const double value = values[i].second;
-            const QString text = formatAmount(value, false, -1);
+            const QString text = formatAmount(value);
             const QPointF at = Chart1->mapToPosition(QPointF(i, value), series);
             const QSizeF size(metrics.horizontalAdvance(text), metrics.height());
             const bool below = isBar && value < 0;
@@ -424,8 +424,8 @@ QString TAnalyseForm::periodTip(const QPoint& viewportPos) const
     const QList<QPair<QString, double>>& periods = bars.isEmpty() ? line : bars;
     const int i = qBound(0, qRound(Chart1->mapToValue(at, series.first()).x()), int(periods.size()) - 1);
     QStringList lines{periods[i].first};
-    if (!bars.isEmpty()) lines << m_barsCaption + QStringLiteral(": ") + formatAmount(bars[i].second, false, -1);
-    if (!line.isEmpty()) lines << accShow->text() + QStringLiteral(": ") + formatAmount(line[i].second, false, -1);
+    if (!bars.isEmpty()) lines << m_barsCaption + QStringLiteral(": ") + formatAmount(bars[i].second);
+    if (!line.isEmpty()) lines << accShow->text() + QStringLiteral(": ") + formatAmount(line[i].second);
     return lines.join(QLatin1Char('\n'));
 }
 

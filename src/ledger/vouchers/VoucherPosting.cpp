@@ -535,7 +535,9 @@ void VoucherPosting::removeUnsavedPictures()
     if (dbCursor<PictureMove>().select() > 0) return; // some may still take their names
     static const QRegularExpression unsaved(QStringLiteral("^-?[0-9]+\\.jpg\\.saving[0-9]*$"));
     const QDir folder(picturesFolder());
-    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden))
+    // Only the names a change's new picture takes are read, unsorted: the folder holds every picture.
+    for (const QString& name :
+         folder.entryList({QStringLiteral("*.jpg.saving*")}, QDir::Files | QDir::Hidden, QDir::NoSort))
         if (unsaved.match(name).hasMatch()) QFile::remove(folder.filePath(name));
 }
 
