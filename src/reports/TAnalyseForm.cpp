@@ -98,6 +98,7 @@ TAnalyseForm::TAnalyseForm(QWidget* owner) : TSForm(owner)
     Chart1->setBackgroundBrush(background);
     // Two lines a little apart: at one font height the glyphs of the first reach into the second.
     Chart1->setTitle(QStringLiteral("<p style=\"line-height:125%\">圖表分析<br>選擇帳戶, 然後按[查詢]鈕制.</p>"));
+    m_chartMargins = Chart1->margins();
     chartView = new QChartView(Chart1, this);
     chartView->setObjectName(QStringLiteral("Chart1"));
     chartView->setRenderHint(QPainter::Antialiasing);
@@ -295,6 +296,7 @@ void TAnalyseForm::drawChart()
         Chart1->removeAxis(axis);
         delete axis;
     }
+    Chart1->setMargins(m_chartMargins);
     const QList<QPair<QString, double>>& periods = bars.isEmpty() ? line : bars;
     if (periods.isEmpty()) return;
     const int count = int(periods.size());
@@ -304,13 +306,18 @@ void TAnalyseForm::drawChart()
             low = qMin(low, p.second);
             high = qMax(high, p.second);
         }
+    // The widest value mark is that of the largest value either way: the last period's mark gets
+    // room beside the plot area, so that it shows whole over its own bar.
+    const QFont font = screenFont(QStringLiteral("細明體"), 12);
+    const QFontMetricsF marks(font);
+    m_markRoom = qMax(marks.horizontalAdvance(formatAmount(low)), marks.horizontalAdvance(formatAmount(high))) / 2;
+    Chart1->setMargins(m_chartMargins + QMargins(0, 0, int(std::ceil(m_markRoom)), 0));
     if (high == low) high = low + 1;
     const double margin = (high - low) * 0.1;
 
     // One place on the axis per period, bars and line points alike, at 0, 1, 2, ...; the places
     // named are those whose names fit (placeLabels).
     // Texts in fonts sized in pixels, so that a print scales them with the rest of the chart.
-    const QFont font = screenFont(QStringLiteral("細明體"), 12);
     m_periodAxis = new QCategoryAxis;
     m_periodAxis->setLabelsFont(font);
     m_periodAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
@@ -379,7 +386,7 @@ void TAnalyseForm::placeLabels()
     for (int i : named) m_periodAxis->append(distinctName(periods[i].first, seen), i);
 
     // Value marks above a bar or a point (below a negative bar), the largest values first, each where
-    // it lies inside the plot area and clear of those placed before it.
+    // it lies inside the plot area (or the room kept beside it) and clear of those placed before it.
     qDeleteAll(m_valueLabels);
     m_valueLabels.clear();
     const QFont font = m_periodAxis->labelsFont();
@@ -400,7 +407,7 @@ void TAnalyseForm::placeLabels()
             const bool below = isBar && value < 0;
             const QRectF box(QPointF(at.x() - size.width() / 2, below ? at.y() + 2 : at.y() - 2 - size.height()), size);
             const QRectF clear = box.adjusted(-gap, 0, gap, 0);
-            if (!area.contains(box) ||
+            if (!area.adjusted(0, 0, m_markRoom, 0).contains(box) ||
                 std::any_of(taken.begin(), taken.end(), [&](const QRectF& t) { return t.intersects(clear); }))
                 continue;
             taken << box;

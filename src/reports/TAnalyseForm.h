@@ -11,6 +11,7 @@
 // the clipboard. The balance sheet and the profit and loss open it with their presets.
 
 #include <QImage>
+#include <QMargins>
 #include <QLabel>
 
 #include "reports/ChartAnalysis.h"
@@ -102,4 +103,6 @@ private:
     QList<QGraphicsSimpleTextItem*> m_valueLabels;
     QRectF m_placedFor;    // the plot area the names and marks were placed in
     QString m_barsCaption; // what the bars show: period totals, or the single running total
+    QMargins m_chartMargins; // the chart's own, widened on the right by the room a mark needs there
+    double m_markRoom = 0;   // half the widest value mark
 };

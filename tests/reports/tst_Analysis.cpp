@@ -284,18 +284,25 @@ private slots:
     void drawnChart_data()
     {
         QTest::addColumn<bool>("daily");
+        QTest::addColumn<int>("count");
         QTest::addColumn<QStringList>("marks"); // figures that must be marked
-        QTest::newRow("three months") << false << QStringList{"1,399,140.00", "-1,336,091.40", "63,048.60"};
-        QTest::newRow("700 days") << true << QStringList{};
+        QTest::newRow("three months") << false << 3 << QStringList{"1,399,140.00", "-1,336,091.40", "63,048.60"};
+        // The last bar, at the plot's right edge, is the largest: its mark still shows, whole.
+        QTest::newRow("24 months, the last the largest") << false << 24 << QStringList{"2,500,000.00"};
+        QTest::newRow("700 days") << true << 700 << QStringList{};
     }
     void drawnChart()
     {
         QFETCH(bool, daily);
+        QFETCH(int, count);
         QFETCH(QStringList, marks);
-        const int count = daily ? 700 : 3;
         if (daily) {
             for (int i = 0; i < count; ++i)
                 voucher(i + 1, tavixTDateTime(QDate(2023, 1, 1).addDays(i)), 1210, 4100, 1000 + (i % 37) * 1234.5);
+        } else if (count == 24) {
+            for (int i = 0; i < count; ++i)
+                voucher(i + 1, tavixTDateTime(QDate(2023, 1, 5).addMonths(i)), 1210, 4100,
+                        i == count - 1 ? 2500000 : 1000 + i * 10);
         } else {
             voucher(1, tavixTDateTime(2023, 1, 5, 10, 0, 0), 1210, 4100, 1399140);
             voucher(2, tavixTDateTime(2023, 2, 5, 10, 0, 0), 4100, 1210, 1336091.40);
@@ -378,7 +385,7 @@ private slots:
                                            .arg(form.bars[at].first, formatAmount(form.bars[at].second),
                                                 formatAmount(form.line[at].second)));
         }
-        if (!daily) QCOMPARE(shown.tooltip(1), QStringLiteral("2\n時段總值: -1,336,091.40\n累積總值: 63,048.60"));
+        if (count == 3) QCOMPARE(shown.tooltip(1), QStringLiteral("2\n時段總值: -1,336,091.40\n累積總值: 63,048.60"));
 
         // The print: the same chart, its texts read back from the PDF.
         QString text;
