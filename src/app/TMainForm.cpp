@@ -54,7 +54,7 @@ protected:
     }
     void mouseMoveEvent(QMouseEvent* e) override
     {
-        setStyleSheet(QStringLiteral("QLabel { color: white; } QLabel:disabled { color: gray; }"));
+        paint(Qt::white);
         QLabel::mouseMoveEvent(e);
     }
     void leaveEvent(QEvent* e) override
@@ -64,7 +64,17 @@ protected:
     }
 
 private:
-    void rest() { setStyleSheet(QStringLiteral("QLabel { color: yellow; } QLabel:disabled { color: gray; }")); }
+    void rest() { paint(Qt::yellow); }
+    // Through the palette: a style sheet of its own would also give the label the style sheet's
+    // default font instead of the screen's.
+    void paint(const QColor& colour)
+    {
+        QPalette p = palette();
+        p.setColor(QPalette::Active, QPalette::WindowText, colour);
+        p.setColor(QPalette::Inactive, QPalette::WindowText, colour);
+        p.setColor(QPalette::Disabled, QPalette::WindowText, Qt::gray);
+        setPalette(p);
+    }
     std::function<void()> m_onClick;
 };
 

@@ -288,6 +288,32 @@ private Q_SLOTS:
         QVERIFY(!form->saleReport->isVisible());
     }
 
+    // A hot-key label under the pointer turns white and back to yellow when it leaves, in the
+    // screen's own font throughout.
+    void hotkeyLabelsKeepTheirFont()
+    {
+        open();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        auto* label = form->findChild<QLabel*>(QStringLiteral("Label2"));
+        QVERIFY(label);
+        const QFont resting = label->font();
+        const QString family = resting.family();
+        const auto colour = [label] { return label->palette().color(label->foregroundRole()); };
+        QCOMPARE(colour(), QColor(Qt::yellow));
+        QTest::mouseMove(label, label->rect().center());
+        QMouseEvent move(QEvent::MouseMove, QPointF(label->rect().center()), label->mapToGlobal(QPointF(label->rect().center())),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(label, &move);
+        QCOMPARE(colour(), QColor(Qt::white));
+        QCOMPARE(label->font(), resting);
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(label, &leave);
+        QCOMPARE(colour(), QColor(Qt::yellow));
+        QCOMPARE(label->font(), resting);
+        QCOMPARE(label->font().family(), family);
+    }
+
     void helpOpensTheIndexPageWhenThereIsOne()
     {
         open();
