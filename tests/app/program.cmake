@@ -7,3 +7,10 @@ if(TARGET lumora)
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_ScreenFit.cpp ${screen_sources}
     LIBS lumora_app lumora_output ${screen_libraries})
 endif()
+
+# The first start builds the program alone; scripts/test builds the rest.
+if(TARGET lumora AND CMAKE_GENERATOR STREQUAL "Ninja")
+  add_test(NAME start_builds_the_program_alone
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/start_builds_the_program_alone.sh ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
+  set_tests_properties(start_builds_the_program_alone PROPERTIES TIMEOUT 60)
+endif()
