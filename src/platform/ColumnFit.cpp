@@ -4,9 +4,47 @@
 #include <cmath>
 #include <QFontMetricsF>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTableView>
+#include <algorithm>
 
 #include "platform/GridCells.h"
+
+namespace {
+
+// Widths between lo and hi that share `room`: the widest are held back (or the narrowest widened) first,
+// each by as much as the others, never past its bounds. Where the bounds leave no choice, they hold.
+QVector<int> shareRoom(const QVector<int>& lo, const QVector<int>& hi, int room)
+{
+    auto total = [&](int level) {
+        long long sum = 0;
+        for (int i = 0; i < lo.size(); ++i) sum += qBound(lo[i], level, hi[i]);
+        return sum;
+    };
+    int low = 0, high = 0;
+    for (int h : hi) high = qMax(high, h);
+    // The highest level whose widths fit the room.
+    while (low < high) {
+        const int mid = low + (high - low + 1) / 2;
+        if (total(mid) <= room)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    QVector<int> widths(lo.size());
+    long long left = room - total(low);
+    for (int i = 0; i < lo.size(); ++i) {
+        widths[i] = qBound(lo[i], low, hi[i]);
+        // The pixels left over go one each to the columns still short of their bound.
+        if (left > 0 && widths[i] < hi[i] && widths[i] == low) {
+            ++widths[i];
+            --left;
+        }
+    }
+    return widths;
+}
+
+} // namespace
 
 ColumnFit::ColumnFit(QTableView* view) : QObject(view), m_view(view)
 {
@@ -14,6 +52,8 @@ ColumnFit::ColumnFit(QTableView* view) : QObject(view), m_view(view)
     connect(header, &QHeaderView::sectionResized, this, &ColumnFit::resized);
     // A resize while the mouse is held on the captions (a drag or a double click on a border) is the user's.
     header->viewport()->installEventFilter(this);
+    // The text columns share the room the view's width leaves them.
+    view->viewport()->installEventFilter(this);
 }
 
 ColumnFit* ColumnFit::of(const QObject* view)
@@ -24,7 +64,7 @@ ColumnFit* ColumnFit::of(const QObject* view)
 void ColumnFit::setEnabled(bool on)
 {
     m_enabled = on;
-    for (int c = 0; c < m_need.size(); ++c) apply(c);
+    layout();
 }
 
 void ColumnFit::grow(int col)
@@ -32,6 +72,7 @@ void ColumnFit::grow(int col)
     if (col < m_set.size()) return;
     m_set.resize(col + 1, -1);
     m_need.resize(col + 1, 0);
+    m_want.resize(col + 1, 0);
     m_figure.resize(col + 1, false);
     m_hand.resize(col + 1, false);
 }
@@ -59,7 +100,7 @@ void ColumnFit::need(int col, int width)
     grow(col);
     if (width <= m_need[col]) return;
     m_need[col] = width;
-    apply(col);
+    layout();
 }
 
 void ColumnFit::clearNeeds() { setNeeds({}); }
@@ -69,20 +110,90 @@ void ColumnFit::setNeeds(const QVector<int>& widths)
     grow(int(qMax(widths.size(), m_need.size())) - 1);
     for (int c = 0; c < m_need.size(); ++c) {
         m_need[c] = widths.value(c);
-        apply(c);
+        m_want[c] = 0;
     }
+    layout();
 }
 
-void ColumnFit::apply(int col)
+qreal ColumnFit::advanceBound(const QString& text)
 {
-    if (col < 0 || col >= m_need.size() || m_hand[col] || m_view->isColumnHidden(col)) return;
-    if (m_set[col] < 0) m_set[col] = m_view->columnWidth(col);
-    const int set = m_set[col];
-    // A column set too narrow to show anything holds what the screen keeps out of sight.
-    const int width = m_enabled && set >= GridCellDelegate::margin ? qMax(set, m_need[col]) : set;
-    if (width == m_view->columnWidth(col)) return;
+    if (m_boundFont != m_view->font()) {
+        m_boundFont = m_view->font();
+        m_advances.clear();
+    }
+    // A text is as wide as its characters' advances at most (pairs drawn closer, never apart): a list
+    // of thousands of texts is bounded from a table of its characters, not shaped text by text.
+    const QFontMetricsF fm(m_boundFont);
+    qreal sum = 0;
+    for (const QChar c : text) {
+        if (c.isSurrogate()) return fm.horizontalAdvance(text);
+        auto it = m_advances.constFind(c.unicode());
+        if (it == m_advances.cend()) it = m_advances.insert(c.unicode(), fm.horizontalAdvance(c));
+        sum += *it;
+    }
+    return sum;
+}
+
+void ColumnFit::wantText(int col, const QString& text, const QFont& font)
+{
+    if (col < 0 || text.isEmpty()) return;
+    grow(col);
+    if (m_figure[col]) return;
+    const int room = GridCellDelegate::textRoom(m_view);
+    // No character is wider than the font's widest: a text that short needs no closer look.
+    if (font == m_view->font() && m_want[col] > 0 &&
+        text.size() * QFontMetricsF(font).maxWidth() + room <= m_want[col])
+        return;
+    const int width = font == m_view->font() ? int(std::ceil(advanceBound(text))) + room : cellWidth(text, font);
+    if (width <= m_want[col]) return;
+    m_want[col] = width;
+    layout();
+}
+
+void ColumnFit::layout()
+{
+    if (m_applying || !m_view->model()) return;
+    grow(m_view->model()->columnCount() - 1);
+    const int count = int(qMin(m_set.size(), qsizetype(m_view->model()->columnCount())));
+    QVector<int> widths(count, 0);
+    QVector<int> texts; // the columns that share the room left
+    QVector<int> floor, base, want;
+    int fixed = 0;
+    for (int c = 0; c < count; ++c) {
+        if (m_view->isColumnHidden(c)) continue;
+        if (m_set[c] < 0) m_set[c] = m_view->columnWidth(c);
+        const int set = m_set[c];
+        // A column set too narrow to show anything holds what the screen keeps out of sight; a column
+        // the user sized keeps the user's width.
+        if (!m_enabled || m_hand[c] || set < GridCellDelegate::margin) {
+            widths[c] = set;
+        } else if (m_figure[c]) {
+            widths[c] = qMax(set, m_need[c]);
+        } else {
+            widths[c] = qMax(set, m_need[c]);
+            texts << c;
+            base << widths[c];
+            want << qMax(widths[c], m_want[c]);
+            // A text column keeps its title and a glimpse of its text.
+            const int glimpse = GridCellDelegate::textRoom(m_view) + m_view->fontMetrics().horizontalAdvance(QStringLiteral("中中…"));
+            floor << qMin(widths[c], qMax(m_need[c], glimpse));
+            continue;
+        }
+        fixed += widths[c];
+    }
+    // Before the grid is laid out in its window, the text columns stand as set.
+    const int viewWidth = m_view->viewport()->width();
+    if (!texts.isEmpty() && m_view->isVisible()) {
+        const int room = viewWidth - fixed;
+        long long bases = 0;
+        for (int b : base) bases += b;
+        const QVector<int> shared = room >= bases ? shareRoom(base, want, room) : shareRoom(floor, base, room);
+        for (int i = 0; i < texts.size(); ++i) widths[texts[i]] = shared[i];
+    }
+    m_laidOutFor = m_view->isVisible() ? viewWidth : -1;
     m_applying = true;
-    m_view->setColumnWidth(col, width);
+    for (int c = 0; c < count; ++c)
+        if (!m_view->isColumnHidden(c) && widths[c] != m_view->columnWidth(c)) m_view->setColumnWidth(c, widths[c]);
     m_applying = false;
 }
 
@@ -93,12 +204,18 @@ void ColumnFit::resized(int col, int, int newWidth)
     m_set[col] = newWidth;
     if (m_dragging)
         m_hand[col] = true;
-    else
-        apply(col);
+    layout();
 }
 
 bool ColumnFit::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_view->viewport()) {
+        // The view's width changed (the window, or a scroll bar that came or went): the room is shared anew.
+        if ((event->type() == QEvent::Resize || event->type() == QEvent::Show) &&
+            m_view->viewport()->width() != m_laidOutFor)
+            layout();
+        return QObject::eventFilter(watched, event);
+    }
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: m_dragging = true; break;

@@ -5,10 +5,18 @@
 // title, never below the width set. A column the user resized by hand keeps the user's width: there a
 // figure too wide for its cell shows "###". A column set narrower than the cell margin is kept out of
 // sight (an identity column) and never widened. The widths set, not the widened ones, are what a screen
-// stores.
+// stores and prints.
+//
+// The other columns hold text, and they share the room the window leaves them: where the columns are
+// wider than the view, the text columns give up width (down to their title, their texts elided) before a
+// figure column is pushed past the view's right edge, so the grid scrolls sideways only when the figures
+// and titles alone are wider than the view; where the view has room to spare, a text column too narrow
+// for its widest text widens into it first.
 //
 // Both grids (TStringGrid, TReportGrid) own one; the cell delegate asks it which columns are figures.
 
+#include <QFont>
+#include <QHash>
 #include <QObject>
 #include <QVector>
 
@@ -37,24 +45,35 @@ public:
     int cellWidth(const QString& text, const QFont& font) const;
     // The column shows something `width` pixels wide: it widens to it.
     void need(int col, int width);
-    // What the columns show is measured anew: every column back to its width set.
+    // What the columns show is measured anew: every column back to its width set, no text measured.
     void clearNeeds();
     void setNeeds(const QVector<int>& widths);
+    // A text of a text column, in `font`: the column widens to it where the view has room to spare. A
+    // text no wider than the column's widest text so far is not measured again.
+    void wantText(int col, const QString& text, const QFont& font);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void resized(int col, int oldWidth, int newWidth);
-    void apply(int col);
+    // Every column to the width it shows: see the top of this file.
+    void layout();
     void grow(int col);
+    // An upper bound of the text's width in the view's font, from its characters' advances.
+    qreal advanceBound(const QString& text);
 
     QTableView* m_view;
     QVector<int> m_set;    // -1: not set
     QVector<int> m_need;
+    QVector<int> m_want;   // a text column's widest text (with the cell's room)
+    QVector<qreal> m_bound; // the widest advance bound of a text column's texts seen so far
     QVector<bool> m_figure;
     QVector<bool> m_hand;
+    QFont m_boundFont;
+    QHash<char16_t, qreal> m_advances; // in m_boundFont
     bool m_enabled = true;
     bool m_applying = false;
     bool m_dragging = false;
+    int m_laidOutFor = -1; // the viewport width the columns were last laid out for
 };

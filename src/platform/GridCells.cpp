@@ -67,10 +67,10 @@ bool GridCellDelegate::isFigureText(const QString& text)
 
 QString GridCellDelegate::shownText(const QString& text, const QFontMetrics& fm, int cellWidth, bool figureColumn)
 {
-    // Only a figure of a figure column is ever cut to the mark: other texts are not measured.
-    if (!figureColumn || text.isEmpty() || !isFigureText(text) || fm.horizontalAdvance(text) + margin <= cellWidth)
-        return text;
-    return cutMark();
+    if (text.isEmpty() || fm.horizontalAdvance(text) + margin <= cellWidth) return text;
+    // Only a figure of a figure column is ever cut to the mark; every other text is elided.
+    if (figureColumn && isFigureText(text)) return cutMark();
+    return fm.elidedText(text, Qt::ElideRight, qMax(0, cellWidth - margin));
 }
 
 void GridCellDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const

@@ -124,7 +124,11 @@ void TReportGrid::measureRows(int first, int end)
     QFont bold = font();
     bold.setBold(true);
     for (int c = 0; c < shown.colCount(); ++c) {
-        if (!m_fit->isFigure(c)) continue;
+        if (isColumnHidden(c)) continue;
+        if (!m_fit->isFigure(c)) {
+            for (int r = first; r < end; ++r) m_fit->wantText(c, shown.cell(c, r), shown.isBold(r) ? bold : font());
+            continue;
+        }
         // Figures of a column differ in width as they differ in length: only the longest few are measured.
         qsizetype longest = 0;
         int widest = 0;

@@ -44,7 +44,8 @@ public:
 
     // Shows the table. The view keeps the column widths set and hidden columns it has; columns it did
     // not have yet take the table's widths. The amount and date columns widen to their widest figure
-    // (the held rows' and the row source's bound) and every column to its caption (ColumnFit).
+    // (the held rows' and the row source's bound) and every column to its caption; a text column
+    // shares the view's width with the others (ColumnFit).
     void setTable(ReportTable table);
     const ReportTable& table() const { return m_model->table(); }
     ReportTableModel* tableModel() const { return m_model; }
@@ -74,7 +75,7 @@ Q_SIGNALS:
     void cellDoubleClicked(int row, int col);
 
 private:
-    // The room the figures of held rows [first, end) need.
+    // The room the figures of held rows [first, end) need, and their texts would take.
     void measureRows(int first, int end);
 
     ReportTableModel* m_model;

@@ -27,8 +27,11 @@ public:
     FrameDelegate(ReportGrid* grid, bool highlight) : GridCellDelegate(grid), m_grid(grid), m_highlight(highlight) {}
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        const QString text = shownText(index.data().toString(), QFontMetrics(option.font), option.rect.width(),
-                                       isFigureColumn(m_grid, index.column()));
+        const bool left = index.column() <= m_grid->lastTextCol();
+        const bool figure = isFigureColumn(m_grid, index.column());
+        // A left-aligned text starts 1 px in: it is elided that much shorter.
+        const QString text = shownText(index.data().toString(), QFontMetrics(option.font),
+                                       option.rect.width() - (left && !figure ? 1 : 0), figure);
         const bool selected = m_highlight && (option.state & QStyle::State_Selected);
         p->save();
         p->fillRect(option.rect, selected ? option.palette.highlight() : option.palette.base());
@@ -37,8 +40,8 @@ public:
         const QFontMetrics fm(option.font);
         const int w = fm.horizontalAdvance(text);
         const int y = option.rect.top() + (option.rect.height() - fm.height()) / 2;
-        const int x = index.column() <= m_grid->lastTextCol() ? option.rect.left() + 1 : option.rect.right() - w - 5;
-        // A text wider than its cell is cut short of the next column.
+        const int x = left ? option.rect.left() + 1 : option.rect.right() - w - 5;
+        // A text wider than its cell (elided to it) stays short of the next column.
         p->setClipRect(option.rect.adjusted(0, 0, 1 - margin, 0));
         p->drawText(QRect(x, y, qMax(w, 1), fm.height()), Qt::AlignLeft | Qt::AlignTop, text);
         p->restore();

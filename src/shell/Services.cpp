@@ -4,6 +4,11 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QTimer>
+#include <QTreeView>
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,20 +23,95 @@ public:
     bool openUrl(const QUrl& url) override { return QDesktopServices::openUrl(url); }
 };
 
+// The file dialog's size, type and date columns in the program's own words and forms: Qt writes them
+// in the process locale (and "Folder" untranslated), whatever the program speaks.
+class ChooserTexts : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    static QString sizeText(qint64 bytes)
+    {
+        if (bytes < 1024) return QStringLiteral("%1 位元組").arg(bytes);
+        static const char* const units[] = {"KB", "MB", "GB", "TB"};
+        double size = double(bytes) / 1024;
+        int unit = 0;
+        while (size >= 1024 && unit < 3) {
+            size /= 1024;
+            ++unit;
+        }
+        return QStringLiteral("%1 %2").arg(size, 0, 'f', 2).arg(QLatin1String(units[unit]));
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        const auto* files = static_cast<const QFileSystemModel*>(sourceModel());
+        if (role != Qt::DisplayRole || index.column() < 1 || index.column() > 3 || !files)
+            return QIdentityProxyModel::data(index, role);
+        const QFileInfo info = files->fileInfo(mapToSource(index));
+        switch (index.column()) {
+        case 1: return info.isDir() ? QString() : sizeText(info.size());
+        case 2:
+            if (info.isDir()) return QStringLiteral("資料夾");
+            return info.suffix().isEmpty() ? QStringLiteral("檔案") : info.suffix().toUpper() + QStringLiteral(" 檔案");
+        default: {
+            const QDateTime modified = info.lastModified();
+            if (!modified.isValid()) return QString();
+            const tavixTDateTime when(modified);
+            return when.asYearMonthDayText() + QLatin1Char(' ') + when.asHourMinuteText();
+        }
+        }
+    }
+};
+
+// Qt's own file dialog (never the desktop's, which speaks the process locale) with the program's texts,
+// its detail columns at least as wide as what they show.
+QString chooseWith(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
+                   QFileDialog::FileMode mode, QFileDialog::AcceptMode accept, QFileDialog::Options options = {})
+{
+    QFileDialog dialog(parent, caption, dir, filter);
+    dialog.setOptions(options | QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(mode);
+    dialog.setAcceptMode(accept);
+    dialog.setProxyModel(new ChooserTexts(&dialog));
+    if (auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        auto* widen = new QTimer(&dialog);
+        widen->setSingleShot(true);
+        QObject::connect(widen, &QTimer::timeout, details, [details] {
+            // Widened to what a column shows, never narrowed: a column the user widened stays so.
+            const QAbstractItemView* view = details;
+            for (int c = 0; c < details->header()->count(); ++c) {
+                const int shows = qMax(view->sizeHintForColumn(c), details->header()->sectionSizeHint(c));
+                if (shows > details->columnWidth(c)) details->setColumnWidth(c, shows);
+            }
+        });
+        QAbstractItemModel* shown = details->model();
+        for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+            QObject::connect(shown, signal, widen, [widen] { widen->start(0); });
+        QObject::connect(shown, &QAbstractItemModel::dataChanged, widen, [widen] { widen->start(0); });
+        QObject::connect(shown, &QAbstractItemModel::layoutChanged, widen, [widen] { widen->start(0); });
+        QObject::connect(shown, &QAbstractItemModel::modelReset, widen, [widen] { widen->start(0); });
+        widen->start(0);
+    }
+    if (dialog.exec() != QDialog::Accepted) return QString();
+    return dialog.selectedFiles().value(0);
+}
+
 class DialogFileChooser : public FileChooser {
 public:
     QString openFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) override
     {
-        return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+        return chooseWith(parent, caption, dir, filter, QFileDialog::ExistingFile, QFileDialog::AcceptOpen);
     }
     QString saveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) override
     {
         // The program asks its own question once it knows the name it will really write.
-        return QFileDialog::getSaveFileName(parent, caption, dir, filter, nullptr, QFileDialog::DontConfirmOverwrite);
+        return chooseWith(parent, caption, dir, filter, QFileDialog::AnyFile, QFileDialog::AcceptSave,
+                          QFileDialog::DontConfirmOverwrite);
     }
     QString folder(QWidget* parent, const QString& caption, const QString& dir) override
     {
-        return QFileDialog::getExistingDirectory(parent, caption, dir);
+        return chooseWith(parent, caption, dir, QString(), QFileDialog::Directory, QFileDialog::AcceptOpen,
+                          QFileDialog::ShowDirsOnly);
     }
 };
 

@@ -461,23 +461,27 @@ void PartyScreensTest::listBalancesAndRefusals()
     list.reject();
 }
 
-// At the default widths a phone number is text, never "###" (cut short as text is), the balance past a
-// million and every title read whole.
+// At 1280x800 a phone number beside free room reads whole, the width set kept; narrowed by hand it is
+// text still, elided, never "###"; the balance past a million and every title read whole.
 void PartyScreensTest::listShowsTextAsTextAndFiguresWhole()
 {
     ScreenFixture f;
     const oid_t s = PartyFixture::addParty(PartyKind::Supplier, 0, QStringLiteral("S1"), QStringLiteral("大興"),
                                            1234567.89);
     dbStatement phone(QStringLiteral("UPDATE Supplier SET telephone = ?1 WHERE oid = ?2"));
-    phone.bind(1, QStringLiteral("0912345678901")).bind(2, qint64(s));
+    phone.bind(1, QStringLiteral("02-20002999")).bind(2, qint64(s));
     phone.execute();
     db.commit();
     TSupplierListForm list;
+    list.setWindowState(Qt::WindowNoState);
+    list.resize(1280, 800);
     list.show();
     QVERIFY(QTest::qWaitForWindowExposed(&list));
-    QCOMPARE(list.grid->cell(5, 1), QStringLiteral("0912345678901"));
-    const ShownCell tel = shownCell(list.grid, list.grid->model()->index(1, 5));
-    QVERIFY2(tel.text.startsWith(QStringLiteral("0912")), qPrintable(tel.text));
+    QCOMPARE(list.width(), 1280);
+    QCOMPARE(list.grid->cell(5, 1), QStringLiteral("02-20002999"));
+    ShownCell tel = shownCell(list.grid, list.grid->model()->index(1, 5));
+    QCOMPARE(tel.text, QStringLiteral("02-20002999"));
+    QVERIFY(tel.whole);
     QCOMPARE(list.grid->colWidth(5), 80);
     const ShownCell balance = shownCell(list.grid, list.grid->model()->index(1, 6));
     QCOMPARE(balance.text, QStringLiteral("1,234,567.89"));
@@ -486,6 +490,13 @@ void PartyScreensTest::listShowsTextAsTextAndFiguresWhole()
         const ShownCell title = shownCell(list.grid, list.grid->model()->index(0, c));
         QVERIFY2(title.whole && title.text == list.grid->cell(c, 0), qPrintable(title.text));
     }
+    dragColumnBorder(list.grid, 5, 50);
+    QCOMPARE(list.grid->columnWidth(5), 50);
+    QCOMPARE(list.grid->colWidth(5), 50);
+    tel = shownCell(list.grid, list.grid->model()->index(1, 5));
+    QVERIFY2(tel.text.startsWith(QStringLiteral("02")) && tel.text.endsWith(QStringLiteral("…")), qPrintable(tel.text));
+    QVERIFY(tel.whole);
+    QCOMPARE(tel.tooltip, QStringLiteral("02-20002999"));
     list.reject();
 }
 

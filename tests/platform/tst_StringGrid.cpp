@@ -36,10 +36,12 @@ private Q_SLOTS:
         const ShownCell title = shownCell(&g, g.model()->index(0, 5));
         QCOMPARE(title.text, QStringLiteral("供應商編號"));
         QVERIFY(title.whole);
-        // The phone number is text: cut short as text is, never the figures' mark.
+        // The phone number is text: with room to spare its column widens to it; narrowed by hand it is
+        // elided as text is, never the figures' mark.
         const ShownCell phone = shownCell(&g, g.model()->index(1, 1));
-        QVERIFY2(phone.text.startsWith(QStringLiteral("09")) && phone.text != row[1], qPrintable(phone.text));
-        QCOMPARE(g.columnWidth(1), 60);
+        QCOMPARE(phone.text, row[1]);
+        QVERIFY(phone.whole);
+        QVERIFY(g.columnWidth(1) > 60);
         QCOMPARE(g.columnWidth(0), 2); // kept out of sight, title and all
         for (int c = 0; c < 6; ++c) QCOMPARE(g.colWidth(c), set[c]);
 
@@ -55,6 +57,78 @@ private Q_SLOTS:
         QVERIFY(g.isFigureColumn(1) && g.isFigureColumn(2) && !g.isFigureColumn(0));
         QCOMPARE(shownCell(&g, g.model()->index(0, 1)).text, QStringLiteral("999,999.99"));
         QVERIFY(shownCell(&g, g.model()->index(0, 2)).whole);
+    }
+
+    // The text columns share the room the view leaves: with room to spare a cut text widens into it;
+    // where the columns are wider than the view, the texts give up width, elided, and the figures stay
+    // whole in sight; only where the figures alone are wider does the grid scroll sideways. A column
+    // narrowed by hand keeps the user's width. The widths set never change.
+    void textColumnsShareTheRoom()
+    {
+        TStringGrid g;
+        QFont screen(QStringLiteral("AR PL UMing TW"));
+        screen.setPixelSize(16);
+        g.setFont(screen);
+        g.setColCount(5);
+        g.setRowCount(2);
+        g.setFixedRows(1);
+        const QVector<int> set{60, 300, 80, 60, 60};
+        for (int c = 0; c < 5; ++c) g.setColWidth(c, set[c]);
+        for (int c : {0, 3, 4}) g.setFigureColumn(c);
+        const QStringList titles{"日期", "備註", "電話", "借方", "結餘"};
+        const QString remark = QStringLiteral("支付本年度第一季辦公室租金及大樓管理費用與水電費");
+        const QStringList row{"2024/04/01", remark, "02-20002999", "1,234,567.89", "123,456,789.01"};
+        for (int c = 0; c < 5; ++c) {
+            g.setCell(c, 0, titles[c]);
+            g.setCell(c, 1, row[c]);
+        }
+        g.resize(1000, 200);
+        g.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&g));
+        auto shown = [&](int c) { return shownCell(&g, g.model()->index(1, c)); };
+        auto figuresInSight = [&] {
+            QCOMPARE(g.horizontalScrollBar()->maximum(), 0);
+            for (int c : {0, 3, 4}) {
+                QCOMPARE(shown(c).text, row[c]);
+                QVERIFY(shown(c).whole);
+                QVERIFY(g.visualRect(g.model()->index(1, c)).right() < g.viewport()->width());
+            }
+        };
+        // Room to spare: every text whole.
+        figuresInSight();
+        for (int c : {1, 2}) {
+            QCOMPARE(shown(c).text, row[c]);
+            QVERIFY(shown(c).whole);
+        }
+        QVERIFY(g.columnWidth(2) > 80);
+
+        // Narrower: the widest text gives up width first, elided; the figures stay in sight.
+        const int figures = g.columnWidth(0) + g.columnWidth(3) + g.columnWidth(4);
+        g.resize(figures + 200, 200);
+        QTRY_VERIFY(g.columnWidth(1) < 300);
+        figuresInSight();
+        const ShownCell cut = shown(1);
+        QVERIFY2(cut.text.endsWith(QStringLiteral("…")) && remark.startsWith(cut.text.chopped(1)), qPrintable(cut.text));
+        QVERIFY(cut.whole);
+        QCOMPARE(cut.tooltip, remark);
+
+        // Narrower than the figures alone: the texts keep their titles and the grid scrolls sideways.
+        g.resize(figures - 40, 200);
+        QTRY_VERIFY(g.horizontalScrollBar()->maximum() > 0);
+        QCOMPARE(shownCell(&g, g.model()->index(0, 1)).text, titles[1]);
+        QVERIFY(shownCell(&g, g.model()->index(0, 1)).whole);
+
+        // A text column narrowed by hand keeps the user's width, elided, never "###", even with room.
+        g.resize(1000, 200);
+        QTRY_COMPARE(g.horizontalScrollBar()->maximum(), 0);
+        dragColumnBorder(&g, 2, 40);
+        QCOMPARE(g.columnWidth(2), 40);
+        const ShownCell phone = shown(2);
+        QVERIFY2(phone.text.startsWith(QStringLiteral("02")) && phone.text.endsWith(QStringLiteral("…")),
+                 qPrintable(phone.text));
+        QCOMPARE(phone.tooltip, row[2]);
+        QCOMPARE(shown(1).text, remark);
+        for (int c = 0; c < 5; ++c) QCOMPARE(g.colWidth(c), c == 2 ? 40 : set[c]);
     }
 
     void cellsAreAddressedColumnFirst()

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QtTest>
 
 #include "CompanyFixture.h"
@@ -535,6 +536,83 @@ private slots:
         while (cash < b.grid->rowCount() && !b.grid->cell(0, cash).contains(QStringLiteral("1210"))) ++cash;
         QCOMPARE(b.grid->table().row(cash).mid(1), QStringList({"5,000.00", "1,733,315.25", "1,728,315.25", "34566.31"}));
         QVERIFY2(figuresCut(b.grid, {1, 2, 3, 4}).isEmpty(), qPrintable(figuresCut(b.grid, {1, 2, 3, 4})));
+    }
+
+    // At 1024x768 the enquiry's figures and dates stay in the window, whole, at the opening view and after
+    // Ctrl+End: the remark and description columns give up width, their texts elided, before a figure is
+    // pushed past the window's edge. A column the user narrows keeps the user's width ("###" only there);
+    // the widths stored and printed are the widths set, not the room the text columns were left.
+    void figuresStayInTheWindow()
+    {
+        const QString remark = QStringLiteral("支付本年度第一季辦公室租金及大樓管理費用");
+        for (int i = 0; i < 60; ++i) {
+            const double amount = 2345678.91 + i * 1000;
+            storeVoucher(100 + i, tavixTDateTime(QDateTime(QDate(2024, 1, 1).addDays(i * 5), QTime(9, 0))), remark,
+                         {{1210, amount, QStringLiteral("預付租金及管理費第%1期明細").arg(i)},
+                          {3210, -amount, QStringLiteral("c%1").arg(i)}});
+        }
+        db.commit();
+
+        QStringList set;
+        {
+            TCheckLedgerForm e;
+            openEnquiry(e);
+            e.setWindowState(Qt::WindowNoState);
+            e.resize(1024, 768);
+            e.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&e));
+            QCOMPARE(e.width(), 1024);
+            QCOMPARE(e.grid->cell(6, e.grid->rowCount() - 1), QStringLiteral("142,517,199.85"));
+            ReportGrid* grid = e.grid;
+            auto inSight = [grid](int row) {
+                QStringList out;
+                for (int c : {0, 4, 5, 6}) {
+                    const QRect cell = grid->visualRect(grid->model()->index(row - grid->fixedRows(), c));
+                    if (cell.left() < 0 || cell.right() >= grid->viewport()->width())
+                        out << QStringLiteral("%1,%2 at %3..%4 of %5")
+                                   .arg(row).arg(c).arg(cell.left()).arg(cell.right()).arg(grid->viewport()->width());
+                }
+                return out.join(QLatin1Char('\n'));
+            };
+            auto whole = [&] {
+                QCOMPARE(grid->horizontalScrollBar()->value(), 0);
+                const int top = grid->rowAt(0) + grid->fixedRows();
+                const int bottom = grid->rowAt(grid->viewport()->height() - 1) + grid->fixedRows();
+                QVERIFY(top >= grid->fixedRows() && bottom > top);
+                for (int row : {top, bottom - 1}) QVERIFY2(inSight(row).isEmpty(), qPrintable(inSight(row)));
+                QVERIFY2(figuresCut(grid, {0, 4, 5, 6}).isEmpty(), qPrintable(figuresCut(grid, {0, 4, 5, 6})));
+                // The remark gave up width: elided within its cell.
+                int row = top;
+                while (row < bottom && grid->cell(2, row) != remark) ++row;
+                const QModelIndex index = grid->model()->index(row - grid->fixedRows(), 2);
+                const ShownCell cut = shownCell(grid, index);
+                QVERIFY2(cut.text.endsWith(QStringLiteral("…")) && remark.startsWith(cut.text.chopped(1)), qPrintable(cut.text));
+                QVERIFY(cut.whole);
+                QCOMPARE(cut.tooltip, remark);
+            };
+            whole();
+            QVERIFY(grid->columnWidth(2) < AccountEnquiry::defaultWidths()[2]);
+            grid->setFocus();
+            QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+            QCOMPARE(grid->row(), grid->rowCount() - 1);
+            whole();
+
+            // The balance narrowed by hand: "###" there alone, the user's width kept and stored.
+            dragColumnBorder(grid, 6, 50);
+            QCOMPARE(grid->columnWidth(6), 50);
+            QCOMPARE(shownCell(grid, grid->model()->index(grid->rowCount() - 2, 6)).text, QStringLiteral("###"));
+            QVERIFY2(figuresCut(grid, {0, 4, 5}).isEmpty(), qPrintable(figuresCut(grid, {0, 4, 5})));
+            const Printed printed = print(e.printAction);
+            QVERIFY(printed.came);
+            for (int c = 0; c < 7; ++c) {
+                QCOMPARE(printed.table.colWidth(c), grid->colWidth(c));
+                QCOMPARE(grid->colWidth(c), c == 6 ? 50 : AccountEnquiry::defaultWidths()[c]);
+            }
+            e.closeAction->trigger();
+        }
+        TCheckLedgerForm again;
+        for (int c = 0; c < 7; ++c)
+            QCOMPARE(again.grid->colWidth(c), c == 6 ? 50 : AccountEnquiry::defaultWidths()[c]);
     }
 
     // A width the user dragged is there again when the screen opens next.

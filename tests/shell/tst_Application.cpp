@@ -1,19 +1,26 @@
+#include "DrawnTexts.h"
+#include "WhenModal.h"
 #include "core/Amounts.h"
 #include "shell/DateField.h"
 #include "shell/Dialogs.h"
 #include "shell/Failures.h"
 #include "shell/LumoraApplication.h"
+#include "shell/Services.h"
 #include "shell/TSForm.h"
 #include "store/Store.h"
 
 #include <QCalendarWidget>
 #include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeView>
 #include <QtTest>
 #include <functional>
 #include <stdexcept>
+#include <utime.h>
 
 namespace {
 
@@ -142,6 +149,60 @@ private Q_SLOTS:
         QCOMPARE(QCoreApplication::translate("QFileDialog", "Open"), QStringLiteral("開啟"));
         QCOMPARE(QCoreApplication::translate("QColorDialog", "Select Color"), QStringLiteral("選擇顏色"));
         QCOMPARE(QCoreApplication::translate("QFontDialog", "Select Font"), QStringLiteral("選擇字型"));
+    }
+
+    // The file chooser (the real one behind FileChooser) speaks the program's words whatever LANG says:
+    // a folder is "資料夾", sizes in 位元組 and KB, dates in the program's form; every column as wide as
+    // what it shows.
+    void fileChooserShowsTheProgramsForms()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("單據")));
+        const QList<QPair<QString, qint64>> files{{QStringLiteral("帳目.csv"), 378}, {QStringLiteral("b.pdf"), 14633}};
+        for (const auto& [name, size] : files) {
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(size, 'x'));
+        }
+        const QDateTime modified(QDate(2025, 3, 4), QTime(9, 5));
+        for (const QString& name : {QStringLiteral("單據"), files[0].first, files[1].first}) {
+            const utimbuf times{modified.toSecsSinceEpoch(), modified.toSecsSinceEpoch()};
+            QCOMPARE(utime(QFile::encodeName(dir.filePath(name)).constData(), &times), 0);
+        }
+        FileChooser* installed = FileChooser::install(nullptr);
+        const QMap<QString, QStringList> expected{
+            {QStringLiteral("單據"), {QString(), QStringLiteral("資料夾"), QStringLiteral("2025/03/04 09:05")}},
+            {files[0].first, {QStringLiteral("378 位元組"), QStringLiteral("CSV 檔案"), QStringLiteral("2025/03/04 09:05")}},
+            {files[1].first, {QStringLiteral("14.29 KB"), QStringLiteral("PDF 檔案"), QStringLiteral("2025/03/04 09:05")}}};
+        QMap<QString, QStringList> seen;
+        QStringList cut, captions;
+        watchModal<QFileDialog>([&](QFileDialog* dialog) {
+            auto* details = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+            QVERIFY(details);
+            QVERIFY(details->isVisible());
+            const QModelIndex root = details->rootIndex();
+            QTRY_COMPARE(details->model()->rowCount(root), 3);
+            QTest::qWait(50);
+            for (int c = 0; c < 4; ++c) captions << details->model()->headerData(c, Qt::Horizontal).toString();
+            for (int r = 0; r < 3; ++r) {
+                const QString name = details->model()->index(r, 0, root).data().toString();
+                for (int c = 0; c < 4; ++c) {
+                    const QModelIndex index = details->model()->index(r, c, root);
+                    const ShownCell shown = shownCell(details, index);
+                    if (c > 0) seen[name] << shown.text;
+                    if (shown.text != index.data().toString() || !shown.whole)
+                        cut << QStringLiteral("%1 \"%2\" shows \"%3\"").arg(name, index.data().toString(), shown.text);
+                }
+            }
+        });
+        const QString chosen = FileChooser::current().openFileName(nullptr, QStringLiteral("開啟"), dir.path(),
+                                                                   QStringLiteral("所有檔案 (*)"));
+        FileChooser::install(installed);
+        QVERIFY(chosen.isEmpty());
+        QCOMPARE(captions, (QStringList{"名稱", "大小", "型態", "修改日期"}));
+        QCOMPARE(seen, expected);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
     }
 
     // Qt's own widgets keep the program's form whatever LANG says: the date box's calendar heads its

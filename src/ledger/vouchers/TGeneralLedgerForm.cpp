@@ -109,12 +109,13 @@ public:
         painter->fillRect(option.rect, background);
         painter->setPen(Qt::black);
         painter->setFont(option.font);
+        // A text starts 2 px in: it is elided that much shorter.
         const QString text = shownText(index.data(Qt::DisplayRole).toString(), QFontMetrics(option.font),
-                                       option.rect.width(), isFigureColumn(option.widget, col));
+                                       option.rect.width() - (col >= colDebit ? 0 : 2), isFigureColumn(option.widget, col));
         if (col >= colDebit) {
             painter->drawText(option.rect.adjusted(0, 0, -5, 0), Qt::AlignRight | Qt::AlignVCenter, text);
         } else {
-            // A text wider than its cell is cut short of the next column.
+            // A text wider than its cell (elided to it) stays short of the next column.
             painter->drawText(option.rect.adjusted(2, 2, 2 - margin, 0), Qt::AlignLeft | Qt::AlignTop, text);
         }
         painter->setPen(option.palette.color(QPalette::Mid));
