@@ -164,8 +164,7 @@ private slots:
         db.commit();
         const AgingTable a = AgingReport::build(PartyKind::Supplier, from, to);
         // The buckets spread the balance at T, as the links date the settlements.
-        QCOMPARE(row(a.table, rowOfId(a, "H")).mid(2),
-                 QStringList({"6.00", "295.00", "0", "295.00", "0", "0", "0"}));
+        QCOMPARE(row(a.table, rowOfId(a, "H")).mid(2), QStringList({"6.00", "295.00", "0", "295.00", "0", "0", "0"}));
         QCOMPARE(row(a.table, rowOfId(a, "I")).mid(2), QStringList({"5.00", "25.00", "0", "0", "25.00", "0", "0"}));
     }
 
@@ -220,7 +219,8 @@ private slots:
 
         for (DateField* field : {aging->fromDate, aging->toDate}) {
             field->selectAll();
-            QTest::keyClicks(field, field == aging->fromDate ? QStringLiteral("2024/05/01") : QStringLiteral("2024/5/25"));
+            QTest::keyClicks(field,
+                             field == aging->fromDate ? QStringLiteral("2024/05/01") : QStringLiteral("2024/5/25"));
         }
         QTest::mouseClick(aging->queryButton, Qt::LeftButton);
         QCOMPARE(aging->toDate->dateTime(), QDateTime(QDate(2024, 5, 25), QTime(23, 59, 59, 999)));
