@@ -3,7 +3,7 @@
 // the axis), a single running point as a bar, no data, both switches off, the period buttons'
 // ranges, copy to the clipboard and the printed page, which leaves the clipboard alone; the chart's
 // texts as drawn, in its tooltips and in its print, over a few large figures and over 700 days; the
-// bars' colours as copied.
+// bars' colours as copied and as printed.
 
 #include <QApplication>
 #include <QBarSeries>
@@ -448,7 +448,7 @@ private slots:
     // Every bar in the default colour at the index of its key, read from the copied chart across each
     // bar (inside its left edge, its middle, inside its right edge): by month over thirteen months (May
     // twice, both gray; a negative bar), and by year (2023 and 2024, the list counted round); the
-    // marks as before.
+    // marks as before; the printed page in the same colours.
     void barColours()
     {
         for (int m = 1; m <= 12; ++m) {
@@ -502,6 +502,52 @@ private slots:
                 QCOMPARE(formatAmount(form.bars[at].second), figure);
             }
         }
+
+        // The print by month: read back from its PDF, some row of the page crosses the bars above 0 in
+        // their colours, bar after bar, each solid (the page is white, so the white bar is not looked for).
+        form.month->setChecked(true);
+        QTest::mouseClick(form.queryButton, Qt::LeftButton);
+        QTest::qWait(0); // the chart laid out anew, as before any key a person presses next
+        const QString pdf = f.folder() + QStringLiteral("/colours.pdf");
+        expectModal<TPrintPreviewUForm>([&](TPrintPreviewUForm* p) {
+            QVERIFY(PageRenderer::writePdf(p->GmPreview1->document(), pdf));
+            p->reject();
+        });
+        form.printActionExecute();
+        QProcess render;
+        render.start(QStringLiteral("pdftoppm"),
+                     {QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-png"),
+                      QStringLiteral("-singlefile"), pdf, f.folder() + QStringLiteral("/colours")});
+        QVERIFY(render.waitForFinished(30000) && render.exitCode() == 0);
+        const QImage page = QImage(f.folder() + QStringLiteral("/colours.png")).convertToFormat(QImage::Format_RGB32);
+        QVERIFY(!page.isNull());
+        QList<QRgb> colours, wanted;
+        for (const QColor& c : expected)
+            if (c != Qt::white) colours << c.rgb();
+        for (const auto& bar : std::as_const(form.bars))
+            if (bar.second > 0 && expected.value(bar.first.toInt()) != Qt::white)
+                wanted << expected.value(bar.first.toInt()).rgb();
+        // The palette's colour a pixel shows, within the few steps the PDF's reader may be off by.
+        const auto paletteColour = [&colours](QRgb seen) -> QRgb {
+            for (QRgb c : colours)
+                if (qAbs(qRed(c) - qRed(seen)) <= 8 && qAbs(qGreen(c) - qGreen(seen)) <= 8 &&
+                    qAbs(qBlue(c) - qBlue(seen)) <= 8)
+                    return c;
+            return 0;
+        };
+        bool crossed = false;
+        for (int y = 0; y < page.height() && !crossed; ++y) {
+            QList<QRgb> runs; // the palette's colours along the row, each over five pixels or more
+            for (int x = 0; x < page.width();) {
+                const QRgb c = paletteColour(page.pixel(x, y));
+                int end = x + 1;
+                while (end < page.width() && paletteColour(page.pixel(end, y)) == c) ++end;
+                if (c && end - x >= 5) runs << c;
+                x = end;
+            }
+            crossed = runs == wanted;
+        }
+        QVERIFY(crossed);
     }
 
     // With db/fr/TAnalyseForm.fr3 the print goes through the template: F11, the preview's PDF button,
