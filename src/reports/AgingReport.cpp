@@ -27,7 +27,6 @@ struct Document {
     oid_t party = 0;
     double due = 0;
     double amount = 0;
-    bool afterTo = false; // its voucher lies after T
 };
 
 // The five buckets of a balance over documents ordered by due date, newest first.
@@ -42,7 +41,7 @@ std::vector<double> buckets(double rest, std::span<const Document> docs, double 
             const Document& d = docs[next++];
             const double share = d.amount >= rest ? rest : d.amount;
             rest = roundToLedger(rest - share);
-            if (!d.afterTo) sum += share;
+            sum += share;
         }
         out[size_t(b)] = roundToLedger(sum);
         boundary -= 30.0;
@@ -93,34 +92,35 @@ AgingTable AgingReport::build(PartyKind kind, const tavixTDateTime& from, const 
         st.bind(1, from).bind(2, to);
         while (st.next()) paid[oid_t(st.integer(0))] += st.real(1);
     }
-    // Every document, by party and within a party newest due date first (stored order among equal
-    // due dates); a party's documents are one run of the list.
+    // Every document the balance at T holds (PartyBalance undoes those dated after T), by party and
+    // within a party newest due date first (stored order among equal due dates); a party's documents
+    // are one run of the list.
     std::vector<Document> documents;
     {
-        dbStatement st(QStringLiteral("SELECT d.%1, d.dueDate, d.amount, coalesce(d.gl IN (SELECT oid FROM GeneralLedger "
-                                      "WHERE transDate > ?1), 0) FROM %2 d ORDER BY d.oid")
+        dbStatement st(QStringLiteral("SELECT %1, dueDate, amount FROM %2 WHERE dueDate <= ?1 ORDER BY oid")
                            .arg(QLatin1String(tables.partyColumn), QLatin1String(tables.document)));
         st.bind(1, to);
-        while (st.next()) documents.push_back({oid_t(st.integer(0)), st.real(1), st.real(2), st.integer(3) != 0});
+        while (st.next()) documents.push_back({oid_t(st.integer(0)), st.real(1), st.real(2)});
         std::stable_sort(documents.begin(), documents.end(), [](const Document& a, const Document& b) {
             return a.party != b.party ? a.party < b.party : a.due > b.due;
         });
     }
     const std::map<oid_t, double> outstanding = PartyBalance(kind).allAt(to);
     dbStatement parties(
-        QStringLiteral("SELECT oid, id, name, amount FROM %1 ORDER BY id, oid").arg(QLatin1String(tables.party)));
+        QStringLiteral("SELECT oid, id, name FROM %1 ORDER BY id, oid").arg(QLatin1String(tables.party)));
     while (parties.next()) {
         const oid_t party = oid_t(parties.integer(0));
         const auto p = paid.find(party);
         const auto o = outstanding.find(party);
+        const double owed = o == outstanding.end() ? 0.0 : o->second;
         QStringList row{parties.text(1), parties.text(2), formatAmount(p == paid.end() ? 0.0 : roundToLedger(p->second)),
-                        formatAmount(o == outstanding.end() ? 0.0 : o->second)};
+                        formatAmount(owed)};
         const auto [first, last] = std::equal_range(documents.begin(), documents.end(), Document{party},
                                                     [](const Document& a, const Document& b) { return a.party < b.party; });
         if (first == last) {
             for (int b = 0; b < 5; ++b) row << t(10);
         } else {
-            for (double b : buckets(roundToLedger(parties.real(3)), {first, last}, from.stamp)) row << formatAmount(b);
+            for (double b : buckets(owed, {first, last}, from.stamp)) row << formatAmount(b);
         }
         bool allZero = true;
         for (int c = 2; c < 9 && allZero; ++c) allZero = row[c] == QLatin1String("0");

@@ -1,12 +1,13 @@
 #pragma once
 // The aging of what suppliers are owed and customers owe, without widgets; one report for both twins
 // from a table of their differences (AgingReport::Twin). Per party, by id: what was settled between
-// F and T (both stamps included), the balance at T (PartyBalance), and the current balance spread over
-// the party's documents, newest due date first, into five buckets counted back from F in 30-day steps:
-// "未過期" due at or after F, "1-30 日" from F - 30 days, "31-60 日" from F - 60, "61-90 日" from
-// F - 90, "90 日後" before that. A document whose voucher lies after T takes its share of the balance
-// but shows it nowhere; what is left after the last document shows nowhere either. Rows reading "0"
-// from column 2 to 8 are left out; a party without documents shows message "10" in its buckets.
+// F and T (both stamps included), the balance at T (PartyBalance), and that balance spread over the
+// party's documents dated up to T (as the balance dates them), newest due date first, into five
+// buckets counted back from F in 30-day steps: "未過期" due at or after F, "1-30 日" from F - 30 days,
+// "31-60 日" from F - 60, "61-90 日" from F - 90, "90 日後" before that. The buckets add up to the
+// balance at T wherever the documents cover it; what is left after the last document shows nowhere.
+// Rows reading "0" from column 2 to 8 are left out; a party without documents up to T shows message
+// "10" in its buckets.
 
 #include <QString>
 #include <vector>

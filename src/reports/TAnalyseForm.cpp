@@ -275,6 +275,18 @@ QCategoryAxis* amountAxis(double low, double high, const QFont& font)
     return axis;
 }
 
+// The chart's default colours: a period's bar takes the one at the index of its key (a year, a month
+// or a day number), counted round the list.
+QColor keyColour(int key)
+{
+    static const QColor palette[] = {
+        Qt::red,      Qt::green,       Qt::yellow,        Qt::blue,      Qt::white,
+        Qt::gray,     Qt::magenta,     QColor(128, 0, 0), Qt::darkGreen, QColor(128, 128, 0),
+        Qt::darkBlue, Qt::darkMagenta, Qt::darkCyan,      Qt::lightGray, Qt::cyan};
+    const int size = int(std::size(palette));
+    return palette[((key % size) + size) % size];
+}
+
 // Equal names merge on an axis: a name seen already gets zero-width spaces after it, so it reads
 // the same and keeps its own place.
 QString distinctName(const QString& label, QHash<QString, int>& seen)
@@ -291,6 +303,7 @@ void TAnalyseForm::drawChart()
     m_valueLabels.clear();
     m_placedFor = QRectF();
     m_periodAxis = nullptr;
+    m_barSet = nullptr;
     Chart1->removeAllSeries();
     for (QAbstractAxis* axis : Chart1->axes()) {
         Chart1->removeAxis(axis);
@@ -331,13 +344,19 @@ void TAnalyseForm::drawChart()
     if (!bars.isEmpty()) {
         auto* series = new QBarSeries;
         series->setObjectName(QStringLiteral("Series1"));
-        auto* set = new QBarSet(m_barsCaption);
+        m_barSet = new QBarSet(m_barsCaption);
         QList<qreal> values;
         values.reserve(count);
-        for (const auto& p : bars) values << p.second;
-        set->append(values);
-        set->setColor(Qt::red);
-        series->append(set);
+        // One pass: each period's value and its key's colour, laid over the plot area by placeLabels.
+        m_barColours.clear();
+        m_barColours.reserve(count);
+        for (int i = 0; i < count; ++i) {
+            values << bars[i].second;
+            m_barColours << keyColour(bars[i].first.toInt()).rgb();
+        }
+        m_barSet->append(values);
+        m_barSet->setPen(Qt::NoPen);
+        series->append(m_barSet);
         series->setBarWidth(0.9);
         Chart1->addSeries(series);
         series->attachAxis(m_periodAxis);
@@ -367,6 +386,17 @@ void TAnalyseForm::placeLabels()
     m_placedFor = area;
     const QList<QPair<QString, double>>& periods = bars.isEmpty() ? line : bars;
     const int count = int(periods.size());
+
+    // The bars' colours: the bars are filled with a picture as wide as the plot area (the bars' own
+    // coordinates start at its left edge), each column in the colour of the period placed there.
+    if (m_barSet) {
+        const int width = qMax(1, int(std::ceil(area.width())));
+        QImage picture(width, 1, QImage::Format_RGB32);
+        auto* columns = reinterpret_cast<QRgb*>(picture.scanLine(0));
+        for (int x = 0; x < width; ++x)
+            columns[x] = m_barColours[qMin(count - 1, int((x + 0.5) * count / area.width()))];
+        m_barSet->setBrush(QBrush(picture));
+    }
 
     // Period names: every step-th one, the step as small as keeps the widest name clear of the next
     // named; the last period named too, the name before it left out where the two would meet.

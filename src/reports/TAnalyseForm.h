@@ -1,7 +1,8 @@
 #pragma once
-// TAnalyseForm "圖表分析" (F9): the analyses of ChartAnalysis drawn with Qt Charts: one bar set over
-// the periods (period totals, "時段總值") and one line series (running totals, "累積總值"), one place
-// on the axis per period (two periods of one label keep two places). The axis names the periods
+// TAnalyseForm "圖表分析" (F9): the analyses of ChartAnalysis drawn with Qt Charts: bars over the
+// periods (period totals, "時段總值"), one bar set whose fill gives each bar the chart's default colour
+// at the index of its key, and one line series (running totals, "累積總值"), one place on the axis
+// per period (two periods of one label keep two places). The axis names the periods
 // whose names fit, the first and the last among them; values are marked in black where the mark
 // fits in the plot area clear of the others, the largest first; a pause over a period shows its
 // name and figures. Every figure reads in the ledger's amount form. The period buttons propose
@@ -17,6 +18,7 @@
 #include "reports/ChartAnalysis.h"
 #include "shell/TSForm.h"
 
+class QBarSet;
 class QCategoryAxis;
 class QCheckBox;
 class QChart;
@@ -100,6 +102,8 @@ private:
     QString periodTip(const QPoint& viewportPos) const;
 
     QCategoryAxis* m_periodAxis = nullptr;
+    QBarSet* m_barSet = nullptr; // the bars, their colours from m_barColours
+    QList<QRgb> m_barColours;    // per period, its key's colour
     QList<QGraphicsSimpleTextItem*> m_valueLabels;
     QRectF m_placedFor;    // the plot area the names and marks were placed in
     QString m_barsCaption; // what the bars show: period totals, or the single running total

@@ -2,7 +2,8 @@
 // and month or a date (5 January and 5 February are two bars labelled "5", each on its own place of
 // the axis), a single running point as a bar, no data, both switches off, the period buttons'
 // ranges, copy to the clipboard and the printed page, which leaves the clipboard alone; the chart's
-// texts as drawn, in its tooltips and in its print, over a few large figures and over 700 days.
+// texts as drawn, in its tooltips and in its print, over a few large figures and over 700 days; the
+// bars' colours as copied and as printed.
 
 #include <QApplication>
 #include <QBarSeries>
@@ -143,6 +144,18 @@ void typeDate(DateField* field, const QString& text)
 {
     field->selectAll();
     QTest::keyClicks(field, text);
+}
+
+// The screen shown at 1024x768 for account 4100 over 2023 and 2024, dates typed.
+bool shownFor4100(TAnalyseForm& form)
+{
+    form.FillAccountTabs();
+    form.resize(1024, 768);
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form) || !form.accPageControl->selectAccount(4100)) return false;
+    typeDate(form.fromDate, QStringLiteral("2023/01/01"));
+    typeDate(form.toDate, QStringLiteral("2024/12/31"));
+    return true;
 }
 
 QString dates(const std::pair<tavixTDateTime, tavixTDateTime>& r)
@@ -409,14 +422,8 @@ private slots:
     {
         cashSales(tavixTDateTime(2023, 5, 10, 10, 0, 0), tavixTDateTime(2024, 5, 20, 10, 0, 0));
         TAnalyseForm form;
-        form.FillAccountTabs();
-        form.resize(1024, 768);
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QVERIFY(form.accPageControl->selectAccount(4100));
+        QVERIFY(shownFor4100(form));
         form.month->setChecked(true);
-        typeDate(form.fromDate, QStringLiteral("2023/01/01"));
-        typeDate(form.toDate, QStringLiteral("2024/12/31"));
         for (const bool bars : {true, false}) {
             form.periodShow->setChecked(bars);
             form.accShow->setChecked(!bars);
@@ -436,6 +443,111 @@ private slots:
         QCOMPARE(series->count(), 1);
         QCOMPARE(series->barSets()[0]->at(0), 100.0);
         QCOMPARE(series->barSets()[0]->at(1), 40.0);
+    }
+
+    // Every bar in the default colour at the index of its key, read from the copied chart across each
+    // bar (inside its left edge, its middle, inside its right edge): by month over thirteen months (May
+    // twice, both gray; a negative bar), and by year (2023 and 2024, the list counted round); the
+    // marks as before; the printed page in the same colours.
+    void barColours()
+    {
+        for (int m = 1; m <= 12; ++m) {
+            const tavixTDateTime when(2023, m, 10, 10, 0, 0);
+            if (m == 3)
+                voucher(m, when, 4100, 1210, 1300); // a return: the income's bar below 0
+            else
+                voucher(m, when, 1210, 4100, 1000 + 100 * m);
+        }
+        voucher(13, tavixTDateTime(2024, 5, 10, 10, 0, 0), 1210, 4100, 700);
+        db.commit();
+        const QMap<int, QColor> expected{{1, Qt::green},         {2, Qt::yellow},       {3, Qt::blue},
+                                         {4, Qt::white},         {5, Qt::gray},         {6, Qt::magenta},
+                                         {7, QColor(128, 0, 0)}, {8, Qt::darkGreen},    {9, QColor(128, 128, 0)},
+                                         {10, Qt::darkBlue},     {11, Qt::darkMagenta}, {12, Qt::darkCyan},
+                                         {2023, Qt::lightGray},  {2024, Qt::cyan}};
+        TAnalyseForm form;
+        QVERIFY(shownFor4100(form));
+        for (QRadioButton* period : {form.month, form.year}) {
+            period->setChecked(true);
+            QTest::mouseClick(form.queryButton, Qt::LeftButton);
+            QCOMPARE(form.bars.size(), period == form.month ? 13 : 2);
+            const ShownChart shown(form);
+            QTest::mouseClick(form.copyButton, Qt::LeftButton);
+            const QImage copied = QApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
+            const QPoint offset = form.chartView->viewport()->pos();
+            QStringList wrong;
+            const auto at = [&](double x, double y) {
+                return shown.viewRect(QRectF(form.Chart1->mapToPosition(QPointF(x, y), shown.series()), QSizeF()))
+                    .topLeft();
+            };
+            for (int i = 0; i < form.bars.size(); ++i) {
+                const int key = form.bars[i].first.toInt();
+                const double middle = form.bars[i].second / 2;
+                const double left = at(i - 0.45, middle).x() + 2, right = at(i + 0.45, middle).x() - 2;
+                for (const double x : {left, at(i, middle).x(), right}) {
+                    const QColor seen = copied.pixelColor(QPoint(qRound(x), qRound(at(i, middle).y())) + offset);
+                    if (seen.rgb() != expected.value(key).rgb())
+                        wrong << QStringLiteral("%1: %2 for %3").arg(key).arg(seen.name(), expected.value(key).name());
+                }
+            }
+            QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral(", "))));
+            // The marks as before: the largest figure and the one below 0 marked, each at its bar.
+            const QStringList figures =
+                period == form.month ? QStringList{"2,200.00", "-1,300.00"} : QStringList{"17,200.00", "700.00"};
+            for (const QString& figure : figures) {
+                const auto mark = std::find_if(shown.marks.begin(), shown.marks.end(),
+                                               [&](const DrawnText& d) { return d.text == figure; });
+                QVERIFY2(mark != shown.marks.end(), qPrintable(figure));
+                const int at = shown.periodAt(mark->rect.center().x());
+                QCOMPARE(formatAmount(form.bars[at].second), figure);
+            }
+        }
+
+        // The print by month: read back from its PDF, some row of the page crosses the bars above 0 in
+        // their colours, bar after bar, each solid (the page is white, so the white bar is not looked for).
+        form.month->setChecked(true);
+        QTest::mouseClick(form.queryButton, Qt::LeftButton);
+        QTest::qWait(0); // the chart laid out anew, as before any key a person presses next
+        const QString pdf = f.folder() + QStringLiteral("/colours.pdf");
+        expectModal<TPrintPreviewUForm>([&](TPrintPreviewUForm* p) {
+            QVERIFY(PageRenderer::writePdf(p->GmPreview1->document(), pdf));
+            p->reject();
+        });
+        form.printActionExecute();
+        QProcess render;
+        render.start(QStringLiteral("pdftoppm"),
+                     {QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-png"),
+                      QStringLiteral("-singlefile"), pdf, f.folder() + QStringLiteral("/colours")});
+        QVERIFY(render.waitForFinished(30000) && render.exitCode() == 0);
+        const QImage page = QImage(f.folder() + QStringLiteral("/colours.png")).convertToFormat(QImage::Format_RGB32);
+        QVERIFY(!page.isNull());
+        QList<QRgb> colours, wanted;
+        for (const QColor& c : expected)
+            if (c != Qt::white) colours << c.rgb();
+        for (const auto& bar : std::as_const(form.bars))
+            if (bar.second > 0 && expected.value(bar.first.toInt()) != Qt::white)
+                wanted << expected.value(bar.first.toInt()).rgb();
+        // The palette's colour a pixel shows, within the few steps the PDF's reader may be off by.
+        const auto paletteColour = [&colours](QRgb seen) -> QRgb {
+            for (QRgb c : colours)
+                if (qAbs(qRed(c) - qRed(seen)) <= 8 && qAbs(qGreen(c) - qGreen(seen)) <= 8 &&
+                    qAbs(qBlue(c) - qBlue(seen)) <= 8)
+                    return c;
+            return 0;
+        };
+        bool crossed = false;
+        for (int y = 0; y < page.height() && !crossed; ++y) {
+            QList<QRgb> runs; // the palette's colours along the row, each over five pixels or more
+            for (int x = 0; x < page.width();) {
+                const QRgb c = paletteColour(page.pixel(x, y));
+                int end = x + 1;
+                while (end < page.width() && paletteColour(page.pixel(end, y)) == c) ++end;
+                if (c && end - x >= 5) runs << c;
+                x = end;
+            }
+            crossed = runs == wanted;
+        }
+        QVERIFY(crossed);
     }
 
     // With db/fr/TAnalyseForm.fr3 the print goes through the template: F11, the preview's PDF button,

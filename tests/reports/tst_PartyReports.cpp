@@ -1,5 +1,6 @@
 // The aging reports and the party statements over documents posted through the party postings: the
-// buckets counted back from the from-date, paid and outstanding, the rows left out, "詳查" by the
+// buckets counted back from the from-date, paid and outstanding, the balance at a past to-date spread
+// over the documents up to it (both screens, dates typed), the rows left out, "詳查" by the
 // party's identity (an id with a quote), the statement's total equal to the balance at the to-date
 // (a document at exactly T too), both twins' rows and detail columns, detail order by the full stamp,
 // and the detail widths shared with the account enquiry.
@@ -162,9 +163,79 @@ private slots:
         dbStatement(QStringLiteral("UPDATE Pay SET transDate = ?1 WHERE amount = 2")).bind(1, at(2024, 4, 2)).execute();
         db.commit();
         const AgingTable a = AgingReport::build(PartyKind::Supplier, from, to);
-        QCOMPARE(row(a.table, rowOfId(a, "H")).mid(2),
-                 QStringList({"6.00", "295.00", "0", "285.00", "0", "0", "0"}));
+        // The buckets spread the balance at T, as the links date the settlements.
+        QCOMPARE(row(a.table, rowOfId(a, "H")).mid(2), QStringList({"6.00", "295.00", "0", "295.00", "0", "0", "0"}));
         QCOMPARE(row(a.table, rowOfId(a, "I")).mid(2), QStringList({"5.00", "25.00", "0", "0", "25.00", "0", "0"}));
+    }
+
+    // Both screens for a period in the past, dates typed: what was outstanding at the to date is
+    // spread over the documents up to it, the buckets adding up to column 3 although a large
+    // settlement, and documents, came after it (X: a balance of -988,493.00 today), or the balance
+    // was settled since (Y: 0 today); the default dates (today) give today's balance as before.
+    void agingAtPastToDate_data()
+    {
+        QTest::addColumn<bool>("customers");
+        QTest::newRow("應收報表") << true;
+        QTest::newRow("應付報表") << false;
+    }
+    void agingAtPastToDate()
+    {
+        QFETCH(bool, customers);
+        const PartyKind kind = customers ? PartyKind::Customer : PartyKind::Supplier;
+        const K document = customers ? K::Receivable : K::Payable;
+        const K settlement = customers ? K::Receipt : K::Payment;
+        const oid_t category = customers ? cc : sc;
+        PartyFixture::addParty(kind, category, QStringLiteral("X"), QStringLiteral("甲"));
+        post(document, QStringLiteral("X"), at(2024, 3, 10), 3000);
+        post(document, QStringLiteral("X"), at(2024, 4, 20), 2506);
+        post(document, QStringLiteral("X"), at(2024, 5, 20), 5000);
+        post(settlement, QStringLiteral("X"), at(2024, 5, 26), 999999);
+        post(document, QStringLiteral("X"), at(2024, 6, 1), 1000);
+        PartyFixture::addParty(kind, category, QStringLiteral("Y"), QStringLiteral("乙"));
+        post(document, QStringLiteral("Y"), at(2024, 4, 10), 6560);
+        post(settlement, QStringLiteral("Y"), at(2024, 6, 1), 6560);
+        // Only a document after the to date: nothing then.
+        PartyFixture::addParty(kind, category, QStringLiteral("Z"), QStringLiteral("丙"));
+        post(document, QStringLiteral("Z"), at(2024, 6, 5), 700);
+
+        std::unique_ptr<TAgingReportForm> aging;
+        if (customers)
+            aging = std::make_unique<TReceiveReportForm>();
+        else
+            aging = std::make_unique<TPayReportForm>();
+        aging->resize(1024, 768);
+        aging->show();
+        QVERIFY(QTest::qWaitForWindowExposed(aging.get()));
+        const auto shown = [&aging](const QString& id) {
+            const ReportTable t = aging->grid->table();
+            for (int r = 1; r < t.rowCount(); ++r)
+                if (t.cell(0, r) == id) return row(t, r).mid(2);
+            return QStringList();
+        };
+        // Today's figures on opening, as the report always gave them.
+        QCOMPARE(shown("X"), QStringList({"999,999.00", "-988,493.00", "-988,493.00", "0", "0", "0", "0"}));
+        QCOMPARE(shown("Y"), QStringList({"6,560.00", "0", "0", "0", "0", "0", "0"}));
+        QCOMPARE(shown("Z"), QStringList({"0", "700.00", "700.00", "0", "0", "0", "0"}));
+
+        for (DateField* field : {aging->fromDate, aging->toDate}) {
+            field->selectAll();
+            QTest::keyClicks(field,
+                             field == aging->fromDate ? QStringLiteral("2024/05/01") : QStringLiteral("2024/5/25"));
+        }
+        QTest::mouseClick(aging->queryButton, Qt::LeftButton);
+        QCOMPARE(aging->toDate->dateTime(), QDateTime(QDate(2024, 5, 25), QTime(23, 59, 59, 999)));
+        QCOMPARE(shown("X"), QStringList({"0", "10,506.00", "5,000.00", "2,506.00", "3,000.00", "0", "0"}));
+        QCOMPARE(shown("Y"), QStringList({"0", "6,560.00", "0", "6,560.00", "0", "0", "0"}));
+        QVERIFY(shown("Z").isEmpty());
+        // Every row's buckets add up to what was outstanding at the to date.
+        const ReportTable t = aging->grid->table();
+        const auto amount = [](QString text) { return text.remove(QLatin1Char(',')).toDouble(); };
+        for (int r = 1; r < t.rowCount(); ++r) {
+            double buckets = 0;
+            for (int c = 4; c < 9; ++c) buckets += amount(t.cell(c, r));
+            QVERIFY2(amountsEqual(buckets, amount(t.cell(3, r))), qPrintable(row(t, r).join(QLatin1Char(' '))));
+        }
+        aging->reject();
     }
 
     void supplierStatement()
