@@ -1,11 +1,13 @@
 #include "cheques/ChequeTexts.h"
 
 #include <QFontMetrics>
+#include <QImage>
 #include <QTextLayout>
 #include <QTimeZone>
 
 #include "cheques/NumberConvert.h"
 #include "core/Amounts.h"
+#include "platform/PageDocument.h"
 
 namespace lumora::cheques {
 
@@ -161,9 +163,26 @@ ReceiptLines splitReceiptWords(const QString& text, int separateLen)
     return {text, {}};
 }
 
+bool receiptWordsFit(const ReceiptLines& lines, const QFont& font, double firstLeftMm, double secondLeftMm,
+                     double pageWidthMm)
+{
+    auto fits = [&](const QString& line, double leftMm) {
+        return line.isEmpty() || leftMm + PageDocument::textWidthMm(line, font) <= pageWidthMm;
+    };
+    return fits(lines.first, firstLeftMm) && fits(lines.second, secondLeftMm);
+}
+
 QStringList wrapWords(const QString& words, const QFont& font, int width)
 {
-    QTextLayout layout(words, font);
+    // Measured as the paper measures, at 96 pixels to the inch whatever the screen's resolution: the
+    // lines checked here are the lines printed.
+    static const QImage paper = [] {
+        QImage i(1, 1, QImage::Format_RGB32);
+        i.setDotsPerMeterX(3780);
+        i.setDotsPerMeterY(3780);
+        return i;
+    }();
+    QTextLayout layout(words, PageDocument::paperFont(font), &paper);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);

@@ -46,8 +46,13 @@ struct ReceiptLines {
 // The receipt's split: a first line of at most separateLen characters broken at a blank, never
 // leaving "ONLY" alone on the second line.
 ReceiptLines splitReceiptWords(const QString& text, int separateLen);
+// Whether the receipt's words lie on the paper: each line, drawn from its left edge (millimetres) in
+// the words' font as the paper measures it, ends within the page's width.
+bool receiptWordsFit(const ReceiptLines& lines, const QFont& font, double firstLeftMm, double secondLeftMm,
+                     double pageWidthMm);
 
-// Words wrapped at width pixels in font (at blanks, else between characters).
+// Words wrapped at width pixels (1/96 inch) in font as the paper measures it (at blanks, else between
+// characters).
 QStringList wrapWords(const QString& words, const QFont& font, int width);
 // The cheque's two lines of words; fits is false when the words need a third line.
 struct AmountLines {

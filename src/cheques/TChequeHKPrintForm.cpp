@@ -20,7 +20,8 @@ using namespace lumora::cheques;
 
 namespace {
 const QString pdfItem = QStringLiteral("PDF");
-}
+const QString wordsTooWide = QStringLiteral("金額文字超出支票格式的寬度, 請在支票格式設定中加闊, 或以手寫支票.");
+} // namespace
 
 TChequeHKPrintForm::TChequeHKPrintForm(QWidget* owner) : TSForm(owner)
 {
@@ -28,7 +29,7 @@ TChequeHKPrintForm::TChequeHKPrintForm(QWidget* owner) : TSForm(owner)
     setWindowTitle(QStringLiteral("支票列印"));
     setPreferredSize(QSize(886, 560));
     MessageText(chequePrintKeys::AmountError, QStringLiteral("金額錯誤."));
-    MessageText(chequePrintKeys::ThreeLines, QStringLiteral("金額文字超過兩行, 請加闊格式."));
+    MessageText(chequePrintKeys::ThreeLines, wordsTooWide);
     MessageText(chequePrintKeys::ChequeNoError, QStringLiteral("支票號碼錯誤."));
     MessageText(chequePrintKeys::NoFormat, QStringLiteral("請先加入支票格式."));
     MessageText(chequePrintKeys::PrinterGone, QStringLiteral("這個支票格式的印表機已不存在: "));
@@ -38,6 +39,12 @@ TChequeHKPrintForm::TChequeHKPrintForm(QWidget* owner) : TSForm(owner)
 
     panel = new ChequePanel(this, QColor(222, 181, 150));
     panel->move(8, 8);
+    wordsNote = new QLabel(panel->Panel1);
+    wordsNote->setObjectName(QStringLiteral("wordsNote"));
+    wordsNote->setWordWrap(true);
+    wordsNote->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    wordsNote->setStyleSheet(QStringLiteral("color: #c00000; background: #fff4f0; border: 1px solid #c00000"));
+    wordsNote->hide();
 
     auto caption = [this](const QString& text, int x, int y) { return placeCaption(this, text, x, y); };
     auto edit = [this](const QString& objectName, const QString& text, int x, int y, int w) {
@@ -229,13 +236,19 @@ bool TChequeHKPrintForm::chineseDollarClick(bool quiet)
     QLabel* d1 = panel->label(QStringLiteral("dollar1"));
     QLabel* d2 = panel->label(QStringLiteral("dollar2"));
     const AmountLines lines = twoLines(words, d1->font(), d1->width());
-    d1->setText(lines.first);
-    d2->setText(lines.second);
+    // Never a part of the words on the cheque: the panel says why in their place.
+    d1->setText(lines.fits ? lines.first : QString());
+    d2->setText(lines.fits ? lines.second : QString());
     panel->setWidth(d2, d1->width());
     panel->setCaption(panel->label(QStringLiteral("amount")), chequeFigure(*a, addStar->isChecked()));
+    const QString note = MessageText(chequePrintKeys::ThreeLines, wordsTooWide);
+    wordsNote->setText(note);
+    const int noteWidth = qBound(1, qMax(d1->width(), 320), panel->Panel1->width() - qMax(0, d1->x()));
+    wordsNote->setGeometry(d1->x(), d1->y(), noteWidth, wordsNote->heightForWidth(noteWidth));
+    wordsNote->setVisible(!lines.fits);
+    wordsNote->raise();
     if (!lines.fits) {
-        if (!quiet)
-            showInfo(MessageText(chequePrintKeys::ThreeLines, QStringLiteral("金額文字超過兩行, 請加闊格式.")), this);
+        if (!quiet) showInfo(note, this);
         return false;
     }
     return true;

@@ -13,6 +13,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QPushButton;
 class QRadioButton;
 class DateField;
@@ -21,7 +22,7 @@ class TALEdit;
 // The keys of the cheque print screen's messages.
 namespace chequePrintKeys {
 inline constexpr QLatin1String AmountError("AMOUNT");       // the amount is no amount
-inline constexpr QLatin1String ThreeLines("THREE_LINES");   // the amount's words need more than two lines
+inline constexpr QLatin1String ThreeLines("THREE_LINES");   // the amount's words need a third line
 inline constexpr QLatin1String ChequeNoError("CHEQUE_NO");  // the cheque number is no number
 inline constexpr QLatin1String NoFormat("NO_FORMAT");       // no cheque format yet
 inline constexpr QLatin1String PrinterGone("PRINTER_GONE"); // the format's printer is gone
@@ -39,7 +40,8 @@ public:
 
     void bankChange();
     // Rebuilds every text from the edits; false (with the message unless quiet) when the amount is
-    // refused or the words need a third line.
+    // refused or the words need a third line. Words that need a third line are not shown in part: the
+    // panel says in their place that they do not fit the layout's width (wordsNote).
     bool chineseDollarClick(bool quiet = false);
     void transDateChange();
     void printActionExecute();
@@ -63,6 +65,7 @@ public:
     QCheckBox* printBearer;
     QCheckBox* addStar;
     QCheckBox* manYear;
+    QLabel* wordsNote; // on the panel, never printed: the words do not fit the layout's width
     QPushButton *AddBtn, *EditBtn, *DelBtn, *ShowBtn, *SaveBtn, *CloseBtn;
     QAction *printAction, *exitAction, *helpAction;
     // The hidden print settings of the loaded format.

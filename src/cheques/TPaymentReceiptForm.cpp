@@ -23,6 +23,8 @@ using namespace lumora::cheques;
 
 namespace {
 QString sizeText(real4 v) { return QString::number(double(v), 'g', 7); }
+const QString wordsTooWide =
+    QStringLiteral("金額文字超出收據的寬度, 請在設定中更改位置、字型或分行長度, 或以手寫收據.");
 } // namespace
 
 TPaymentReceiptForm::TPaymentReceiptForm(QWidget* owner) : TSForm(owner)
@@ -38,6 +40,7 @@ TPaymentReceiptForm::TPaymentReceiptForm(QWidget* owner) : TSForm(owner)
     MessageText(paymentReceiptKeys::FontNameTooLong, QStringLiteral("字型名稱太長, 請選擇其他字型."));
     MessageText(paymentReceiptKeys::NoPrinterPdf, QStringLiteral("沒有安裝印表機, 改為儲存 PDF 檔嗎?"));
     MessageText(paymentReceiptKeys::FileExists, QStringLiteral("檔案已存在, 要覆蓋嗎?"));
+    MessageText(paymentReceiptKeys::WordsTooWide, wordsTooWide);
     PrintRoads::registerMessages(*this);
 
     auto* grid = new QGridLayout;
@@ -295,8 +298,15 @@ bool TPaymentReceiptForm::chineseButtonClick()
         return false;
     }
     amountText->setText(*first);
-    return refreshClick();
+    if (!refreshClick()) return false;
+    if (!wordsFit_) {
+        showInfo(wordsTooWideText(), this);
+        return false;
+    }
+    return true;
 }
+
+QString TPaymentReceiptForm::wordsTooWideText() { return MessageText(paymentReceiptKeys::WordsTooWide, wordsTooWide); }
 
 bool TPaymentReceiptForm::refreshClick()
 {
@@ -321,7 +331,17 @@ bool TPaymentReceiptForm::refreshClick()
     };
     if (r.name.top > 0) draw(name, name->text(), r.name.left, r.name.top);
     if (r.amount.top > 0) draw(amount, chequeFigure(*a, false), r.amount.left, r.amount.top);
-    if (r.amountText.top > 0) {
+    const QFont wordsFont = PageDocument::substituteFont(storedFontOf(amountText));
+    wordsFit_ = r.amountText.top <= 0 || receiptWordsFit({amountText->text(), amount2->text()}, wordsFont,
+                                                         r.amountText.left, r.amount2Left, setup.pageWidthMm());
+    if (r.amountText.top > 0 && !wordsFit_) {
+        // No receipt with part of its amount in words: the page says why in their place.
+        const double left = qBound(0.0, double(r.amountText.left), setup.pageWidthMm() - 10);
+        const double width = setup.pageWidthMm() - left;
+        const QString note = wordsTooWideText();
+        doc.addText(QRectF(left, r.amountText.top, width, PageDocument::textHeightMm(note, wordsFont, width, true)),
+                    note, wordsFont, Qt::AlignLeft | Qt::AlignTop, Qt::red, true);
+    } else if (r.amountText.top > 0) {
         draw(amountText, amountText->text(), r.amountText.left, r.amountText.top);
         if (!amount2->text().isEmpty()) draw(amountText, amount2->text(), r.amount2Left, r.amount2Top);
     }
@@ -373,6 +393,10 @@ void TPaymentReceiptForm::printActionExecute()
 {
     guard([this] {
         if (!refreshClick()) return;
+        if (!wordsFit_) {
+            showInfo(wordsTooWideText(), this);
+            return;
+        }
         const QString printer = printers().defaultPrinter();
         if (printer.isEmpty()) {
             if (askYesNo(

@@ -25,6 +25,7 @@ inline constexpr QLatin1String PlaceError("5");     // a place is no number or d
 inline constexpr QLatin1String FontNameTooLong("6");
 inline constexpr QLatin1String NoPrinterPdf("7"); // no printer: the question whether to write a PDF file
 inline constexpr QLatin1String FileExists("FILE_EXISTS");
+inline constexpr QLatin1String WordsTooWide("WORDS_WIDTH"); // the amount's words run past the page's edge
 } // namespace paymentReceiptKeys
 
 class TPaymentReceiptForm : public TSForm {
@@ -41,10 +42,14 @@ public:
     // The first words line of the amount; amount2 takes the second. Nothing when the amount is refused.
     std::optional<QString> AmountInEnglishWords(const QString& amountText);
 
-    // Words, then redraw; false with message "3" when the amount is refused.
+    // Words, then redraw; false with message "3" when the amount is refused, and with the words'
+    // message when they run past the page's edge.
     bool chineseButtonClick();
-    // Checks every box, then draws the page; false (the preview kept) when a box does not read.
+    // Checks every box, then draws the page; false (the preview kept) when a box does not read. Words
+    // that run past the page's edge are not drawn: the page says so in their place.
     bool refreshClick();
+    // Whether the page drawn last holds the amount's words whole (a receipt is printed only then).
+    bool wordsFit() const { return wordsFit_; }
     void zoomInActionExecute();
     void zoomOutActionExecute();
     void savelActionExecute();
@@ -74,5 +79,7 @@ public:
 private:
     void fontClick(TALEdit* text);
     std::optional<int> position(TALEdit* box);
+    QString wordsTooWideText();
     PageDocument doc_;
+    bool wordsFit_ = true;
 };

@@ -189,25 +189,19 @@ const QImage& measureDevice()
 
 double PageDocument::textWidthMm(const QString& text, const QFont& font)
 {
-    QFont f = substituteFont(font);
-    f.setHintingPreference(QFont::PreferNoHinting);
-    QFontMetricsF fm(f, &measureDevice());
+    QFontMetricsF fm(paperFont(font), &measureDevice());
     return fm.horizontalAdvance(text) * PageUnits::mmPerInch / measureDpi;
 }
 
 double PageDocument::textHeightMm(const QFont& font)
 {
-    QFont f = substituteFont(font);
-    f.setHintingPreference(QFont::PreferNoHinting);
-    QFontMetricsF fm(f, &measureDevice());
+    QFontMetricsF fm(paperFont(font), &measureDevice());
     return fm.height() * PageUnits::mmPerInch / measureDpi;
 }
 
 double PageDocument::textHeightMm(const QString& text, const QFont& font, double widthMm, bool wrap)
 {
-    QFont f = substituteFont(font);
-    f.setHintingPreference(QFont::PreferNoHinting);
-    QFontMetricsF fm(f, &measureDevice());
+    QFontMetricsF fm(paperFont(font), &measureDevice());
     const double width = std::max(1.0, widthMm * measureDpi / PageUnits::mmPerInch);
     const int flags = Qt::AlignLeft | Qt::AlignTop | (wrap ? Qt::TextWrapAnywhere : 0);
     const QRectF r = fm.boundingRect(QRectF(0, 0, width, 1e9), flags, text);
@@ -234,6 +228,14 @@ QFont PageDocument::substituteFont(const QFont& font)
     const QString fam = substituteFamily(font.family());
     if (fam != font.family()) f.setFamily(fam);
     if (f.pointSizeF() <= 0 && f.pixelSize() > 0) f.setPointSizeF(f.pixelSize() * 72.0 / 96.0);
+    return f;
+}
+
+QFont PageDocument::paperFont(const QFont& font)
+{
+    QFont f = substituteFont(font);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    f.setStyleStrategy(QFont::StyleStrategy(f.styleStrategy() | QFont::PreferNoShaping));
     return f;
 }
 

@@ -199,6 +199,11 @@ public:
     // "AR PL UMing TW", 微軟正黑體 and MS Sans Serif -> "Noto Sans CJK TC"); other families stay as they are.
     static QString substituteFamily(const QString& family);
     static QFont substituteFont(const QFont& font);
+    // The font as paper measures and draws it: substituted, unhinted, and each character set in the
+    // glyph the font's character map gives it. Contextual substitutions (the digits after Latin
+    // letters in Noto Sans CJK under a non-Chinese locale, ligatures) would draw glyphs that no
+    // character maps to, and a PDF's text layer would lose those characters.
+    static QFont paperFont(const QFont& font);
     // A font of the given family at a size in screen pixels (96 per inch), as the screens specify them.
     static QFont pixelFont(const QString& family, double px, bool bold = false);
 

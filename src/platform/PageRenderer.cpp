@@ -31,12 +31,7 @@ QRectF toUnits(const QRectF& mm, const PageSpace& sp)
     return {mm.x() * sp.unitsPerMm, mm.y() * sp.unitsPerMm, mm.width() * sp.unitsPerMm, mm.height() * sp.unitsPerMm};
 }
 
-QFont deviceFont(const QFont& f)
-{
-    QFont df = PageDocument::substituteFont(f);
-    df.setHintingPreference(QFont::PreferNoHinting);
-    return df;
-}
+QFont deviceFont(const QFont& f) { return PageDocument::paperFont(f); }
 
 void paintTable(QPainter& p, const PageTable& t, const PageSpace& sp)
 {

@@ -47,6 +47,19 @@ struct RefusingPrinters : RecordingPrinters {
     }
 };
 
+// The printers, the file chooser and the desktop a print answers, for a scope.
+struct PrintServices {
+    explicit PrintServices(QStringList names = {}, QString defaultName = {})
+        : printers(std::move(names), std::move(defaultName))
+    {}
+    RecordingPrinters printers;
+    UsePrinters use{&printers};
+    ScriptedFileChooser files;
+    ScopedService<FileChooser> useFiles{&files};
+    RecordingDesktop desktop;
+    ScopedService<DesktopService> useDesktop{&desktop};
+};
+
 oid_t storeFormat(ChequeLayout l, qint32 chequeNo)
 {
     ChequeHKSetup r;
@@ -331,12 +344,8 @@ private Q_SLOTS:
     void chequeToPdfAtItsPlaces()
     {
         CompanyFixture company({.now = QDateTime(QDate(2023, 6, 5), QTime(9, 0)), .scriptedDialogs = true});
-        RecordingPrinters printers({QStringLiteral("HP")}, QStringLiteral("HP"));
-        UsePrinters use(&printers);
-        ScriptedFileChooser files;
-        ScopedService<FileChooser> useFiles(&files);
-        RecordingDesktop desktop;
-        ScopedService<DesktopService> useDesktop(&desktop);
+        PrintServices services({QStringLiteral("HP")}, QStringLiteral("HP"));
+        auto& [printers, use, files, useFiles, desktop, useDesktop] = services;
         ChequeLayout l = newChequeLayout();
         l.name = QStringLiteral("匯豐");
         l.printerName = QStringLiteral("PDF");
@@ -431,7 +440,8 @@ private Q_SLOTS:
                                       << "Epson" << 401 << "這個支票格式的印表機已不存在: Epson";
         QTest::newRow("a third line") << "999999999999.99"
                                       << "5"
-                                      << "HP" << 60 << "金額文字超過兩行, 請加闊格式.";
+                                      << "HP" << 60
+                                      << "金額文字超出支票格式的寬度, 請在支票格式設定中加闊, 或以手寫支票.";
         QTest::newRow("no printer chosen") << "10"
                                            << "5"
                                            << "" << 401 << "";
@@ -472,6 +482,73 @@ private Q_SLOTS:
         if (!message.isEmpty()) QCOMPARE(company.dialogs.texts(ScriptedDialogs::Kind::Info).value(0), message);
         if (printerName.isEmpty() || printerName == QLatin1String("Missing")) // the print road says why
             QCOMPARE(company.dialogs.texts(ScriptedDialogs::Kind::Info).size(), 1);
+    }
+
+    // Words that need a third line are never printed in part: the panel shows the message in their
+    // place, F11 says it and prints nothing; the same amount on a wider layout prints whole.
+    void wordsPastTheLayoutWidth()
+    {
+        CompanyFixture company({.now = QDateTime(QDate(2024, 6, 3), QTime(9, 0)), .scriptedDialogs = true});
+        PrintServices services({QStringLiteral("HP")}, QStringLiteral("HP"));
+        auto& [printers, use, files, useFiles, desktop, useDesktop] = services;
+        const QString tooWide = QStringLiteral("金額文字超出支票格式的寬度, 請在支票格式設定中加闊, 或以手寫支票.");
+        ChequeLayout l = newChequeLayout(); // dollar1 401 pixels wide
+        l.name = QStringLiteral("匯豐");
+        l.printerName = QStringLiteral("HP");
+        l.chineseDollar = false;
+        const oid_t narrow = storeFormat(l, 5);
+        l.name = QStringLiteral("寬");
+        l.printerName = QStringLiteral("PDF");
+        l.dollar1Width = 760;
+        const oid_t wide = storeFormat(l, 9);
+        TChequeHKPrintForm form;
+        form.setHandOff(QString(), QStringLiteral("Chan"), QStringLiteral("987654321.99"));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QCOMPARE(form.bank->currentText(), QStringLiteral("匯豐"));
+        QLabel* d1 = form.panel->label("dollar1");
+        QLabel* d2 = form.panel->label("dollar2");
+        QVERIFY(form.wordsNote->isVisible());
+        QCOMPARE(form.wordsNote->text(), tooWide);
+        QVERIFY(d1->text().isEmpty() && d2->text().isEmpty()); // no part of the words on the cheque
+        QCOMPARE(form.panel->label("amount")->text(), QStringLiteral("987,654,321.99"));
+        QVERIFY(company.dialogs.texts().isEmpty()); // shown on the panel, said on F11
+        QTest::keyClick(&form, Qt::Key_F11);
+        QVERIFY(printers.jobs.isEmpty());
+        QCOMPARE(company.dialogs.texts(ScriptedDialogs::Kind::Info), QStringList{tooWide});
+        QVERIFY(form.isVisible());
+        QCOMPARE(storedChequeNo(narrow), 5);
+        for (const PageItem* i : form.chequePage().page(0).itemsOf(PageItem::Text))
+            QVERIFY2(!i->text.contains(QStringLiteral("MILLION")), qPrintable(i->text));
+
+        // Typed down to an amount that fits: the words are back, the note gone.
+        form.chequeAmount->setFocus();
+        form.chequeAmount->selectAll();
+        QTest::keyClicks(form.chequeAmount, QStringLiteral("1,254.5"));
+        QVERIFY(!form.wordsNote->isVisible());
+        QCOMPARE(d1->text() + QLatin1Char(' ') + d2->text(),
+                 QStringLiteral("ONE THOUSAND TWO HUNDRED AND FIFTY FOUR AND CENTS FIFTY ONLY"));
+        QTest::keyClick(&form, Qt::Key_F11);
+        QCOMPARE(printers.jobs.size(), 1);
+        QCOMPARE(storedChequeNo(narrow), 6);
+
+        // The same large amount on the wider layout prints whole, its words read back from the PDF.
+        TChequeHKPrintForm again;
+        again.setHandOff(QString(), QStringLiteral("Chan"), QStringLiteral("987654321.99"));
+        again.bank->setCurrentIndex(again.bank->findData(qint64(wide)));
+        again.bankChange();
+        QVERIFY(!again.wordsNote->isVisibleTo(&again));
+        const QString words = englishChequeWords(*readChequeAmount(QStringLiteral("987654321.99")));
+        QCOMPARE(again.panel->label("dollar1")->text() + QLatin1Char(' ') + again.panel->label("dollar2")->text(),
+                 words);
+        const QString path = company.folder() + QStringLiteral("/wide.pdf");
+        files.answers << path;
+        again.printActionExecute();
+        QCOMPARE(again.result(), int(QDialog::Accepted));
+        QCOMPARE(storedChequeNo(wide), 10);
+        QString read = pdfText(path).simplified();
+        QVERIFY2(read.contains(words), qPrintable(read));
+        QVERIFY(read.contains(QStringLiteral("987,654,321.99")));
     }
 
     void printRebuildsFromTheEdits()
@@ -563,15 +640,57 @@ private Q_SLOTS:
         QCOMPARE(printers.jobs[0].setup.paperMm, QSizeF(170, 90));
     }
 
+    // The second words line of 999,999,999.99 runs past the page's edge: the preview says so in the
+    // words' place, F11 says it and prints nothing; an amount whose words fit prints whole.
+    void receiptWordsPastThePage()
+    {
+        CompanyFixture company({.scriptedDialogs = true});
+        PrintServices services;
+        auto& [none, use, files, useFiles, desktop, useDesktop] = services;
+        const QString tooWide =
+            QStringLiteral("金額文字超出收據的寬度, 請在設定中更改位置、字型或分行長度, 或以手寫收據.");
+        TPaymentReceiptForm r;
+        r.show();
+        QVERIFY(QTest::qWaitForWindowActive(&r));
+        r.setHandOff(QStringLiteral("陳大文"), QStringLiteral("2024/06/03"), QStringLiteral("匯豐"),
+                     QStringLiteral("CHQ 12"), QStringLiteral("999999999.99"), QStringLiteral("六月貨款"));
+        QCOMPARE(company.dialogs.texts(ScriptedDialogs::Kind::Info), QStringList{tooWide});
+        QVERIFY(!r.wordsFit());
+        const QStringList shown = pageTexts(r.document());
+        QVERIFY2(shown.contains(tooWide), qPrintable(shown.join('|')));
+        QVERIFY(shown.contains(QStringLiteral("999,999,999.99")));
+        for (const QString& t : shown) QVERIFY2(!t.contains(QStringLiteral("MILLION")), qPrintable(t));
+        // Nothing the preview draws passes the page's right edge.
+        const double pageWidth = r.document().setup().pageWidthMm();
+        for (const PageItem* i : r.document().page(0).itemsOf(PageItem::Text))
+            QVERIFY2(i->rectMm.left() + PageDocument::textWidthMm(i->text, i->font) <= pageWidth || i->wrap,
+                     qPrintable(i->text));
+        QTest::keyClick(&r, Qt::Key_F11);
+        QCOMPARE(company.dialogs.texts(ScriptedDialogs::Kind::Info).size(), 2);
+        QCOMPARE(company.dialogs.texts(ScriptedDialogs::Kind::Info).last(), tooWide);
+        QVERIFY(company.dialogs.texts(ScriptedDialogs::Kind::YesNo).isEmpty()); // no PDF offered
+        QVERIFY(files.answers.isEmpty() && desktop.openedFiles().isEmpty());
+
+        // An amount whose words fit: the page holds them whole and the PDF reads them back.
+        typeInto(r.amount, QStringLiteral("12,345,678.9"));
+        QVERIFY(r.wordsFit());
+        const QString words = r.amountText->text() + QLatin1Char(' ') + r.amount2->text();
+        QCOMPARE(words, AmountInEnglishWords(*readChequeAmount(QStringLiteral("12345678.90"))));
+        QVERIFY(!pageTexts(r.document()).contains(tooWide));
+        const QString path = company.folder() + QStringLiteral("/receipt.pdf");
+        files.answers << path;
+        company.dialogs.answer(true);
+        QTest::keyClick(&r, Qt::Key_F11);
+        const QString pdf = pdfText(path).simplified();
+        QVERIFY2(pdf.contains(r.amountText->text()) && pdf.contains(r.amount2->text()), qPrintable(pdf));
+        QVERIFY(pdf.contains(QStringLiteral("12,345,678.90")));
+    }
+
     void receiptSaveAndEsc()
     {
         CompanyFixture company({.scriptedDialogs = true});
-        RecordingPrinters none;
-        UsePrinters use(&none);
-        ScriptedFileChooser files;
-        ScopedService<FileChooser> useFiles(&files);
-        RecordingDesktop desktop;
-        ScopedService<DesktopService> useDesktop(&desktop);
+        PrintServices services;
+        auto& [none, use, files, useFiles, desktop, useDesktop] = services;
         {
             TPaymentReceiptForm r;
             r.show();

@@ -66,6 +66,8 @@ class PagesTest : public QObject {
 private Q_SLOTS:
     void pdfCarriesChineseTextAndPages();
     void pdfPageRangeAndOrientation();
+    void pdfTextReadsBackWhole_data();
+    void pdfTextReadsBackWhole();
     void pdfFailureKeepsOldFile();
     void picturesEmptySkippedLargeFitted();
     void printTableAlignmentAndHiddenColumn();
@@ -130,6 +132,55 @@ void PagesTest::pdfPageRangeAndOrientation()
     QVERIFY(!PageRenderer::writePdf(doc, path, nullptr, 4, 4));
     QVERIFY(!PageRenderer::writePdf(PageDocument(), dir.filePath("empty.pdf")));
     QVERIFY(!QFile::exists(dir.filePath("empty.pdf")));
+}
+
+void PagesTest::pdfTextReadsBackWhole_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<bool>("bold");
+    for (const char* family : {"微軟正黑體", "新細明體", "MS Sans Serif"})
+        for (const bool bold : {false, true})
+            QTest::addRow("%s%s", family, bold ? " bold" : "") << QString::fromUtf8(family) << bold;
+}
+
+// Latin letters followed by digits, ligature pairs and Chinese, as a text item and as table cells:
+// every character reads back from the text layer under any locale, and the text measured for the
+// paper is as wide as the text drawn (nothing clipped at a box measured to fit).
+void PagesTest::pdfTextReadsBackWhole()
+{
+    QFETCH(QString, family);
+    QFETCH(bool, bold);
+    const QStringList texts = {"Loc37", "Trial Balance 2024/03/01", "Office 365 fi ffl", "興業有限公司 Loc37",
+                               "A1 B2 C3"};
+    PageDocument doc;
+    doc.addPage();
+    double y = 20;
+    for (const QString& t : texts) {
+        doc.addTextAt({20, y}, t, PageDocument::pixelFont(family, 19, bold));
+        y += 12;
+    }
+    PageTable table;
+    table.originMm = {20, y};
+    table.colWidthsMm = {60, 60};
+    table.rowHeightsMm = {8, 8};
+    table.rows = {{PageTableCell{"Loc37", bold}, PageTableCell{"Fee 2024", bold}},
+                  {PageTableCell{"No. 12 fi", bold}, PageTableCell{"7,654.32"}}};
+    table.font = PageDocument::pixelFont(family, 13);
+    doc.addTable(table);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("whole.pdf");
+    QVERIFY(PageRenderer::writePdf(doc, path));
+    const QString text = pdfText(path);
+    for (const QString& t : texts) QVERIFY2(text.contains(t), qPrintable(text));
+    QCOMPARE(charactersNotReadBack(doc, path), QString());
+
+    // The PDF's words are as wide as the paper's measure says (within a hair).
+    const PdfWords words = pdfWords(path);
+    const PdfWord loc = words.find("Loc37");
+    QVERIFY(!loc.text.isEmpty());
+    const double measured = PageDocument::textWidthMm("Loc37", PageDocument::pixelFont(family, 19, bold));
+    QVERIFY2(qAbs(loc.box.width() * 25.4 / 72 - measured) < 0.3,
+             qPrintable(QStringLiteral("%1 pt, measured %2 mm").arg(loc.box.width()).arg(measured)));
 }
 
 void PagesTest::pdfFailureKeepsOldFile()

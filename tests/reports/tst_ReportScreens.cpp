@@ -21,6 +21,7 @@
 #include "ledger/vouchers/TGeneralLedgerForm.h"
 #include "ledger/vouchers/VoucherPosting.h"
 #include "output/TPrintPreviewUForm.h"
+#include "platform/PageRenderer.h"
 #include "platform/GridCells.h"
 #include "platform/StringGrid.h"
 #include "platform/Workbook.h"
@@ -187,6 +188,25 @@ private slots:
         QVERIFY2(QString::fromUtf8(text).contains(figure), text.constData());
         QCOMPARE_GOLDEN(QStringLiteral("reports/golden/%1.csv").arg(screen), golden::csvOf(p.table, p.headers));
         QCOMPARE_GOLDEN(QStringLiteral("reports/golden/%1.txt").arg(screen), text);
+    }
+
+    // A bold title of Latin letters and digits reads back whole from the PDF, whatever the locale
+    // (the digits after the letters once left the text layer under C.UTF-8).
+    void boldTitleReadsBackWhole()
+    {
+        const QString company = QStringLiteral("Loc37 Trading 2024 fine 興業");
+        setCompanyNameText(company);
+        TTrialBalanceForm t;
+        t.FillAccountTabs();
+        const Printed p = print(t.printAction);
+        QVERIFY(p.came);
+        QCOMPARE(p.headers.first(), company);
+        const QString path = f.dir.filePath(QStringLiteral("trial-balance.pdf"));
+        QString error;
+        QVERIFY2(PageRenderer::writePdf(p.pages, path, &error), qPrintable(error));
+        const QString text = pdfText(path);
+        QVERIFY2(text.contains(company), qPrintable(text));
+        QCOMPARE(charactersNotReadBack(p.pages, path), QString());
     }
 
     void exportReadsBack()

@@ -1,6 +1,7 @@
 #pragma once
 // Reading back what the page layer made: a PDF's text through pdftotext, and a page's first table.
 
+#include <QHash>
 #include <QList>
 #include <QProcess>
 #include <QRectF>
@@ -17,6 +18,28 @@ inline QString pdfText(const QString& path)
     p.start("pdftotext", {"-layout", path, "-"});
     p.waitForFinished(30000);
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The characters the document draws (its text items and table cells) that the PDF's text layer does
+// not hold, counted one by one, blanks aside: empty when every drawn text reads back whole.
+inline QString charactersNotReadBack(const PageDocument& doc, const QString& pdfPath)
+{
+    QHash<QChar, int> read;
+    for (const QChar c : pdfText(pdfPath))
+        if (!c.isSpace()) ++read[c];
+    QString missing;
+    auto take = [&](const QString& text) {
+        for (const QChar c : text)
+            if (!c.isSpace() && --read[c] < 0) missing += c;
+    };
+    for (int i = 0; i < doc.pageCount(); ++i)
+        for (const PageItem& it : doc.page(i).items) {
+            if (it.kind == PageItem::Text) take(it.text);
+            if (it.kind != PageItem::Table) continue;
+            for (const auto& row : it.table.rows)
+                for (const PageTableCell& cell : row) take(cell.text);
+        }
+    return missing;
 }
 
 inline const PageTable& firstTable(const PageDocument& doc, int page = 0)

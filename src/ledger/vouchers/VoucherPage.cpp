@@ -243,8 +243,13 @@ void printVoucherForm(TGeneralLedgerForm& form)
         TemplateScreens::print(form, form.grid);
         return;
     }
+    // The page the voucher list prints for this voucher (number, date and remark above the lines);
+    // the table stays the preview's data for its export.
     TPrintPreviewUForm preview(&form);
-    BuildVoucherPage(preview, voucherPageFromForm(form), voucherFormMessages(form));
+    const VoucherPageData page = voucherPageFromForm(form);
+    const ListMessages msg = voucherFormMessages(form);
+    BuildVoucherPage(preview, page, msg);
+    DrawVoucherPage(preview, page, msg);
     preview.exec();
 }
 

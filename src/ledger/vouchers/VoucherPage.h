@@ -2,11 +2,10 @@
 // A voucher printed on paper: the table of its lines (long descriptions broken over as many rows as
 // the description column needs, amounts on the first row only, a rule row and a totals row), and the
 // two ways it reaches the report preview:
-//   - BuildVoucherPage: the preview's built-in page, the three header lines above the table (the
-//     voucher form's print, F11);
+//   - BuildVoucherPage: the table as the preview's data (its export), under the three header lines;
 //   - DrawVoucherPage: a page of its own on the preview's page canvas with the number, date and
-//     remark, the table and, when the ledger settings ask for them, the signature boxes (several
-//     vouchers printed from the voucher list, one page each).
+//     remark, the table and, when the ledger settings ask for them, the signature boxes (the
+//     vouchers printed from the voucher list, one page each, and the voucher form's print, F11).
 // VoucherPageData is the page's data and nothing else; every function here is a free function over
 // it. The voucher form hands its voucher over as voucherPageFromForm; the voucher list reads stored
 // vouchers with voucherPageFromStore.
@@ -72,7 +71,7 @@ void DrawVoucherPage(TPrintPreviewUForm& preview, const VoucherPageData& data,
 // The voucher form's print (F11): nothing without a line in row 1; an unbalanced voucher is refused
 // with the form's message "10"; otherwise through the form's template "fr/TGeneralLedgerForm.fr3"
 // when it exists (the lines with a code, wherever they are; the totals in the hidden edits debit and
-// credit), else the built-in page in the report preview.
+// credit), else the voucher's page as the voucher list prints it, its table the preview's data.
 void printVoucherForm(TGeneralLedgerForm& form);
 // The voucher form's Ctrl+Alt+F: the designer on its template, with the lines and the form's fields.
 void designVoucherTemplate(TGeneralLedgerForm& form);

@@ -93,6 +93,7 @@ private Q_SLOTS:
     void chartPrint();
     void voucherFormPrint();
     void voucherPagesFromTheList();
+    void voucherPrintReadsBackWhole();
 };
 
 void GoldenPrintsTest::voucherListPrint_data()
@@ -128,7 +129,15 @@ void GoldenPrintsTest::voucherFormPrint()
     TGeneralLedgerForm form;
     form.FillAccountTabs();
     form.loadVoucher(f.v[2]);
-    compareTableAndPages(printed([&] { form.printAction->trigger(); }), "voucher-page");
+    const Seen seen = printed([&] { form.printAction->trigger(); });
+    compareTableAndPages(seen, "voucher-page");
+    // Two printed vouchers tell themselves apart: the number, date and remark stand above the lines,
+    // as on the voucher list's pages.
+    const QString text = QString::fromUtf8(golden::pdfTextOf(seen.pages));
+    for (const QString& line : {QStringLiteral("傳票編號 2"), QStringLiteral("日期 2024/03/05 14:00"),
+                                QStringLiteral("備註 進貨 \"甲\" 公司")})
+        QVERIFY2(text.contains(line), qPrintable(text));
+    QVERIFY(text.indexOf(QStringLiteral("傳票編號 2")) < text.indexOf(QStringLiteral("帳戶編號")));
 }
 
 void GoldenPrintsTest::voucherPagesFromTheList()
@@ -143,6 +152,30 @@ void GoldenPrintsTest::voucherPagesFromTheList()
     QVERIFY(!seen.hasTable);
     QCOMPARE(seen.pages.pageCount(), 3);
     QCOMPARE_GOLDEN("ledger/golden/voucher-pages.txt", golden::pdfTextOf(seen.pages));
+}
+
+// The voucher's print with a company of Latin letters and digits under its bold title: every text it
+// draws reads back from the PDF, whatever the locale.
+void GoldenPrintsTest::voucherPrintReadsBackWhole()
+{
+    PrintFixture f;
+    const QString company = QStringLiteral("Loc37 Trading 2024 fine 興業");
+    setCompanyNameText(company);
+    const auto stored = storeVoucher(4, tavixTDateTime(2024, 3, 20, 9, 0, 0), QStringLiteral("Office 365"),
+                                     {{6100, 12.5, QStringLiteral("Fee 2024 No. 7")}, {1210, -12.5, QString()}});
+    db.commit();
+    TGeneralLedgerForm form;
+    form.FillAccountTabs();
+    form.loadVoucher(stored);
+    const Seen seen = printed([&] { form.printAction->trigger(); });
+    QCOMPARE(seen.headers.first(), company);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("voucher.pdf"));
+    QVERIFY(PageRenderer::writePdf(seen.pages, path));
+    const QString text = pdfText(path);
+    for (const QString& t : {company, QStringLiteral("備註 Office 365"), QStringLiteral("Fee 2024 No. 7")})
+        QVERIFY2(text.contains(t), qPrintable(text));
+    QCOMPARE(charactersNotReadBack(seen.pages, path), QString());
 }
 
 QTEST_MAIN(GoldenPrintsTest)
