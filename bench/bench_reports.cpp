@@ -12,6 +12,11 @@
 //     (12 months), BM_StartupBuildSheet;
 //   - BM_ProfitLoss against BM_RawGroupBy; BM_Analysis (months, days over three years) against
 //     BM_RawGroupByMonth; BM_ProfitLossComparison (12 months);
+//   - BM_BalanceSheetDays, the balance sheet at 365 day ends up to 30 June of the last year (across the
+//     closing before it; also 1,000, the most the screen takes), beside BM_ProfitLossDays, the profit
+//     and loss of the same days; both also on their screens (BM_BalanceSheetDaysScreen,
+//     BM_ProfitLossDaysScreen: the day button, the count and the last day typed into the questions, to
+//     the grid drawn at 1024x768);
 //   - 2,000 suppliers, 2,000 customers and 100,000 documents, payments and receipts on the vouchers,
 //     20,000 of them the first supplier's: BM_Aging (every supplier) against BM_RawAgingSelect (the
 //     payables and the payments with their vouchers, the documents the report reads), and
@@ -19,7 +24,11 @@
 //     BM_RawStatementSelect.
 #include <benchmark/benchmark.h>
 
+#include <QPushButton>
+#include <functional>
+
 #include "BenchCompany.h"
+#include "BenchScreens.h"
 #include "ledger/closing/LedgerBalances.h"
 #include "ledger/closing/YearEndRules.h"
 #include "parties/PartyRecord.h"
@@ -33,7 +42,11 @@
 #include "reports/PeriodEnds.h"
 #include "reports/ReportFrame.h"
 #include "reports/SheetComparison.h"
+#include "reports/TBalanceSheetForm.h"
+#include "reports/TProfitLostForm.h"
 #include "reports/TrialBalance.h"
+#include "shell/DateField.h"
+#include "shell/Dialogs.h"
 
 using namespace lumora;
 
@@ -52,6 +65,8 @@ const int years = benchYears();
 const QDate lastDay(2020 + years, 12, 31);
 const tavixTDateTime asAt = YearEndRules::closingStamp(lastDay);
 const tavixTDateTime firstDay(2021, 1, 1, 0, 0, 0);
+// The last of the 365 day columns: 30 June of the last year, so that they pass the closing before it.
+const QDate lastDayColumn(lastDay.year(), 6, 30);
 oid_t firstSupplier = 0;
 
 // The parties and their documents on the first 100,000 vouchers: by turns a payable, a payment, a
@@ -281,6 +296,25 @@ void BM_BalanceSheetComparison(benchmark::State& state)
     }
 }
 
+// A comparison of the benchmark's count of days up to lastDayColumn, as `build` makes it.
+void dayColumns(benchmark::State& state, const std::function<Sheet(int days)>& build)
+{
+    openLedger();
+    for (auto _ : state) {
+        const Sheet s = build(int(state.range(0)));
+        db.commit();
+        if (s.table.colCount() != state.range(0) + 1) benchFailed("not a column a day");
+    }
+    state.counters["columns"] = double(state.range(0));
+}
+
+void BM_BalanceSheetDays(benchmark::State& state)
+{
+    dayColumns(state, [](int days) {
+        return SheetComparison::build(PeriodEnds::Day, PeriodEnds::ends(PeriodEnds::Day, lastDayColumn, days));
+    });
+}
+
 void BM_StartupBuildSheet(benchmark::State& state)
 {
     openLedger();
@@ -311,6 +345,39 @@ void BM_ProfitLossComparison(benchmark::State& state)
         benchmark::DoNotOptimize(s.table.rowCount());
     }
 }
+
+void BM_ProfitLossDays(benchmark::State& state)
+{
+    dayColumns(state, [](int days) {
+        return ProfitLossStatement::comparison(PeriodEnds::Day,
+                                               ProfitLossPeriods::periods(PeriodEnds::Day, lastDayColumn, days));
+    });
+}
+
+// The day comparison of a sheet screen, from the day button to the grid drawn.
+template <class Screen> void daysOnScreen(benchmark::State& state)
+{
+    openLedger();
+    ScriptedDialogs dialogs;
+    DialogService* was = DialogService::install(&dialogs);
+    {
+        Screen screen;
+        screen.resize(1024, 768);
+        static_cast<QWidget&>(screen).show(); // the profit and loss screen's own show() takes a sheet
+        for (auto _ : state) {
+            dialogs.answer(true, QString::number(state.range(0)));
+            dialogs.answer(true, DateField::format(lastDayColumn));
+            screen.dayButton->click();
+            benchmark::DoNotOptimize(screen.grid->grab());
+        }
+        if (screen.grid->colCount() != state.range(0) + 1 || dialogs.unanswered)
+            benchFailed("the day comparison was not shown");
+    }
+    DialogService::install(was);
+}
+
+void BM_BalanceSheetDaysScreen(benchmark::State& state) { daysOnScreen<TBalanceSheetForm>(state); }
+void BM_ProfitLossDaysScreen(benchmark::State& state) { daysOnScreen<TProfitLostForm>(state); }
 
 void BM_RawGroupByMonth(benchmark::State& state)
 {
@@ -405,13 +472,17 @@ BENCHMARK(BM_RawEnquirySelect)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Enquiry)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LedgerReport)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BalanceSheetComparison)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BalanceSheetDays)->Arg(365)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartupBuildSheet)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProfitLoss)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProfitLossComparison)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProfitLossDays)->Arg(365)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BalanceSheetDaysScreen)->Arg(365)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProfitLossDaysScreen)->Arg(365)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawGroupByMonth)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Analysis)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawAgingSelect)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Aging)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawStatementSelect)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StatementDetail)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return runScreenBenchmarks(argc, argv); }

@@ -37,11 +37,9 @@ namespace {
 
 class Builder : public TreeRows {
 public:
-    Builder(const tavixTDateTime& stamp, const ReportTexts& texts) : m_texts(texts)
-    {
-        m_balances = LedgerBalances::balancesAt(stamp);
-        m_result = LedgerBalances::resultAt(stamp);
-    }
+    Builder(const AccountTree& tree, const AccountSums& balances, double result, const ReportTexts& texts)
+        : tree(tree), m_result(result), m_texts(texts), m_balances(balances)
+    {}
 
     QString t(int key) const
     {
@@ -84,27 +82,26 @@ public:
         return LedgerBalances::shown(b == m_balances.end() ? 0.0 : b->second, n.type == 1 ? 1 : 2);
     }
 
-    AccountTree tree;
+    const AccountTree& tree;
     Sheet sheet;
     double m_result = 0;
 
 private:
-    ReportTexts m_texts;
-    AccountSums m_balances;
+    const ReportTexts& m_texts;
+    const AccountSums& m_balances;
 };
 
-} // namespace
-
-Sheet BalanceSheet::build(const tavixTDateTime& stamp, const ReportTexts& texts)
+// The sheet of the balances and the result (since the latest closing) at one stamp.
+Sheet sheetOf(const AccountTree& tree, const AccountSums& balances, double result, const ReportTexts& texts)
 {
-    Builder b(stamp, texts);
+    Builder b(tree, balances, result, texts);
     for (int code : {1000, 2000, 3000})
         if (!b.section(code)) {
             Sheet missing;
             missing.missingCode = code;
             return missing;
         }
-    b.sheet.table = ReportTable(defaultWidths());
+    b.sheet.table = ReportTable(BalanceSheet::defaultWidths());
     b.sheet.table.setLastTextCol(0);
     const QString indent(5, QLatin1Char(' '));
 
@@ -131,6 +128,26 @@ Sheet BalanceSheet::build(const tavixTDateTime& stamp, const ReportTexts& texts)
     b.row({equity.name + QStringLiteral("總額"), b.t(32), b.t(33), formatAmount(roundToLedger(e - p))});
     b.sheet.table.setFixedRows(1);
     return b.sheet;
+}
+
+} // namespace
+
+Sheet BalanceSheet::build(const tavixTDateTime& stamp, const ReportTexts& texts)
+{
+    const AccountSums balances = LedgerBalances::balancesAt(stamp);
+    const double result = LedgerBalances::resultAt(stamp);
+    return sheetOf(AccountTree(), balances, result, texts);
+}
+
+std::vector<Sheet> BalanceSheet::buildEach(const std::vector<tavixTDateTime>& stamps, const ReportTexts& texts)
+{
+    const AccountTree tree;
+    std::vector<Sheet> sheets;
+    for (const LedgerBalances::Standing& s : LedgerBalances::standingsAt(stamps)) {
+        sheets.push_back(sheetOf(tree, s.balances, s.result, texts));
+        if (sheets.back().missingCode) return {sheets.back()};
+    }
+    return sheets;
 }
 
 } // namespace lumora

@@ -36,6 +36,10 @@ public:
     static constexpr int widthType = 10; // ColumnWidth type of the sheet's columns
 
     static Sheet build(const tavixTDateTime& stamp, const ReportTexts& texts = {});
+    // The sheets at each of the stamps, each as build gives it alone: the chart read once, every balance
+    // from one pass over the ledger (LedgerBalances::standingsAt). A missing section account: that one
+    // sheet, naming it.
+    static std::vector<Sheet> buildEach(const std::vector<tavixTDateTime>& stamps, const ReportTexts& texts = {});
 };
 
 } // namespace lumora

@@ -74,8 +74,9 @@ Sheet SheetComparison::build(PeriodEnds::Kind kind, const std::vector<tavixTDate
         const std::optional<double> e = tryAmountTextToNumber(earlier), l = tryAmountTextToNumber(later);
         return QStringList{e && l ? formatAmount(roundToLedger(*l - *e)) : t(57), change(earlier, later, t(56))};
     };
+    std::vector<Sheet> sheets = BalanceSheet::buildEach(ends, texts);
     return sideBySide(
-        kind, ends, [&](size_t i) { return BalanceSheet::build(ends[i], texts); }, columns);
+        kind, ends, [&](size_t i) { return std::move(sheets[i]); }, columns);
 }
 
 } // namespace lumora

@@ -435,6 +435,71 @@ private slots:
         QCOMPARE(months.table.cell(3, int(r)), QStringLiteral("0"));
     }
 
+    // Every column of a comparison is the balance sheet built alone at its period end, cell for cell, the
+    // result row ("損益") starting afresh after the closing: days around a closing (the closing's own day
+    // shows the figures before it), the first day of the ledger and the day before it, days without
+    // vouchers, an account with lines only at 00:00 of the first day and 23:59 of the last, two days
+    // with their difference, months and years (a year before the ledger, one ending at the closing).
+    void comparisonColumnsAreSheets_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QDate>("last");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QStringList>("results"); // the "損益" row's amounts when checked
+        QTest::newRow("days around the closing") << int(PeriodEnds::Day) << QDate(2024, 1, 3) << 6
+                                                 << QStringList{"60.00", "60.00", "93.00", "44.00", "44.00", "44.00"};
+        QTest::newRow("first day of the ledger") << int(PeriodEnds::Day) << QDate(2023, 3, 2) << 3 << QStringList();
+        QTest::newRow("lines on the edge days") << int(PeriodEnds::Day) << QDate(2024, 2, 14) << 5 << QStringList();
+        QTest::newRow("two days across the closing")
+            << int(PeriodEnds::Day) << QDate(2024, 1, 1) << 2 << QStringList{"93.00", "44.00"};
+        QTest::newRow("months") << int(PeriodEnds::Month) << QDate(2024, 2, 29) << 4 << QStringList();
+        QTest::newRow("years") << int(PeriodEnds::Year) << QDate(2024, 12, 31) << 3 << QStringList();
+    }
+    void comparisonColumnsAreSheets()
+    {
+        QFETCH(int, kind);
+        QFETCH(QDate, last);
+        QFETCH(int, count);
+        QFETCH(QStringList, results);
+        voucher(1, tavixTDateTime(2023, 3, 1, 9, 0, 0), 1210, 3210, 5000);
+        voucher(2, tavixTDateTime(2023, 3, 1, 23, 59, 0), 1210, 4100, 100);
+        voucher(3, tavixTDateTime(2023, 6, 15, 10, 0, 0), 6100, 1210, 40);
+        const tavixTDateTime closing = YearEndRules::closingStamp(QDate(2023, 12, 31));
+        voucher(4, closing, 1210, 4100, 33);
+        voucher(5, tavixTDateTime(closing.asDateTime().addMSecs(1)), 1210, 4100, 44);
+        voucher(6, tavixTDateTime(2024, 2, 10, 0, 0, 0), 1221, 2230, 70);
+        voucher(7, tavixTDateTime(2024, 2, 14, 23, 59, 0), 2230, 1221, 30);
+        QVERIFY(YearEndRules::close(QDate(2023, 12, 31), accountByCode(3210)).refusal.isEmpty());
+        db.commit();
+
+        const auto k = PeriodEnds::Kind(kind);
+        const std::vector<tavixTDateTime> ends = PeriodEnds::ends(k, last, count);
+        const Sheet comparison = SheetComparison::build(k, ends);
+        QCOMPARE(comparison.missingCode, 0);
+        QCOMPARE(comparison.table.colCount(), count == 2 ? 5 : count + 1);
+        QCOMPARE(comparison.table.cell(0, 0), QStringLiteral("每") + PeriodEnds::word(k));
+        QStringList shownResults;
+        for (int c = 0; c < count; ++c) {
+            const Sheet alone = BalanceSheet::build(ends[size_t(c)]);
+            QCOMPARE(comparison.table.cell(c + 1, 0), QStringLiteral("至 ") + ends[size_t(c)].asShortDateText());
+            QCOMPARE(comparison.table.rowCount(), alone.table.rowCount() + 1);
+            for (int r = 0; r < alone.table.rowCount(); ++r) {
+                QString amount;
+                for (int a = 1; a < alone.table.colCount() && amount.isEmpty(); ++a) amount = alone.table.cell(a, r);
+                QCOMPARE(comparison.table.cell(0, r + 1), alone.table.cell(0, r));
+                QCOMPARE(comparison.table.cell(c + 1, r + 1), amount);
+                QCOMPARE(comparison.leafCodes[size_t(r + 1)], alone.leafCodes[size_t(r)]);
+                if (alone.table.cell(0, r) == QStringLiteral("損益")) shownResults << amount;
+            }
+        }
+        if (!results.isEmpty()) QCOMPARE(shownResults, results);
+        if (count == 2) { // the difference of the cash account's two days
+            const auto r = std::find(comparison.leafCodes.begin(), comparison.leafCodes.end(), 1210) -
+                           comparison.leafCodes.begin();
+            QCOMPARE(comparison.table.cell(3, int(r)), QStringLiteral("44.00"));
+        }
+    }
+
     void moves()
     {
         voucher(15, tavixTDateTime(2024, 5, 3, 9, 0, 0), 1210, 4100, 15, QStringLiteral("fifteen"));

@@ -25,6 +25,7 @@
 #include "platform/GridCells.h"
 #include "platform/StringGrid.h"
 #include "platform/Workbook.h"
+#include "reports/BalanceSheet.h"
 #include "reports/ReportFrame.h"
 #include "reports/TBalanceSheetForm.h"
 #include "reports/TCheckLedgerForm.h"
@@ -507,6 +508,41 @@ private slots:
             QCOMPARE(b.windowTitle(), QStringLiteral("資產負債月表"));
             QCOMPARE(b.dateLine, QStringLiteral("截至: ") + tavixTDateTime(2024, 3, 31, 0, 0, 0).asShortDateText());
         }
+    }
+
+    // The day comparison of the small ledger as a person asks for it, over more days than a year and
+    // across the closing: every column the sheet built alone at its day's end, the titles, caption and
+    // date line of every comparison, the date box as it was.
+    void dayComparisonColumns()
+    {
+        TBalanceSheetForm b;
+        const QDateTime shown = b.toDate->dateTime();
+        f.dialogs.answer(true, QStringLiteral("400"));
+        f.dialogs.answer(true, QStringLiteral("2024/03/05"));
+        b.dayButton->click();
+        QCOMPARE(f.dialogs.unanswered, 0);
+        QCOMPARE(b.windowTitle(), QStringLiteral("資產負債日表"));
+        QCOMPARE(b.dateLine, QStringLiteral("截至: ") + tavixTDateTime(2024, 3, 5, 0, 0, 0).asShortDateText());
+        QCOMPARE(b.toDate->dateTime(), shown);
+        QCOMPARE(b.grid->colCount(), 401);
+        QCOMPARE(b.grid->cell(0, 0), QStringLiteral("每日"));
+        const std::vector<tavixTDateTime> ends = PeriodEnds::ends(PeriodEnds::Day, QDate(2024, 3, 5), 400);
+        QCOMPARE(ends.front().asDateTime().date(), QDate(2023, 1, 31)); // before the first voucher
+        for (int c = 1; c <= 400; ++c) {
+            const Sheet alone = BalanceSheet::build(ends[size_t(c - 1)]);
+            QCOMPARE(b.grid->cell(c, 0), QStringLiteral("至 ") + ends[size_t(c - 1)].asShortDateText());
+            QCOMPARE(b.grid->rowCount(), alone.table.rowCount() + 1);
+            for (int r = 0; r < alone.table.rowCount(); ++r) {
+                QString amount;
+                for (int a = 1; a < alone.table.colCount() && amount.isEmpty(); ++a) amount = alone.table.cell(a, r);
+                QCOMPARE(b.grid->cell(c, r + 1), amount);
+            }
+        }
+        int cash = 1;
+        while (cash < b.grid->rowCount() && !b.grid->cell(0, cash).contains(QStringLiteral("1210"))) ++cash;
+        QCOMPARE(b.grid->cell(334, cash), QStringLiteral("6,200.50")); // 2023/12/30
+        QCOMPARE(b.grid->cell(336, cash), QStringLiteral("6,500.50")); // 2024/01/01, after the closing
+        QCOMPARE(b.grid->cell(400, cash), QStringLiteral("6,465.25")); // 2024/03/05
     }
 
     // Balances past a million, a change of five figures and every date read whole at the default widths

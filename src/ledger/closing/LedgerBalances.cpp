@@ -161,9 +161,11 @@ std::map<oid_t, int> LedgerBalances::accountTypes()
     return types;
 }
 
-double LedgerBalances::resultOf(const AccountSums& sums)
+namespace {
+
+// The result of the sums: the accounts of the types that start from 0 after a closing.
+double resultWith(const AccountSums& sums, const std::map<oid_t, int>& types)
 {
-    const std::map<oid_t, int> types = accountTypes();
     double result = 0;
     for (const auto& [account, sum] : sums) {
         const auto t = types.find(account);
@@ -171,6 +173,10 @@ double LedgerBalances::resultOf(const AccountSums& sums)
     }
     return roundToLedger(result);
 }
+
+} // namespace
+
+double LedgerBalances::resultOf(const AccountSums& sums) { return resultWith(sums, accountTypes()); }
 
 double LedgerBalances::periodResult(const std::optional<tavixTDateTime>& after, const tavixTDateTime& upTo)
 {
@@ -204,17 +210,20 @@ double balanceUpTo(const dbReference<AccCat>& account, const tavixTDateTime& sta
     return roundToLedger(opening + (it == s.end() ? 0.0 : it->second));
 }
 
-// Every account's value at the closing (types above 3 start from 0) plus its lines in the range.
-AccountSums valuesPlus(const std::optional<Closing>& closing, const AccountSums& sums)
+// Every account's value at the closing that the next period starts from (types above 3 start from 0).
+AccountSums carriedFrom(const Closing& closing, const std::map<oid_t, int>& types)
 {
-    AccountSums balances;
-    if (closing) {
-        const std::map<oid_t, int> types = LedgerBalances::accountTypes();
-        for (const auto& [account, value] : YearEndRules::valuesAt(*closing)) {
-            const auto t = types.find(account);
-            if (t != types.end() && !YearEndRules::startsFromZero(t->second)) balances[account] = value;
-        }
+    AccountSums carried;
+    for (const auto& [account, value] : YearEndRules::valuesAt(closing)) {
+        const auto t = types.find(account);
+        if (t != types.end() && !YearEndRules::startsFromZero(t->second)) carried[account] = value;
     }
+    return carried;
+}
+
+// The values carried from a closing plus the lines since.
+AccountSums valuesPlus(AccountSums balances, const AccountSums& sums)
+{
     for (const auto& [account, sum] : sums) balances[account] += sum;
     for (auto& [account, value] : balances) value = roundToLedger(value);
     return balances;
@@ -224,10 +233,88 @@ AccountSums valuesPlus(const std::optional<Closing>& closing, const AccountSums&
 AccountSums balancesUpTo(const tavixTDateTime& stamp, bool included)
 {
     const std::optional<Closing> before = YearEndRules::closingBefore(stamp);
-    return valuesPlus(before, LedgerBalances::sums(sinceClosing(before, stamp, included)));
+    return valuesPlus(before ? carriedFrom(*before, LedgerBalances::accountTypes()) : AccountSums(),
+                      LedgerBalances::sums(sinceClosing(before, stamp, included)));
 }
 
+// The kept day totals of a range of days, read once in day order as stamps reach them.
+class DayTotals {
+public:
+    DayTotals(qint64 after, qint64 last)
+        : m_st(QStringLiteral("SELECT day, accCat, units FROM %1 WHERE day > ?1 AND day <= ?2 ORDER BY day")
+                   .arg(QLatin1String(ledgerTotals::dayTable)))
+    {
+        m_st.bind(1, after).bind(2, last);
+        m_more = m_st.next();
+    }
+    // Adds the days after `from` up to `to`; the days up to `from` not read yet are passed over.
+    void add(Units& units, qint64 from, qint64 to)
+    {
+        for (; m_more && m_st.integer(0) <= to; m_more = m_st.next())
+            if (m_st.integer(0) > from) units[oid_t(m_st.integer(1))] += m_st.real(2);
+    }
+
+private:
+    dbStatement m_st;
+    bool m_more = false;
+};
+
 } // namespace
+
+std::vector<LedgerBalances::Standing> LedgerBalances::standingsAt(const std::vector<tavixTDateTime>& stamps)
+{
+    std::vector<Standing> out(stamps.size());
+    if (stamps.empty()) return out;
+    std::vector<size_t> order(stamps.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return stamps[a].stamp < stamps[b].stamp; });
+    const std::map<oid_t, int> types = accountTypes();
+    const bool kept = ledgerTotals::present(db);
+    constexpr qint64 noDay = std::numeric_limits<qint32>::min();
+    auto dayAfter = [](double stamp) { return double(ledgerTotals::dayOf(stamp) + 1); };
+    // The lines of a stamp's own day after it.
+    auto laterOnItsDay = [&](Units& units, double stamp) {
+        addLines(units, stamp, false, dayAfter(stamp), false, dbReference<AccCat>(), true);
+    };
+
+    std::optional<DayTotals> days;
+    Units running;                // the lines since the closing, to the last day read (kept totals) or the last stamp
+    qint64 dayRead = noDay;       // the last whole day in `running`
+    double reached = 0;           // without kept totals: the stamp `running` reaches
+    std::optional<qint64> period; // the oid of the period's closing (0: none), unset before the first stamp
+    AccountSums carried;
+    for (size_t i : order) {
+        const tavixTDateTime& at = stamps[i];
+        const std::optional<Closing> before = YearEndRules::closingBefore(at);
+        const qint64 closing = before ? qint64(before->ref.getOid()) : 0;
+        if (period != closing) {
+            period = closing;
+            running.clear();
+            carried = before ? carriedFrom(*before, types) : AccountSums();
+            reached = lowerBound(before ? std::optional(before->stamp) : std::nullopt);
+            dayRead = before ? ledgerTotals::dayOf(reached) : noDay;
+            if (kept && before) laterOnItsDay(running, reached);
+            if (kept && !days) days.emplace(dayRead, ledgerTotals::dayOf(stamps[order.back()].stamp));
+        }
+        Units units;
+        if (kept) {
+            const qint64 day = ledgerTotals::dayOf(at.stamp);
+            days->add(running, dayRead, day);
+            dayRead = std::max(dayRead, day);
+            units = running;
+            Units later;
+            laterOnItsDay(later, at.stamp);
+            for (const auto& [account, u] : later) units[account] -= u;
+        } else {
+            addLines(running, reached, false, at.stamp, true, dbReference<AccCat>());
+            reached = at.stamp;
+            units = running;
+        }
+        const AccountSums sums = toAmounts(units);
+        out[i] = Standing{valuesPlus(carried, sums), resultWith(sums, types)};
+    }
+    return out;
+}
 
 double LedgerBalances::balanceAt(const dbReference<AccCat>& account, const tavixTDateTime& stamp)
 {

@@ -7,7 +7,8 @@
 // totals the file keeps (store/LedgerTotals.h), the stamps of the range's first and last day from
 // the lines themselves, all in whole units, so the same lines always give the same figure and a
 // report costs what the number of accounts and periods costs, not the number of lines. Figures are
-// rounded to the ledger's decimals.
+// rounded to the ledger's decimals. The figures at many stamps at once (`standingsAt`) add the same
+// totals and lines, in whole units, in one pass, so each equals its figure asked alone.
 //
 // A balance as at T starts from the latest closing strictly before T, for the whole ledger as the
 // closing itself does: the value the closing stored for the account (0 when it stored none, 0 for
@@ -59,6 +60,16 @@ public:
     static double balanceAt(const dbReference<AccCat>& account, const tavixTDateTime& stamp);
     // Every account's balance at the stamp; accounts at 0 without a stored value may be absent.
     static AccountSums balancesAt(const tavixTDateTime& stamp);
+    // Every account's balance (as balancesAt) and the result since the latest closing strictly before
+    // the stamp (as resultAt), at each of the stamps (any order, one answer per stamp in their order).
+    // The figures are carried forward from one stamp to the next in one pass over the kept day totals,
+    // started afresh from each closing the stamps pass: a stamp's figures are the closing's values, the
+    // lines of the closing's day after it, the whole days since and its own day less the lines after it.
+    struct Standing {
+        AccountSums balances;
+        double result = 0;
+    };
+    static std::vector<Standing> standingsAt(const std::vector<tavixTDateTime>& stamps);
     // The account's opening at `from`: everything strictly before it.
     static AccountSums openingsBefore(const tavixTDateTime& from);
     static double openingBefore(const dbReference<AccCat>& account, const tavixTDateTime& from);

@@ -130,9 +130,12 @@ private slots:
             storeVoucher(id++, c, lineSet());
             storeVoucher(id++, tavixTDateTime(c.asDateTime().addMSecs(1)), lineSet());
         }
+        // Half a millisecond after the first closing, on its day (a stamp another program may write).
+        storeVoucher(id++, tavixTDateTime(c1.stamp + 0.5 / 86400000.0), lineSet());
         const tavixTDateTime t(QDateTime(QDate(2024, 3, 5), QTime(14, 30)));
         storeVoucher(id++, t, lineSet());                                                         // exactly at T
         storeVoucher(id++, tavixTDateTime(QDateTime(QDate(2024, 3, 5), QTime(8, 0))), lineSet()); // T's day, before
+        storeVoucher(id++, tavixTDateTime(QDateTime(QDate(2024, 3, 5), QTime(20, 0))), lineSet()); // T's day, after
         const auto equity = YearEndRules::equityChoice();
         QVERIFY(YearEndRules::close(QDate(2023, 6, 30), equity.accounts[size_t(equity.chosen)]).refusal.isEmpty());
         QVERIFY(YearEndRules::close(QDate(2023, 12, 31), equity.accounts[size_t(equity.chosen)]).refusal.isEmpty());
@@ -164,6 +167,32 @@ private slots:
             }
         }
         checkKeptTotals();
+
+        // All the stamps at once (out of order, one twice, one before the first line), from the kept
+        // totals and, on a file without them, from the lines: each as the walk and resultAt give it.
+        std::vector<tavixTDateTime> all = stamps;
+        std::reverse(all.begin(), all.end());
+        all.push_back(t);
+        all.push_back(tavixTDateTime(QDateTime(first.addDays(-1), QTime(12, 0))));
+        const std::map<oid_t, int> types = LedgerBalances::accountTypes();
+        for (const bool kept : {true, false}) {
+            if (!kept) db.exec("DROP TRIGGER lumora_totals5_line_delete");
+            QCOMPARE(ledgerTotals::present(db), kept);
+            const std::vector<LedgerBalances::Standing> standings = LedgerBalances::standingsAt(all);
+            QCOMPARE(standings.size(), all.size());
+            for (size_t i = 0; i < all.size(); ++i) {
+                double result = 0;
+                for (int code : codes) {
+                    const double walked = walkedBalance(code, all[i].stamp, true);
+                    const oid_t account = accountByCode(code).getOid();
+                    const auto it = standings[i].balances.find(account);
+                    QCOMPARE(it == standings[i].balances.end() ? 0.0 : it->second, walked);
+                    if (types.at(account) > 3) result += walked;
+                }
+                QCOMPARE(standings[i].result, roundToLedger(result));
+                QCOMPARE(standings[i].result, LedgerBalances::resultAt(all[i]));
+            }
+        }
     }
 
     void keptTotalsFollowEveryWriter()
