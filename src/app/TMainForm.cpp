@@ -534,9 +534,12 @@ void TMainForm::FormShow()
         refuseStart(StartState::SecondUser);
         return;
     }
-    // The books are ours alone now: what a killed or cut-off run left of its backups and restores goes.
-    removeLeftoverTemporaries(m_location.dataFolder);
-    removeEarlierVersionTemporaries(m_location.dataFolder);
+    // The books are ours alone now: what a killed or cut-off run left of its backups, restores and
+    // pictures goes.
+    for (const QString& folder : {m_location.dataFolder, VoucherPosting::picturesFolder()}) {
+        removeLeftoverTemporaries(folder);
+        removeEarlierVersionTemporaries(folder);
+    }
 
     applyEdition();
 

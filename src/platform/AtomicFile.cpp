@@ -3,13 +3,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstdio>
 
 #include <fcntl.h>
 #include <unistd.h>
+
+#include "platform/ProgramTemporary.h"
 
 namespace {
 
@@ -92,52 +93,40 @@ bool replaceFileAtomically(const QString& path, const std::function<bool(const Q
         return false;
     }
 
-    QString tempPath;
-    {
-        QTemporaryFile temp(folder.filePath(QStringLiteral(".") + target.fileName() + QStringLiteral(".XXXXXX")));
-        temp.setAutoRemove(false);
-        if (!temp.open()) {
-            setError(error, failureText(path, fileErrorCause(errno)));
-            return false;
-        }
-        tempPath = temp.fileName();
-        temp.close();
-    }
-
+    // The program's own temporary, locked while it is written: what a killed write leaves is known as
+    // a leftover and removed (removeLeftoverTemporaries).
+    ProgramTemporary temp;
     QString reason;
-    bool ok = write(tempPath, &reason);
-    if (ok && !syncToDisk(tempPath)) {
-        ok = false;
-        reason = fileErrorCause(errno);
+    if (!temp.create(folder.absolutePath(), ProgramTemporary::File, target.fileName(), &reason)) {
+        setError(error, failureText(path, reason));
+        return false;
     }
+    const QString tempPath = temp.path();
+    bool ok = write(tempPath, &reason) && temp.sync(&reason);
     if (ok) {
         // Keep the permissions of the file being replaced.
         if (target.exists())
             QFile::setPermissions(tempPath, QFile::permissions(path));
         else
             QFile::setPermissions(tempPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-        if (std::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(path).constData()) != 0) {
-            ok = false;
-            reason = fileErrorCause(errno);
-        }
+        ok = temp.renameTo(path, &reason);
     }
     if (!ok) {
-        QFile::remove(tempPath);
+        temp.remove();
         if (reason.isEmpty()) reason = QStringLiteral("寫入失敗");
         setError(error, failureText(path, reason));
         return false;
     }
-    // Make the rename itself durable.
-    syncToDisk(folder.absolutePath());
     if (error) error->clear();
     return true;
 }
 
-bool writeFileAtomically(const QString& path, const QByteArray& data, QString* error)
+bool writeFileAtomically(const QString& path, const QByteArray& data, QString* error,
+                         const std::function<void()>& written)
 {
     return replaceFileAtomically(
         path,
-        [&data](const QString& tempPath, QString* why) {
+        [&data, &written](const QString& tempPath, QString* why) {
             QFile f(tempPath);
             if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
                 *why = fileErrorCause(errno);
@@ -152,6 +141,7 @@ bool writeFileAtomically(const QString& path, const QByteArray& data, QString* e
                 *why = fileErrorCause(errno);
                 return false;
             }
+            if (written) written();
             return true;
         },
         error);

@@ -26,6 +26,7 @@ QString kindName(ProgramTemporary::Kind kind)
     case ProgramTemporary::Backup: return QStringLiteral("backup");
     case ProgramTemporary::Snapshot: return QStringLiteral("snapshot");
     case ProgramTemporary::Restore: return QStringLiteral("restore");
+    case ProgramTemporary::File: return QStringLiteral("file");
     }
     return {};
 }
@@ -34,7 +35,7 @@ QString kindName(ProgramTemporary::Kind kind)
 const QRegularExpression& ownName()
 {
     static const QRegularExpression re(
-        QStringLiteral("^(\\.lumora-(?:backup|snapshot|restore)-.+\\.[A-Za-z0-9]{6})(?:-journal|-wal|-shm)?$"));
+        QStringLiteral("^(\\.lumora-(?:backup|snapshot|restore|file)-.+\\.[A-Za-z0-9]{6})(?:-journal|-wal|-shm)?$"));
     return re;
 }
 
@@ -169,7 +170,9 @@ int removeLeftoverTemporaries(const QString& folder)
 {
     const QDir dir(folder);
     int removed = 0;
-    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
+    // Only the names made here are read, unsorted: the pictures folder holds every picture.
+    for (const QString& name :
+         dir.entryList({QStringLiteral(".lumora-*")}, QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort)) {
         const QRegularExpressionMatch m = ownName().match(name);
         if (!m.hasMatch()) continue;
         const QString own = dir.filePath(m.captured(1));
@@ -192,7 +195,10 @@ int removeEarlierVersionTemporaries(const QString& folder, const QString& archiv
 {
     QRegularExpression shape;
     if (archive.isEmpty()) {
-        shape.setPattern(QStringLiteral("^\\.(?:snapshot|restore)-[A-Za-z0-9]{6}(?:-journal|-wal|-shm)?$"));
+        // The data folder's snapshots and restores, the pictures folder's pictures and a change's new
+        // pictures ("<number>.jpg.saving<n>") while they were written.
+        shape.setPattern(QStringLiteral("^\\.(?:(?:snapshot|restore)-[A-Za-z0-9]{6}(?:-journal|-wal|-shm)?|"
+                                        "-?[0-9]+\\.jpg(?:\\.saving[0-9]*)?\\.[A-Za-z0-9]{6})$"));
     } else {
         // The archive `<stem>.tbf` and its volumes `<stem>.002`, `<stem>.003`, ...
         const QString stem = QRegularExpression::escape(QFileInfo(archive).completeBaseName());
@@ -200,7 +206,8 @@ int removeEarlierVersionTemporaries(const QString& folder, const QString& archiv
     }
     const QDir dir(folder);
     int removed = 0;
-    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name))
+    for (const QString& name :
+         dir.entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort))
         if (shape.match(name).hasMatch() && QFile::remove(dir.filePath(name))) ++removed;
     return removed;
 }

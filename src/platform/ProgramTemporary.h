@@ -2,7 +2,7 @@
 // The program's own temporary files, recognisable by their names and safe to clean up.
 //
 // A temporary is `<folder>/.lumora-<kind>-<stem>.<six letters or digits>` (kinds: backup, snapshot,
-// restore), created anew (never over an existing file) and held under an exclusive flock(2) for as
+// restore, file: a file replaced through AtomicFile), created anew (never over an existing file) and held under an exclusive flock(2) for as
 // long as its ProgramTemporary lives. The kernel drops the lock however the process ends, so a
 // temporary nobody holds is the leftover of a run that was killed or lost its power:
 // removeLeftoverTemporaries removes those, with SQLite's "-journal", "-wal" and "-shm" files beside
@@ -17,7 +17,7 @@
 
 class ProgramTemporary {
 public:
-    enum Kind { Backup, Snapshot, Restore };
+    enum Kind { Backup, Snapshot, Restore, File };
 
     ProgramTemporary() = default;
     // Closes the file (the lock ends) and removes it unless it was renamed away.
@@ -59,8 +59,9 @@ void removeSqliteFiles(const QString& path);
 
 // The program's earlier versions named their temporaries as QTemporaryFile does (a pattern ending in six
 // letters or digits) and held no lock: in the data folder `.snapshot-XXXXXX` and `.restore-XXXXXX` (with
-// SQLite's files beside them), beside an archive `.<archive or volume name>.XXXXXX`. Only one copy runs for
-// a company, so once its books are held none of them is in use. Removes the files in `folder` whose whole
-// name has one of those shapes (`archive`: the archive's file name, or empty for the data folder's
-// names); returns how many.
+// SQLite's files beside them), in its pictures folder `.<number>.jpg.XXXXXX` and
+// `.<number>.jpg.saving<n>.XXXXXX`, beside an archive `.<archive or volume name>.XXXXXX`. Only one copy
+// runs for a company, so once its books are held none of them is in use. Removes the files in `folder`
+// whose whole name has one of those shapes (`archive`: the archive's file name, or empty for the names
+// of the data folder and its pictures folder); returns how many.
 int removeEarlierVersionTemporaries(const QString& folder, const QString& archive = {});

@@ -236,12 +236,13 @@ private Q_SLOTS:
     }
 
     // What runs killed half-way left in the data folder (a snapshot with its journal, a restore, an
-    // archive) goes at the next start; a temporary held by a running process and the user's files
-    // with names like them stay.
+    // archive) and in its pictures folder goes at the next start; a temporary held by a running
+    // process and the user's files with names like them stay.
     void killedRunsLeftoversGoAtStart()
     {
         const QString dir = newCompany(QStringLiteral("Shop"));
         const QString data = dir + QStringLiteral("/db");
+        const QString images = data + QStringLiteral("/images");
         start(dir);
         db.close();
         delete form;
@@ -260,6 +261,13 @@ private Q_SLOTS:
             writeFileBytes(data + QLatin1Char('/') + QLatin1String(earlier), "earlier");
         ProgramTemporary running;
         QVERIFY(running.create(data, ProgramTemporary::Backup, QStringLiteral("Other0.tbf"), nullptr));
+        QVERIFY(QDir().mkpath(images));
+        QVERIFY(writeFileBytes(images + QStringLiteral("/15.jpg"), "fifteen"));
+        // An earlier version's pictures while they were written, named as QTemporaryFile names.
+        for (const char* earlier : {".15.jpg.saving.Qx7Lm2", ".16.jpg.a1B2c3", ".15.jpg.saving1.9aZbYc"})
+            QVERIFY(writeFileBytes(images + QLatin1Char('/') + QLatin1String(earlier), "earlier"));
+        ProgramTemporary writing;
+        QVERIFY(writing.create(images, ProgramTemporary::File, QStringLiteral("17.jpg"), nullptr));
 
         start(dir);
         QCOMPARE(int(form->startState()), int(TMainForm::StartState::Running));
@@ -270,6 +278,7 @@ private Q_SLOTS:
         left.removeAll(QStringLiteral("Shop.tav-wal"));
         left.sort();
         QCOMPARE(left, expected);
+        QCOMPARE(filesIn(images), (QStringList{QFileInfo(writing.path()).fileName(), QStringLiteral("15.jpg")}));
     }
 
     // The account enquiry's move (F4) of voucher 15 ("fifteen") down to 16 ("sixteen"), with the
@@ -336,6 +345,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("picture"); // the new picture: "blue" or "none"
         QTest::addColumn<QString>("killedAt");
         QTest::addColumn<bool>("changed");
+        QTest::newRow("new picture, killed while written") << "blue" << "written" << false;
         QTest::newRow("new picture, before the commit") << "blue" << "recorded" << false;
         QTest::newRow("new picture, after the commit") << "blue" << "finishing" << true;
         QTest::newRow("new picture, record not cleared") << "blue" << "finished" << true;
@@ -688,14 +698,15 @@ static int leaveTemporaries(const QString& folder)
 }
 
 // Opens the company of the folder in a process that kills itself (kill -9) at the named step of a
-// picture's move: "recorded", "finishing", "renamed<n>" or "finished" (empty: none).
+// picture's move: "written", "recorded", "finishing", "renamed<n>" or "finished" (empty: none).
 static bool openStoppingAt(const QString& dir, const QByteArray& step)
 {
     static QByteArray chosen;
     chosen = step;
     VoucherPosting::setPictureStepObserver([](VoucherPosting::PictureStep at, int count) {
         using Step = VoucherPosting::PictureStep;
-        const QByteArray name = at == Step::Recorded    ? QByteArray("recorded")
+        const QByteArray name = at == Step::Written     ? QByteArray("written")
+                                : at == Step::Recorded  ? QByteArray("recorded")
                                 : at == Step::Finishing ? QByteArray("finishing")
                                 : at == Step::Renamed   ? "renamed" + QByteArray::number(count)
                                                         : QByteArray("finished");

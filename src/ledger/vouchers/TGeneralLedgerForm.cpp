@@ -17,6 +17,8 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "ledger/accounts/AccountTabs.h"
 #include "ledger/vouchers/ColumnWidths.h"
 #include "ledger/vouchers/LedgerSettings.h"
@@ -48,17 +50,23 @@ QImage TVoucherImage::readPicture(const QString& path, const char* format, QSize
     QImageReader::setAllocationLimit(kPictureLimitMb);
     QImageReader reader(path, format ? QByteArray(format) : QByteArray());
     reader.setDecideFormatFromContent(format == nullptr);
-    // The size its header gives, decoded as the reader will: rows of whole 32-bit words.
+    // The size its header gives, decoded as the reader will and kept so (a grey or black-and-white
+    // page stays one byte or one bit a pixel, on screen and in its JPEG): rows of whole 32-bit words.
     const QSize size = reader.size();
     const int depth = QImage::toPixelFormat(reader.imageFormat()).bitsPerPixel();
-    if (size.isValid() && depth > 0) {
-        const qint64 bytes = (qint64(size.width()) * depth + 31) / 32 * 4 * size.height();
-        if (bytes > (qint64(kPictureLimitMb) << 20)) {
-            if (tooLarge) *tooLarge = size;
-            return QImage();
-        }
+    if (!size.isValid() || depth <= 0) return reader.read(); // Qt's own limit guards the read
+    const qint64 bytes = (qint64(size.width()) * depth + 31) / 32 * 4 * size.height();
+    if (bytes > (qint64(kPictureLimitMb) << 20)) {
+        if (tooLarge) *tooLarge = size;
+        return QImage();
     }
-    return reader.read();
+    // Qt's reader counts four bytes a pixel whatever the depth: a picture within the limit at its
+    // own depth is read under a limit that lets it through, then the limit is the program's again.
+    const qint64 asQtCounts = qint64(size.width()) * size.height() * 4;
+    QImageReader::setAllocationLimit(int(std::max<qint64>(kPictureLimitMb, (asQtCounts >> 20) + 1)));
+    const QImage picture = reader.read();
+    QImageReader::setAllocationLimit(kPictureLimitMb);
+    return picture;
 }
 
 void TVoucherImage::setPicture(const QImage& picture)

@@ -2,8 +2,8 @@
 
 #include "ledger/vouchers/ScannerSetup.h"
 #include "ledger/vouchers/TGeneralLedgerForm.h"
+#include "ledger/vouchers/VoucherPosting.h"
 #include "output/PrintRoads.h"
-#include "platform/AtomicFile.h"
 #include "platform/PageDocument.h"
 #include "platform/Printers.h"
 #include "core/Core.h"
@@ -230,18 +230,9 @@ void TImageForm::saveButtonClick()
                          : suffix == QLatin1String("bmp")                                  ? "BMP"
                                                                                            : nullptr;
     if (!format) return; // only pictures of these two kinds are written
-    const QImage image = Image->picture();
     QString error;
-    const bool ok = replaceFileAtomically(
-        path,
-        [&image, format](const QString& temp, QString* why) {
-            if (image.save(temp, format)) return true;
-            *why = temp;
-            return false;
-        },
-        &error);
-    if (!ok) {
-        showInfo(MessageText(imageKeys::SaveFailed, QString::fromUtf8(saveFailedText)) + path, this);
+    if (!lumora::VoucherPosting::writePictureFile(path, Image->picture(), format, &error)) {
+        showInfo(MessageText(imageKeys::SaveFailed, QString::fromUtf8(saveFailedText)) + path + u'\n' + error, this);
         return;
     }
     const QLatin1String key = QLatin1String(format) == QLatin1String("BMP") ? imageKeys::SavedBmp : imageKeys::SavedJpg;

@@ -1,5 +1,6 @@
 #include "ledger/vouchers/VoucherPosting.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -32,24 +33,24 @@ VoucherSaveResult refuse(const QString& key, VoucherField focus = VoucherField::
     return r;
 }
 
-// Writes the picture as a JPEG file at `path` through a temporary file. False with a reason on failure.
+QString failureAt(const QString& path, const QString& why) { return QDir::toNativeSeparators(path) + u'\n' + why; }
+
+QString takenName(const QFileInfo& target)
+{
+    return failureAt(target.filePath(),
+                     target.isDir() ? QStringLiteral("同名的資料夾已存在") : QStringLiteral("同名的檔案已存在"));
+}
+
+// Writes the picture as a JPEG file at `path` (its folder made when missing). False with the file and
+// the cause on failure.
 bool writePicture(const QString& path, const QImage& picture, QString* error)
 {
-    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-        *error = QFileInfo(path).absolutePath();
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        *error = QFileInfo::exists(folder) ? takenName(QFileInfo(folder)) : failureAt(folder, fileErrorCause(errno));
         return false;
     }
-    QString reason;
-    const bool ok = replaceFileAtomically(
-        path,
-        [&picture](const QString& temp, QString* why) {
-            if (picture.save(temp, "JPG")) return true;
-            *why = QStringLiteral("JPEG");
-            return false;
-        },
-        &reason);
-    if (!ok) *error = path + QStringLiteral(" ") + reason;
-    return ok;
+    return VoucherPosting::writePictureFile(path, picture, "JPG", error);
 }
 
 // Replaces (or, without a picture, removes) the voucher's picture file. False with a reason on failure.
@@ -361,8 +362,6 @@ void observe(VoucherPosting::PictureStep step, int count = 0)
     if (pictureStepObserver) pictureStepObserver(step, count);
 }
 
-QString picturesFolder() { return dataFolderPath(QStringLiteral("images")); }
-
 // The file's content digest; empty when it cannot be read (*error then why).
 QString digestOf(const QString& path, QString* error = nullptr)
 {
@@ -377,14 +376,6 @@ QString digestOf(const QString& path, QString* error = nullptr)
         return QString();
     }
     return QString::fromLatin1(hash.result().toHex());
-}
-
-QString failureAt(const QString& path, const QString& why) { return QDir::toNativeSeparators(path) + u'\n' + why; }
-
-QString takenName(const QFileInfo& target)
-{
-    return failureAt(target.filePath(),
-                     target.isDir() ? QStringLiteral("同名的資料夾已存在") : QStringLiteral("同名的檔案已存在"));
 }
 
 // A name beside `path` that no file carries, for a picture on its way to another name: ".moving" for
@@ -406,7 +397,7 @@ bool recordPictureMoves(const std::vector<std::pair<QString, QString>>& moves, Q
     for (const auto& move : moves)
         if (QFileInfo(move.first).isFile()) moving.push_back(move);
     if (moving.empty()) return true;
-    const QString folder = picturesFolder();
+    const QString folder = VoucherPosting::picturesFolder();
     if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0) {
         *error = failureAt(folder, fileErrorCause(errno));
         return false;
@@ -473,6 +464,20 @@ bool recordPictureChange(int number, const QImage& picture, QString* error)
 } // namespace
 
 void VoucherPosting::setPictureStepObserver(PictureStepObserver observer) { pictureStepObserver = observer; }
+
+QString VoucherPosting::picturesFolder() { return dataFolderPath(QStringLiteral("images")); }
+
+bool VoucherPosting::writePictureFile(const QString& path, const QImage& picture, const char* format, QString* error)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, format)) {
+        *error = failureAt(path, QStringLiteral("圖案無法轉成 %1 格式").arg(QLatin1String(format)));
+        return false;
+    }
+    buffer.close();
+    return writeFileAtomically(path, bytes, error, [] { observe(PictureStep::Written); });
+}
 
 bool VoucherPosting::finishPictureMoves(QString* error)
 {

@@ -144,10 +144,11 @@ struct VoucherPosting {
     // were never committed ("<number>.jpg.saving").
     static void removeUnsavedPictures();
     // The steps of a picture move as they happen, for a test that stops the program between them:
-    // recorded (by exchange or a change's posting, before the caller's commit), finishing (nothing renamed yet), renamed
+    // written (a picture's file is written under its temporary name, not yet renamed), recorded (by
+    // exchange or a change's posting, before the caller's commit), finishing (nothing renamed yet), renamed
     // (count: the renames done so far), finished (the record removed, not yet committed). Null, the
     // default: nobody watches.
-    enum class PictureStep { Recorded, Finishing, Renamed, Finished };
+    enum class PictureStep { Written, Recorded, Finishing, Renamed, Finished };
     using PictureStepObserver = void (*)(PictureStep step, int count);
     static void setPictureStepObserver(PictureStepObserver observer);
 
@@ -183,6 +184,12 @@ struct VoucherPosting {
     static QString message(const VoucherRefusal& refusal, const MessageFn& text = MessageFn());
     // "<data folder>/images/<number>.jpg".
     static QString picturePath(int number);
+    // "<data folder>/images".
+    static QString picturesFolder();
+    // Writes a picture file in `format` ("JPG" or "BMP") through a temporary file renamed over `path`
+    // (AtomicFile); false with the file and the cause in the user's words. Every picture the program
+    // writes goes this way.
+    static bool writePictureFile(const QString& path, const QImage& picture, const char* format, QString* error);
 };
 
 } // namespace lumora

@@ -7,6 +7,7 @@
 
 #include "CompanyFixture.h"
 #include "SaneTestConfig.h"
+#include "TestFiles.h"
 #include "WhenModal.h"
 #include "ledger/vouchers/ScannerSetup.h"
 #include "ledger/vouchers/TGeneralLedgerForm.h"
@@ -35,9 +36,13 @@ QImage pattern(int w, int h)
     return img;
 }
 
-// A PNG of w x h black RGB pixels, written row by row (no picture in memory); Qt decodes it to four
-// bytes a pixel.
-bool writeBlackPng(const QString& path, int w, int h)
+// The kinds of page a scanner gives: colour (decoded to four bytes a pixel), grey (one byte) and
+// black and white (one bit).
+enum class Scan { Colour, Grey, BlackAndWhite };
+
+// A PNG of w x h pixels, written row by row (no picture in memory): black all over in colour; black
+// above the middle row and white from it in grey and in black and white.
+bool writePng(const QString& path, int w, int h, Scan page = Scan::Colour)
 {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly)) return false;
@@ -55,14 +60,18 @@ bool writeBlackPng(const QString& path, int w, int h)
     QByteArray header(13, 0);
     qToBigEndian(quint32(w), header.data());
     qToBigEndian(quint32(h), header.data() + 4);
-    header[8] = 8; // bits a sample
-    header[9] = 2; // RGB
+    header[8] = page == Scan::BlackAndWhite ? 1 : 8; // bits a sample
+    header[9] = page == Scan::Colour ? 2 : 0;        // RGB or grey
     chunk("IHDR", header);
     z_stream z{};
     deflateInit(&z, 1);
-    const QByteArray row(1 + 3 * qsizetype(w), 0);
+    const qsizetype rowBytes = page == Scan::Colour ? 3 * qsizetype(w) : page == Scan::Grey ? w : (w + 7) / 8;
+    const QByteArray black(1 + rowBytes, 0);
+    QByteArray white(1 + rowBytes, char(0xff));
+    white[0] = 0; // no filter
     QByteArray out(1 << 20, 0);
     for (int y = 0; y < h; ++y) {
+        const QByteArray& row = page != Scan::Colour && y >= h / 2 ? white : black;
         z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(row.constData()));
         z.avail_in = uInt(row.size());
         const bool last = y == h - 1;
@@ -140,7 +149,9 @@ private Q_SLOTS:
     void storedDeviceScansOnShow();
     void scanFailures_data();
     void scanFailures();
+    void voucherFormStoresThePicture_data();
     void voucherFormStoresThePicture();
+    void voucherPictureFailureSaysWhy();
 };
 
 void tst_TImageForm::opensByContent_data()
@@ -181,7 +192,7 @@ void tst_TImageForm::opensLargeScans()
 {
     CompanyFixture f({.scriptedDialogs = true});
     const QString path = f.dir.filePath(QStringLiteral("scan.png"));
-    QVERIFY(writeBlackPng(path, 4961, 7016));
+    QVERIFY(writePng(path, 4961, 7016));
     ScriptedFileChooser files;
     ScopedService<FileChooser> useFiles(&files);
     files.answers << path;
@@ -194,18 +205,26 @@ void tst_TImageForm::opensLargeScans()
 void tst_TImageForm::brokenFilesChangeNothing_data()
 {
     QTest::addColumn<QString>("kind");
+    QTest::addColumn<QSize>("size"); // a page's
     QTest::addColumn<QString>("said"); // %1: the file's path
     const QString unreadable = QStringLiteral("無法讀取圖案檔案: %1");
-    QTest::newRow("text named .jpg") << "text" << unreadable;
-    QTest::newRow("cut-off png") << "cut" << unreadable;
-    QTest::newRow("above 512 MB decoded") << "huge"
-                                          << "圖案太大: %1\n10000 x 15000 像素, 需要的記憶體超過上限 512 MB.";
-    QTest::newRow("missing file") << "missing" << unreadable;
+    const auto tooLarge = [](int w, int h) {
+        return QStringLiteral("圖案太大: %1\n") +
+               QStringLiteral("%1 x %2 像素, 需要的記憶體超過上限 512 MB.").arg(w).arg(h);
+    };
+    QTest::newRow("text named .jpg") << "text" << QSize() << unreadable;
+    QTest::newRow("cut-off png") << "cut" << QSize() << unreadable;
+    // Decoded: 572 MB in colour, 549 in grey, 519 in black and white.
+    QTest::newRow("colour above 512 MB") << "colour" << QSize(10000, 15000) << tooLarge(10000, 15000);
+    QTest::newRow("grey above 512 MB") << "grey" << QSize(24000, 24000) << tooLarge(24000, 24000);
+    QTest::newRow("black and white above 512 MB") << "black and white" << QSize(66000, 66000) << tooLarge(66000, 66000);
+    QTest::newRow("missing file") << "missing" << QSize() << unreadable;
 }
 
 void tst_TImageForm::brokenFilesChangeNothing()
 {
     QFETCH(QString, kind);
+    QFETCH(QSize, size);
     QFETCH(QString, said);
     CompanyFixture f({.scriptedDialogs = true});
     QString path = f.dir.filePath(QStringLiteral("broken.jpg"));
@@ -222,9 +241,12 @@ void tst_TImageForm::brokenFilesChangeNothing()
         QFile t(path);
         QVERIFY(t.open(QIODevice::WriteOnly));
         t.write(png.left(60));
-    } else if (kind == QLatin1String("huge")) {
+    } else if (size.isValid()) {
         path = f.dir.filePath(QStringLiteral("huge.png"));
-        QVERIFY(writeBlackPng(path, 10000, 15000)); // 572 MB decoded
+        const Scan page = kind == QLatin1String("grey")   ? Scan::Grey
+                          : kind == QLatin1String("colour") ? Scan::Colour
+                                                            : Scan::BlackAndWhite;
+        QVERIFY(writePng(path, size.width(), size.height(), page));
     }
     ScriptedFileChooser files;
     ScopedService<FileChooser> useFiles(&files);
@@ -272,24 +294,36 @@ void tst_TImageForm::savesJpegAndBitmapOnly()
     QCOMPARE(QImage(bare + QStringLiteral(".jpg")).size(), QSize(64, 48));
 }
 
+// A save that fails names the file and why; the old file stays and no temporary is left.
 void tst_TImageForm::failingSaveSaysSo()
 {
     CompanyFixture f({.scriptedDialogs = true});
     // The name is taken by a folder: the file cannot be put in its place, and the folder stays.
     const QString taken = f.dir.filePath(QStringLiteral("taken.jpg"));
     QVERIFY(QDir().mkpath(taken + QStringLiteral("/inside")));
+    const QString nowhere = f.dir.filePath(QStringLiteral("no/such/folder.bmp"));
+    // A full disk (a file size limit) over a picture on file.
+    const QString kept = f.dir.filePath(QStringLiteral("kept.jpg"));
+    QVERIFY(pattern(20, 20).save(kept, "JPG"));
+    const QByteArray before = readFileBytes(kept);
     ScriptedFileChooser files;
     ScopedService<FileChooser> useFiles(&files);
-    files.answers << taken << f.dir.filePath(QStringLiteral("no/such/folder.bmp"));
+    files.answers << taken << nowhere << kept;
+    f.dialogs.answer(true); // replace kept.jpg
     TImageForm dialog;
-    dialog.setPicture(pattern(20, 20));
+    dialog.setPicture(pattern(400, 400));
     dialog.saveButtonClick();
     dialog.saveButtonClick();
-    QCOMPARE(f.dialogs.texts(),
-             (QStringList{QStringLiteral("圖案儲存失敗: ") + taken,
-                          QStringLiteral("圖案儲存失敗: ") + f.dir.filePath(QStringLiteral("no/such/folder.bmp"))}));
+    withFileSizeLimit(64, [&] { dialog.saveButtonClick(); });
+    const QString head = QStringLiteral("圖案儲存失敗: %1\n無法寫入檔案 %1: %2");
+    QCOMPARE(f.dialogs.texts(), (QStringList{head.arg(taken, QStringLiteral("同名的資料夾已存在")),
+                                             head.arg(nowhere, QStringLiteral("資料夾不存在")),
+                                             QStringLiteral("檔案存在, 取代它嗎?\n") + kept,
+                                             head.arg(kept, QStringLiteral("檔案太大 (原有檔案保持不變)"))}));
     QVERIFY(QFileInfo(taken + QStringLiteral("/inside")).isDir());
-    QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files).size(), 0); // no temporary file left
+    QCOMPARE(readFileBytes(kept), before);
+    QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{QStringLiteral("kept.jpg")})); // no temporary file left
 }
 
 void tst_TImageForm::deleteAsksAndCloses()
@@ -466,40 +500,104 @@ void tst_TImageForm::scanFailures()
     if (road == QLatin1String("none") || road == QLatin1String("library")) QVERIFY(!scannerRow());
 }
 
+// A colour receipt and an A4 page scanned at 1200 dpi (143 MB decoded in grey, 18 in black and
+// white) attach and are stored as the JPEG the voucher shows when it is opened again.
+void tst_TImageForm::voucherFormStoresThePicture_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("colour receipt") << "receipt" << QSize(160, 90);
+    QTest::newRow("grey page") << "grey" << QSize(10000, 15000);
+    QTest::newRow("black and white page") << "black and white" << QSize(10000, 15000);
+}
+
 void tst_TImageForm::voucherFormStoresThePicture()
 {
+    QFETCH(QString, kind);
+    QFETCH(QSize, size);
     CompanyFixture f({.now = QDateTime(QDate(2026, 12, 12), QTime(9, 5)), .scriptedDialogs = true});
     const QString png = f.dir.filePath(QStringLiteral("receipt.png"));
-    QVERIFY(pattern(160, 90).save(png, "PNG"));
+    if (kind == QLatin1String("receipt"))
+        QVERIFY(pattern(size.width(), size.height()).save(png, "PNG"));
+    else
+        QVERIFY(writePng(png, size.width(), size.height(),
+                         kind == QLatin1String("grey") ? Scan::Grey : Scan::BlackAndWhite));
     ScriptedFileChooser files;
     ScopedService<FileChooser> useFiles(&files);
     files.answers << png;
 
+    {
+        TGeneralLedgerForm form;
+        form.FillAccountTabs();
+        form.id->setText(QStringLiteral("7"));
+        form.setGridRows({VoucherRow{}, VoucherRow{"1210", "", "x", "10", ""}, VoucherRow{"4100", "", "x", "", "10"}});
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        bool opened = false;
+        watchModal<TImageForm>([&](TImageForm* d) {
+            opened = true;
+            QTest::mouseClick(d->imageButton, Qt::LeftButton);
+            QTest::keyClick(d, Qt::Key_Escape); // Esc still hands the picture back
+        });
+        QTest::mouseClick(form.Image, Qt::LeftButton);
+        QVERIFY(opened);
+        QCOMPARE(f.dialogs.texts(), QStringList());
+        QCOMPARE(form.Image->picture().size(), size);
+
+        QApplication::setActiveWindow(&form);
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QTest::keyClick(&form, Qt::Key_F4);
+        QCOMPARE(f.dialogs.asked.size(), 0);
+        form.reject();
+    }
+    const QString stored = VoucherPosting::picturePath(7);
+    QCOMPARE(QImageReader(stored).format(), QByteArray("jpeg"));
+    QCOMPARE(QImageReader(stored).size(), size);
+    QCOMPARE(QDir(QFileInfo(stored).path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("7.jpg")});
+
+    // Opened again, the voucher shows it: white below the middle, black above it on a page (the
+    // receipt's red line runs elsewhere).
+    TGeneralLedgerForm again;
+    again.FillAccountTabs();
+    dbCursor<GeneralLedger> seven;
+    dbQuery q;
+    q = "id=", int4(7);
+    QCOMPARE(seven.select(q), 1);
+    again.loadVoucher(seven.currentId());
+    again.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&again));
+    const QImage shown = again.Image->picture();
+    QCOMPARE(shown.size(), size);
+    QVERIFY(qGray(shown.pixel(size.width() / 2, size.height() * 3 / 4)) > 224);
+    const int above = qGray(shown.pixel(size.width() / 2, size.height() / 4));
+    QVERIFY2(kind == QLatin1String("receipt") ? above > 224 : above < 32, qPrintable(QString::number(above)));
+    QCOMPARE(f.dialogs.texts(), QStringList());
+    again.reject();
+}
+
+// A voucher whose picture cannot be stored (a file named like the pictures folder) is not saved, and
+// the message names the folder and why.
+void tst_TImageForm::voucherPictureFailureSaysWhy()
+{
+    CompanyFixture f({.now = QDateTime(QDate(2026, 12, 12), QTime(9, 5)), .scriptedDialogs = true});
+    const QString images = VoucherPosting::picturesFolder();
+    QVERIFY(writeFileBytes(images, "not a folder"));
     TGeneralLedgerForm form;
     form.FillAccountTabs();
     form.id->setText(QStringLiteral("7"));
     form.setGridRows({VoucherRow{}, VoucherRow{"1210", "", "x", "10", ""}, VoucherRow{"4100", "", "x", "", "10"}});
+    form.Image->setPicture(pattern(40, 30));
     form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    bool opened = false;
-    watchModal<TImageForm>([&](TImageForm* d) {
-        opened = true;
-        QTest::mouseClick(d->imageButton, Qt::LeftButton);
-        QTest::keyClick(d, Qt::Key_Escape); // Esc still hands the picture back
-    });
-    QTest::mouseClick(form.Image, Qt::LeftButton);
-    QVERIFY(opened);
-    QCOMPARE(form.Image->picture().size(), QSize(160, 90));
-
-    QApplication::setActiveWindow(&form);
     QVERIFY(QTest::qWaitForWindowActive(&form));
     QTest::keyClick(&form, Qt::Key_F4);
-    QCOMPARE(f.dialogs.asked.size(), 0);
-    const QString stored = VoucherPosting::picturePath(7);
-    QCOMPARE(QImageReader(stored).format(), QByteArray("jpeg"));
-    QCOMPARE(QImage(stored).size(), QSize(160, 90));
-    QCOMPARE(QDir(QFileInfo(stored).path()).entryList(QDir::Files | QDir::Hidden),
-             QStringList{QStringLiteral("7.jpg")});
+    QCOMPARE(f.dialogs.texts(), QStringList{QStringLiteral("傳票圖案無法儲存: ") + images +
+                                            QStringLiteral("\n同名的檔案已存在")});
+    dbCursor<GeneralLedger> seven;
+    dbQuery q;
+    q = "id=", int4(7);
+    QCOMPARE(seven.select(q), 0);
+    QCOMPARE(readFileBytes(images), QByteArray("not a folder"));
     form.reject();
 }
 
