@@ -412,10 +412,11 @@ void TPaymentReceiptForm::printActionExecute()
 
 void TPaymentReceiptForm::exitActionExecute()
 {
-    if (layoutChanged &&
-        askYesNo(MessageText(paymentReceiptKeys::SaveChanges, QStringLiteral("設定已更改, 儲存嗎?")), this)) {
-        savelActionExecute();
-        if (layoutChanged) return; // the save was refused: stay
-    }
+    if (layoutChanged && !mayLeaveUnsaved(MessageText(paymentReceiptKeys::SaveChanges, QStringLiteral("設定已更改, 儲存嗎?")),
+                                          [this] {
+                                              savelActionExecute();
+                                              return !layoutChanged; // a refused save keeps the screen
+                                          }))
+        return;
     accept();
 }

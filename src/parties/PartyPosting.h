@@ -57,6 +57,7 @@ inline constexpr QLatin1String AddRows("23");
 inline constexpr QLatin1String NoPartyAccount("ACCOUNT");
 inline constexpr QLatin1String NoAssetAccount("ASSET");
 inline constexpr QLatin1String EditError("EDIT");
+inline constexpr QLatin1String Unsaved("UNSAVED"); // leaving a typed document: save it first?
 // Keys the posting returns that are never shown as such: the voucher's own words, a composed
 // conversion message, and the party's own refusal standing for an input one.
 inline constexpr QLatin1String Voucher("VOUCHER");

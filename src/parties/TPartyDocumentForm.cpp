@@ -81,6 +81,19 @@ TPartyDocumentForm::TPartyDocumentForm(PartyDocumentKind kind, QWidget* owner)
     transDate->setDateTime(Clock::current().now());
     CalculateTotals();
     grid->setCurrent(0, 1);
+
+    setUnsavedWork({msg(partyDocumentKeys::Unsaved),
+                    [this] {
+                        commitCellEditor(); // the cell being typed in counts
+                        return YesAction->isEnabled() && typedTexts() != m_storedTexts;
+                    },
+                    [this] {
+                        if (saidNothingToStore(*this, *grid)) return false;
+                        const bool change = editedLink != 0;
+                        if (!storeDocument()) return false;
+                        if (change) accept(); // the list shows the change
+                        return true;
+                    }});
 }
 
 TPartyDocumentForm::~TPartyDocumentForm() = default;
@@ -510,7 +523,22 @@ void TPartyDocumentForm::directClick() { showMode(true, true); }
 
 void TPartyDocumentForm::YesActionExecute()
 {
-    if (!YesAction->isEnabled()) return;
+    if (storeDocument()) accept();
+}
+
+QStringList TPartyDocumentForm::typedTexts() const
+{
+    QStringList t;
+    if (editedLink != 0) t << id->text() << transDate->date().toString(Qt::ISODate);
+    t << remark->text() << partyId->text() << description->text() << QString::number(directMode())
+      << QString::number(chosenAsset());
+    return t + typedLines(*grid, {pcCode, pcDesc, pcAmount});
+}
+
+bool TPartyDocumentForm::storeDocument()
+{
+    if (!YesAction->isEnabled()) return false;
+    bool stored = false;
     guard([&] {
         commitCellEditor();
         CalculateTotals();
@@ -533,7 +561,7 @@ void TPartyDocumentForm::YesActionExecute()
             // A changed voucher's picture steps, if any, now that the change is committed; one that
             // fails stays recorded for the next start.
             VoucherPosting::finishPictureMoves();
-            accept();
+            stored = true;
             return;
         }
         if (r.outcome != PartyPostResult::Outcome::Refused) return;
@@ -549,6 +577,7 @@ void TPartyDocumentForm::YesActionExecute()
         case PartyRefusal::Focus::None: break;
         }
     });
+    return stored;
 }
 
 void TPartyDocumentForm::NoActionExecute() { reject(); }
@@ -710,6 +739,7 @@ void TPartyDocumentForm::showEvent(QShowEvent* e)
     m_shownOnce = true;
     setMaximised();
     transDate->setFocus();
+    m_storedTexts = typedTexts(); // what the opener put in is no typed work
 }
 
 bool TPartyDocumentForm::eventFilter(QObject* watched, QEvent* e)

@@ -13,6 +13,9 @@
 // fr/<class>.fr3 when it exists, else through the grid printer; Ctrl+Alt+F designs the template.
 // F8 on the payment form hands the payment to cheque printing and the receipt form's "列印收據"
 // hands the receipt to receipt printing (extension points; disabled while nothing serves them).
+// Esc or the close box on a form holding typed lines, a remark, a party or a description not stored
+// (for a change: anything changed since it opened) asks "<caption>尚未儲存, 儲存嗎?" first: yes saves as
+// F4 does (a new document then closes with Cancel, so no fresh form follows), no closes unsaved.
 
 #include <QVector>
 
@@ -112,6 +115,10 @@ private:
     lumora::WalkState walkState() const;
     void applyWalk(const lumora::WalkState& s);
     void printFallback();
+    // What the user typed that the save would store (for a change also the number and date).
+    QStringList typedTexts() const;
+    // The F4 save with its commit; true when stored.
+    bool storeDocument();
 
     const PartyDocumentTraits& m_traits;
     lumora::WalkTabs m_tabs;
@@ -119,6 +126,7 @@ private:
     QVector<oid_t> m_assets; // assetCat's accounts by item index
     bool m_applying = false;
     bool m_shownOnce = false;
+    QStringList m_storedTexts; // typedTexts() as the form opened
 };
 
 class TPayableForm : public TPartyDocumentForm {

@@ -142,6 +142,21 @@ void TSForm::showEvent(QShowEvent* e)
     if (frame.topLeft() != frameGeometry().topLeft()) move(frame.topLeft());
 }
 
+bool TSForm::mayLeaveUnsaved(const QString& question, const std::function<bool()>& save)
+{
+    if (!askYesNo(question, this)) return true;
+    return save();
+}
+
+void TSForm::reject()
+{
+    if (isVisible() && m_unsavedWork.unsaved && m_unsavedWork.unsaved()) {
+        if (!mayLeaveUnsaved(m_unsavedWork.question, m_unsavedWork.save)) return;
+        if (!isVisible()) return; // the save closed the screen
+    }
+    QDialog::reject();
+}
+
 void TSForm::Action1LExecute() { showInfo(m_translationPath, this); }
 
 void TSForm::setMaximised()

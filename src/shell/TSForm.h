@@ -14,6 +14,8 @@
 //     wholly on the screen wherever it was asked to open;
 //   - Esc does nothing unless the screen binds it (as its close action); Enter left unused by a
 //     control (a grid, a combo box) presses no default button (a focused button still clicks);
+//   - typed work that is not stored yet is never dropped unasked: a screen that holds such work says
+//     so (setUnsavedWork), and Esc (its close action rejects) and the close box, one road, ask first;
 //   - the hidden action Ctrl+Alt+L that shows the path of the screen's translation table.
 
 #include <QDialog>
@@ -83,6 +85,25 @@ public:
     // Gives a language font's face to the screen's text controls, keeping their size and style.
     void ApplyLanguageFont(const QFont& font);
 
+    // Typed work the screen holds and has not stored (a voucher, a party document). While the screen
+    // is shown and `unsaved` says there is such work, closing it by Esc or by its close box (both
+    // reject) asks `question` first (mayLeaveUnsaved). `save` is the screen's own save with all its
+    // checks; it may close the screen itself (with OK), otherwise the screen closes with Cancel.
+    struct UnsavedWork {
+        QString question;
+        std::function<bool()> unsaved;
+        std::function<bool()> save; // true when stored
+    };
+    void setUnsavedWork(UnsavedWork work) { m_unsavedWork = std::move(work); }
+    // Before unsaved work is left: asks `question` in the program's yes/no dialog. Yes runs `save` and
+    // lets the screen go only when it stored (a refusal has said why; the screen stays as it is), no lets
+    // it go without storing. True when the screen may go.
+    bool mayLeaveUnsaved(const QString& question, const std::function<bool()>& save);
+
+public Q_SLOTS:
+    // Closing with Cancel (Esc's close action, the close box): asks first while there is unsaved work.
+    void reject() override;
+
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void showEvent(QShowEvent* e) override;
@@ -95,5 +116,6 @@ protected:
 private:
     void connectAction(QAction* a, std::function<void()> handler);
     QList<QPair<QString, QString>> m_messages;
+    UnsavedWork m_unsavedWork;
     bool m_placed = false;
 };

@@ -2,7 +2,7 @@
 // document is typed in (party look-up, the grid's walk, F4), the insert loop carries the date, a
 // document reopens for a change in its mode and is deleted; the printed fallback page and the
 // hand-off to a recording cheque printer; the template road; the lists' filters, prints and
-// deletion refusals.
+// deletion refusals; typed documents that Esc or the close box never drop unasked.
 
 #include <QApplication>
 #include <QComboBox>
@@ -69,6 +69,18 @@ QLineEdit* cellEditor(TStringGrid* grid)
     for (QLineEdit* e : grid->viewport()->findChildren<QLineEdit*>())
         if (e->isVisible()) return e;
     return nullptr;
+}
+
+// Party P1 (大興) picked by its id with Enter, then the code cell of line 1 open for typing.
+void pickPartyAndOpenLine1(TPartyDocumentForm* form)
+{
+    form->partyId->setFocus();
+    typeText(form->partyId, QStringLiteral("P1"));
+    QTest::keyClick(form->partyId, Qt::Key_Return);
+    QCOMPARE(form->partyName->text(), QStringLiteral("大興"));
+    form->grid->setFocus();
+    form->grid->setCurrentCell(1, 0);
+    form->grid->edit(form->grid->currentIndex());
 }
 
 // The document's pages as a PDF, read back.
@@ -172,13 +184,7 @@ private Q_SLOTS:
             }
             watchModal<TPartyDocumentForm>(enter);
             form->transDate->setDate(QDate(2024, 6, 3));
-            form->partyId->setFocus();
-            typeText(form->partyId, QStringLiteral("P1"));
-            QTest::keyClick(form->partyId, Qt::Key_Return);
-            QCOMPARE(form->partyName->text(), QStringLiteral("大興"));
-            form->grid->setFocus();
-            form->grid->setCurrentCell(1, 0);
-            form->grid->edit(form->grid->currentIndex());
+            pickPartyAndOpenLine1(form);
             typeCell(form->grid, code);      // code -> description
             typeCell(form->grid, QString()); // description -> amount (a settlement suggests 500.00)
             QCOMPARE(form->grid->cell(3, 1), t.settlement ? QStringLiteral("500.00") : QString());
@@ -627,6 +633,144 @@ private Q_SLOTS:
         QCOMPARE(column(*list->grid, 1), QStringList{"5"});
         QCOMPARE(voucherCount(), 1);
         QVERIFY2(PartyBalanceCheck::problems().isEmpty(), qPrintable(PartyBalanceCheck::problems().join('\n')));
+    }
+
+    // Each kind's form, opened by its list for a new document or a change, then closed by Esc or the
+    // close box: an empty form and an unchanged document close unasked; typed lines, a remark or a
+    // changed line ask "<caption>尚未儲存, 儲存嗎?"; no closes with nothing stored, yes stores the
+    // document as typed (a new one closes without a fresh form after it), a refused save keeps the form.
+    void typedDocumentAskedBeforeClosing_data()
+    {
+        QTest::addColumn<PartyDocumentKind>("kind");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("typed"); // lines, remark, empty, unchanged, changed
+        QTest::addColumn<bool>("closeBox");
+        QTest::addColumn<int>("answer"); // -1 not asked, 0 no, 1 yes
+        const struct {
+            PartyDocumentKind kind;
+            const char* name;
+            const char* code;
+        } kinds[] = {{PartyDocumentKind::Payable, "payable", "6100"},
+                     {PartyDocumentKind::Receivable, "receivable", "4100"},
+                     {PartyDocumentKind::Payment, "payment", "1210"},
+                     {PartyDocumentKind::Receipt, "receipt", "1210"}};
+        const struct {
+            const char* name;
+            const char* typed;
+            bool closeBox;
+            int answer;
+        } cases[] = {{"lines, Esc, no", "lines", false, 0},        {"lines, close box, yes", "lines", true, 1},
+                     {"remark only, Esc, yes", "remark", false, 1}, {"empty, close box", "empty", true, -1},
+                     {"unchanged, Esc", "unchanged", false, -1},     {"changed, Esc, yes", "changed", false, 1},
+                     {"changed, close box, no", "changed", true, 0}};
+        for (const auto& k : kinds)
+            for (const auto& c : cases)
+                QTest::addRow("%s: %s", k.name, c.name) << k.kind << QString::fromLatin1(k.code)
+                                                        << QString::fromLatin1(c.typed) << c.closeBox << c.answer;
+    }
+    void typedDocumentAskedBeforeClosing()
+    {
+        QFETCH(PartyDocumentKind, kind);
+        QFETCH(QString, code);
+        QFETCH(QString, typed);
+        QFETCH(bool, closeBox);
+        QFETCH(int, answer);
+        PartyFixture f;
+        const PartyDocumentTraits& t = PartyDocumentTraits::of(kind);
+        const oid_t party = PartyFixture::addParty(t.party, 0, QStringLiteral("P1"), QStringLiteral("大興"));
+        if (t.settlement) {
+            // A balance of 5,000 from an invoice (voucher 1): a settlement goes against it.
+            const PartyDocumentKind invoice =
+                t.party == PartyKind::Supplier ? PartyDocumentKind::Payable : PartyDocumentKind::Receivable;
+            QVERIFY(storeDocument(invoice, QStringLiteral("P1"), 1, tavixTDateTime(2024, 1, 1, 9, 0, 0),
+                                  QStringLiteral("3100"), QStringLiteral("5000")));
+        }
+        const bool change = typed == QLatin1String("unchanged") || typed == QLatin1String("changed");
+        const int number = t.settlement ? 2 : 1;
+        if (change)
+            QVERIFY(storeDocument(kind, QStringLiteral("P1"), number, tavixTDateTime(2024, 6, 3, 9, 0, 0), code,
+                                  QStringLiteral("300"), QStringLiteral("June")));
+        db.commit();
+        const int vouchersBefore = voucherCount();
+        const double balanceBefore = PartyFixture::party(t.party, party).amount;
+
+        TPartyDocumentListForm list(kind, nullptr);
+        list.transDate->setDate(QDate(2024, 1, 1));
+        list.Search();
+        int forms = 0;
+        bool closed = false, keptTyped = false;
+        QStringList asked;
+        watchModal<TPartyDocumentForm>([&](TPartyDocumentForm* form) {
+            ++forms;
+            if (typed == QLatin1String("lines") || typed == QLatin1String("remark")) {
+                form->remark->setFocus();
+                typeText(form->remark, QStringLiteral("Invoice 7"));
+            }
+            if (typed == QLatin1String("lines")) {
+                pickPartyAndOpenLine1(form);
+                typeCell(form->grid, code);                      // code -> description
+                typeCell(form->grid, QStringLiteral("June"));    // description -> amount
+                typeCell(form->grid, QStringLiteral("1,000+250.50")); // summed: 1,250.50, next line
+                QCOMPARE(form->grid->cell(3, 1), QStringLiteral("1,250.50"));
+            }
+            if (change) {
+                form->grid->setFocus();
+                form->grid->setCurrentCell(1, 3);
+                form->grid->edit(form->grid->currentIndex());
+                if (typed == QLatin1String("changed")) {
+                    if (QLineEdit* editor = cellEditor(form->grid)) editor->selectAll();
+                    typeText(cellEditor(form->grid), QStringLiteral("1,250.50")); // left in its editor
+                }
+            }
+            if (answer >= 0) f.dialogs.answer(answer == 1);
+            const int before = f.dialogs.asked.size();
+            if (closeBox)
+                form->close();
+            else
+                press(form, Qt::Key_Escape);
+            closed = !form->isVisible();
+            asked = f.dialogs.texts().mid(before);
+            if (!closed) { // refused: what was typed stays; no leaves it
+                keptTyped = form->remark->text() == QStringLiteral("Invoice 7");
+                f.dialogs.answer(false);
+                press(form, Qt::Key_Escape);
+                QVERIFY(!form->isVisible());
+            }
+        });
+        if (change) {
+            list.grid->setCurrentCell(1, 1);
+            list.updateActionExecute();
+        } else {
+            list.insertActionExecute();
+        }
+        QCOMPARE(forms, 1); // a document stored by the question opens no fresh form after it
+
+        const QString question = QString::fromUtf8(t.caption) + QStringLiteral("尚未儲存, 儲存嗎?");
+        const bool refused = typed == QLatin1String("remark");
+        QCOMPARE(closed, !refused);
+        if (answer < 0)
+            QCOMPARE(asked, QStringList());
+        else if (refused)
+            QCOMPARE(asked, (QStringList{question, QStringLiteral("所有行數的借貸數值不可相等於 0.")}));
+        else
+            QCOMPARE(asked, QStringList{question});
+        if (refused) QVERIFY(keptTyped);
+
+        db.rollback(); // nothing uncommitted counts
+        const bool stored = answer == 1 && !refused;
+        QCOMPARE(voucherCount(), vouchersBefore + (stored && !change ? 1 : 0));
+        const double moved = stored ? (change ? 1250.5 - 300 : 1250.5) : 0;
+        const double balance = PartyFixture::party(t.party, party).amount;
+        QCOMPARE(qAbs(balance - balanceBefore), moved);
+        QVERIFY2(PartyBalanceCheck::problems().isEmpty(), qPrintable(PartyBalanceCheck::problems().join('\n')));
+        if (!stored && !change) return;
+        const auto v = storedVoucher(number);
+        QVERIFY(v.found);
+        QCOMPARE(std::get<0>(v.lines[0]), code.toInt());
+        QCOMPARE(std::get<1>(v.lines[0]), change ? QString() : QStringLiteral("June"));
+        QCOMPARE(qAbs(std::get<2>(v.lines[0])), stored ? 1250.5 : 300.0);
+        if (stored && !change) QCOMPARE(v.header.remark, QStringLiteral("Invoice 7"));
+        if (stored && change) QCOMPARE(list.grid->cell(list.grid->colCount() - 1, 1), QStringLiteral("1,250.50"));
     }
 };
 

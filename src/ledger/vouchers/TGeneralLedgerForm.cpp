@@ -173,6 +173,17 @@ TGeneralLedgerForm::TGeneralLedgerForm(QWidget* owner) : TSForm(owner)
     closeAfterSave = false;
     CalculateTotals();
     grid->setCurrent(0, 1);
+
+    setUnsavedWork({MessageText(voucherKeys::Unsaved, voucherMessageDefault(voucherKeys::Unsaved)),
+                    [this] {
+                        commitCellEditor(); // the cell being typed in counts
+                        return saveAction->isEnabled() && typedTexts() != m_storedTexts;
+                    },
+                    [this] {
+                        return !saidNothingToStore(
+                                   *this, *grid, [this](const QString& k, const QString& d) { return MessageText(k, d); }) &&
+                               storeVoucher();
+                    }});
 }
 
 TGeneralLedgerForm::~TGeneralLedgerForm() = default;
@@ -719,16 +730,41 @@ bool TGeneralLedgerForm::SaveVoucher()
         m_closeWithOk = true;
     }
     Image->clearPicture();
+    m_storedTexts = typedTexts();
     return true;
 }
 
-void TGeneralLedgerForm::saveActionExecute()
+bool TGeneralLedgerForm::storeVoucher()
 {
-    if (!saveAction->isEnabled()) return;
+    if (!saveAction->isEnabled()) return false;
+    bool stored = false;
+    // What the form holds, put back when the commit fails: the typed voucher is not lost with the books'
+    // rollback (the save has cleared the form for the next voucher already).
+    const QString heldId = id->text(), heldRemark = remark->text();
+    const VoucherRows heldRows = gridRows();
+    const QImage heldPicture = Image->picture();
+    const dbReference<GeneralLedger> heldEdited = editedVoucher;
+    const QStringList heldStored = m_storedTexts;
     guard([&] {
         m_closeWithOk = false;
         if (!SaveVoucher()) return;
-        db.commit();
+        try {
+            db.commit();
+        } catch (...) {
+            id->setText(heldId);
+            remark->setText(heldRemark);
+            m_applying = true;
+            setGridRows(heldRows);
+            m_applying = false;
+            CalculateTotals();
+            Image->setPicture(heldPicture);
+            editedVoucher = heldEdited;
+            m_storedTexts = heldStored;
+            m_closeWithOk = false;
+            setResult(QDialog::Rejected);
+            throw;
+        }
+        stored = true;
         // A changed voucher's picture takes its place now that the change is committed.
         VoucherRefusal picture;
         picture.key = voucherKeys::PictureError;
@@ -737,6 +773,18 @@ void TGeneralLedgerForm::saveActionExecute()
                      this);
         if (m_closeWithOk || closeAfterSave) accept();
     });
+    return stored;
+}
+
+void TGeneralLedgerForm::saveActionExecute() { storeVoucher(); }
+
+QStringList TGeneralLedgerForm::typedTexts() const
+{
+    QStringList t;
+    if (!editedVoucher.isNull())
+        t << id->text() << transDate->date().toString(Qt::ISODate) << transTime->text();
+    t << remark->text() << QString::number(Image->picture().cacheKey());
+    return t + typedLines(*grid, {colCode, colDesc, colDebit, colCredit});
 }
 
 void TGeneralLedgerForm::closeActionExecute() { reject(); }
@@ -801,6 +849,7 @@ void TGeneralLedgerForm::FormShow()
             showPicturePanel(true);
         }
     }
+    m_storedTexts = typedTexts(); // what the opener put in is no typed work
 }
 
 void TGeneralLedgerForm::showPicturePanel(bool shown)

@@ -11,6 +11,9 @@
 //   - change of a stored voucher: editedVoucher := the record, FillAccountTabs, fill the header and
 //     the lines (loadVoucher does it), optionally disable saveAction for a voucher that may only be
 //     viewed; a successful save closes with OK and editedVoucher then names the new header.
+// Typed work is never dropped unasked: Esc or the close box on a form holding lines, a remark or a
+// picture not stored yet (for a change: anything changed since it opened) asks "傳票尚未儲存, 儲存嗎?";
+// yes saves as F4 does and closes only when it stored, no closes without storing.
 // The form is always shown: rules that store vouchers without a user post a VoucherPosting.
 //
 // SaveVoucher's checks and their messages are those of VoucherSaver (VoucherSaver.h) and
@@ -170,6 +173,11 @@ private:
     void openCellEditor();
     void bringTabRowIntoView(int page, int k);
     void showTotals(const lumora::VoucherTotals& t);
+    // What the user typed that the save would store: the remark, the picture and the lines' code,
+    // description and amounts; for a change also the number, date and time.
+    QStringList typedTexts() const;
+    // The F4 save with its commit; true when stored.
+    bool storeVoucher();
 
     lumora::WalkTabs m_tabs; // the tab grids' accounts, kept since FillAccountTabs
     lumora::StoreAccountLookup m_lookup;
@@ -178,4 +186,5 @@ private:
     bool m_shownOnce = false;
     bool m_closed = false;
     bool m_closeWithOk = false;
+    QStringList m_storedTexts; // typedTexts() as the form opened or last stored
 };

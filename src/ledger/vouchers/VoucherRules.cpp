@@ -92,6 +92,7 @@ const QList<QPair<QString, QString>>& voucherFormMessages()
         // Refusals of this program beyond the classic table.
         {voucherKeys::EditError, QStringLiteral("這張傳票由單據產生或已被刪除, 不能在這裡更改.")},
         {voucherKeys::PictureError, QStringLiteral("傳票圖案無法儲存: ")},
+        {voucherKeys::Unsaved, QStringLiteral("傳票尚未儲存, 儲存嗎?")},
         {voucherKeys::ColCode, QStringLiteral("帳戶編號")},
         {voucherKeys::ColName, QStringLiteral("帳戶名稱")},
         {voucherKeys::ColDesc, QStringLiteral("摘要")},

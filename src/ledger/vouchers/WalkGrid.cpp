@@ -4,6 +4,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
+#include "ledger/vouchers/VoucherPosting.h"
+#include "ledger/vouchers/VoucherRules.h"
+#include "shell/Dialogs.h"
 #include "shell/TSForm.h"
 
 namespace lumora {
@@ -117,6 +120,27 @@ bool runWalkKey(TSForm& screen, WalkGrid& grid, int key, const std::function<voi
         grid.commitAndClose();
         walk();
     });
+    return true;
+}
+
+QStringList typedLines(const TStringGrid& grid, std::initializer_list<int> columns)
+{
+    QStringList lines;
+    for (int r = 1; r < grid.rowCount(); ++r) {
+        QStringList cells;
+        for (const int c : columns) cells << grid.cell(c, r);
+        if (!cells.join(QString()).isEmpty()) lines << cells.join(QChar(0x1f));
+    }
+    return lines;
+}
+
+bool saidNothingToStore(TSForm& screen, const TStringGrid& grid,
+                        const std::function<QString(const QString&, const QString&)>& text)
+{
+    if (grid.rowCount() >= 2 && !grid.cell(colCode, 1).isEmpty()) return false;
+    VoucherRefusal none;
+    none.key = voucherKeys::NoAmount;
+    showInfo(VoucherPosting::message(none, text), &screen);
     return true;
 }
 

@@ -7,6 +7,7 @@
 // The screen says what it does through hooks.
 
 #include <QSet>
+#include <QStringList>
 #include <functional>
 
 #include "platform/GridCells.h"
@@ -77,6 +78,16 @@ private:
 // A key on the line grid: Tab and Enter run, under the screen's guard, the editor's text put into its cell
 // and then the screen's walk; any other key is left alone (false).
 bool runWalkKey(TSForm& screen, WalkGrid& grid, int key, const std::function<void()>& walk);
+
+// The typed lines of an entry grid, for telling whether a screen holds typed work: per row from 1 with
+// text in one of `columns` (not the names, which follow the codes), those cells joined; empty rows
+// count for nothing.
+QStringList typedLines(const TStringGrid& grid, std::initializer_list<int> columns);
+// Before the save the question on closing runs: line 1 without an account code holds nothing the save
+// would store, and the save would say nothing; this says why ("所有行數的借貸數值不可相等於 0.", through
+// `text` when given) and returns true.
+bool saidNothingToStore(TSForm& screen, const TStringGrid& grid,
+                        const std::function<QString(const QString&, const QString&)>& text = {});
 
 // The save (`YesAction` "儲存 F4"), close (`NoAction` "關閉 Esc") and print (`printAction` "列印 F11", its
 // work under the screen's guard) actions of a screen that enters lines.

@@ -150,8 +150,9 @@ void FailureMessagesTest::readOnlyCompany()
         QCOMPARE(form.grid->cell(0, 1), QStringLiteral("1210"));
         QVERIFY(form.isVisible());
         form.grid->setColWidth(2, 321);
-        form.reject(); // the widths cannot be stored
-        QCOMPARE(f.dialogs.texts().size(), 2);
+        form.reject(); // asked about the voucher not stored (no), then the widths cannot be stored
+        QCOMPARE(f.dialogs.texts().size(), 3);
+        QCOMPARE(f.dialogs.texts().at(1), QStringLiteral("傳票尚未儲存, 儲存嗎?"));
         QCOMPARE(linesOf(f.dialogs.texts().last()).first(), refused);
         QVERIFY(!form.isVisible());
     }
@@ -176,7 +177,7 @@ void FailureMessagesTest::readOnlyCompany()
             {.failLeftOpen = true, .failOnTimeout = true});
         form.addAccClick();
         QVERIFY(asked);
-        QCOMPARE(f.dialogs.texts().size(), 3);
+        QCOMPARE(f.dialogs.texts().size(), 4);
         QCOMPARE(linesOf(f.dialogs.texts().last()).first(), refused);
         QVERIFY(!TAccCatForm::findNode(form.asset, 1215));
         QCOMPARE(lumora::ChartOfAccounts::accountCount(), accounts);

@@ -1,8 +1,9 @@
 // The voucher form on the real widgets: a two-line voucher typed with keys from the main window's
-// F3 opener and saved with F4, saves one after another without a commit, a change, and the picture
-// panel.
+// F3 opener and saved with F4, saves one after another without a commit, a change, the picture
+// panel, and typed work that Esc or the close box never drops unasked.
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
 
@@ -43,7 +44,53 @@ private Q_SLOTS:
     void typedDates_data();
     void typedDates();
     void largestAmountNeverShownCut();
+    void typedWorkAskedBeforeClosing_data();
+    void typedWorkAskedBeforeClosing();
+    void changeAskedOnlyWhenChanged_data();
+    void changeAskedOnlyWhenChanged();
+    void failedCommitKeepsTheTypedVoucher();
 };
+
+namespace {
+
+QLineEdit* cellEditor(TStringGrid* grid)
+{
+    for (QLineEdit* e : grid->viewport()->findChildren<QLineEdit*>())
+        if (e->isVisible()) return e;
+    return nullptr;
+}
+
+// Types into the current cell as a person does (over what the cell holds) and presses Enter.
+void typeCell(TGeneralLedgerForm* form, const QString& text)
+{
+    if (QLineEdit* editor = cellEditor(form->grid)) editor->selectAll();
+    if (!text.isEmpty()) QTest::keyClicks(QApplication::focusWidget(), text);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+}
+
+// Voucher 1 as typed into F3's form at 2024-03-15 09:05: the remark, as every line's description too,
+// and two lines of the amount, the debit first.
+void checkTypedVoucher(const QString& remark, int debitCode, int creditCode, double amount)
+{
+    const auto s = storedVoucher(1);
+    QVERIFY(s.found);
+    QCOMPARE(s.header.remark, remark);
+    QCOMPARE(s.header.transDate.asDateTime(), QDateTime(QDate(2024, 3, 15), QTime(9, 5)));
+    QCOMPARE(s.lines.size(), 2);
+    QCOMPARE(s.lines[0], std::make_tuple(debitCode, remark, amount));
+    QCOMPARE(s.lines[1], std::make_tuple(creditCode, remark, -amount));
+}
+
+// Closes the form by Esc or by its close box.
+void closeForm(QDialog* dlg, bool closeBox)
+{
+    if (closeBox)
+        dlg->close();
+    else
+        DialogDriver::key(dlg, Qt::Key_Escape);
+}
+
+} // namespace
 
 void GeneralLedgerFormTest::typedDates_data()
 {
@@ -103,7 +150,7 @@ void GeneralLedgerFormTest::typedDates()
 
 void GeneralLedgerFormTest::codeWithoutMatchTakesTheSelectedTabRow()
 {
-    CompanyFixture f;
+    CompanyFixture f({.scriptedDialogs = true}); // closing the typed line is answered no
     TGeneralLedgerForm form;
     form.FillAccountTabs();
     form.show();
@@ -285,27 +332,23 @@ void GeneralLedgerFormTest::typedVoucherSavedWithF4()
         QCOMPARE(form->grid->cell(0, 1), QString());
         QCOMPARE(form->remark->text(), QString());
         QCOMPARE(dlg->focusWidget(), form->transDate);
-        // Esc closes the form also while a cell is being edited.
+        // Esc reaches the form also while a cell is being edited: the code typed there is a started
+        // voucher, so it asks first (answered no).
         for (int i = 0; i < 3; ++i) DialogDriver::key(dlg, Qt::Key_Return);
         DialogDriver::type(dlg, QStringLiteral("6"));
         QCOMPARE(form->accPageControl->currentIndex(), 5);
         QCOMPARE(form->expense->row(), 1);
+        f.dialogs.answer(false);
         DialogDriver::key(dlg, Qt::Key_Escape);
     });
     ScreenFactory::instance().open(screens::NewVoucher, nullptr);
     QVERIFY(driver.ran);
     QVERIFY(!driver.stillOpen);
-    QCOMPARE(f.dialogs.asked.size(), 0);
+    QCOMPARE(f.dialogs.texts(), QStringList{QStringLiteral("傳票尚未儲存, 儲存嗎?")});
     QCOMPARE(afterSave, QStringLiteral("2"));
 
     db.rollback(); // the save was committed
-    const auto s = storedVoucher(1);
-    QVERIFY(s.found);
-    QCOMPARE(s.header.remark, QStringLiteral("Goods in"));
-    QCOMPARE(s.header.transDate.asDateTime(), QDateTime(QDate(2024, 3, 15), QTime(9, 5)));
-    QCOMPARE(s.lines.size(), 2);
-    QCOMPARE(s.lines[0], std::make_tuple(1210, QStringLiteral("Goods in"), 123.5));
-    QCOMPARE(s.lines[1], std::make_tuple(4100, QStringLiteral("Goods in"), -123.5));
+    checkTypedVoucher(QStringLiteral("Goods in"), 1210, 4100, 123.5);
     QCOMPARE(ledgerSettings().generalLedger, 2);
 }
 
@@ -482,7 +525,7 @@ void GeneralLedgerFormTest::picturePanelAndColumnWidths()
 // one set, and the form opens at it again.
 void GeneralLedgerFormTest::largestAmountNeverShownCut()
 {
-    CompanyFixture f;
+    CompanyFixture f({.scriptedDialogs = true}); // closing the typed line is answered no
     {
         TGeneralLedgerForm form;
         form.FillAccountTabs();
@@ -514,6 +557,222 @@ void GeneralLedgerFormTest::largestAmountNeverShownCut()
     TGeneralLedgerForm again;
     QCOMPARE(again.grid->colWidth(3), 90);
     QCOMPARE(again.grid->columnWidth(3), 90);
+}
+
+// A voucher typed into F3's form line by line, then Esc or the close box: an empty form and one just
+// cleared by a save close unasked; typed lines, a remark or a picture ask "傳票尚未儲存, 儲存嗎?": no
+// closes with nothing stored, yes stores what was typed, a refused save keeps the form open with its
+// lines and says why.
+void GeneralLedgerFormTest::typedWorkAskedBeforeClosing_data()
+{
+    QTest::addColumn<QString>("typed"); // balanced, unbalanced, remark, picture, empty, saved
+    QTest::addColumn<bool>("closeBox");
+    QTest::addColumn<int>("answer"); // -1 not asked, 0 no, 1 yes
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("balanced, Esc, no") << "balanced" << false << 0 << QString();
+    QTest::newRow("balanced, Esc, yes") << "balanced" << false << 1 << QString();
+    QTest::newRow("balanced, close box, no") << "balanced" << true << 0 << QString();
+    QTest::newRow("balanced, close box, yes") << "balanced" << true << 1 << QString();
+    QTest::newRow("unbalanced, Esc, yes") << "unbalanced" << false << 1 << QStringLiteral("借貸未平.");
+    QTest::newRow("unbalanced, close box, yes") << "unbalanced" << true << 1 << QStringLiteral("借貸未平.");
+    QTest::newRow("remark only, Esc, no") << "remark" << false << 0 << QString();
+    QTest::newRow("remark only, Esc, yes")
+        << "remark" << false << 1 << QStringLiteral("所有行數的借貸數值不可相等於 0.");
+    QTest::newRow("picture only, close box, no") << "picture" << true << 0 << QString();
+    QTest::newRow("empty, Esc") << "empty" << false << -1 << QString();
+    QTest::newRow("empty, close box") << "empty" << true << -1 << QString();
+    QTest::newRow("just saved, Esc") << "saved" << false << -1 << QString();
+    QTest::newRow("just saved, close box") << "saved" << true << -1 << QString();
+}
+
+void GeneralLedgerFormTest::typedWorkAskedBeforeClosing()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, closeBox);
+    QFETCH(int, answer);
+    QFETCH(QString, refusal);
+    CompanyFixture f({.now = QDateTime(QDate(2024, 3, 15), QTime(9, 5)), .scriptedDialogs = true});
+
+    DialogDriver driver;
+    bool closed = false, stayedWithLines = false;
+    driver.next([&](QDialog* dlg) {
+        auto* form = qobject_cast<TGeneralLedgerForm*>(dlg);
+        QVERIFY(form);
+        if (typed != QLatin1String("empty")) {
+            DialogDriver::key(dlg, Qt::Key_Return); // date -> time
+            DialogDriver::key(dlg, Qt::Key_Return); // time -> remark
+            QCOMPARE(dlg->focusWidget(), form->remark);
+        }
+        if (typed == QLatin1String("picture")) {
+            QImage scan(40, 30, QImage::Format_RGB32);
+            scan.fill(Qt::gray);
+            form->Image->setPicture(scan);
+        } else if (typed != QLatin1String("empty")) {
+            DialogDriver::type(dlg, QStringLiteral("Rent June"));
+        }
+        if (typed == QLatin1String("balanced") || typed == QLatin1String("unbalanced") ||
+            typed == QLatin1String("saved")) {
+            DialogDriver::key(dlg, Qt::Key_Return); // remark -> code of line 1
+            typeCell(form, QStringLiteral("6100")); // -> description (the remark)
+            typeCell(form, QString());              // -> debit
+            typeCell(form, QStringLiteral("1,250.00+250"));
+            QCOMPARE(form->grid->cell(3, 1), QStringLiteral("1,500.00"));
+            typeCell(form, QStringLiteral("1210")); // line 2
+            typeCell(form, QString());              // -> debit
+            typeCell(form, QString());              // empty debit: the credit that balances, 1,500.00
+            QCOMPARE(form->grid->col(), 4);
+            if (typed == QLatin1String("unbalanced")) {
+                // The credit typed by hand and left in its editor: it counts as typed.
+                if (QLineEdit* editor = cellEditor(form->grid)) editor->selectAll();
+                DialogDriver::type(dlg, QStringLiteral("1,000.00"));
+            } else {
+                typeCell(form, QString());
+                QCOMPARE(form->balance->text(), QStringLiteral("0"));
+            }
+        }
+        if (typed == QLatin1String("saved")) {
+            DialogDriver::key(dlg, Qt::Key_F4);
+            QCOMPARE(form->remark->text(), QString());
+        }
+        if (answer >= 0) f.dialogs.answer(answer == 1);
+        const int questions = f.dialogs.asked.size();
+        closeForm(dlg, closeBox);
+        closed = !dlg->isVisible();
+        const QStringList asked = f.dialogs.texts().mid(questions);
+        if (answer < 0) {
+            QCOMPARE(asked, QStringList());
+        } else {
+            QVERIFY(!asked.isEmpty());
+            QCOMPARE(asked.first(), QStringLiteral("傳票尚未儲存, 儲存嗎?"));
+            QCOMPARE(f.dialogs.asked.at(questions).kind, ScriptedDialogs::Kind::YesNo);
+            QCOMPARE(asked.mid(1), refusal.isEmpty() ? QStringList() : QStringList{refusal});
+        }
+        if (!refusal.isEmpty()) {
+            // Refused: the form stays with what was typed.
+            stayedWithLines = !closed && form->remark->text() == QStringLiteral("Rent June") &&
+                              (typed == QLatin1String("remark") ||
+                               (form->grid->cell(0, 1) == QStringLiteral("6100") &&
+                                form->grid->cell(4, 2) == QStringLiteral("1,000.00")));
+            f.dialogs.answer(false);
+            closeForm(dlg, closeBox); // asked again; no leaves it
+            QVERIFY(!dlg->isVisible());
+        }
+    });
+    ScreenFactory::instance().open(screens::NewVoucher, nullptr);
+    QVERIFY(driver.ran);
+    QVERIFY(!driver.stillOpen);
+    QCOMPARE(closed, refusal.isEmpty());
+    if (!refusal.isEmpty()) QVERIFY(stayedWithLines);
+
+    db.rollback(); // nothing uncommitted counts
+    const bool stored = typed == QLatin1String("saved") || (answer == 1 && refusal.isEmpty());
+    QCOMPARE(voucherCount(), stored ? 1 : 0);
+    QCOMPARE(ledgerSettings().generalLedger, stored ? 2 : 1);
+    if (stored) checkTypedVoucher(QStringLiteral("Rent June"), 6100, 1210, 1500);
+}
+
+// A voucher opened from the list for a change closes unasked while nothing was changed, also after
+// walking its cells; a changed line asks: no leaves the stored voucher as it was, yes stores the change
+// and closes with OK (the list then shows it).
+void GeneralLedgerFormTest::changeAskedOnlyWhenChanged_data()
+{
+    QTest::addColumn<bool>("change");
+    QTest::addColumn<bool>("closeBox");
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("unchanged, Esc") << false << false << false;
+    QTest::newRow("unchanged, close box") << false << true << false;
+    QTest::newRow("changed, Esc, no") << true << false << false;
+    QTest::newRow("changed, close box, yes") << true << true << true;
+    QTest::newRow("changed, Esc, yes") << true << false << true;
+}
+
+void GeneralLedgerFormTest::changeAskedOnlyWhenChanged()
+{
+    QFETCH(bool, change);
+    QFETCH(bool, closeBox);
+    QFETCH(bool, yes);
+    CompanyFixture f({.now = QDateTime(QDate(2024, 3, 15), QTime(9, 5)), .scriptedDialogs = true});
+    const dbReference<GeneralLedger> stored =
+        storeVoucher(7, tavixTDateTime(2024, 3, 1, 10, 0, 0), QStringLiteral("Rent"),
+                     {{6100, 500, QStringLiteral("March")}, {1210, -500, QStringLiteral("March")}});
+    db.commit();
+
+    TGeneralLedgerForm form;
+    form.FillAccountTabs();
+    form.loadVoucher(stored);
+    DialogDriver driver;
+    driver.next([&](QDialog* dlg) {
+        form.grid->setFocus();
+        // Walking the cells changes nothing.
+        for (const auto& [row, col] : {std::pair{1, 3}, {2, 4}, {2, 1}, {1, 2}, {3, 0}}) {
+            const QRect cell = form.grid->visualRect(form.grid->model()->index(row, col));
+            QTest::mouseClick(form.grid->viewport(), Qt::LeftButton, {}, cell.center());
+        }
+        if (change) {
+            form.editCell(2, 1);
+            typeCell(&form, QStringLiteral("March and April")); // the description, then on to the debit
+        }
+        if (change) f.dialogs.answer(yes);
+        closeForm(dlg, closeBox);
+    });
+    const int result = form.exec();
+    QVERIFY(driver.ran);
+    QVERIFY(!driver.stillOpen);
+    QCOMPARE(f.dialogs.texts(), change ? QStringList{QStringLiteral("傳票尚未儲存, 儲存嗎?")} : QStringList());
+    QCOMPARE(result, int(change && yes ? QDialog::Accepted : QDialog::Rejected));
+    db.rollback();
+    const auto s = storedVoucher(7);
+    QVERIFY(s.found);
+    QCOMPARE(voucherCount(), 1);
+    QCOMPARE(std::get<1>(s.lines[0]), change && yes ? QStringLiteral("March and April") : QStringLiteral("March"));
+    QCOMPARE(std::get<2>(s.lines[0]), 500.0);
+}
+
+// A save whose commit fails (here a deferred check of the file refuses the commit) is said and
+// rolled back, and the form keeps the typed voucher: F4 again stores it once, Esc no longer asks.
+void GeneralLedgerFormTest::failedCommitKeepsTheTypedVoucher()
+{
+    CompanyFixture f({.now = QDateTime(QDate(2024, 3, 15), QTime(9, 5)), .scriptedDialogs = true});
+    db.exec("CREATE TABLE Held(account INTEGER REFERENCES AccCat(oid) DEFERRABLE INITIALLY DEFERRED)");
+    db.commit();
+
+    DialogDriver driver;
+    driver.next([&](QDialog* dlg) {
+        auto* form = qobject_cast<TGeneralLedgerForm*>(dlg);
+        QVERIFY(form);
+        form->remark->setFocus();
+        DialogDriver::type(dlg, QStringLiteral("Rent June"));
+        DialogDriver::key(dlg, Qt::Key_Return);
+        typeCell(form, QStringLiteral("6100"));
+        typeCell(form, QString());
+        typeCell(form, QStringLiteral("500.00"));
+        typeCell(form, QStringLiteral("1210"));
+        typeCell(form, QString());
+        typeCell(form, QString()); // the credit that balances
+        typeCell(form, QString());
+        db.exec("INSERT INTO Held VALUES (999999)"); // the next commit fails
+        DialogDriver::key(dlg, Qt::Key_F4);
+        QCOMPARE(f.dialogs.texts(ScriptedDialogs::Kind::Info).size(), 1); // the failure, said
+        QCOMPARE(form->id->text(), QStringLiteral("1"));
+        QCOMPARE(form->remark->text(), QStringLiteral("Rent June"));
+        QCOMPARE(form->grid->cell(0, 2), QStringLiteral("1210"));
+        QCOMPARE(form->grid->cell(4, 2), QStringLiteral("500.00"));
+        QCOMPARE(form->balance->text(), QStringLiteral("0"));
+        QCOMPARE(voucherCount(), 0);
+        DialogDriver::key(dlg, Qt::Key_F4); // the books took the rollback: this one commits
+        QCOMPARE(form->id->text(), QStringLiteral("2"));
+        DialogDriver::key(dlg, Qt::Key_Escape);
+    });
+    ScreenFactory::instance().open(screens::NewVoucher, nullptr);
+    QVERIFY(driver.ran);
+    QVERIFY(!driver.stillOpen);
+    QCOMPARE(f.dialogs.texts(ScriptedDialogs::Kind::YesNo), QStringList());
+    db.rollback();
+    QCOMPARE(voucherCount(), 1);
+    const auto s = storedVoucher(1);
+    QCOMPARE(s.header.remark, QStringLiteral("Rent June"));
+    QCOMPARE(s.lines.size(), 2);
+    QCOMPARE(s.lines[1], std::make_tuple(1210, QStringLiteral("Rent June"), -500.0));
 }
 
 QTEST_MAIN(GeneralLedgerFormTest)
