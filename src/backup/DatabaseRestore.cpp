@@ -106,7 +106,11 @@ bool applyJournal(const QString& images, const QString& staging, const QStringLi
     return true;
 }
 
+DatabaseRestore::TakenEffectObserver takenEffectObserver = nullptr;
+
 } // namespace
+
+void DatabaseRestore::setTakenEffectObserver(TakenEffectObserver observer) { takenEffectObserver = observer; }
 
 QString DatabaseRestore::check(const QString& path)
 {
@@ -284,6 +288,7 @@ DatabaseRestore::Result DatabaseRestore::run(TBackupFile& reader, const QString&
         return refuse(QStringLiteral("無法取代資料庫: %1").arg(why));
     }
     // The restore has taken effect: the pictures follow (or, should that fail, at the next start).
+    if (takenEffectObserver) takenEffectObserver();
     if (holdsPictures) result.pictures = int(pictures.size());
     if (withPictures) {
         staging->setAutoRemove(false);

@@ -41,4 +41,8 @@ public:
     // did not (at the start, before the data folder's leftover temporaries go). False with the picture
     // and why when a step fails (its journal kept for the next run).
     static bool finishPictures(const QString& dataFolder, QString* error = nullptr);
+    // Called once restored books took their place, before their pictures follow: a test stops the
+    // program there. Null, the default: nobody watches.
+    using TakenEffectObserver = void (*)();
+    static void setTakenEffectObserver(TakenEffectObserver observer);
 };

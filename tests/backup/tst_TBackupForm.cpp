@@ -790,6 +790,53 @@ private Q_SLOTS:
         QCOMPARE(readFileBytes(f->path()), before);
     }
 
+    // A restore killed (kill -9) while it reads the pictures leaves books and pictures as they were; one
+    // killed right after its books took their place leaves the pictures to the next start, which puts
+    // the archive's in place. Either way the start leaves no staging behind.
+    void killedRestoreOfPictures_data()
+    {
+        QTest::addColumn<QString>("when");
+        QTest::newRow("reading the pictures") << "reading";
+        QTest::newRow("after the books") << "after";
+    }
+    void killedRestoreOfPictures()
+    {
+        QFETCH(QString, when);
+        storePictured(5, Qt::red);
+        storePictured(12, Qt::blue);
+        const QString images = f->dataFolder() + QStringLiteral("/images");
+        const QMap<QString, QByteArray> atBackup = contentsOf(images);
+        const QString archive = places.filePath(QStringLiteral("kill.tbf"));
+        TBackupFile w;
+        QVERIFY(BackupPlan::writeDatabaseArchive(w, archive, nullptr));
+        QVERIFY(QFile::remove(images + QStringLiteral("/5.jpg")));
+        storePictured(30, Qt::green);
+        const QMap<QString, QByteArray> later = contentsOf(images);
+        const QString path = f->path();
+        f->close();
+        const QByteArray books = readFileBytes(path);
+        std::unique_ptr<QProcess> child(startChild("LUMORA_PICTURES_CHILD", when + '|' + path + '|' + archive));
+        QVERIFY(child->waitForFinished(60000));
+        QCOMPARE(child->exitStatus(), QProcess::CrashExit);
+        const QStringList staging = QDir(images).entryList({QStringLiteral(".lumora-restore-images-*")},
+                                                          QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+        QCOMPARE(staging.size(), 1);
+        if (when == QLatin1String("reading")) QCOMPARE(readFileBytes(path), books);
+
+        // The start.
+        QVERIFY(DatabaseRestore::finishPictures(f->dataFolder()));
+        removeLeftoverTemporaries(f->dataFolder());
+        QVERIFY(f->reopen());
+        if (when == QLatin1String("reading")) {
+            QCOMPARE(contentsOf(images), later);
+            QCOMPARE(voucherCount(), 3);
+        } else {
+            QCOMPARE(contentsOf(images), atBackup);
+            QCOMPARE(voucherCount(), 2);
+        }
+        QCOMPARE(named(f->dataFolder(), ".lumora-"), QStringList());
+    }
+
     // The restored books keep the permissions of the file they replace (a shared office folder's
     // other accounts keep reading them).
     void restoreKeepsPermissions_data()
@@ -879,6 +926,25 @@ static int killedChild(const QString& spec)
     return 3;
 }
 
+// The child of killedRestoreOfPictures: a restore of the books with their pictures killed (kill -9)
+// while it reads the first picture, or right after the books took their place.
+static int picturesChild(const QString& spec)
+{
+    const QStringList parts = spec.split(QLatin1Char('|'));
+    const QFileInfo dbFile(parts[1]);
+    setDataFolder(dbFile.absolutePath());
+    if (!db.open(dbFile.completeBaseName(), dbFile.absoluteFilePath())) return 2;
+    TBackupFile file;
+    if (parts[0] == QLatin1String("reading"))
+        file.OnProgress = [](TBackupFile*, const QString& name, TPercentage, bool&) {
+            if (name.endsWith(QLatin1String(".jpg"))) std::raise(SIGKILL);
+        };
+    else
+        DatabaseRestore::setTakenEffectObserver([] { std::raise(SIGKILL); });
+    DatabaseRestore::run(file, parts[2], dbFile.absolutePath());
+    return 3;
+}
+
 // The child of fullDiskSaysWhy: a manual backup into the folder, or a daily one with the folder as
 // location one, through the screen; prints what it said and what is left in the folder.
 static int fullDiskChild(const QString& spec)
@@ -918,6 +984,8 @@ int main(int argc, char** argv)
     if (!child.isEmpty()) return restoreChild(QString::fromUtf8(child));
     if (qEnvironmentVariableIsSet("LUMORA_KILLED_CHILD"))
         return killedChild(qEnvironmentVariable("LUMORA_KILLED_CHILD"));
+    if (qEnvironmentVariableIsSet("LUMORA_PICTURES_CHILD"))
+        return picturesChild(qEnvironmentVariable("LUMORA_PICTURES_CHILD"));
     if (qEnvironmentVariableIsSet("LUMORA_FULL_CHILD")) return fullDiskChild(qEnvironmentVariable("LUMORA_FULL_CHILD"));
     tst_TBackupForm t;
     return QTest::qExec(&t, argc, argv);
