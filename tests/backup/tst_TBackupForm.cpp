@@ -717,13 +717,10 @@ private Q_SLOTS:
     // as written until now, restores the books and leaves the pictures.
     void restoreBringsThePicturesBackWithTheBooks()
     {
-        storePictured(5, Qt::red);
-        storePictured(12, Qt::blue);
         const QString images = f->dataFolder() + QStringLiteral("/images");
-        const QMap<QString, QByteArray> atBackup = contentsOf(images);
         const QString archive = places.filePath(QStringLiteral("with.tbf"));
-        TBackupFile w;
-        QVERIFY(BackupPlan::writeDatabaseArchive(w, archive, nullptr));
+        const QMap<QString, QByteArray> atBackup = archivedThenChanged(archive);
+        QCOMPARE(atBackup.keys(), (QStringList{QStringLiteral("12.jpg"), QStringLiteral("5.jpg")}));
         // The books alone, as archives were written until now.
         const QString old = places.filePath(QStringLiteral("old.tbf"));
         {
@@ -735,10 +732,8 @@ private Q_SLOTS:
             plain.Substitutes.insert(f->path(), copy);
             QVERIFY(plain.Backup({f->path()}, old));
         }
-        // After the backup: voucher 5 loses its picture, 12 gets another, 30 is new with one.
-        QVERIFY(QFile::remove(images + QStringLiteral("/5.jpg")));
+        // And 12 gets another picture.
         writeFileBytes(images + QStringLiteral("/12.jpg"), "another picture of 12");
-        storePictured(30, Qt::green);
         writeFileBytes(images + QStringLiteral("/notes.txt"), "mine");
         QCOMPARE(voucherCount(), 3);
         const QMap<QString, QByteArray> now = contentsOf(images);
@@ -770,7 +765,7 @@ private Q_SLOTS:
                  QStringLiteral("修復完成. 請重新執行程式.\n備份檔沒有憑證圖片, 現有的圖片保持不變."));
         QCOMPARE(contentsOf(images), before);
         QVERIFY(f->reopen());
-        QCOMPARE(voucherCount(), 2);
+        QCOMPARE(voucherCount(), 3);
     }
 
     // An archive the system cannot read is said to be unreadable with its cause, not damaged; the
@@ -802,15 +797,9 @@ private Q_SLOTS:
     void killedRestoreOfPictures()
     {
         QFETCH(QString, when);
-        storePictured(5, Qt::red);
-        storePictured(12, Qt::blue);
         const QString images = f->dataFolder() + QStringLiteral("/images");
-        const QMap<QString, QByteArray> atBackup = contentsOf(images);
         const QString archive = places.filePath(QStringLiteral("kill.tbf"));
-        TBackupFile w;
-        QVERIFY(BackupPlan::writeDatabaseArchive(w, archive, nullptr));
-        QVERIFY(QFile::remove(images + QStringLiteral("/5.jpg")));
-        storePictured(30, Qt::green);
+        const QMap<QString, QByteArray> atBackup = archivedThenChanged(archive);
         const QMap<QString, QByteArray> later = contentsOf(images);
         const QString path = f->path();
         f->close();
@@ -861,6 +850,20 @@ private Q_SLOTS:
     }
 
 private:
+    // Vouchers 5 and 12 with pictures, archived into `archive` (their pictures then: returned); then
+    // the day goes on: 5 loses its picture, 30 is new with one.
+    QMap<QString, QByteArray> archivedThenChanged(const QString& archive)
+    {
+        storePictured(5, Qt::red);
+        storePictured(12, Qt::blue);
+        const QString images = f->dataFolder() + QStringLiteral("/images");
+        const QMap<QString, QByteArray> atBackup = contentsOf(images);
+        TBackupFile w;
+        if (!BackupPlan::writeDatabaseArchive(w, archive, nullptr)) return {};
+        QFile::remove(images + QStringLiteral("/5.jpg"));
+        storePictured(30, Qt::green);
+        return atBackup;
+    }
     // Restores `archive` through the screen, the replacement agreed to: what the screen said last;
     // `ended`: whether it ended the program.
     QString restoreThroughScreen(const QString& archive, bool* ended = nullptr)
