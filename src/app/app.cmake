@@ -9,4 +9,4 @@ add_library(lumora_app STATIC
   ${CMAKE_CURRENT_LIST_DIR}/TMainForm.h ${CMAKE_CURRENT_LIST_DIR}/TMainForm.cpp)
 target_include_directories(lumora_app PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(lumora_app PUBLIC lumora_shell lumora_store lumora_ledger_accounts_rules
-  lumora_ledger_vouchers_rules lumora_parties_rules lumora_platform_instance lumora_platform_files Qt6::Widgets)
+  lumora_ledger_vouchers_rules lumora_parties_rules lumora_platform_instance lumora_platform_files lumora_shell_backup_rules Qt6::Widgets)

@@ -15,6 +15,8 @@
 #include <cstring>
 #include <vector>
 
+#include <unistd.h>
+
 #include "platform/AtomicFile.h"
 #include "platform/ProgramTemporary.h"
 
@@ -100,10 +102,35 @@ qint32 fromLe32(const char* p)
     return qint32(quint32(u[0]) | quint32(u[1]) << 8 | quint32(u[2]) << 16 | quint32(u[3]) << 24);
 }
 
+// The archive cannot be read (a disk pulled out, a read error): said with the system's cause, never
+// as damage, since the archive itself may be whole.
+[[noreturn]] void unreadable(QIODevice* dev, int errnum)
+{
+    const auto* file = qobject_cast<QFileDevice*>(dev);
+    const QString cause = fileErrorCause(errnum);
+    throw Abort{TBackupFile::errReadArchive, file ? QStringLiteral("無法讀取備份檔 %1: %2").arg(native(file->fileName()), cause)
+                                                  : QStringLiteral("無法讀取備份檔: %1").arg(cause)};
+}
+
+// A short read is damage when the archive ends there, unreadable when the device reported an error.
+[[noreturn]] void shortRead(QIODevice* dev, int errnum)
+{
+    const auto* file = qobject_cast<QFileDevice*>(dev);
+    if (file && file->error() != QFileDevice::NoError) unreadable(dev, errnum ? errnum : EIO);
+    damaged("檔案不完整");
+}
+
 QByteArray readExact(QIODevice* dev, qint64 n)
 {
-    QByteArray b = dev->read(n);
-    if (b.size() != n) damaged("檔案不完整");
+    QByteArray b(n, Qt::Uninitialized);
+    qint64 got = 0;
+    while (got < n) {
+        errno = 0;
+        const qint64 r = dev->read(b.data() + got, n - got);
+        if (r < 0) unreadable(dev, errno ? errno : EIO);
+        if (r == 0) shortRead(dev, errno);
+        got += r;
+    }
     return b;
 }
 
@@ -112,13 +139,17 @@ qint32 readI32(QIODevice* dev) { return fromLe32(readExact(dev, 4).constData());
 void skipExact(QIODevice* dev, qint64 n)
 {
     if (!dev->isSequential()) {
-        if (dev->pos() + n > dev->size() || !dev->seek(dev->pos() + n)) damaged("檔案不完整");
+        if (dev->pos() + n > dev->size()) damaged("檔案不完整");
+        errno = 0;
+        if (!dev->seek(dev->pos() + n)) unreadable(dev, errno ? errno : EIO);
         return;
     }
     char buf[4096];
     while (n > 0) {
+        errno = 0;
         const qint64 got = dev->read(buf, qMin<qint64>(n, sizeof buf));
-        if (got <= 0) damaged("檔案不完整");
+        if (got < 0) unreadable(dev, errno ? errno : EIO);
+        if (got == 0) shortRead(dev, errno);
         n -= got;
     }
 }
@@ -254,8 +285,9 @@ void TBackupFile::expandBackupList(const QString& line, const QString& archive)
     const QDir folder = maskInfo.absoluteDir();
     auto take = [&](const QString& path) {
         const QString abs = QFileInfo(path).absoluteFilePath();
-        if (abs == archive || m_list.contains(abs)) return;
+        if (abs == archive || m_listed.contains(abs)) return;
         m_list << abs;
+        m_listed.insert(abs);
     };
     if (recurse) {
         const QStringList dirs =
@@ -432,6 +464,7 @@ bool TBackupFile::runBackup(const QStringList& files, const QString& archive, QI
     m_busy = true;
     m_continue = true;
     m_list.clear();
+    m_listed.clear();
     m_volumes.clear();
     m_stored = 0;
     m_total = m_done = m_written = 0;
@@ -470,7 +503,8 @@ bool TBackupFile::runBackup(const QStringList& files, const QString& archive, QI
             m_total += text.size();
             items.push_back({kFileList, fid->fileName()});
         }
-        for (const QString& f : std::as_const(m_list)) items.push_back({f.trimmed().toUtf8(), Substitutes.value(f, f)});
+        for (const QString& f : std::as_const(m_list))
+            items.push_back({StoredNames.value(f, f.trimmed()).toUtf8(), Substitutes.value(f, f)});
 
         w.openVolume();
         // A folder that cannot be written says so first.
@@ -623,12 +657,16 @@ bool TBackupFile::runRestore(const QString& archive, const QString& folderIn, QI
     m_continue = true;
     m_total = m_done = 0;
     m_current.clear();
+    m_title.clear();
+    m_entry.clear();
     if (!streamMode && !QFileInfo(archive).isFile()) return false;
     std::unique_ptr<QFile> volumeFile;
     QIODevice* src = stream;
+    // Unbuffered: a failing read reaches the reader with the system's cause.
+    const QIODevice::OpenMode reading = QIODevice::ReadOnly | QIODevice::Unbuffered;
     if (!streamMode) {
         volumeFile = std::make_unique<QFile>(archive);
-        if (!volumeFile->open(QIODevice::ReadOnly)) {
+        if (!volumeFile->open(reading)) {
             fail(errReadArchive, cannotRead(archive, errno));
             MessageError(m_error);
             return false;
@@ -651,9 +689,11 @@ bool TBackupFile::runRestore(const QString& archive, const QString& folderIn, QI
         if (!pending.file->flush()) throw Abort{errReadFile, cannotWriteFile(pending.target, errno)};
         const QDateTime when = fromFatDateTime(quint32(pending.date));
         if (when.isValid()) pending.file->setFileTime(when, QFileDevice::FileModificationTime);
-        pending.file->close();
         QString why;
-        if (!pending.temp->sync(&why))
+        if (!pending.temp && ::fsync(pending.file->handle()) != 0)
+            throw Abort{errReadFile, cannotWriteFile(pending.target, errno)};
+        pending.file->close();
+        if (pending.temp && !pending.temp->sync(&why))
             throw Abort{errReadFile, cannotWriteFile(pending.target, why)};
         pending.file.reset();
         done.push_back(std::move(pending));
@@ -663,7 +703,7 @@ bool TBackupFile::runRestore(const QString& archive, const QString& folderIn, QI
     try {
         const qint32 titleLength = readI32(src);
         if (titleLength < 0 || titleLength > kMaxName) damaged("標題的長度不可能");
-        readExact(src, titleLength);
+        m_title = decodeText(readExact(src, titleLength));
         m_total = quint32(readI32(src));
         m_fileCount = readI32(src);
         while (m_continue) {
@@ -696,7 +736,7 @@ bool TBackupFile::runRestore(const QString& archive, const QString& folderIn, QI
                 }
                 if (!m_continue) break;
                 volumeFile = std::make_unique<QFile>(next);
-                if (!volumeFile->open(QIODevice::ReadOnly)) throw Abort{errReadArchive, cannotRead(next, errno)};
+                if (!volumeFile->open(reading)) throw Abort{errReadArchive, cannotRead(next, errno)};
                 src = volumeFile.get();
                 DeCompress(src, pendingWrites ? pending.file.get() : nullptr, pendingWrites);
                 continue;
@@ -724,7 +764,9 @@ bool TBackupFile::runRestore(const QString& archive, const QString& folderIn, QI
             case rmExisting: doRestore = exists; break;
             case rmExistingNewer: doRestore = exists && theirs < quint32(date); break;
             }
+            m_entry = name;
             if (OnRestoreFile) OnRestoreFile(this, target, date, doRestore);
+            m_entry.clear();
             const QFileInfo targetInfo(target);
             if (doRestore && !QDir().mkpath(targetInfo.absolutePath())) doRestore = false;
             if (doRestore && targetInfo.isDir()) throw Abort{errReadFile, cannotWriteFile(target, EISDIR)};
@@ -732,12 +774,15 @@ bool TBackupFile::runRestore(const QString& archive, const QString& folderIn, QI
                 DeCompress(src, nullptr, false);
                 continue;
             }
-            auto temp = std::make_unique<ProgramTemporary>();
-            QString why;
-            if (!temp->create(targetInfo.absolutePath(), ProgramTemporary::Restore, targetInfo.fileName(), &why))
-                throw Abort{errReadFile, cannotWriteFile(target, why)};
+            std::unique_ptr<ProgramTemporary> temp;
+            if (!WriteInPlace) {
+                temp = std::make_unique<ProgramTemporary>();
+                QString why;
+                if (!temp->create(targetInfo.absolutePath(), ProgramTemporary::Restore, targetInfo.fileName(), &why))
+                    throw Abort{errReadFile, cannotWriteFile(target, why)};
+            }
             pending = PendingFile{target, std::move(temp), date, nullptr};
-            pending.file = std::make_unique<QFile>(pending.temp->path());
+            pending.file = std::make_unique<QFile>(pending.temp ? pending.temp->path() : target);
             if (!pending.file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
                 throw Abort{errReadFile, cannotWriteFile(target, errno)};
             pendingWrites = true;
@@ -756,7 +801,7 @@ bool TBackupFile::runRestore(const QString& archive, const QString& folderIn, QI
     volumeFile.reset();
     for (PendingFile& f : done) {
         QString why;
-        if (m_error == 0 && m_continue && !f.temp->renameTo(f.target, &why))
+        if (m_error == 0 && m_continue && f.temp && !f.temp->renameTo(f.target, &why))
             fail(errReadFile, cannotWriteFile(f.target, why));
         if (m_error == 0 && m_continue) ++m_stored;
     }

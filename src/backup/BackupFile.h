@@ -17,8 +17,9 @@
 //
 // Hardened against hostile archives: every length is checked before it is used (titles and names
 // 1..4096 bytes, raw pieces 1..16384, compressed ones within zlib's bound and inflating to exactly one
-// whole stream of at most 16384 bytes), a read error or early end is an error code, and a name never
-// leads outside the restore folder. Restored files are written under temporary names and renamed
+// whole stream of at most 16384 bytes), an early end is an error code, and a name never leads outside
+// the restore folder. An archive whose bytes are wrong or cut short is "damaged"; one the system cannot
+// read (a disk pulled out, a read error) is "unreadable" with the system's cause, never damaged. Restored files are written under temporary names and renamed
 // over their targets only once the archive was read to its end field; an archive is written under
 // temporary names and renamed over the archive (and its volumes) only after its end field is on
 // disk, so a failed or cancelled backup leaves an older archive as it was. The temporary names are
@@ -31,6 +32,7 @@
 
 #include <QDateTime>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -109,6 +111,11 @@ public:
     // A listed path whose bytes and date come from another file (a database's snapshot stored under
     // the database's own name).
     QMap<QString, QString> Substitutes;
+    // A listed path stored under another name (a voucher picture as "images/<n>.jpg").
+    QMap<QString, QString> StoredNames;
+    // Restored files are written straight to their targets, not under temporary names: the targets
+    // are the caller's own temporaries, which it puts in place (and removes after a failure) itself.
+    bool WriteInPlace = false;
 
     // ---- operations ------------------------------------------------------------------------
     bool Backup(const QStringList& files, const QString& archive);
@@ -131,6 +138,10 @@ public:
     qint64 totalBytes() const { return m_total; }
     qint32 fileCount() const { return m_fileCount; }
     int storedCount() const { return m_stored; }
+    // The title of the archive the last Restore read.
+    const QString& archiveTitle() const { return m_title; }
+    // While OnRestoreFile decides: the entry's name as stored.
+    const QString& entryName() const { return m_entry; }
     // The working list of the last Backup: every file it meant to store, in order.
     const QStringList& workingList() const { return m_list; }
     // The volumes written by the last successful Backup, first to last.
@@ -158,10 +169,13 @@ private:
     qint64 m_done = 0;
     qint64 m_written = 0;
     QString m_current;
+    QString m_title;
+    QString m_entry;
     qint32 m_fileCount = 0;
     qint64 m_cap = -1; // most bytes DeCompress may write (the file-ID list), -1: no limit
     int m_stored = 0;
     QStringList m_list;
+    QSet<QString> m_listed; // m_list as a set: a long list is checked for a second naming at once
     QStringList m_volumes;
     std::unique_ptr<struct TBackupZlib> m_zlib;
 };

@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
 
 #include "platform/ProgramTemporary.h"
 #include "backup/BackupFile.h"
@@ -77,13 +80,43 @@ bool BackupPlan::writeDatabaseArchive(TBackupFile& file, const QString& archive,
     if (!ok) {
         why = cannotCopy(osError ? fileErrorCause(osError) : QStringLiteral("帳簿無法讀取"));
     } else {
+        // The pictures beside the books, read after the snapshot: a picture reaches images/ only after
+        // its voucher's commit, so every voucher of the snapshot finds its picture here.
+        QStringList files{dbPath};
+        for (const QString& picture : picturesIn(folder + QStringLiteral("/images"))) {
+            files << picture;
+            file.StoredNames.insert(picture, QStringLiteral("images/") + QFileInfo(picture).fileName());
+        }
+        const QString title = file.BackupTitle;
+        file.BackupTitle = picturesTitle();
         file.Substitutes.insert(dbPath, snapshot.path());
-        ok = file.Backup({dbPath}, archive);
+        ok = file.Backup(files, archive);
         file.Substitutes.remove(dbPath);
+        file.StoredNames.clear();
+        file.BackupTitle = title;
         if (!ok) why = file.stopped() && file.errorCode() == 0 ? QString() : file.errorDetail();
     }
     if (reason) *reason = why;
     return ok;
+}
+
+bool BackupPlan::isPictureName(const QString& fileName)
+{
+    static const QRegularExpression picture(QStringLiteral("^-?[0-9]+\\.jpg$"));
+    return picture.match(fileName).hasMatch();
+}
+
+QStringList BackupPlan::picturesIn(const QString& folder)
+{
+    const QDir dir(folder);
+    QList<std::pair<qint64, QString>> found;
+    for (const QString& name : dir.entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::NoSort))
+        if (isPictureName(name)) found.append({name.chopped(4).toLongLong(), name});
+    std::sort(found.begin(), found.end());
+    QStringList out;
+    out.reserve(found.size());
+    for (const auto& [number, name] : found) out << dir.absoluteFilePath(name);
+    return out;
 }
 
 BackupSettingsCheck::Refusal BackupSettingsCheck::check(const BackupSettings& s)

@@ -6,6 +6,10 @@
 // An archive goes to `<folder>/<name><slot>.tbf` (daily) or `<name><slot>T.tbf` (on exit) in each
 // chosen location that exists; when none of them got a copy, to the data folder. The day is marked
 // done and the slot advanced only when at least one copy was written.
+//
+// Every archive holds the books and the voucher pictures beside them: the books under their absolute
+// path, each picture `images/<number>.jpg` under that relative name, and the title picturesTitle(),
+// which tells a restore that the archive holds every picture the books had.
 
 #include <QDate>
 #include <QString>
@@ -33,9 +37,17 @@ public:
     static void markExit(BackupRecord& r);
 
     // Writes the open database (`db`, committed first by the caller) into `archive` through `file`:
-    // a snapshot taken with the SQLite backup API, stored under the database's own absolute path.
-    // False with the reason (the snapshot or the archive failed; the component's error code set).
+    // a snapshot taken with the SQLite backup API, stored under the database's own absolute path,
+    // then the pictures of its images folder. False with the reason (the snapshot or the archive
+    // failed; the component's error code set).
     static bool writeDatabaseArchive(TBackupFile& file, const QString& archive, QString* reason);
+
+    // The title of an archive that holds the books' pictures (archives titled otherwise hold the books alone).
+    static QString picturesTitle() { return QStringLiteral("Backup Tavix images"); }
+    // The name of a voucher's picture in the images folder: "<number>.jpg".
+    static bool isPictureName(const QString& fileName);
+    // The pictures in `folder` (absolute paths, by number).
+    static QStringList picturesIn(const QString& folder);
 };
 
 // The checks the backup screen runs when it closes, first failure first.

@@ -47,6 +47,8 @@ TBackupForm::TBackupForm(QWidget* owner) : TSForm(owner)
     MessageText(backupKeys::NoFile, QStringLiteral("檔案不存在."));
     MessageText(backupKeys::RepairQuestion, QStringLiteral("修復會取代現有的資料庫, 確定嗎?"));
     MessageText(backupKeys::Repaired, QStringLiteral("修復完成. 請重新執行程式."));
+    MessageText(backupKeys::NoPictures, QStringLiteral("備份檔沒有憑證圖片, 現有的圖片保持不變."));
+    MessageText(backupKeys::PicturesLater, QStringLiteral("憑證圖片下次開啟帳簿時才放回: "));
     MessageText(backupKeys::RepairFailed, QStringLiteral("修復失敗. 帳簿保持不變, 可以繼續使用."));
     MessageText(backupKeys::RepairFailedClosed,
                 QStringLiteral("修復失敗. 帳簿保持不變, 但無法重新開啟, 請重新執行程式."));
@@ -386,7 +388,10 @@ void TBackupForm::restoreClick()
         if (lost) ProgramEnd::current().end(0);
         return;
     }
-    showInfo(text(backupKeys::Repaired), this);
+    QString said = text(backupKeys::Repaired);
+    if (r.pictures < 0) said += QLatin1Char('\n') + text(backupKeys::NoPictures);
+    if (!r.picturesPending.isEmpty()) said += QLatin1Char('\n') + text(backupKeys::PicturesLater) + r.picturesPending;
+    showInfo(said, this);
     ProgramEnd::current().end(0);
 }
 

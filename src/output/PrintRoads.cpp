@@ -17,6 +17,7 @@ namespace PrintRoads {
 
 namespace {
 const char* const noPrinterText = "沒有可用的印表機, 請選擇印表機或輸出PDF.";
+const char* const goneText = "印表機已不存在, 請選擇另一部印表機或輸出PDF: ";
 const char* const rangeText = "列印頁數不正確.";
 const char* const failText = "列印失敗: ";
 const char* const pdfFailText = "PDF 輸出失敗: ";
@@ -25,6 +26,7 @@ const char* const pdfFailText = "PDF 輸出失敗: ";
 void registerMessages(TSForm& form)
 {
     form.MessageText(printRoadKeys::NoPrinter, QString::fromUtf8(noPrinterText));
+    form.MessageText(printRoadKeys::PrinterGone, QString::fromUtf8(goneText));
     form.MessageText(printRoadKeys::PageRange, QString::fromUtf8(rangeText));
     form.MessageText(printRoadKeys::PrintFailed, QString::fromUtf8(failText));
     form.MessageText(printRoadKeys::PdfFailed, QString::fromUtf8(pdfFailText));
@@ -58,13 +60,14 @@ bool print(TSForm& form, const PageDocument& doc, const QString& printer, const 
     QApplication::restoreOverrideCursor();
     switch (out.status) {
     case PrintStatus::Ok: return true;
-    case PrintStatus::NoPrinter:
-    case PrintStatus::UnknownPrinter: return say(printRoadKeys::NoPrinter, noPrinterText);
+    case PrintStatus::NoPrinter: return say(printRoadKeys::NoPrinter, noPrinterText);
+    case PrintStatus::UnknownPrinter: return say(printRoadKeys::PrinterGone, goneText, printer);
     case PrintStatus::BadRange:
     case PrintStatus::EmptyDocument: return say(printRoadKeys::PageRange, rangeText);
     case PrintStatus::Failed: break;
     }
-    return say(printRoadKeys::PrintFailed, failText, out.detail);
+    // The device's own reason is the system's English: the printer is named instead.
+    return say(printRoadKeys::PrintFailed, failText, printer + QStringLiteral(": 印表機不接受列印工作"));
 }
 
 bool savePdf(TSForm& form, const PageDocument& doc, const QString& fileExistsKey, const QString& fileExistsText)

@@ -19,6 +19,7 @@ namespace PrintRoads {
 // The keys of the messages registerMessages adds to a screen.
 namespace printRoadKeys {
 inline constexpr QLatin1String NoPrinter("NO_PRINTER"); // no printer to print on
+inline constexpr QLatin1String PrinterGone("PRINTER_GONE"); // the chosen printer was removed (its name follows)
 inline constexpr QLatin1String PageRange("PAGE_RANGE"); // the typed pages are no range
 inline constexpr QLatin1String PrintFailed("PRINT_FAIL");
 inline constexpr QLatin1String PdfFailed("PDF_FAIL");
@@ -33,7 +34,8 @@ void fillPrinters(QComboBox& list, bool firstWhenNoDefault);
 
 // Prints pages fromText..toText (typed numbers) of the document on the named printer. A `to`
 // above the page count prints to the last page. Shows the screen's message and returns false when
-// there is no printer, the range is not valid or the printer refused the job.
+// there is no printer, the chosen one is no longer there (named), the range is not valid or the
+// printer refused the job (named).
 bool print(TSForm& form, const PageDocument& doc, const QString& printer, const QString& fromText,
            const QString& toText);
 

@@ -50,8 +50,15 @@ QString fileErrorCause(int errnum)
     case ETXTBSY:
     case EWOULDBLOCK: return QStringLiteral("檔案正被使用");
     case EXDEV: return QStringLiteral("不在同一磁碟");
+    case ENOTCONN:
+    case ENODEV:
+    case ENXIO:
+    case ENOMEDIUM:
+    case ESTALE:
+    case ETIMEDOUT:
+    case EHOSTDOWN: return QStringLiteral("磁碟已移除或無法連線");
     case 0: return QStringLiteral("原因不明");
-    default: return QStringLiteral("系統錯誤代碼 %1").arg(errnum);
+    default: return QStringLiteral("系統無法完成這個檔案操作");
     }
 }
 

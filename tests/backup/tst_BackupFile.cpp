@@ -2,6 +2,7 @@
 // over volumes, its file list, and hostile archives: truncated, bit-flipped, with impossible lengths
 // and names that lead out of the folder.
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -14,6 +15,10 @@
 
 #include <zlib.h>
 
+#include <cerrno>
+#include <cstring>
+
+#include "TbfReader.h"
 #include "TestFiles.h"
 #include "backup/BackupFile.h"
 
@@ -49,17 +54,6 @@ QByteArray le(qint32 v)
     return b;
 }
 
-QJsonObject pythonRead(const QString& archive)
-{
-    QProcess p;
-    p.start(kPython, {kTbf, QStringLiteral("read"), archive});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-        qWarning() << p.readAllStandardError();
-        return {};
-    }
-    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
-}
-
 bool pythonWrite(const QStringList& args)
 {
     QProcess p;
@@ -67,11 +61,6 @@ bool pythonWrite(const QStringList& args)
     const bool ok = p.waitForFinished(60000) && p.exitCode() == 0;
     if (!ok) qWarning() << p.readAllStandardError();
     return ok;
-}
-
-QString sha256(const QByteArray& b)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(b, QCryptographicHash::Sha256).toHex());
 }
 
 // A hand-made archive: header, then whatever the case puts after it.
@@ -87,6 +76,33 @@ QByteArray packed(const QByteArray& data)
     return out;
 }
 
+// A stream that gives its bytes up to a point and then fails as a pulled-out disk does.
+class FailingStream : public QIODevice {
+public:
+    FailingStream(QByteArray bytes, qint64 failAt) : m_bytes(std::move(bytes)), m_failAt(failAt) {}
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char* data, qint64 max) override
+    {
+        const qint64 pos = m_read;
+        if (pos >= m_failAt) {
+            errno = ENOTCONN;
+            return -1;
+        }
+        const qint64 n = qMin(max, m_failAt - pos);
+        std::memcpy(data, m_bytes.constData() + pos, size_t(n));
+        m_read += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+    qint64 m_failAt;
+    qint64 m_read = 0;
+};
+
 } // namespace
 
 class tst_BackupFile : public QObject {
@@ -98,6 +114,17 @@ class tst_BackupFile : public QObject {
     {
         writeFileBytes(path(name), bytes);
         return path(name);
+    }
+    // `data` as `<stem>.tav` in an archive of two volumes in the folder `stem`: the volumes.
+    QStringList twoVolumes(const QString& stem, const QByteArray& data)
+    {
+        const QString source = file(stem + QStringLiteral(".tav"), data);
+        TBackupFile w;
+        w.MaxSize = 16484 + 200;
+        w.OnNeedDisk = [](TBackupFile*, quint16, bool& cont) { cont = true; };
+        QDir().mkpath(path(stem));
+        if (!w.Backup({source}, path(stem + QLatin1Char('/') + stem + QStringLiteral(".tbf")))) return {};
+        return w.volumes();
     }
     // Restores into a new empty folder; the folder's files after it.
     QStringList restoreInto(TBackupFile& b, const QString& archive, const QString& folderName, bool* ok)
@@ -381,21 +408,15 @@ private Q_SLOTS:
     void damagedArchives()
     {
         const QByteArray data = ledgerText(30000);
-        const QString source = file(QStringLiteral("d.tav"), data);
-        TBackupFile w;
-        w.MaxSize = 16484 + 200;
-        w.OnNeedDisk = [](TBackupFile*, quint16, bool& cont) { cont = true; };
-        const QString folder = path(QStringLiteral("dmg"));
-        QDir().mkpath(folder);
-        const QString archive = folder + QStringLiteral("/d.tbf");
-        QVERIFY(w.Backup({source}, archive));
-        QCOMPARE(w.volumes().size(), 2);
-        const QByteArray v1 = readFileBytes(w.volumes()[0]), v2 = readFileBytes(w.volumes()[1]);
+        const QStringList volumes = twoVolumes(QStringLiteral("d"), data);
+        QCOMPARE(volumes.size(), 2);
+        const QString archive = volumes[0];
+        const QByteArray v1 = readFileBytes(volumes[0]), v2 = readFileBytes(volumes[1]);
         TBackupFile r;
         int failures = 0;
         auto check = [&](const QByteArray& a, const QByteArray& b, bool mustFail, const char* what, int at) {
             writeFileBytes(archive, a);
-            writeFileBytes(w.volumes()[1], b);
+            writeFileBytes(volumes[1], b);
             bool ok = false;
             const QStringList files = restoreInto(r, archive, QStringLiteral("dmgout"), &ok);
             if (!ok) {
@@ -421,6 +442,72 @@ private Q_SLOTS:
             check(a, b, false, "flip", bit);
         }
         QVERIFY(failures > v1.size() + v2.size());
+    }
+
+    // An archive the system cannot read (a volume whose read fails with EIO, a stream cut off as a pulled
+    // disk is) is unreadable with its cause, never "damaged"; the same archive readable again restores
+    // whole. Only bytes that end early are damage.
+    void unreadableIsNotDamaged()
+    {
+        const QByteArray data = ledgerText(30000);
+        const QStringList volumes = twoVolumes(QStringLiteral("u"), data);
+        QCOMPARE(volumes.size(), 2);
+        const QString archive = volumes[0], second = volumes[1];
+        const QByteArray kept = readFileBytes(second);
+        // The second volume's reads fail with EIO: /proc/self/mem at an address nothing maps.
+        QVERIFY(QFile::remove(second));
+        QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), second));
+        TBackupFile r;
+        bool ok = true;
+        QCOMPARE(restoreInto(r, archive, QStringLiteral("unreadout"), &ok), QStringList());
+        QVERIFY(!ok);
+        QCOMPARE(r.errorCode(), int(TBackupFile::errReadArchive));
+        QCOMPARE(r.errorDetail(), QStringLiteral("無法讀取備份檔 %1: 磁碟讀寫錯誤").arg(second));
+        QVERIFY(QFile::remove(second));
+        writeFileBytes(second, kept);
+        QCOMPARE(restoreInto(r, archive, QStringLiteral("unreadout"), &ok), QStringList{QStringLiteral("u.tav")});
+        QVERIFY(ok);
+        QCOMPARE(readFileBytes(path(QStringLiteral("unreadout/u.tav"))), data);
+
+        // A stream that fails half-way (the stick's "not connected"), and one that ends there.
+        TBackupFile one;
+        const QString whole = path(QStringLiteral("whole.tbf"));
+        QVERIFY(one.Backup({path(QStringLiteral("u.tav"))}, whole));
+        const QByteArray bytes = readFileBytes(whole);
+        QDir().mkpath(path(QStringLiteral("streamout")));
+        FailingStream cut(bytes, bytes.size() / 2);
+        QVERIFY(cut.open(QIODevice::ReadOnly));
+        QVERIFY(!r.RestoreFromStream(&cut, path(QStringLiteral("streamout"))));
+        QCOMPARE(r.errorCode(), int(TBackupFile::errReadArchive));
+        QCOMPARE(r.errorDetail(), QStringLiteral("無法讀取備份檔: 磁碟已移除或無法連線"));
+        QBuffer shorter;
+        shorter.setData(bytes.left(bytes.size() / 2));
+        QVERIFY(shorter.open(QIODevice::ReadOnly));
+        QVERIFY(!r.RestoreFromStream(&shorter, path(QStringLiteral("streamout"))));
+        QCOMPARE(r.errorCode(), int(TBackupFile::errArchiveType));
+        QCOMPARE(r.errorDetail(), QStringLiteral("備份檔已損壞: 檔案不完整"));
+        QCOMPARE(filesIn(path(QStringLiteral("streamout"))), QStringList());
+    }
+
+    // A long list (a book's thousands of pictures) is taken whole, each file once, under the names
+    // asked for, and read back by the Python reader.
+    void storedNames()
+    {
+        const QString folder = path(QStringLiteral("many"));
+        QDir().mkpath(folder);
+        QStringList files;
+        TBackupFile b;
+        for (int i = 0; i < 3000; ++i) {
+            files << file(QStringLiteral("many/%1.jpg").arg(i), QByteArray::number(i));
+            b.StoredNames.insert(files.last(), QStringLiteral("images/%1.jpg").arg(i));
+        }
+        const QString archive = path(QStringLiteral("many.tbf"));
+        QVERIFY(b.Backup(files + files.mid(0, 10), archive));
+        QCOMPARE(b.storedCount(), 3000);
+        const QJsonArray entries = pythonRead(archive).value("entries").toArray();
+        QCOMPARE(entries.size(), 3000);
+        QCOMPARE(entries[2999].toObject().value("name").toString(), QStringLiteral("images/2999.jpg"));
+        QCOMPARE(entries[2999].toObject().value("sha256").toString(), sha256("2999"));
     }
 
     // Counters: a total of 0 gives 100 % and a rate of 0.

@@ -12,6 +12,8 @@
 #include <QTimeEdit>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QJsonArray>
 #include <QProcess>
 #include <QTimer>
 #include <QtTest>
@@ -20,14 +22,18 @@
 
 #include <csignal>
 
+#include <sys/stat.h>
+
 #include "CompanyFixture.h"
 #include "RecordBuilders.h"
+#include "TbfReader.h"
 #include "TestFiles.h"
 #include "backup/BackupFile.h"
 #include "platform/ProgramTemporary.h"
 #include "backup/BackupPlan.h"
 #include "backup/DatabaseRestore.h"
 #include "backup/TBackupForm.h"
+#include "ledger/vouchers/VoucherPosting.h"
 
 Q_DECLARE_METATYPE(BackupSettings)
 
@@ -87,6 +93,30 @@ QProcess* startChild(const char* variable, const QString& value, const QStringLi
     command << QCoreApplication::applicationFilePath();
     child->start(command.takeFirst(), command);
     return child;
+}
+
+// A voucher with a picture of one colour, through the posting road: the picture reaches
+// images/<number>.jpg with the commit.
+void storePictured(int number, Qt::GlobalColor colour)
+{
+    lumora::VoucherPosting p;
+    p.number = number;
+    p.when = tavixTDateTime(2024, 3, 9, 10, 0, 0);
+    p.lines = {{accountByCode(1210), QString(), 100}, {accountByCode(4100), QString(), -100}};
+    p.picture = QImage(40, 30, QImage::Format_RGB32);
+    p.picture.fill(colour);
+    QVERIFY(p.post().stored);
+    db.commit();
+    QVERIFY(QFile::exists(lumora::VoucherPosting::picturePath(number)));
+}
+
+// The files of a folder (the pictures folder's files by name, with their bytes).
+QMap<QString, QByteArray> contentsOf(const QString& folder)
+{
+    QMap<QString, QByteArray> out;
+    for (const QString& name : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+        out.insert(name, readFileBytes(folder + QLatin1Char('/') + name));
+    return out;
 }
 
 // The files of a folder whose names start with `prefix`.
@@ -457,7 +487,9 @@ private Q_SLOTS:
         f->dialogs.answer(true);
         TBackupForm form;
         form.restoreClick();
-        QCOMPARE(f->dialogs.asked.last().text, QStringLiteral("修復完成. 請重新執行程式."));
+        // The pictures stay with the books they belong to.
+        QCOMPARE(f->dialogs.asked.last().text,
+                 QStringLiteral("修復完成. 請重新執行程式.\n備份檔沒有憑證圖片, 現有的圖片保持不變."));
         QCOMPARE(ends.codes, QList<int>{0});
         QCOMPARE(readFileBytes(f->path()), before);
         QVERIFY(QFile::exists(f->dataFolder() + QStringLiteral("/Other.tav")));
@@ -514,7 +546,7 @@ private Q_SLOTS:
             QCOMPARE(child->exitStatus(), QProcess::CrashExit);
         }
         QCOMPARE(named(data, ".lumora-snapshot-Shop.tav.").size(), 1);
-        QCOMPARE(named(data, ".lumora-restore-").size(), 2); // the restore's file and the piece being read in
+        QCOMPARE(named(data, ".lumora-restore-").size(), 1); // the restore's file, read into in place
         QCOMPARE(named(folder, ".lumora-backup-kill.tbf.").size(), 1);
         QVERIFY(!QFile::exists(places.filePath(QStringLiteral("kill.tbf"))));
         const QStringList users{QStringLiteral(".snapshot-a1B2c3.txt"),
@@ -549,7 +581,7 @@ private Q_SLOTS:
         QCOMPARE(all, expected);
         QCOMPARE(vouchersIn(places.filePath(QStringLiteral("next.tbf"))), 30);
 
-        QCOMPARE(removeLeftoverTemporaries(data), 3);
+        QCOMPARE(removeLeftoverTemporaries(data), 2);
         QCOMPARE(removeEarlierVersionTemporaries(data), 3);
         expected = users;
         expected << QStringLiteral("Shop.tav");
@@ -638,7 +670,214 @@ private Q_SLOTS:
         if (mode == QLatin1String("daily")) QCOMPARE(vouchersIn(f->dataFolder() + QStringLiteral("/Shop0.tbf")), 30);
     }
 
+    // The daily backup after pictures were attached holds them beside the books (read back by the
+    // independent reader); restored into a fresh company on another computer, the books come back with
+    // every picture.
+    void dailyBackupHoldsThePictures()
+    {
+        storePictured(5, Qt::red);
+        storePictured(12, Qt::blue);
+        const QString images = f->dataFolder() + QStringLiteral("/images");
+        const QMap<QString, QByteArray> pictures = contentsOf(images);
+        QCOMPARE(pictures.keys(), (QStringList{QStringLiteral("12.jpg"), QStringLiteral("5.jpg")}));
+        setRecord([](BackupRecord& b) {
+            b.everyday = true;
+            b.lastBackupDate = tavixTDateTime(QDate(2024, 3, 9));
+        });
+        TBackupForm().CheckDailyBackup();
+        const QString archive = places.filePath(QStringLiteral("Shop0.tbf"));
+        QVERIFY(QFile::copy(f->dataFolder() + QStringLiteral("/Shop0.tbf"), archive));
+        const QJsonObject read = pythonRead(archive);
+        QCOMPARE(read.value("title").toString(), QStringLiteral("Backup Tavix images"));
+        const QJsonArray entries = read.value("entries").toArray();
+        QStringList names;
+        for (const QJsonValue& e : entries) names << e.toObject().value("name").toString();
+        QCOMPARE(names, (QStringList{f->path(), QStringLiteral("images/5.jpg"), QStringLiteral("images/12.jpg")}));
+        QCOMPARE(entries[1].toObject().value("sha256").toString(), sha256(pictures.value(QStringLiteral("5.jpg"))));
+        QCOMPARE(entries[2].toObject().value("sha256").toString(), sha256(pictures.value(QStringLiteral("12.jpg"))));
+
+        // A new computer: a fresh company of the same name, without pictures.
+        f.reset();
+        f = std::make_unique<CompanyFixture>(
+            CompanyFixture::Options{.now = QDateTime(QDate(2024, 3, 10), QTime(9, 0)), .scriptedDialogs = true});
+        const QString fresh = f->dataFolder() + QStringLiteral("/images");
+        QVERIFY(!QFileInfo::exists(fresh));
+        bool ended = false;
+        QCOMPARE(restoreThroughScreen(archive, &ended), QStringLiteral("修復完成. 請重新執行程式."));
+        QVERIFY(ended);
+        QCOMPARE(contentsOf(fresh), pictures);
+        QVERIFY(f->reopen());
+        QCOMPARE(voucherCount(), 2);
+    }
+
+    // A restore over books whose pictures changed since the backup: a refused one (a cut archive, an
+    // unreadable one) leaves books and pictures as they are; a good one brings back the archive's
+    // pictures and no other, all with the books: a voucher number the restored books hold shows no
+    // picture the archive lacks. A user's own file in the folder stays. An archive of the books alone,
+    // as written until now, restores the books and leaves the pictures.
+    void restoreBringsThePicturesBackWithTheBooks()
+    {
+        const QString images = f->dataFolder() + QStringLiteral("/images");
+        const QString archive = places.filePath(QStringLiteral("with.tbf"));
+        const QMap<QString, QByteArray> atBackup = archivedThenChanged(archive);
+        QCOMPARE(atBackup.keys(), (QStringList{QStringLiteral("12.jpg"), QStringLiteral("5.jpg")}));
+        // The books alone, as archives were written until now.
+        const QString old = places.filePath(QStringLiteral("old.tbf"));
+        {
+            TBackupFile plain;
+            plain.BackupTitle = QStringLiteral("Backup Tavix");
+            db.commit();
+            const QString copy = places.filePath(QStringLiteral("Shop.tav"));
+            QVERIFY(db.snapshotTo(copy));
+            plain.Substitutes.insert(f->path(), copy);
+            QVERIFY(plain.Backup({f->path()}, old));
+        }
+        // And 12 gets another picture.
+        writeFileBytes(images + QStringLiteral("/12.jpg"), "another picture of 12");
+        writeFileBytes(images + QStringLiteral("/notes.txt"), "mine");
+        QCOMPARE(voucherCount(), 3);
+        const QMap<QString, QByteArray> now = contentsOf(images);
+        bool ended = false;
+        // Refused: the books and every picture as they were, no staging left.
+        QByteArray bytes = readFileBytes(archive);
+        const QString cut = places.filePath(QStringLiteral("cut.tbf"));
+        writeFileBytes(cut, bytes.left(bytes.size() - 10));
+        db.commit();
+        const QByteArray books = readFileBytes(f->path());
+        QVERIFY(restoreThroughScreen(cut, &ended)
+                    .startsWith(QStringLiteral("修復失敗. 帳簿保持不變, 可以繼續使用.\n備份檔已損壞")));
+        QVERIFY(!ended);
+        QCOMPARE(contentsOf(images), now);
+        QCOMPARE(readFileBytes(f->path()), books);
+
+        QCOMPARE(restoreThroughScreen(archive, &ended), QStringLiteral("修復完成. 請重新執行程式."));
+        QVERIFY(ended);
+        QMap<QString, QByteArray> expected = atBackup;
+        expected.insert(QStringLiteral("notes.txt"), "mine");
+        QCOMPARE(contentsOf(images), expected);
+        QVERIFY(f->reopen());
+        QCOMPARE(voucherCount(), 2);
+
+        // The books alone: restored, the pictures untouched, and the screen says so.
+        storePictured(30, Qt::green);
+        const QMap<QString, QByteArray> before = contentsOf(images);
+        QCOMPARE(restoreThroughScreen(old),
+                 QStringLiteral("修復完成. 請重新執行程式.\n備份檔沒有憑證圖片, 現有的圖片保持不變."));
+        QCOMPARE(contentsOf(images), before);
+        QVERIFY(f->reopen());
+        QCOMPARE(voucherCount(), 3);
+    }
+
+    // An archive the system cannot read is said to be unreadable with its cause, not damaged; the
+    // books stay open and unchanged.
+    void unreadableArchiveIsNotCalledDamaged()
+    {
+        const QString archive = places.filePath(QStringLiteral("stick.tbf"));
+        // Its reads fail with EIO, as those of a stick pulled out: /proc/self/mem at an address nothing maps.
+        QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), archive));
+        db.commit();
+        const QByteArray before = readFileBytes(f->path());
+        bool ended = true;
+        QCOMPARE(restoreThroughScreen(archive, &ended),
+                 QStringLiteral("修復失敗. 帳簿保持不變, 可以繼續使用.\n無法讀取備份檔 %1: 磁碟讀寫錯誤").arg(archive));
+        QVERIFY(!ended);
+        QVERIFY(db.isOpen());
+        QCOMPARE(readFileBytes(f->path()), before);
+    }
+
+    // A restore killed (kill -9) while it reads the pictures leaves books and pictures as they were; one
+    // killed right after its books took their place leaves the pictures to the next start, which puts
+    // the archive's in place. Either way the start leaves no staging behind.
+    void killedRestoreOfPictures_data()
+    {
+        QTest::addColumn<QString>("when");
+        QTest::newRow("reading the pictures") << "reading";
+        QTest::newRow("after the books") << "after";
+    }
+    void killedRestoreOfPictures()
+    {
+        QFETCH(QString, when);
+        const QString images = f->dataFolder() + QStringLiteral("/images");
+        const QString archive = places.filePath(QStringLiteral("kill.tbf"));
+        const QMap<QString, QByteArray> atBackup = archivedThenChanged(archive);
+        const QMap<QString, QByteArray> later = contentsOf(images);
+        const QString path = f->path();
+        f->close();
+        const QByteArray books = readFileBytes(path);
+        std::unique_ptr<QProcess> child(startChild("LUMORA_PICTURES_CHILD", when + '|' + path + '|' + archive));
+        QVERIFY(child->waitForFinished(60000));
+        QCOMPARE(child->exitStatus(), QProcess::CrashExit);
+        const QStringList staging = QDir(images).entryList({QStringLiteral(".lumora-restore-images-*")},
+                                                          QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+        QCOMPARE(staging.size(), 1);
+        if (when == QLatin1String("reading")) QCOMPARE(readFileBytes(path), books);
+
+        // The start.
+        QVERIFY(DatabaseRestore::finishPictures(f->dataFolder()));
+        removeLeftoverTemporaries(f->dataFolder());
+        QVERIFY(f->reopen());
+        if (when == QLatin1String("reading")) {
+            QCOMPARE(contentsOf(images), later);
+            QCOMPARE(voucherCount(), 3);
+        } else {
+            QCOMPARE(contentsOf(images), atBackup);
+            QCOMPARE(voucherCount(), 2);
+        }
+        QCOMPARE(named(f->dataFolder(), ".lumora-"), QStringList());
+    }
+
+    // The restored books keep the permissions of the file they replace (a shared office folder's
+    // other accounts keep reading them).
+    void restoreKeepsPermissions_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("0644") << 0644;
+        QTest::newRow("0664") << 0664;
+    }
+    void restoreKeepsPermissions()
+    {
+        QFETCH(int, mode);
+        const QString archive = places.filePath(QStringLiteral("perm.tbf"));
+        TBackupFile w;
+        QVERIFY(BackupPlan::writeDatabaseArchive(w, archive, nullptr));
+        QVERIFY(::chmod(QFile::encodeName(f->path()).constData(), mode_t(mode)) == 0);
+        bool ended = false;
+        QCOMPARE(restoreThroughScreen(archive, &ended), QStringLiteral("修復完成. 請重新執行程式."));
+        QVERIFY(ended);
+        struct stat st {};
+        QVERIFY(::stat(QFile::encodeName(f->path()).constData(), &st) == 0);
+        QCOMPARE(int(st.st_mode & 07777), mode);
+    }
+
 private:
+    // Vouchers 5 and 12 with pictures, archived into `archive` (their pictures then: returned); then
+    // the day goes on: 5 loses its picture, 30 is new with one.
+    QMap<QString, QByteArray> archivedThenChanged(const QString& archive)
+    {
+        storePictured(5, Qt::red);
+        storePictured(12, Qt::blue);
+        const QString images = f->dataFolder() + QStringLiteral("/images");
+        const QMap<QString, QByteArray> atBackup = contentsOf(images);
+        TBackupFile w;
+        if (!BackupPlan::writeDatabaseArchive(w, archive, nullptr)) return {};
+        QFile::remove(images + QStringLiteral("/5.jpg"));
+        storePictured(30, Qt::green);
+        return atBackup;
+    }
+    // Restores `archive` through the screen, the replacement agreed to: what the screen said last;
+    // `ended`: whether it ended the program.
+    QString restoreThroughScreen(const QString& archive, bool* ended = nullptr)
+    {
+        ScriptedFileChooser chooser;
+        ScopedService<FileChooser> use(&chooser);
+        RecordingProgramEnd ends;
+        ScopedService<ProgramEnd> useEnd(&ends);
+        chooser.answers << archive;
+        f->dialogs.answer(true);
+        TBackupForm().restoreClick();
+        if (ended) *ended = ends.codes == QList<int>{0};
+        return f->dialogs.asked.isEmpty() ? QString() : f->dialogs.asked.last().text;
+    }
     static QString file(const QString& folder, const char* name)
     {
         writeFileBytes(folder + QLatin1Char('/') + QLatin1String(name), "x");
@@ -690,6 +929,25 @@ static int killedChild(const QString& spec)
     return 3;
 }
 
+// The child of killedRestoreOfPictures: a restore of the books with their pictures killed (kill -9)
+// while it reads the first picture, or right after the books took their place.
+static int picturesChild(const QString& spec)
+{
+    const QStringList parts = spec.split(QLatin1Char('|'));
+    const QFileInfo dbFile(parts[1]);
+    setDataFolder(dbFile.absolutePath());
+    if (!db.open(dbFile.completeBaseName(), dbFile.absoluteFilePath())) return 2;
+    TBackupFile file;
+    if (parts[0] == QLatin1String("reading"))
+        file.OnProgress = [](TBackupFile*, const QString& name, TPercentage, bool&) {
+            if (name.endsWith(QLatin1String(".jpg"))) std::raise(SIGKILL);
+        };
+    else
+        DatabaseRestore::setTakenEffectObserver([] { std::raise(SIGKILL); });
+    DatabaseRestore::run(file, parts[2], dbFile.absolutePath());
+    return 3;
+}
+
 // The child of fullDiskSaysWhy: a manual backup into the folder, or a daily one with the folder as
 // location one, through the screen; prints what it said and what is left in the folder.
 static int fullDiskChild(const QString& spec)
@@ -729,6 +987,8 @@ int main(int argc, char** argv)
     if (!child.isEmpty()) return restoreChild(QString::fromUtf8(child));
     if (qEnvironmentVariableIsSet("LUMORA_KILLED_CHILD"))
         return killedChild(qEnvironmentVariable("LUMORA_KILLED_CHILD"));
+    if (qEnvironmentVariableIsSet("LUMORA_PICTURES_CHILD"))
+        return picturesChild(qEnvironmentVariable("LUMORA_PICTURES_CHILD"));
     if (qEnvironmentVariableIsSet("LUMORA_FULL_CHILD")) return fullDiskChild(qEnvironmentVariable("LUMORA_FULL_CHILD"));
     tst_TBackupForm t;
     return QTest::qExec(&t, argc, argv);

@@ -70,6 +70,7 @@ private Q_SLOTS:
     void attachGridRules();
     void printRangeOnNamedPrinter();
     void noPrinterAndBadRange();
+    void removedPrinterIsNamed();
     void exportFromPreview();
     void drawnSectionsPrintOnePageEach();
     void gridPrinterPartyDocument();
@@ -234,6 +235,32 @@ void PreviewFormsTest::noPrinterAndBadRange()
     second.pdfButtonClick();
     QCOMPARE(f.dialogs.texts().last(), QString("檔案存在, 取代它嗎?\n") + f.dir.filePath("nop.pdf"));
     QCOMPARE(QFileInfo(f.dir.filePath("nop.pdf")).lastModified(), before);
+}
+
+// The printer chosen in a preview is removed while another stays installed: both previews name the
+// removed printer, and nothing is printed.
+void PreviewFormsTest::removedPrinterIsNamed()
+{
+    Fixture f;
+    TStringGrid g;
+    fillGrid(g, 2);
+    TPrintPreviewUForm preview;
+    preview.CopyGrid(0, 0, g, 3);
+    preview.FormShow();
+    preview.reportPrinter->setCurrentIndex(preview.reportPrinter->findText("Office"));
+    TPrintPreviewForm grid;
+    grid.SetTitles("公司", "", "");
+    grid.PrintGrid(60, 100, &g, 3);
+    grid.FormShow();
+    grid.printer->setCurrentIndex(grid.printer->findText("Office"));
+    RecordingPrinters left{{"Laser"}, "Laser"};
+    setPrinters(&left);
+    preview.printButtonClick();
+    grid.printButtonClick();
+    const QString said = "印表機已不存在, 請選擇另一部印表機或輸出PDF: Office";
+    QCOMPARE(f.dialogs.texts(), (QStringList{said, said}));
+    QVERIFY(left.jobs.isEmpty());
+    setPrinters(&f.printers);
 }
 
 void PreviewFormsTest::exportFromPreview()
