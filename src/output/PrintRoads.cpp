@@ -7,11 +7,14 @@
 #include "shell/Dialogs.h"
 #include "shell/Services.h"
 #include "shell/TSForm.h"
+#include "shell/WorkProgress.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+
+#include <memory>
 
 namespace PrintRoads {
 
@@ -20,6 +23,23 @@ const char* const noPrinterText = "沒有可用的印表機, 請選擇印表機�
 const char* const rangeText = "列印頁數不正確.";
 const char* const failText = "列印失敗: ";
 const char* const pdfFailText = "PDF 輸出失敗: ";
+const char* const printingText = "列印中...";
+const char* const printStoppedText = "列印已停止, 沒有送出到印表機.";
+const char* const pdfWritingText = "PDF 輸出中...";
+const char* const pdfStoppedText = "PDF 輸出已停止, 沒有寫入檔案: ";
+const char* const pdfStoppedKeptText = "PDF 輸出已停止, 原有檔案保持不變: ";
+
+// The progress of a long print or PDF, none for a few pages.
+std::unique_ptr<WorkProgress> progressFor(TSForm& form, int pages, QLatin1String key, const char* text)
+{
+    if (pages <= progressFromPages) return nullptr;
+    return std::make_unique<WorkProgress>(&form, form.MessageText(key, QString::fromUtf8(text)), pages);
+}
+
+PrintProgress told(const std::unique_ptr<WorkProgress>& progress)
+{
+    return progress ? progress->callback() : PrintProgress();
+}
 } // namespace
 
 void registerMessages(TSForm& form)
@@ -28,6 +48,11 @@ void registerMessages(TSForm& form)
     form.MessageText(printRoadKeys::PageRange, QString::fromUtf8(rangeText));
     form.MessageText(printRoadKeys::PrintFailed, QString::fromUtf8(failText));
     form.MessageText(printRoadKeys::PdfFailed, QString::fromUtf8(pdfFailText));
+    form.MessageText(printRoadKeys::Printing, QString::fromUtf8(printingText));
+    form.MessageText(printRoadKeys::PrintStopped, QString::fromUtf8(printStoppedText));
+    form.MessageText(printRoadKeys::PdfWriting, QString::fromUtf8(pdfWritingText));
+    form.MessageText(printRoadKeys::PdfStopped, QString::fromUtf8(pdfStoppedText));
+    form.MessageText(printRoadKeys::PdfStoppedKept, QString::fromUtf8(pdfStoppedKeptText));
 }
 
 void fillPrinters(QComboBox& list, bool firstWhenNoDefault)
@@ -53,15 +78,20 @@ bool print(TSForm& form, const PageDocument& doc, const QString& printer, const 
     const std::optional<int> from = tryTextToInt(fromText.trimmed());
     const std::optional<int> to = tryTextToInt(toText.trimmed());
     if (!from || !to) return say(printRoadKeys::PageRange, rangeText);
+    const PrintOutcome range = resolvePageRange(*from, *to, doc.pageCount());
+    std::unique_ptr<WorkProgress> progress =
+        progressFor(form, range.lastPage - range.firstPage + 1, printRoadKeys::Printing, printingText);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const PrintOutcome out = printers().print(doc, printer, *from, *to);
+    const PrintOutcome out = printers().print(doc, printer, *from, *to, told(progress));
     QApplication::restoreOverrideCursor();
+    progress.reset();
     switch (out.status) {
     case PrintStatus::Ok: return true;
     case PrintStatus::NoPrinter:
     case PrintStatus::UnknownPrinter: return say(printRoadKeys::NoPrinter, noPrinterText);
     case PrintStatus::BadRange:
     case PrintStatus::EmptyDocument: return say(printRoadKeys::PageRange, rangeText);
+    case PrintStatus::Stopped: return say(printRoadKeys::PrintStopped, printStoppedText);
     case PrintStatus::Failed: break;
     }
     return say(printRoadKeys::PrintFailed, failText, out.detail);
@@ -78,9 +108,20 @@ bool savePdf(TSForm& form, const PageDocument& doc, const QString& fileExistsKey
         });
     if (path.isEmpty()) return false;
     QString error;
+    const bool existed = QFileInfo::exists(path);
+    std::unique_ptr<WorkProgress> progress =
+        progressFor(form, doc.pageCount(), printRoadKeys::PdfWriting, pdfWritingText);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = PageRenderer::writePdf(doc, path, &error);
+    const bool ok = PageRenderer::writePdf(doc, path, &error, 1, 0, told(progress));
     QApplication::restoreOverrideCursor();
+    const bool stopped = !ok && progress && progress->stopped();
+    progress.reset();
+    if (stopped) {
+        const QString text = existed ? form.MessageText(printRoadKeys::PdfStoppedKept, QString::fromUtf8(pdfStoppedKeptText))
+                                     : form.MessageText(printRoadKeys::PdfStopped, QString::fromUtf8(pdfStoppedText));
+        showInfo(text + QDir::toNativeSeparators(path), &form);
+        return false;
+    }
     if (!ok) {
         showInfo(form.MessageText(printRoadKeys::PdfFailed, QString::fromUtf8(pdfFailText)) + error, &form);
         return false;

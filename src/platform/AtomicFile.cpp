@@ -102,6 +102,11 @@ bool replaceFileAtomically(const QString& path, const std::function<bool(const Q
         }
         tempPath = temp.fileName();
         temp.close();
+        // An unnamed temporary that could not be given a name (a name too long, say) is no file to write.
+        if (tempPath.isEmpty()) {
+            setError(error, failureText(path, fileErrorCause(errno)));
+            return false;
+        }
     }
 
     QString reason;

@@ -19,6 +19,7 @@
 #include <QVector>
 
 #include <functional>
+#include <memory>
 
 #include "platform/ReportTable.h"
 
@@ -82,7 +83,8 @@ struct PageItem {
     double penWidthMm = 0.2;                            // Line, Rect
     QColor fill;                                        // Rect: invalid means not filled
     QImage image;                                       // Image
-    QPicture picture;                                   // Picture: its bounding rectangle fills the box
+    std::shared_ptr<const QPicture> picture;            // Picture: its bounding rectangle fills the box
+                                                        // (held apart: an empty QPicture is not free)
     PageTable table;                                    // Table
 };
 
@@ -199,6 +201,8 @@ public:
     // "AR PL UMing TW", 微軟正黑體 and MS Sans Serif -> "Noto Sans CJK TC"); other families stay as they are.
     static QString substituteFamily(const QString& family);
     static QFont substituteFont(const QFont& font);
+    // The one copy of an equal font that items hold, so that pages drawn in the same fonts share them.
+    static QFont sharedFont(const QFont& font);
     // A font of the given family at a size in screen pixels (96 per inch), as the screens specify them.
     static QFont pixelFont(const QString& family, double px, bool bold = false);
 
