@@ -29,17 +29,35 @@ const char* const pdfWritingText = "PDF 輸出中...";
 const char* const pdfStoppedText = "PDF 輸出已停止, 沒有寫入檔案: ";
 const char* const pdfStoppedKeptText = "PDF 輸出已停止, 原有檔案保持不變: ";
 
-// The progress of a long print or PDF, none for a few pages.
-std::unique_ptr<WorkProgress> progressFor(TSForm& form, int pages, QLatin1String key, const char* text)
-{
-    if (pages <= progressFromPages) return nullptr;
-    return std::make_unique<WorkProgress>(&form, form.MessageText(key, QString::fromUtf8(text)), pages);
-}
+// While a print or PDF is made: the progress of a long one (which can be stopped), the wait cursor
+// over a short one.
+class Busy {
+public:
+    Busy(TSForm& form, int pages, QLatin1String key, const char* text)
+    {
+        if (pages > progressFromPages)
+            m_progress = std::make_unique<WorkProgress>(&form, form.MessageText(key, QString::fromUtf8(text)), pages);
+        else
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~Busy() { done(); }
+    PrintProgress told() const { return m_progress ? m_progress->callback() : PrintProgress(); }
+    bool stopped() const { return m_progress && m_progress->stopped(); }
+    // The work is over: the progress closes, the cursor is back.
+    void done()
+    {
+        if (m_done) return;
+        m_done = true;
+        if (m_progress)
+            m_progress->finish();
+        else
+            QApplication::restoreOverrideCursor();
+    }
 
-PrintProgress told(const std::unique_ptr<WorkProgress>& progress)
-{
-    return progress ? progress->callback() : PrintProgress();
-}
+private:
+    std::unique_ptr<WorkProgress> m_progress;
+    bool m_done = false;
+};
 } // namespace
 
 void registerMessages(TSForm& form)
@@ -79,12 +97,9 @@ bool print(TSForm& form, const PageDocument& doc, const QString& printer, const 
     const std::optional<int> to = tryTextToInt(toText.trimmed());
     if (!from || !to) return say(printRoadKeys::PageRange, rangeText);
     const PrintOutcome range = resolvePageRange(*from, *to, doc.pageCount());
-    std::unique_ptr<WorkProgress> progress =
-        progressFor(form, range.lastPage - range.firstPage + 1, printRoadKeys::Printing, printingText);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const PrintOutcome out = printers().print(doc, printer, *from, *to, told(progress));
-    QApplication::restoreOverrideCursor();
-    progress.reset();
+    Busy busy(form, range.lastPage - range.firstPage + 1, printRoadKeys::Printing, printingText);
+    const PrintOutcome out = printers().print(doc, printer, *from, *to, busy.told());
+    busy.done();
     switch (out.status) {
     case PrintStatus::Ok: return true;
     case PrintStatus::NoPrinter:
@@ -109,16 +124,13 @@ bool savePdf(TSForm& form, const PageDocument& doc, const QString& fileExistsKey
     if (path.isEmpty()) return false;
     QString error;
     const bool existed = QFileInfo::exists(path);
-    std::unique_ptr<WorkProgress> progress =
-        progressFor(form, doc.pageCount(), printRoadKeys::PdfWriting, pdfWritingText);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = PageRenderer::writePdf(doc, path, &error, 1, 0, told(progress));
-    QApplication::restoreOverrideCursor();
-    const bool stopped = !ok && progress && progress->stopped();
-    progress.reset();
-    if (stopped) {
-        const QString text = existed ? form.MessageText(printRoadKeys::PdfStoppedKept, QString::fromUtf8(pdfStoppedKeptText))
-                                     : form.MessageText(printRoadKeys::PdfStopped, QString::fromUtf8(pdfStoppedText));
+    Busy busy(form, doc.pageCount(), printRoadKeys::PdfWriting, pdfWritingText);
+    const bool ok = PageRenderer::writePdf(doc, path, &error, 1, 0, busy.told());
+    busy.done();
+    if (!ok && busy.stopped()) {
+        const QString text =
+            existed ? form.MessageText(printRoadKeys::PdfStoppedKept, QString::fromUtf8(pdfStoppedKeptText))
+                    : form.MessageText(printRoadKeys::PdfStopped, QString::fromUtf8(pdfStoppedText));
         showInfo(text + QDir::toNativeSeparators(path), &form);
         return false;
     }

@@ -43,8 +43,11 @@ void WorkProgress::setTotal(int total)
 
 bool WorkProgress::step(int done)
 {
-    if (!m_stopped && m_dialog && (m_sincePaint.elapsed() >= paintEveryMs || (m_dialog->maximum() > 0 && done >= m_dialog->maximum()))) {
-        m_dialog->setValue(qBound(0, done, m_dialog->maximum()));
+    if (m_stopped || !m_dialog) return !m_stopped;
+    const int total = m_dialog->maximum();
+    // The last step always shows: the bar ends full.
+    if (m_sincePaint.elapsed() >= paintEveryMs || (total > 0 && done >= total)) {
+        m_dialog->setValue(qBound(0, done, total));
         paint();
     }
     return !m_stopped;
