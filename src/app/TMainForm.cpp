@@ -11,7 +11,6 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -27,6 +26,7 @@
 #include "shell/Fonts.h"
 #include "app/PasswordHash.h"
 #include "shell/Services.h"
+#include "shell/WorkProgress.h"
 #include "app/TLoginForm.h"
 #include "app/TPasswordForm.h"
 #include "backup/DatabaseRestore.h"
@@ -684,24 +684,16 @@ void TMainForm::resetActionExecute()
         return;
     }
     // Shown at once and kept to the commit's end; the window paints between runs of vouchers.
-    QProgressDialog progress(MessageText(mainKeys::Resetting, QStringLiteral("刪除傳票中...")), QString(), 0, 0,
-                             this);
-    progress.setWindowTitle(windowTitle());
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setCancelButton(nullptr);
-    progress.setAutoReset(false);
-    progress.setAutoClose(false);
-    progress.setMinimumDuration(0);
+    WorkProgress progress(this, MessageText(mainKeys::Resetting, QStringLiteral("刪除傳票中...")), 0, false);
     try {
         PartyPosting::emptyLedger([&progress](int done, int count) {
-            progress.setMaximum(qMax(count, 1));
-            progress.setValue(done);
-            QCoreApplication::processEvents();
+            progress.setTotal(qMax(count, 1));
+            progress.step(done);
         });
         db.commit();
     } catch (const std::exception& e) {
         db.rollback();
-        progress.close();
+        progress.finish();
         showFailure(mainKeys::Failed, e);
     }
 }

@@ -7,11 +7,14 @@
 #include "shell/Dialogs.h"
 #include "shell/Services.h"
 #include "shell/TSForm.h"
+#include "shell/WorkProgress.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+
+#include <memory>
 
 namespace PrintRoads {
 
@@ -21,6 +24,41 @@ const char* const goneText = "印表機已不存在, 請選擇另一部印表機
 const char* const rangeText = "列印頁數不正確.";
 const char* const failText = "列印失敗: ";
 const char* const pdfFailText = "PDF 輸出失敗: ";
+const char* const printingText = "列印中...";
+const char* const printStoppedText = "列印已停止, 沒有送出到印表機.";
+const char* const pdfWritingText = "PDF 輸出中...";
+const char* const pdfStoppedText = "PDF 輸出已停止, 沒有寫入檔案: ";
+const char* const pdfStoppedKeptText = "PDF 輸出已停止, 原有檔案保持不變: ";
+
+// While a print or PDF is made: the progress of a long one (which can be stopped), the wait cursor
+// over a short one.
+class Busy {
+public:
+    Busy(TSForm& form, int pages, QLatin1String key, const char* text)
+    {
+        if (pages > progressFromPages)
+            m_progress = std::make_unique<WorkProgress>(&form, form.MessageText(key, QString::fromUtf8(text)), pages);
+        else
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~Busy() { done(); }
+    PrintProgress told() const { return m_progress ? m_progress->callback() : PrintProgress(); }
+    bool stopped() const { return m_progress && m_progress->stopped(); }
+    // The work is over: the progress closes, the cursor is back.
+    void done()
+    {
+        if (m_done) return;
+        m_done = true;
+        if (m_progress)
+            m_progress->finish();
+        else
+            QApplication::restoreOverrideCursor();
+    }
+
+private:
+    std::unique_ptr<WorkProgress> m_progress;
+    bool m_done = false;
+};
 } // namespace
 
 void registerMessages(TSForm& form)
@@ -30,6 +68,11 @@ void registerMessages(TSForm& form)
     form.MessageText(printRoadKeys::PageRange, QString::fromUtf8(rangeText));
     form.MessageText(printRoadKeys::PrintFailed, QString::fromUtf8(failText));
     form.MessageText(printRoadKeys::PdfFailed, QString::fromUtf8(pdfFailText));
+    form.MessageText(printRoadKeys::Printing, QString::fromUtf8(printingText));
+    form.MessageText(printRoadKeys::PrintStopped, QString::fromUtf8(printStoppedText));
+    form.MessageText(printRoadKeys::PdfWriting, QString::fromUtf8(pdfWritingText));
+    form.MessageText(printRoadKeys::PdfStopped, QString::fromUtf8(pdfStoppedText));
+    form.MessageText(printRoadKeys::PdfStoppedKept, QString::fromUtf8(pdfStoppedKeptText));
 }
 
 void fillPrinters(QComboBox& list, bool firstWhenNoDefault)
@@ -55,15 +98,17 @@ bool print(TSForm& form, const PageDocument& doc, const QString& printer, const 
     const std::optional<int> from = tryTextToInt(fromText.trimmed());
     const std::optional<int> to = tryTextToInt(toText.trimmed());
     if (!from || !to) return say(printRoadKeys::PageRange, rangeText);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const PrintOutcome out = printers().print(doc, printer, *from, *to);
-    QApplication::restoreOverrideCursor();
+    const PrintOutcome range = resolvePageRange(*from, *to, doc.pageCount());
+    Busy busy(form, range.lastPage - range.firstPage + 1, printRoadKeys::Printing, printingText);
+    const PrintOutcome out = printers().print(doc, printer, *from, *to, busy.told());
+    busy.done();
     switch (out.status) {
     case PrintStatus::Ok: return true;
     case PrintStatus::NoPrinter: return say(printRoadKeys::NoPrinter, noPrinterText);
     case PrintStatus::UnknownPrinter: return say(printRoadKeys::PrinterGone, goneText, printer);
     case PrintStatus::BadRange:
     case PrintStatus::EmptyDocument: return say(printRoadKeys::PageRange, rangeText);
+    case PrintStatus::Stopped: return say(printRoadKeys::PrintStopped, printStoppedText);
     case PrintStatus::Failed: break;
     }
     // The device's own reason is the system's English: the printer is named instead.
@@ -81,9 +126,17 @@ bool savePdf(TSForm& form, const PageDocument& doc, const QString& fileExistsKey
         });
     if (path.isEmpty()) return false;
     QString error;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = PageRenderer::writePdf(doc, path, &error);
-    QApplication::restoreOverrideCursor();
+    const bool existed = QFileInfo::exists(path);
+    Busy busy(form, doc.pageCount(), printRoadKeys::PdfWriting, pdfWritingText);
+    const bool ok = PageRenderer::writePdf(doc, path, &error, 1, 0, busy.told());
+    busy.done();
+    if (!ok && busy.stopped()) {
+        const QString text =
+            existed ? form.MessageText(printRoadKeys::PdfStoppedKept, QString::fromUtf8(pdfStoppedKeptText))
+                    : form.MessageText(printRoadKeys::PdfStopped, QString::fromUtf8(pdfStoppedText));
+        showInfo(text + QDir::toNativeSeparators(path), &form);
+        return false;
+    }
     if (!ok) {
         showInfo(form.MessageText(printRoadKeys::PdfFailed, QString::fromUtf8(pdfFailText)) + error, &form);
         return false;

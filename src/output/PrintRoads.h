@@ -23,7 +23,15 @@ inline constexpr QLatin1String PrinterGone("PRINTER_GONE"); // the chosen printe
 inline constexpr QLatin1String PageRange("PAGE_RANGE"); // the typed pages are no range
 inline constexpr QLatin1String PrintFailed("PRINT_FAIL");
 inline constexpr QLatin1String PdfFailed("PDF_FAIL");
+inline constexpr QLatin1String Printing("PRINTING");              // the progress of a long print
+inline constexpr QLatin1String PrintStopped("PRINT_STOPPED");     // the user stopped a print
+inline constexpr QLatin1String PdfWriting("PDF_WRITING");         // the progress of a long PDF
+inline constexpr QLatin1String PdfStopped("PDF_STOPPED");         // the user stopped a PDF: no file written
+inline constexpr QLatin1String PdfStoppedKept("PDF_STOPPED_KEPT"); // ... and the file there before kept
 } // namespace printRoadKeys
+
+// A print or PDF of more pages than this shows its progress and can be stopped.
+inline constexpr int progressFromPages = 20;
 
 // Registers the screen's messages for printer, range and PDF failures.
 void registerMessages(TSForm& form);
@@ -34,13 +42,14 @@ void fillPrinters(QComboBox& list, bool firstWhenNoDefault);
 
 // Prints pages fromText..toText (typed numbers) of the document on the named printer. A `to`
 // above the page count prints to the last page. Shows the screen's message and returns false when
-// there is no printer, the chosen one is no longer there (named), the range is not valid or the
-// printer refused the job (named).
+// there is no printer, the chosen one is no longer there (named), the range is not valid, the printer
+// refused the job (named) or the user stopped it.
 bool print(TSForm& form, const PageDocument& doc, const QString& printer, const QString& fromText,
            const QString& toText);
 
 // Asks for a file name and writes the document as a PDF file, asking before replacing a file;
-// opens the written file with the desktop. False when cancelled or failed (with the message).
+// opens the written file with the desktop. False when cancelled, stopped or failed (with the
+// message naming the file: a stopped or failed PDF leaves no file, or the old one as it was).
 bool savePdf(TSForm& form, const PageDocument& doc, const QString& fileExistsKey, const QString& fileExistsText);
 
 // Exporting a table under its header lines to a file the user names (workbook, CSV, HTML or DOC

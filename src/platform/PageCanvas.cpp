@@ -7,7 +7,7 @@ PageCanvas::PageCanvas(const PageSetup& setup) : m_doc(setup)
 
 template <class F> auto PageCanvas::keep(F&& f) -> decltype(f())
 {
-    if (!m_replaying) m_calls.append(std::function<void()>([f]() mutable { f(); }));
+    if (!m_replaying && m_keepsCalls) m_calls.append(std::function<void()>([f]() mutable { f(); }));
     return f();
 }
 
@@ -67,6 +67,12 @@ void PageCanvas::setFooterText(const QString& text)
     PageFooter f = footer();
     f.text = text;
     m_doc.setFooter(f);
+}
+
+void PageCanvas::setKeepsCalls(bool on)
+{
+    m_keepsCalls = on;
+    if (!on) m_calls.clear();
 }
 
 void PageCanvas::setUnit(PageUnit unit)

@@ -5,7 +5,8 @@
 // (`setUnit`), measured from the paper's top-left corner.
 //
 // Every drawing call is kept, so when the paper or the orientation changes afterwards the pages
-// are laid out again on the new paper.
+// are laid out again on the new paper; a caller that set its paper first and draws many pages may
+// turn that off (setKeepsCalls), so that its pages cost only their items.
 
 #include "platform/PageDocument.h"
 
@@ -40,6 +41,11 @@ public:
     void setFooterVisible(bool on);
     bool footerVisible() const { return footer().visible; }
     void setFooterText(const QString& text);
+
+    // Whether drawing calls are kept to lay the pages out again (on unless turned off). Turned off,
+    // the calls kept so far are let go, and a later change of paper keeps every item where it is.
+    void setKeepsCalls(bool on);
+    bool keepsCalls() const { return m_keepsCalls; }
 
     void setUnit(PageUnit unit);
     PageUnit unit() const { return m_unit; }
@@ -101,4 +107,5 @@ private:
     QColor m_color = Qt::black;
     QVector<std::function<void()>> m_calls;
     bool m_replaying = false;
+    bool m_keepsCalls = true;
 };

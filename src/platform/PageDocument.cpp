@@ -71,6 +71,8 @@ QRectF PageDocument::footerRectMm() const
 
 int PageDocument::addPage()
 {
+    // A page drawn is not drawn on again: its items give back the room kept for more.
+    if (!m_pages.isEmpty()) m_pages.last().items.squeeze();
     m_pages.append(Page());
     return m_pages.size() - 1;
 }
@@ -88,7 +90,7 @@ void PageDocument::addText(const QRectF& boxMm, const QString& text, const QFont
     it.kind = PageItem::Text;
     it.rectMm = boxMm;
     it.text = text;
-    it.font = substituteFont(font);
+    it.font = sharedFont(substituteFont(font));
     it.align = align;
     it.color = color;
     it.wrap = wrap;
@@ -156,7 +158,7 @@ bool PageDocument::addPicture(const QRectF& rectMm, const QPicture& picture)
     PageItem it;
     it.kind = PageItem::Picture;
     it.rectMm = QRectF(rectMm.center() - QPointF(size.width() / 2, size.height() / 2), size);
-    it.picture = picture;
+    it.picture = std::make_shared<const QPicture>(picture);
     current().items.append(it);
     return true;
 }
@@ -166,7 +168,9 @@ void PageDocument::addTable(const PageTable& table)
     PageItem it;
     it.kind = PageItem::Table;
     it.table = table;
-    it.table.font = substituteFont(table.font);
+    it.table.font = sharedFont(substituteFont(table.font));
+    it.table.rows.squeeze();
+    it.table.rowHeightsMm.squeeze();
     current().items.append(it);
 }
 
@@ -237,6 +241,17 @@ QFont PageDocument::paperFont(const QFont& font)
     f.setHintingPreference(QFont::PreferNoHinting);
     f.setStyleStrategy(QFont::StyleStrategy(f.styleStrategy() | QFont::PreferNoShaping));
     return f;
+}
+
+QFont PageDocument::sharedFont(const QFont& font)
+{
+    // Prints use a handful of fonts; a document that used ever new ones would only stop sharing.
+    thread_local QHash<QFont, QFont> fonts;
+    const auto it = fonts.constFind(font);
+    if (it != fonts.constEnd()) return it.value();
+    if (fonts.size() >= 512) fonts.clear();
+    fonts.insert(font, font);
+    return font;
 }
 
 QFont PageDocument::pixelFont(const QString& family, double px, bool bold)

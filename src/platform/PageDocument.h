@@ -19,6 +19,7 @@
 #include <QVector>
 
 #include <functional>
+#include <memory>
 
 #include "platform/ReportTable.h"
 
@@ -82,7 +83,8 @@ struct PageItem {
     double penWidthMm = 0.2;                            // Line, Rect
     QColor fill;                                        // Rect: invalid means not filled
     QImage image;                                       // Image
-    QPicture picture;                                   // Picture: its bounding rectangle fills the box
+    std::shared_ptr<const QPicture> picture;            // Picture: its bounding rectangle fills the box
+                                                        // (held apart: an empty QPicture is not free)
     PageTable table;                                    // Table
 };
 
@@ -204,6 +206,8 @@ public:
     // letters in Noto Sans CJK under a non-Chinese locale, ligatures) would draw glyphs that no
     // character maps to, and a PDF's text layer would lose those characters.
     static QFont paperFont(const QFont& font);
+    // The one copy of an equal font that items hold, so that pages drawn in the same fonts share them.
+    static QFont sharedFont(const QFont& font);
     // A font of the given family at a size in screen pixels (96 per inch), as the screens specify them.
     static QFont pixelFont(const QString& family, double px, bool bold = false);
 

@@ -2,12 +2,16 @@
 #include <QFontMetricsF>
 #include "platform/PageRenderer.h"
 
+#include "platform/AtomicFile.h"
+
+#include <QFile>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
+
+#include <cerrno>
 
 namespace {
 
@@ -107,7 +111,8 @@ void paintItem(QPainter& p, const PageItem& it, const PageSpace& sp)
         return;
     case PageItem::Table: paintTable(p, it.table, sp); return;
     case PageItem::Picture: {
-        const QRectF drawn = it.picture.boundingRect();
+        if (!it.picture) return;
+        const QRectF drawn = it.picture->boundingRect();
         if (drawn.isEmpty()) return;
         const QRectF box = toUnits(it.rectMm, sp);
         p.save();
@@ -115,7 +120,7 @@ void paintItem(QPainter& p, const PageItem& it, const PageSpace& sp)
         // Playing a picture scales it from 96 dots per inch to the device's own.
         const double dpiX = p.device()->logicalDpiX() / 96.0, dpiY = p.device()->logicalDpiY() / 96.0;
         p.scale(box.width() / drawn.width() / dpiX, box.height() / drawn.height() / dpiY);
-        p.drawPicture(-drawn.topLeft(), it.picture);
+        p.drawPicture(-drawn.topLeft(), *it.picture);
         p.restore();
         return;
     }
@@ -183,59 +188,76 @@ static QPageLayout layoutFor(const PageSetup& s)
                        QPageLayout::Millimeter);
 }
 
-bool PageRenderer::paintPages(QPagedPaintDevice& device, const PageDocument& doc, int first, int last, QString* error)
+bool PageRenderer::paintPages(QPagedPaintDevice& device, const PageDocument& doc, int first, int last, QString* error,
+                              const Progress& progress)
 {
     device.setPageLayout(layoutFor(doc.setup()));
     QPainter p;
     if (!p.begin(&device)) {
-        if (error) *error = QStringLiteral("cannot start printing on the device");
+        if (error) *error = QStringLiteral("無法開始列印");
         return false;
     }
     const QSizeF pageMm = doc.setup().pageSizeMm();
     const double dpmm = device.logicalDpiX() / PageUnits::mmPerInch;
     const QRectF target(0, 0, pageMm.width() * dpmm, pageMm.height() * dpmm);
+    const int count = last - first + 1;
     for (int i = first; i <= last; ++i) {
         if (i > first && !device.newPage()) {
-            if (error) *error = QStringLiteral("the device refused a new page");
+            if (error) *error = QStringLiteral("無法開始新的一頁");
             p.end();
             return false;
         }
         paintPage(p, doc, i - 1, target);
+        if (progress && !progress(i - first + 1, count)) {
+            if (error) error->clear();
+            p.end();
+            return false;
+        }
     }
     return p.end();
 }
 
-bool PageRenderer::writePdf(const PageDocument& doc, const QString& path, QString* error, int first, int last)
+bool PageRenderer::writePdf(const PageDocument& doc, const QString& path, QString* error, int first, int last,
+                            const Progress& progress)
 {
     if (doc.pageCount() == 0) {
-        if (error) *error = QStringLiteral("the document has no pages");
+        if (error) *error = QStringLiteral("沒有可以輸出的頁");
         return false;
     }
     if (last <= 0 || last > doc.pageCount()) last = doc.pageCount();
     if (first < 1 || first > last) {
-        if (error) *error = QStringLiteral("page range outside the document");
+        if (error) *error = QStringLiteral("列印頁數不正確");
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error) *error = file.errorString();
-        return false;
-    }
-    {
-        QPdfWriter writer(&file);
-        writer.setResolution(600);
-        writer.setCreator(QStringLiteral("Lumora"));
-        writer.setTitle(QFileInfo(path).completeBaseName());
-        QString why;
-        if (!paintPages(writer, doc, first, last, &why)) {
-            file.cancelWriting();
-            if (error) *error = why;
-            return false;
-        }
-    }
-    if (!file.commit()) {
-        if (error) *error = file.errorString();
-        return false;
-    }
-    return true;
+    bool stopped = false;
+    const bool ok = replaceFileAtomically(
+        path,
+        [&](const QString& tempPath, QString* why) {
+            QFile file(tempPath);
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+                *why = fileErrorCause(errno);
+                return false;
+            }
+            bool painted = false;
+            {
+                QPdfWriter writer(&file);
+                writer.setResolution(600);
+                writer.setCreator(QStringLiteral("Lumora"));
+                writer.setTitle(QFileInfo(path).completeBaseName());
+                painted = paintPages(writer, doc, first, last, why, progress);
+            }
+            if (!painted) {
+                stopped = why->isEmpty();
+                return false;
+            }
+            errno = 0;
+            if (!file.flush() || file.error() != QFileDevice::NoError) {
+                *why = fileErrorCause(errno);
+                return false;
+            }
+            return true;
+        },
+        error);
+    if (stopped && error) error->clear();
+    return ok;
 }

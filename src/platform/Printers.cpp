@@ -39,7 +39,8 @@ QStringList SystemPrinters::printerNames() const { return QPrinterInfo::availabl
 
 QString SystemPrinters::defaultPrinter() const { return QPrinterInfo::defaultPrinterName(); }
 
-PrintOutcome SystemPrinters::print(const PageDocument& doc, const QString& printerName, int from, int to)
+PrintOutcome SystemPrinters::print(const PageDocument& doc, const QString& printerName, int from, int to,
+                                   const PrintProgress& progress)
 {
     PrintOutcome out = checkJob(doc, printerName, from, to, printerNames());
     if (!out.ok()) return out;
@@ -52,14 +53,24 @@ PrintOutcome SystemPrinters::print(const PageDocument& doc, const QString& print
     printer.setFullPage(true);
     printer.setDocName(QStringLiteral("Lumora"));
     QString why;
-    if (!PageRenderer::paintPages(printer, doc, out.firstPage, out.lastPage, &why)) {
-        out.status = PrintStatus::Failed;
+    bool stopped = false;
+    PageRenderer::Progress told;
+    if (progress)
+        told = [&](int done, int count) {
+            if (progress(done, count)) return true;
+            stopped = true;
+            printer.abort(); // the pages spooled so far never reach the printer
+            return false;
+        };
+    if (!PageRenderer::paintPages(printer, doc, out.firstPage, out.lastPage, &why, told)) {
+        out.status = stopped ? PrintStatus::Stopped : PrintStatus::Failed;
         out.detail = why;
     }
     return out;
 }
 
-PrintOutcome RecordingPrinters::print(const PageDocument& doc, const QString& printerName, int from, int to)
+PrintOutcome RecordingPrinters::print(const PageDocument& doc, const QString& printerName, int from, int to,
+                                      const PrintProgress& progress)
 {
     PrintOutcome out = checkJob(doc, printerName, from, to, m_names);
     if (!out.ok()) return out;
@@ -68,7 +79,14 @@ PrintOutcome RecordingPrinters::print(const PageDocument& doc, const QString& pr
     job.firstPage = out.firstPage;
     job.lastPage = out.lastPage;
     job.setup = doc.setup();
-    for (int i = out.firstPage; i <= out.lastPage; ++i) job.pages.append(doc.page(i - 1));
+    const int count = out.lastPage - out.firstPage + 1;
+    for (int i = out.firstPage; i <= out.lastPage; ++i) {
+        job.pages.append(doc.page(i - 1));
+        if (progress && !progress(i - out.firstPage + 1, count)) {
+            out.status = PrintStatus::Stopped;
+            return out;
+        }
+    }
     jobs.append(job);
     return out;
 }

@@ -8,14 +8,20 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+
 enum class PrintStatus {
     Ok,
     NoPrinter,      // no printer installed or none chosen
     UnknownPrinter, // the named printer is not (or no longer) there
     BadRange,       // the page range does not fit the document
     EmptyDocument,  // nothing to print
-    Failed          // the printer refused the job
+    Failed,         // the printer refused the job
+    Stopped         // the progress stopped it: the job was withdrawn
 };
+
+// Told after each page sent (`done` of `count`); false stops the job and withdraws it.
+using PrintProgress = std::function<bool(int done, int count)>;
 
 struct PrintOutcome {
     PrintStatus status = PrintStatus::Ok;
@@ -37,7 +43,8 @@ public:
     // The system's default printer, or an empty text when there is none.
     virtual QString defaultPrinter() const = 0;
     // Prints pages from..to (1-based) of the document on the named printer, without a dialog.
-    virtual PrintOutcome print(const PageDocument& doc, const QString& printerName, int from, int to) = 0;
+    virtual PrintOutcome print(const PageDocument& doc, const QString& printerName, int from, int to,
+                               const PrintProgress& progress = {}) = 0;
 };
 
 // The printers of the system (CUPS through Qt).
@@ -45,10 +52,12 @@ class SystemPrinters : public PrinterService {
 public:
     QStringList printerNames() const override;
     QString defaultPrinter() const override;
-    PrintOutcome print(const PageDocument& doc, const QString& printerName, int from, int to) override;
+    PrintOutcome print(const PageDocument& doc, const QString& printerName, int from, int to,
+                       const PrintProgress& progress = {}) override;
 };
 
-// A stand-in that keeps every job instead of printing it; for tests of the print roads.
+// A stand-in that keeps every job instead of printing it; for tests of the print roads. A stopped
+// job is not kept.
 class RecordingPrinters : public PrinterService {
 public:
     struct Job {
@@ -63,7 +72,8 @@ public:
     {}
     QStringList printerNames() const override { return m_names; }
     QString defaultPrinter() const override { return m_default; }
-    PrintOutcome print(const PageDocument& doc, const QString& printerName, int from, int to) override;
+    PrintOutcome print(const PageDocument& doc, const QString& printerName, int from, int to,
+                       const PrintProgress& progress = {}) override;
 
     QVector<Job> jobs;
 

@@ -4,7 +4,7 @@ add_library(lumora_platform_pages STATIC
   PageRenderer.h PageRenderer.cpp
   PageCanvas.h PageCanvas.cpp)
 target_include_directories(lumora_platform_pages PUBLIC ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(lumora_platform_pages PUBLIC Qt6::Gui lumora_platform_table)
+target_link_libraries(lumora_platform_pages PUBLIC Qt6::Gui lumora_platform_table lumora_platform_files)
 
 # The preview widget and the printers.
 add_library(lumora_platform_print STATIC

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "ProgressWatch.h"
 #include "RecordBuilders.h"
 #include "AppTestSupport.h"
 #include "shell/ALEdit.h"
@@ -128,32 +129,6 @@ class MainWindowTest : public QObject {
             all << lines(sql);
         return all << keptTotals();
     }
-
-    // Watches the progress dialogs shown while it lives: their owner, text, and the values their bars showed.
-    struct ProgressWatch : QObject {
-        QList<QProgressDialog*> shown;
-        QString text;
-        QWidget* owner = nullptr;
-        QList<int> values;
-        int maximum = -1;
-        ProgressWatch() { qApp->installEventFilter(this); }
-        bool eventFilter(QObject* o, QEvent* e) override
-        {
-            auto* dialog = qobject_cast<QProgressDialog*>(o);
-            if (e->type() == QEvent::Show && dialog && !shown.contains(dialog)) {
-                shown << dialog;
-                text = dialog->labelText();
-                owner = dialog->parentWidget();
-                auto* bar = dialog->findChild<QProgressBar*>();
-                values << bar->value();
-                connect(bar, &QProgressBar::valueChanged, this, [this, bar](int v) {
-                    values << v;
-                    maximum = bar->maximum();
-                });
-            }
-            return false;
-        }
-    };
 
     int rows(dbTableDescriptor& t) { return rowCount(t); }
 

@@ -40,10 +40,11 @@ struct UsePrinters {
 // Lists its printers and refuses every job on "Missing".
 struct RefusingPrinters : RecordingPrinters {
     using RecordingPrinters::RecordingPrinters;
-    PrintOutcome print(const PageDocument& doc, const QString& name, int from, int to) override
+    PrintOutcome print(const PageDocument& doc, const QString& name, int from, int to,
+                       const PrintProgress& progress = {}) override
     {
         if (name == QLatin1String("Missing")) return {PrintStatus::Failed, 0, 0, QStringLiteral("paper jam")};
-        return RecordingPrinters::print(doc, name, from, to);
+        return RecordingPrinters::print(doc, name, from, to, progress);
     }
 };
 

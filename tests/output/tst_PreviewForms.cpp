@@ -15,6 +15,7 @@
 #include "shell/Services.h"
 #include "store/Store.h"
 #include "PageChecks.h"
+#include "ProgressWatch.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -47,6 +48,19 @@ void fillGrid(TStringGrid& g, int dataRows, QVector<int> widths = {1, 80, 120, 2
     }
 }
 
+// The preview of a document screen's grid of `rows` lines, its pages prepared.
+struct GridPreview {
+    TStringGrid grid;
+    TPrintPreviewUForm preview;
+    explicit GridPreview(int rows)
+    {
+        fillGrid(grid, rows);
+        preview.SetHeaders(companyNameText(), "傳票列表", "");
+        preview.CopyGrid(0, 0, grid, 3);
+        preview.FormShow();
+    }
+};
+
 struct Fixture {
     QTemporaryDir dir;
     RecordingPrinters printers{{"Office", "Laser"}, "Laser"};
@@ -71,6 +85,10 @@ private Q_SLOTS:
     void printRangeOnNamedPrinter();
     void noPrinterAndBadRange();
     void removedPrinterIsNamed();
+    void longPdfShowsProgressAndStops();
+    void longPrintShowsProgressAndStops();
+    void pdfFailureNamesFileAndCause_data();
+    void pdfFailureNamesFileAndCause();
     void exportFromPreview();
     void drawnSectionsPrintOnePageEach();
     void gridPrinterPartyDocument();
@@ -158,12 +176,8 @@ void PreviewFormsTest::attachGridRules()
 void PreviewFormsTest::printRangeOnNamedPrinter()
 {
     Fixture f;
-    TStringGrid g;
-    fillGrid(g, 120);
-    TPrintPreviewUForm preview;
-    preview.SetHeaders(companyNameText(), "傳票列表", "");
-    preview.CopyGrid(0, 0, g, 3);
-    preview.FormShow();
+    GridPreview shown(120);
+    TPrintPreviewUForm& preview = shown.preview;
     const int pages = preview.document().pageCount();
     QVERIFY(pages >= 3);
     QCOMPARE(preview.toPage->text(), QString::number(pages));
@@ -261,6 +275,150 @@ void PreviewFormsTest::removedPrinterIsNamed()
     QCOMPARE(f.dialogs.texts(), (QStringList{said, said}));
     QVERIFY(left.jobs.isEmpty());
     setPrinters(&f.printers);
+}
+
+namespace {
+// The files in a folder, hidden ones (a temporary left behind) too.
+QStringList filesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QByteArray contentOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+} // namespace
+
+void PreviewFormsTest::longPdfShowsProgressAndStops()
+{
+    Fixture f;
+    GridPreview shown(3000);
+    TPrintPreviewUForm& preview = shown.preview;
+    preview.show();
+    const int pages = preview.document().pageCount();
+    QVERIFY(pages > 50);
+
+    // The whole PDF: the progress shows over the preview from the start and goes to the last page.
+    const QString whole = f.dir.filePath("whole.pdf");
+    {
+        ProgressWatch progress;
+        f.files.answers << whole;
+        preview.pdfButtonClick();
+        QCOMPARE(progress.shown.size(), 1);
+        QCOMPARE(progress.text, QStringLiteral("PDF 輸出中..."));
+        QCOMPARE(progress.owner, &preview);
+        QCOMPARE(progress.maximum, pages);
+        QCOMPARE(progress.values.last(), pages);
+        QVERIFY(f.dialogs.asked.isEmpty());
+        QCOMPARE(pdfPages(whole), pages);
+        QCOMPARE(f.desktop.openedFiles(), QStringList{whole});
+    }
+    QVERIFY(!qobject_cast<QProgressDialog*>(QApplication::activeModalWidget()));
+
+    // Esc while it is written: the file there before stays byte for byte, nothing else is left in
+    // the folder, and the preview says so.
+    const QByteArray before = contentOf(whole);
+    {
+        ProgressWatch progress;
+        progress.onValue = [](QProgressDialog* dialog, int value) {
+            if (value > 0 && dialog->isVisible()) QTest::keyClick(dialog, Qt::Key_Escape);
+        };
+        f.files.answers << whole;
+        f.dialogs.answer(true); // replace it
+        preview.pdfButtonClick();
+        QCOMPARE(progress.shown.size(), 1);
+        QVERIFY(progress.values.last() < pages || progress.values.size() == 2);
+    }
+    QCOMPARE(f.dialogs.texts().last(), QStringLiteral("PDF 輸出已停止, 原有檔案保持不變: ") + whole);
+    QCOMPARE(contentOf(whole), before);
+    QCOMPARE(filesIn(f.dir.path()), QStringList{"whole.pdf"});
+    QCOMPARE(f.desktop.openedFiles().size(), 1);
+
+    // The stop button on a new file: no file at all.
+    {
+        ProgressWatch progress;
+        progress.onValue = [](QProgressDialog* dialog, int value) {
+            auto* stop = dialog->findChild<QPushButton*>(QStringLiteral("stopButton"));
+            if (value > 0 && stop && stop->isVisible()) QTest::mouseClick(stop, Qt::LeftButton);
+        };
+        f.files.answers << f.dir.filePath("stopped.pdf");
+        preview.pdfButtonClick();
+        QCOMPARE(progress.shown.size(), 1);
+    }
+    QCOMPARE(f.dialogs.texts().last(), QStringLiteral("PDF 輸出已停止, 沒有寫入檔案: ") + f.dir.filePath("stopped.pdf"));
+    QCOMPARE(filesIn(f.dir.path()), QStringList{"whole.pdf"});
+    QCOMPARE(f.desktop.openedFiles().size(), 1);
+
+    // A few pages show no progress.
+    GridPreview brief(3);
+    ProgressWatch none;
+    f.files.answers << f.dir.filePath("brief.pdf");
+    brief.preview.pdfButtonClick();
+    QVERIFY(none.shown.isEmpty());
+    QVERIFY(QFile::exists(f.dir.filePath("brief.pdf")));
+    preview.close();
+}
+
+void PreviewFormsTest::longPrintShowsProgressAndStops()
+{
+    Fixture f;
+    GridPreview shown(3000);
+    TPrintPreviewUForm& preview = shown.preview;
+    preview.show();
+    const int pages = preview.document().pageCount();
+    {
+        ProgressWatch progress;
+        preview.printButtonClick();
+        QCOMPARE(progress.shown.size(), 1);
+        QCOMPARE(progress.text, QStringLiteral("列印中..."));
+        QCOMPARE(progress.values.last(), pages);
+    }
+    QCOMPARE(f.printers.jobs.size(), 1);
+    QCOMPARE(f.printers.jobs[0].pages.size(), pages);
+    QVERIFY(f.dialogs.asked.isEmpty());
+
+    // Stopped: the job is withdrawn, and the preview says so.
+    {
+        ProgressWatch progress;
+        progress.onValue = [](QProgressDialog* dialog, int value) {
+            if (value > 0 && dialog->isVisible()) QTest::keyClick(dialog, Qt::Key_Escape);
+        };
+        preview.printButtonClick();
+        QCOMPARE(progress.shown.size(), 1);
+    }
+    QCOMPARE(f.printers.jobs.size(), 1);
+    QCOMPARE(f.dialogs.texts(), QStringList{"列印已停止, 沒有送出到印表機."});
+    preview.close();
+}
+
+void PreviewFormsTest::pdfFailureNamesFileAndCause_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("cause");
+    // Causes that hold for root too.
+    QTest::newRow("folder is a file") << QString("plain.txt/report.pdf") << QString("資料夾不存在");
+    QTest::newRow("name too long") << QString(300, QLatin1Char('x')) + ".pdf" << QString("檔案名稱太長");
+}
+
+void PreviewFormsTest::pdfFailureNamesFileAndCause()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, cause);
+    Fixture f;
+    {
+        QFile plain(f.dir.filePath("plain.txt"));
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.write("text");
+    }
+    GridPreview shown(3);
+    const QString path = f.dir.filePath(name);
+    f.files.answers << path;
+    shown.preview.pdfButtonClick();
+    QCOMPARE(f.dialogs.texts(), QStringList{QStringLiteral("PDF 輸出失敗: 無法寫入檔案 %1: %2").arg(path, cause)});
+    QCOMPARE(filesIn(f.dir.path()), QStringList{"plain.txt"});
+    QVERIFY(f.desktop.openedFiles().isEmpty());
 }
 
 void PreviewFormsTest::exportFromPreview()

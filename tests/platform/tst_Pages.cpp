@@ -16,16 +16,6 @@
 
 namespace {
 
-int pdfPages(const QString& path)
-{
-    QProcess p;
-    p.start("pdfinfo", {path});
-    p.waitForFinished(30000);
-    const QString out = QString::fromUtf8(p.readAllStandardOutput());
-    const QRegularExpressionMatch m = QRegularExpression("Pages:\\s+(\\d+)").match(out);
-    return m.hasMatch() ? m.captured(1).toInt() : -1;
-}
-
 QString pageSizeLine(const QString& path)
 {
     QProcess p;
@@ -200,8 +190,38 @@ void PagesTest::pdfFailureKeepsOldFile()
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("old"));
-    // A folder that does not exist: an error, no crash.
+    // A folder that does not exist: an error naming the file, no crash.
     QVERIFY(!PageRenderer::writePdf(doc, dir.filePath("no/such/folder/x.pdf"), &error));
+    QCOMPARE(error, QString("無法寫入檔案 %1: 資料夾不存在").arg(dir.filePath("no/such/folder/x.pdf")));
+
+    // Stopped at the second of four pages: told each page as painted, no error, the old file as it
+    // was, a new one not made, no temporary left.
+    for (int i = 2; i <= 4; ++i) {
+        doc.addPage();
+        doc.addTextAt({10, 10}, QString::number(i), QFont());
+    }
+    QList<QPair<int, int>> told;
+    const auto stopAtTwo = [&](int done, int count) {
+        told << qMakePair(done, count);
+        return done < 2;
+    };
+    error = "x";
+    QVERIFY(!PageRenderer::writePdf(doc, path, &error, 1, 0, stopAtTwo));
+    QVERIFY(error.isEmpty());
+    QCOMPARE(told, (QList<QPair<int, int>>{{1, 4}, {2, 4}}));
+    QVERIFY(!PageRenderer::writePdf(doc, dir.filePath("new.pdf"), &error, 1, 0, stopAtTwo));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"keep.pdf"});
+    QFile kept(path);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("old"));
+    // Not stopped: every page, then the file.
+    told.clear();
+    QVERIFY(PageRenderer::writePdf(doc, dir.filePath("new.pdf"), &error, 1, 0, [&](int done, int count) {
+        told << qMakePair(done, count);
+        return true;
+    }));
+    QCOMPARE(told.size(), 4);
+    QCOMPARE(pdfPages(dir.filePath("new.pdf")), 4);
 }
 
 void PagesTest::picturesEmptySkippedLargeFitted()
@@ -389,6 +409,16 @@ void PagesTest::canvasLaysOutAgainOnNewPaper()
     s.orientation = QPageLayout::Portrait;
     canvas.setSetup(s);
     QCOMPARE(canvas.document().page(0).itemsOf(PageItem::Text)[0]->rectMm.width(), 100.0);
+    // A canvas that keeps no calls keeps its items where they are on new paper, and draws on.
+    canvas.setKeepsCalls(false);
+    const int pages = canvas.pageCount();
+    canvas.setOrientation(QPageLayout::Landscape);
+    QCOMPARE(canvas.document().page(0).itemsOf(PageItem::Text)[0]->rectMm.width(), 100.0);
+    QCOMPARE(canvas.pageCount(), pages);
+    canvas.newPage();
+    canvas.textOut(10, 10, "後");
+    QCOMPARE(canvas.pageCount(), pages + 1);
+    QCOMPARE(canvas.document().setup().orientation, QPageLayout::Landscape);
 }
 
 void PagesTest::canvasUnitsAndSections()

@@ -1,5 +1,6 @@
 #pragma once
-// Reading back what the page layer made: a PDF's text through pdftotext, and a page's first table.
+// Reading back what the page layer made: a PDF's text through pdftotext, its page count, and a page's
+// first table.
 
 #include <QHash>
 #include <QList>
@@ -40,6 +41,17 @@ inline QString charactersNotReadBack(const PageDocument& doc, const QString& pdf
                 for (const PageTableCell& cell : row) take(cell.text);
         }
     return missing;
+}
+
+// The PDF's page count as pdfinfo reads it (-1 when it reads none).
+inline int pdfPages(const QString& path)
+{
+    QProcess p;
+    p.start("pdfinfo", {path});
+    p.waitForFinished(30000);
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    const QRegularExpressionMatch m = QRegularExpression("Pages:\\s+(\\d+)").match(out);
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
 inline const PageTable& firstTable(const PageDocument& doc, int page = 0)

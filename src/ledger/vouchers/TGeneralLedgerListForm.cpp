@@ -18,6 +18,7 @@
 #include "shell/Fonts.h"
 #include "shell/Services.h"
 #include "shell/ScreenFactory.h"
+#include "shell/WorkProgress.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -42,6 +43,7 @@ const QList<QPair<QLatin1String, const char*>> kMessages = {
     {voucherListKeys::DeleteOne, "刪除傳票編號"},
     {voucherListKeys::DeleteMany, "刪除以下數量的傳票 "},
     {voucherListKeys::PrintPages, "列印傳票數量 "},
+    {voucherListKeys::Preparing, "準備列印傳票中..."},
     {voucherListKeys::ClosedAmong, "傳票編號已結帳, 不能刪除: "},
     {voucherListKeys::ReverseOrder, "列印現在是倒序, 要改為順序嗎?"},
     {voucherListKeys::RangeFrom, "由"},
@@ -504,14 +506,13 @@ void TGeneralLedgerListForm::voucherPages(int first, int last)
     const int n = last - first + 1;
     if (!askYesNo(msg(voucherListKeys::PrintPages, "列印傳票數量 ") + QString::number(n) + QStringLiteral(" ?"), this))
         return;
+    QVector<oid_t> vouchers;
+    vouchers.reserve(n);
+    for (int r = first; r <= last; ++r) vouchers << rowVoucher(r);
     TPrintPreviewUForm preview(this);
-    // The voucher form's stored column widths and its font lay the pages out.
-    const QVector<int> widths = voucherGridWidths();
-    for (int r = first; r <= last; ++r) {
-        VoucherPageData page = voucherPageFromStore(rowVoucher(r), widths, defaultFormFont());
-        if (page.lines.isEmpty() && page.id == 0) continue; // gone since the list was built
-        page.caption = lumora::voucherFormTitle();
-        DrawVoucherPage(preview, page);
+    {
+        WorkProgress progress(this, msg(voucherListKeys::Preparing, "準備列印傳票中..."), n);
+        if (!DrawVoucherPages(preview, vouchers, progress.callback())) return; // stopped: nothing shown
     }
     preview.exec();
 }

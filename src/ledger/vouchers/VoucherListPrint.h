@@ -29,6 +29,7 @@ inline constexpr QLatin1String DeleteNotLedger("3"); // a document's voucher is 
 inline constexpr QLatin1String DeleteOne("4");       // the head of "delete voucher ... ?"
 inline constexpr QLatin1String DeleteMany("5");      // the head of "delete this many vouchers ?"
 inline constexpr QLatin1String PrintPages("6");      // the head of "print this many vouchers ?"
+inline constexpr QLatin1String Preparing("6P");      // the progress of the voucher pages' preparation
 inline constexpr QLatin1String ClosedAmong("7");     // the head of "this voucher lies in a closed period"
 inline constexpr QLatin1String ReverseOrder("8");    // the list is in reverse order: print in order?
 inline constexpr QLatin1String RangeFrom("9");       // the printed date range: from

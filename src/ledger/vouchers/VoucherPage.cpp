@@ -229,6 +229,25 @@ void DrawVoucherPage(TPrintPreviewUForm& preview, const VoucherPageData& data, c
     }
 }
 
+bool DrawVoucherPages(TPrintPreviewUForm& preview, const QVector<oid_t>& vouchers,
+                      const std::function<bool(int done, int count)>& progress)
+{
+    // The voucher form's stored column widths and its font lay the pages out.
+    const QVector<int> widths = voucherGridWidths();
+    const QFont font = defaultFormFont();
+    const int count = int(vouchers.size());
+    // The paper is set before the first page and stays: the pages need not be kept as drawing calls.
+    if (preview.GmPreview1->isEmpty()) preview.GmPreview1->setKeepsCalls(false);
+    for (int i = 0; i < count; ++i) {
+        VoucherPageData page = voucherPageFromStore(vouchers[i], widths, font);
+        if (page.lines.isEmpty() && page.id == 0) continue; // gone since the list was built
+        page.caption = lumora::voucherFormTitle();
+        DrawVoucherPage(preview, page);
+        if (progress && !progress(i + 1, count)) return false;
+    }
+    return true;
+}
+
 void printVoucherForm(TGeneralLedgerForm& form)
 {
     if (form.grid->rowCount() < 2 || form.grid->cell(0, 1).isEmpty()) return;

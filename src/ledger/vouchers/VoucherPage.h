@@ -67,6 +67,12 @@ void BuildVoucherPage(TPrintPreviewUForm& preview, const VoucherPageData& data,
                       const ListMessages& msg = defaultListMessage);
 void DrawVoucherPage(TPrintPreviewUForm& preview, const VoucherPageData& data,
                      const ListMessages& msg = defaultListMessage);
+// The voucher list's pages: each stored voucher (one gone since the list was read is skipped) on
+// pages of its own, laid out with the voucher form's stored widths and the screens' font.
+// `progress` is told after each voucher (`done` of `count`); false stops there, and so does this
+// function's result.
+bool DrawVoucherPages(TPrintPreviewUForm& preview, const QVector<oid_t>& vouchers,
+                      const std::function<bool(int done, int count)>& progress = {});
 
 // The voucher form's print (F11): nothing without a line in row 1; an unbalanced voucher is refused
 // with the form's message "10"; otherwise through the form's template "fr/TGeneralLedgerForm.fr3"

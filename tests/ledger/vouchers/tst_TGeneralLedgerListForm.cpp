@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "DrawnTexts.h"
+#include "ProgressWatch.h"
 #include "RecordBuilders.h"
 #include "WhenModal.h"
 #include "BiffWriter.h"
@@ -113,6 +114,7 @@ private Q_SLOTS:
     void stoppedMultipleDeletionRefreshesTheList();
     void printTheListAndVoucherPages();
     void printSetupStoresWidths();
+    void voucherPagesShowProgressAndStopOnEsc();
     void importFromAWorkbook();
     void importFromAnXlsWorkbook();
     void importTheSameVoucherFromEachWriter_data();
@@ -431,6 +433,54 @@ void TGeneralLedgerListFormTest::printTheListAndVoucherPages()
     watchOrientation();
     list.printAction->trigger();
     QCOMPARE(orientation, QPageLayout::Landscape);
+}
+
+void TGeneralLedgerListFormTest::voucherPagesShowProgressAndStopOnEsc()
+{
+    ListFixture f;
+    for (int id = 5; id <= 300; ++id)
+        addVoucher(id, tavixTDateTime(2024, 3, 5, 9, 0, 0), QStringLiteral("多"), id);
+    TGeneralLedgerListForm list;
+    list.show();
+    const int n = list.grid->rowCount() - 1;
+    QCOMPARE(n, 300);
+    selectRows(list, 1, n);
+
+    // The preparation shows its progress over the list from the start, up to the last voucher;
+    // then the preview shows every page.
+    {
+        ProgressWatch progress;
+        f.dialogs.answer(true);
+        int pages = 0;
+        whenModal<TPrintPreviewUForm>([&](TPrintPreviewUForm* p) { pages = p->document().pageCount(); });
+        list.printAction->trigger();
+        QCOMPARE(f.dialogs.asked.last().text, QStringLiteral("列印傳票數量 300 ?"));
+        QCOMPARE(progress.shown.size(), 1);
+        QCOMPARE(progress.text, QStringLiteral("準備列印傳票中..."));
+        QCOMPARE(progress.owner, &list);
+        QCOMPARE(progress.maximum, n);
+        QCOMPARE(progress.values.last(), n);
+        QCOMPARE(pages, n);
+    }
+
+    // Esc pressed as soon as the progress shows reaches it and stops the preparation: no preview,
+    // and the list stays open.
+    {
+        ProgressWatch progress;
+        progress.onShow = [](QProgressDialog* dialog) {
+            QTimer::singleShot(0, dialog, [dialog] { QTest::keyClick(dialog, Qt::Key_Escape); });
+        };
+        f.dialogs.answer(true);
+        bool previewed = false;
+        watchModal<TPrintPreviewUForm>([](TPrintPreviewUForm*) {}, {.timeoutMs = 500, .seen = &previewed});
+        list.printAction->trigger();
+        QCOMPARE(progress.shown.size(), 1);
+        QVERIFY(progress.values.last() < n);
+        QTest::qWait(600);
+        QVERIFY(!previewed);
+        QVERIFY(list.isVisible());
+        QVERIFY(!qobject_cast<QProgressDialog*>(QApplication::activeModalWidget()));
+    }
 }
 
 void TGeneralLedgerListFormTest::printSetupStoresWidths()

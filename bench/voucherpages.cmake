@@ -1,0 +1,2 @@
+add_executable(bench_voucher_pages ${CMAKE_CURRENT_LIST_DIR}/bench_voucher_pages.cpp)
+target_link_libraries(bench_voucher_pages PRIVATE lumora_ledger_vouchers lumora_ledger_accounts_rules benchmark::benchmark)
