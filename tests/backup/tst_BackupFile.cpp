@@ -21,6 +21,7 @@
 #include "TbfReader.h"
 #include "TestFiles.h"
 #include "backup/BackupFile.h"
+#include "platform/AtomicFile.h"
 
 namespace {
 
@@ -487,6 +488,19 @@ private Q_SLOTS:
         QCOMPARE(r.errorCode(), int(TBackupFile::errArchiveType));
         QCOMPARE(r.errorDetail(), QStringLiteral("備份檔已損壞: 檔案不完整"));
         QCOMPARE(filesIn(path(QStringLiteral("streamout"))), QStringList());
+    }
+
+    // Whatever the system answers, a file's failure is said in words: no bare code, no English.
+    void everyCauseInWords()
+    {
+        for (int errnum = 0; errnum < 200; ++errnum) {
+            const QString cause = fileErrorCause(errnum);
+            QVERIFY2(!cause.isEmpty(), qPrintable(QString::number(errnum)));
+            for (const QChar c : cause)
+                QVERIFY2(c.unicode() > 0x7f || !c.isLetterOrNumber(),
+                         qPrintable(QStringLiteral("%1: %2").arg(errnum).arg(cause)));
+        }
+        QCOMPARE(fileErrorCause(ENOTCONN), QStringLiteral("磁碟已移除或無法連線"));
     }
 
     // A long list (a book's thousands of pictures) is taken whole, each file once, under the names
