@@ -175,7 +175,8 @@ void ColumnFit::layout()
             base << widths[c];
             want << qMax(widths[c], m_want[c]);
             // A text column keeps its title and a glimpse of its text.
-            const int glimpse = GridCellDelegate::textRoom(m_view) + m_view->fontMetrics().horizontalAdvance(QStringLiteral("中中…"));
+            const int glimpse =
+                GridCellDelegate::textRoom(m_view) + m_view->fontMetrics().horizontalAdvance(QStringLiteral("中中…"));
             floor << qMin(widths[c], qMax(m_need[c], glimpse));
             continue;
         }

@@ -67,7 +67,6 @@ private:
     QVector<int> m_set;    // -1: not set
     QVector<int> m_need;
     QVector<int> m_want;   // a text column's widest text (with the cell's room)
-    QVector<qreal> m_bound; // the widest advance bound of a text column's texts seen so far
     QVector<bool> m_figure;
     QVector<bool> m_hand;
     QFont m_boundFont;

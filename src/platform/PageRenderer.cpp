@@ -35,11 +35,9 @@ QRectF toUnits(const QRectF& mm, const PageSpace& sp)
     return {mm.x() * sp.unitsPerMm, mm.y() * sp.unitsPerMm, mm.width() * sp.unitsPerMm, mm.height() * sp.unitsPerMm};
 }
 
-QFont deviceFont(const QFont& f) { return PageDocument::paperFont(f); }
-
 void paintTable(QPainter& p, const PageTable& t, const PageSpace& sp)
 {
-    QFont normal = deviceFont(t.font);
+    QFont normal = PageDocument::paperFont(t.font);
     QFont bold = normal;
     bold.setBold(true);
     const QPen framePen = penFor(Qt::black, 0.2, sp);
@@ -88,7 +86,7 @@ void paintItem(QPainter& p, const PageItem& it, const PageSpace& sp)
     switch (it.kind) {
     case PageItem::Text: {
         if (it.text.isEmpty()) return;
-        p.setFont(deviceFont(it.font));
+        p.setFont(PageDocument::paperFont(it.font));
         p.setPen(it.color);
         int flags = int(it.align);
         if (it.wrap) flags |= Qt::TextWrapAnywhere;

@@ -3,12 +3,12 @@
 // without a dialog and tests can put a fake in its place.
 
 #include "platform/PageDocument.h"
+#include "platform/PageRenderer.h"
 
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
-#include <functional>
 
 enum class PrintStatus {
     Ok,
@@ -21,7 +21,7 @@ enum class PrintStatus {
 };
 
 // Told after each page sent (`done` of `count`); false stops the job and withdraws it.
-using PrintProgress = std::function<bool(int done, int count)>;
+using PrintProgress = PageRenderer::Progress;
 
 struct PrintOutcome {
     PrintStatus status = PrintStatus::Ok;

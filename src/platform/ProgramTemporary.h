@@ -2,8 +2,8 @@
 // The program's own temporary files, recognisable by their names and safe to clean up.
 //
 // A temporary is `<folder>/.lumora-<kind>-<stem>.<six letters or digits>` (kinds: backup, snapshot,
-// restore, file: a file replaced through AtomicFile), created anew (never over an existing file) and held under an exclusive flock(2) for as
-// long as its ProgramTemporary lives. The kernel drops the lock however the process ends, so a
+// restore, file: a file replaced through AtomicFile), created anew (never over an existing file) and
+// held under an exclusive flock(2) for as long as its ProgramTemporary lives. The kernel drops the lock however the process ends, so a
 // temporary nobody holds is the leftover of a run that was killed or lost its power:
 // removeLeftoverTemporaries removes those, with SQLite's "-journal", "-wal" and "-shm" files beside
 // them, and nothing whose name was not made here.

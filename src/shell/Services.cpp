@@ -84,13 +84,15 @@ QString chooseWith(QWidget* parent, const QString& caption, const QString& dir, 
                 if (shows > details->columnWidth(c)) details->setColumnWidth(c, shows);
             }
         });
-        QAbstractItemModel* shown = details->model();
-        for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
-            QObject::connect(shown, signal, widen, [widen] { widen->start(0); });
-        QObject::connect(shown, &QAbstractItemModel::dataChanged, widen, [widen] { widen->start(0); });
-        QObject::connect(shown, &QAbstractItemModel::layoutChanged, widen, [widen] { widen->start(0); });
-        QObject::connect(shown, &QAbstractItemModel::modelReset, widen, [widen] { widen->start(0); });
-        widen->start(0);
+        // Whatever the folder's model shows anew, the columns are measured once it has settled.
+        const QAbstractItemModel* shown = details->model();
+        const auto later = [widen] { widen->start(0); };
+        QObject::connect(shown, &QAbstractItemModel::rowsInserted, widen, later);
+        QObject::connect(shown, &QAbstractItemModel::rowsRemoved, widen, later);
+        QObject::connect(shown, &QAbstractItemModel::dataChanged, widen, later);
+        QObject::connect(shown, &QAbstractItemModel::layoutChanged, widen, later);
+        QObject::connect(shown, &QAbstractItemModel::modelReset, widen, later);
+        later();
     }
     if (dialog.exec() != QDialog::Accepted) return QString();
     return dialog.selectedFiles().value(0);

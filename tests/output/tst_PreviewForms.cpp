@@ -16,6 +16,7 @@
 #include "store/Store.h"
 #include "PageChecks.h"
 #include "ProgressWatch.h"
+#include "TestFiles.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -277,20 +278,6 @@ void PreviewFormsTest::removedPrinterIsNamed()
     setPrinters(&f.printers);
 }
 
-namespace {
-// The files in a folder, hidden ones (a temporary left behind) too.
-QStringList filesIn(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-}
-
-QByteArray contentOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-} // namespace
-
 void PreviewFormsTest::longPdfShowsProgressAndStops()
 {
     Fixture f;
@@ -319,7 +306,7 @@ void PreviewFormsTest::longPdfShowsProgressAndStops()
 
     // Esc while it is written: the file there before stays byte for byte, nothing else is left in
     // the folder, and the preview says so.
-    const QByteArray before = contentOf(whole);
+    const QByteArray before = readFileBytes(whole);
     {
         ProgressWatch progress;
         progress.onValue = [](QProgressDialog* dialog, int value) {
@@ -332,7 +319,7 @@ void PreviewFormsTest::longPdfShowsProgressAndStops()
         QVERIFY(progress.values.last() < pages || progress.values.size() == 2);
     }
     QCOMPARE(f.dialogs.texts().last(), QStringLiteral("PDF 輸出已停止, 原有檔案保持不變: ") + whole);
-    QCOMPARE(contentOf(whole), before);
+    QCOMPARE(readFileBytes(whole), before);
     QCOMPARE(filesIn(f.dir.path()), QStringList{"whole.pdf"});
     QCOMPARE(f.desktop.openedFiles().size(), 1);
 

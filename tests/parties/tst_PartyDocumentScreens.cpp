@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "DrawnTexts.h"
+#include "GridEditor.h"
 #include "PageChecks.h"
 #include "PartyFixture.h"
 #include "TestMainWindow.h"
@@ -61,14 +62,6 @@ QStringList pageTexts(const PageDocument& doc)
 void typeText(QWidget* w, const QString& text)
 {
     for (QChar ch : text) QTest::keyClick(w, ch.toLatin1());
-}
-
-// The grid's open cell editor, if any.
-QLineEdit* cellEditor(TStringGrid* grid)
-{
-    for (QLineEdit* e : grid->viewport()->findChildren<QLineEdit*>())
-        if (e->isVisible()) return e;
-    return nullptr;
 }
 
 // Party P1 (大興) picked by its id with Enter, then the code cell of line 1 open for typing.

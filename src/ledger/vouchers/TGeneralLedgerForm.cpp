@@ -180,9 +180,7 @@ TGeneralLedgerForm::TGeneralLedgerForm(QWidget* owner) : TSForm(owner)
                         return saveAction->isEnabled() && typedTexts() != m_storedTexts;
                     },
                     [this] {
-                        return !saidNothingToStore(
-                                   *this, *grid, [this](const QString& k, const QString& d) { return MessageText(k, d); }) &&
-                               storeVoucher();
+                        return !saidNothingToStore(*this, *grid, formTexts()) && storeVoucher();
                     }});
 }
 
@@ -690,9 +688,7 @@ bool TGeneralLedgerForm::SaveVoucher()
     const VoucherSaveResult r = VoucherSaver::save(draft);
     if (!r.stored) {
         CalculateTotals(); // the amount cells as the save read them
-        showInfo(VoucherPosting::message(r.refusal,
-                                         [this](const QString& k, const QString& d) { return MessageText(k, d); }),
-                 this);
+        showInfo(VoucherPosting::message(r.refusal, formTexts()), this);
         if (isVisible()) {
             switch (r.refusal.focus) {
             case VoucherField::Id:
@@ -769,14 +765,18 @@ bool TGeneralLedgerForm::storeVoucher()
         VoucherRefusal picture;
         picture.key = voucherKeys::PictureError;
         if (!VoucherPosting::finishPictureMoves(&picture.detail))
-            showInfo(VoucherPosting::message(picture, [this](const QString& k, const QString& d) { return MessageText(k, d); }),
-                     this);
+            showInfo(VoucherPosting::message(picture, formTexts()), this);
         if (m_closeWithOk || closeAfterSave) accept();
     });
     return stored;
 }
 
 void TGeneralLedgerForm::saveActionExecute() { storeVoucher(); }
+
+std::function<QString(const QString&, const QString&)> TGeneralLedgerForm::formTexts()
+{
+    return [this](const QString& key, const QString& text) { return MessageText(key, text); };
+}
 
 QStringList TGeneralLedgerForm::typedTexts() const
 {

@@ -178,6 +178,8 @@ private:
     QStringList typedTexts() const;
     // The F4 save with its commit; true when stored.
     bool storeVoucher();
+    // The form's own message table, for the rules' messages.
+    std::function<QString(const QString& key, const QString& text)> formTexts();
 
     lumora::WalkTabs m_tabs; // the tab grids' accounts, kept since FillAccountTabs
     lumora::StoreAccountLookup m_lookup;

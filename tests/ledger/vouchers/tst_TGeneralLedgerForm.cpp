@@ -9,6 +9,7 @@
 
 #include "DialogDriver.h"
 #include "DrawnTexts.h"
+#include "GridEditor.h"
 #include "CompanyFixture.h"
 #include "ledger/accounts/ChartOfAccounts.h"
 #include "ledger/vouchers/ScannerSetup.h"
@@ -52,13 +53,6 @@ private Q_SLOTS:
 };
 
 namespace {
-
-QLineEdit* cellEditor(TStringGrid* grid)
-{
-    for (QLineEdit* e : grid->viewport()->findChildren<QLineEdit*>())
-        if (e->isVisible()) return e;
-    return nullptr;
-}
 
 // Types into the current cell as a person does (over what the cell holds) and presses Enter.
 void typeCell(TGeneralLedgerForm* form, const QString& text)
