@@ -88,7 +88,6 @@ TPartyDocumentForm::TPartyDocumentForm(PartyDocumentKind kind, QWidget* owner)
                         return YesAction->isEnabled() && typedTexts() != m_storedTexts;
                     },
                     [this] {
-                        if (saidNothingToStore(*this, *grid)) return false;
                         const bool change = editedLink != 0;
                         if (!storeDocument()) return false;
                         if (change) accept(); // the list shows the change
@@ -541,6 +540,7 @@ bool TPartyDocumentForm::storeDocument()
     bool stored = false;
     guard([&] {
         commitCellEditor();
+        if (saidNothingToStore(*this, *grid)) return;
         CalculateTotals();
         PartyDocumentDraft d;
         d.kind = m_traits.kind;

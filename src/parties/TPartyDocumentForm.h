@@ -117,7 +117,8 @@ private:
     void printFallback();
     // What the user typed that the save would store (for a change also the number and date).
     QStringList typedTexts() const;
-    // The F4 save with its commit; true when stored.
+    // The F4 save with its commit; true when stored. Line 1 without an account code is refused in the
+    // voucher's words ("所有行數的借貸數值不可相等於 0."): nothing to store is never passed over in silence.
     bool storeDocument();
 
     const PartyDocumentTraits& m_traits;

@@ -2,7 +2,9 @@
 // document is typed in (party look-up, the grid's walk, F4), the insert loop carries the date, a
 // document reopens for a change in its mode and is deleted; the printed fallback page and the
 // hand-off to a recording cheque printer; the template road; the lists' filters, prints and
-// deletion refusals; typed documents that Esc or the close box never drop unasked.
+// deletion refusals; typed documents that Esc or the close box never drop unasked; every key typed
+// after a click on a cell or Enter counted at a person's pace and at full speed, and F4 on empty lines
+// refused in words.
 
 #include <QApplication>
 #include <QComboBox>
@@ -764,6 +766,108 @@ private Q_SLOTS:
         QCOMPARE(qAbs(std::get<2>(v.lines[0])), stored ? 1250.5 : 300.0);
         if (stored && !change) QCOMPARE(v.header.remark, QStringLiteral("Invoice 7"));
         if (stored && change) QCOMPARE(list.grid->cell(list.grid->colCount() - 1, 1), QStringLiteral("1,250.50"));
+    }
+
+    // Line 1's account typed right after the grid was reached, as a person types (the first key 100 to
+    // 300 ms after a click, 110 ms a key) and at full speed, however the code cell was reached: a click on
+    // it while it is the current cell, a click on it from another cell of the line, Enter from the
+    // description. No key is lost: the line is stored on the account typed. A document whose lines are
+    // all empty is refused at F4 in the voucher form's words, and nothing is stored.
+    void everyTypedKeyCounts_data()
+    {
+        QTest::addColumn<PartyDocumentKind>("kind");
+        QTest::addColumn<QString>("reach"); // current, other, enter
+        QTest::addColumn<int>("wait");      // ms from the click (or Enter) to the first key
+        QTest::addColumn<int>("gap");       // ms between keys
+        QTest::addColumn<QString>("code");  // typed; empty: nothing typed
+        const struct {
+            PartyDocumentKind kind;
+            const char* name;
+        } kinds[] = {{PartyDocumentKind::Payable, "payable"},
+                     {PartyDocumentKind::Receivable, "receivable"},
+                     {PartyDocumentKind::Payment, "payment"},
+                     {PartyDocumentKind::Receipt, "receipt"}};
+        const struct {
+            const char* name;
+            const char* reach;
+            int wait, gap;
+            const char* code;
+        } cases[] = {{"click on the current cell, 120 ms, a person's pace", "current", 120, 110, "6700"},
+                     {"click on the current cell, 300 ms, a person's pace", "current", 300, 110, "6700"},
+                     {"click on the current cell, full speed", "current", 0, 0, "6700"},
+                     {"click from another cell, 150 ms, a person's pace", "other", 150, 110, "6700"},
+                     {"click from another cell, full speed", "other", 0, 0, "6700"},
+                     {"Enter from the description, full speed", "enter", 0, 0, "6700"},
+                     {"click on the current cell, nothing typed", "current", 0, 0, ""}};
+        for (const auto& k : kinds)
+            for (const auto& c : cases)
+                QTest::addRow("%s: %s", k.name, c.name) << k.kind << QString::fromLatin1(c.reach) << c.wait
+                                                        << c.gap << QString::fromLatin1(c.code);
+    }
+    void everyTypedKeyCounts()
+    {
+        QFETCH(PartyDocumentKind, kind);
+        QFETCH(QString, reach);
+        QFETCH(int, wait);
+        QFETCH(int, gap);
+        QFETCH(QString, code);
+        PartyFixture f;
+        const PartyDocumentTraits& t = PartyDocumentTraits::of(kind);
+        PartyFixture::addParty(t.party, 0, QStringLiteral("P1"), QStringLiteral("大興"));
+        if (t.settlement) { // a balance to pay against (voucher 1)
+            const PartyDocumentKind invoice =
+                t.party == PartyKind::Supplier ? PartyDocumentKind::Payable : PartyDocumentKind::Receivable;
+            QVERIFY(storeDocument(invoice, QStringLiteral("P1"), 1, tavixTDateTime(2024, 1, 1, 9, 0, 0),
+                                  QStringLiteral("3100"), QStringLiteral("500")));
+        }
+        db.commit();
+        const int number = t.settlement ? 2 : 1;
+        const int vouchersBefore = voucherCount();
+
+        std::unique_ptr<TPartyDocumentForm> form(makePartyDocumentForm(kind, nullptr));
+        form->FillAccountTabs();
+        form->id->setText(QString::number(number));
+        form->show();
+        QApplication::setActiveWindow(form.get());
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        form->partyId->setFocus();
+        typeText(form->partyId, QStringLiteral("P1"));
+        QTest::keyClick(form->partyId, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), form->description);
+        QCOMPARE(form->grid->currentIndex(), form->grid->model()->index(1, pcCode));
+
+        if (reach == QLatin1String("other")) {
+            clickCell(form->grid, 1, pcDesc);
+            waitPastDoubleClick();
+        }
+        if (reach == QLatin1String("enter"))
+            QTest::keyClick(form->description, Qt::Key_Return);
+        else
+            clickCell(form->grid, 1, pcCode);
+        QVERIFY(typePaced(form.get(), code, wait, gap));
+        if (!code.isEmpty()) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // code -> description
+            QCOMPARE(form->grid->cell(pcCode, 1), code);
+            QCOMPARE(form->grid->cell(pcName, 1), QStringLiteral("管理費"));
+            typeCell(form->grid, QString());           // description -> amount
+            typeCell(form->grid, QStringLiteral("10")); // -> the next line
+        }
+        press(form.get(), Qt::Key_F4);
+
+        db.rollback(); // nothing uncommitted counts
+        if (code.isEmpty()) {
+            QCOMPARE(f.dialogs.texts(), QStringList{QStringLiteral("所有行數的借貸數值不可相等於 0.")});
+            QVERIFY(form->isVisible());
+            QCOMPARE(voucherCount(), vouchersBefore);
+            return;
+        }
+        QCOMPARE(f.dialogs.texts(), QStringList());
+        QVERIFY(!form->isVisible());
+        const auto v = storedVoucher(number);
+        QVERIFY(v.found);
+        QCOMPARE(v.lines.size(), 2);
+        QCOMPARE(std::get<0>(v.lines[0]), code.toInt());
+        QCOMPARE(qAbs(std::get<2>(v.lines[0])), 10.0);
     }
 };
 

@@ -99,7 +99,7 @@ struct QuickSaveResult {
 class QuickBookPosting {
 public:
     using MessageFn = std::function<QString(const QString& key, const QString& defaultText)>;
-    // Row 1 without a code, or no ledger settings row: nothing happens (silent).
+    // Row 1 without a code, or no ledger settings row: nothing happens (silent; the form says the first).
     static QuickSaveResult save(const dbReference<AccCat>& mainAccount, const QString& remark, const QuickRows& rows,
                                 const MessageFn& text = MessageFn());
 };

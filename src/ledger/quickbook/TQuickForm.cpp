@@ -381,7 +381,7 @@ void TQuickForm::YesActionExecute()
 {
     guard([this] {
         commitCellEditor();
-        if (grid->rowCount() < 2 || grid->cell(qCode, 1).isEmpty()) return;
+        if (saidNothingToStore(*this, *grid)) return;
         CalculateBalances();
         const QuickSaveResult r =
             QuickBookPosting::save(mainAccount, remark->text(), rows(),

@@ -2,7 +2,8 @@
 // TQuickForm "快速加入表": the quick cash book. The user picks a main account, types one movement
 // per row (account, date, description, paid out or paid in) and saves every row as a two-line
 // voucher (QuickBookPosting); the grid prints through the preview's built-in page and moves out to
-// and back from a workbook. The opener: construct, FillAccountTabs, exec.
+// and back from a workbook; F4 on a row 1 without a code is refused in the voucher's words. The opener:
+// construct, FillAccountTabs, exec.
 
 #include "ledger/quickbook/QuickBook.h"
 #include "shell/TSForm.h"

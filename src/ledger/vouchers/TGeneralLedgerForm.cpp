@@ -179,9 +179,7 @@ TGeneralLedgerForm::TGeneralLedgerForm(QWidget* owner) : TSForm(owner)
                         commitCellEditor(); // the cell being typed in counts
                         return saveAction->isEnabled() && typedTexts() != m_storedTexts;
                     },
-                    [this] {
-                        return !saidNothingToStore(*this, *grid, formTexts()) && storeVoucher();
-                    }});
+                    [this] { return storeVoucher(); }});
 }
 
 TGeneralLedgerForm::~TGeneralLedgerForm() = default;
@@ -743,6 +741,8 @@ bool TGeneralLedgerForm::storeVoucher()
     const QStringList heldStored = m_storedTexts;
     guard([&] {
         m_closeWithOk = false;
+        commitCellEditor();
+        if (saidNothingToStore(*this, *grid, formTexts())) return;
         if (!SaveVoucher()) return;
         try {
             db.commit();

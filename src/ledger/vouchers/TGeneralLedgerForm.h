@@ -176,7 +176,8 @@ private:
     // What the user typed that the save would store: the remark, the picture and the lines' code,
     // description and amounts; for a change also the number, date and time.
     QStringList typedTexts() const;
-    // The F4 save with its commit; true when stored.
+    // The F4 save with its commit; true when stored. Line 1 without an account code is refused in the
+    // voucher's words ("所有行數的借貸數值不可相等於 0."): nothing to store is never passed over in silence.
     bool storeVoucher();
     // The form's own message table, for the rules' messages.
     std::function<QString(const QString& key, const QString& text)> formTexts();

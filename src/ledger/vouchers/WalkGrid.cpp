@@ -1,5 +1,6 @@
 #include "ledger/vouchers/WalkGrid.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -31,11 +32,15 @@ bool WalkGrid::isWalkKey(const QKeyEvent* k) const
            !(k->modifiers() & notWalk);
 }
 
+bool WalkGrid::opensEditorOn(const QModelIndex& i) const
+{
+    return !m_hold && isVisible() && i.isValid() && i.row() >= 1 && !shownOnly.contains(i.column());
+}
+
 void WalkGrid::openEditor()
 {
     const QModelIndex i = currentIndex();
-    if (m_hold || !isVisible() || !i.isValid() || i.row() < 1 || shownOnly.contains(i.column())) return;
-    if (!editing()) edit(i);
+    if (opensEditorOn(i) && !editing()) edit(i);
 }
 
 void WalkGrid::commitAndClose()
@@ -63,6 +68,26 @@ bool WalkGrid::event(QEvent* e)
         return true;
     }
     return TStringGrid::event(e);
+}
+
+void WalkGrid::keyPressEvent(QKeyEvent* e)
+{
+    // A typed character opens the current cell's editor at once and goes into it. The view itself refuses
+    // it while a click on the current cell waits out the double-click interval before opening the editor,
+    // and looks the character up among the column's texts instead: the first keys typed after such a
+    // click would be lost and the rest taken for the whole entry. A double click opens the editor at once
+    // and ends that wait.
+    const QModelIndex i = currentIndex();
+    const QString typed = e->text();
+    const bool character = !typed.isEmpty() && (typed.front().isPrint() || e->key() == Qt::Key_Backspace) &&
+                           !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (character && !editing() && opensEditorOn(i) && QAbstractItemView::edit(i, DoubleClicked, nullptr)) {
+        if (QWidget* editor = indexWidget(i)) {
+            QCoreApplication::sendEvent(editor->focusProxy() ? editor->focusProxy() : editor, e);
+            return;
+        }
+    }
+    TStringGrid::keyPressEvent(e);
 }
 
 void WalkGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)

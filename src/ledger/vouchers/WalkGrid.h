@@ -3,7 +3,9 @@
 // document forms): Tab and Enter go to the screen's walk, in the grid and in its cell editor; the
 // editor's typing is reported as it happens; Esc and the function keys in the editor reach the
 // screen's actions; the editor's text is put into its cell and the editor closed on request, and an
-// editor opens on the current cell (never on the caption row or a column that is only shown).
+// editor opens on the current cell (never on the caption row or a column that is only shown). A key typed
+// into the grid is never lost: a character opens the current cell's editor and goes into it, whatever
+// the speed and however the cell was reached.
 // The screen says what it does through hooks.
 
 #include <QSet>
@@ -53,11 +55,15 @@ public:
 
 protected:
     bool event(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void mousePressEvent(QMouseEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
 
 private:
+    // Whether an editor may open on the cell: a line's cell, not one only shown, while nothing is held.
+    bool opensEditorOn(const QModelIndex& i) const;
+
     bool m_hold = false;
 };
 
@@ -83,9 +89,9 @@ bool runWalkKey(TSForm& screen, WalkGrid& grid, int key, const std::function<voi
 // text in one of `columns` (not the names, which follow the codes), those cells joined; empty rows
 // count for nothing.
 QStringList typedLines(const TStringGrid& grid, std::initializer_list<int> columns);
-// Before the save the question on closing runs: line 1 without an account code holds nothing the save
-// would store, and the save would say nothing; this says why ("所有行數的借貸數值不可相等於 0.", through
-// `text` when given) and returns true.
+// Before a screen's save (F4, or yes to the question on closing): line 1 without an account code holds
+// nothing the save would store, and the save would say nothing; this says why ("所有行數的借貸數值不可相等於
+// 0.", through `text` when given) and returns true.
 bool saidNothingToStore(TSForm& screen, const TStringGrid& grid,
                         const std::function<QString(const QString&, const QString&)>& text = {});
 

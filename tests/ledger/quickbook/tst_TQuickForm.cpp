@@ -2,7 +2,9 @@
 // the running balances, F11's page (PDF read back: the account, remark and opening balance lines),
 // the workbook round trip with an existing file answered No, unreadable and caption-only workbooks,
 // F4 storing three two-line vouchers and closing the form, the widths kept on closing, and amounts as typed: the walk and F4 refuse
-// the same amounts in the same words, a negative amount is a movement the other way.
+// the same amounts in the same words, a negative amount is a movement the other way; every key typed
+// after a click on a cell or Enter counts, at a person's pace and at full speed, and F4 with nothing typed
+// says so.
 
 #include <QFile>
 #include <QLabel>
@@ -11,6 +13,7 @@
 
 #include "CompanyFixture.h"
 #include "DrawnTexts.h"
+#include "GridEditor.h"
 #include "PageChecks.h"
 #include "RecordBuilders.h"
 #include "WhenModal.h"
@@ -37,6 +40,8 @@ private Q_SLOTS:
     void figuresReadWhole();
     void typedAmounts_data();
     void typedAmounts();
+    void everyTypedKeyCounts_data();
+    void everyTypedKeyCounts();
 };
 
 namespace {
@@ -329,6 +334,66 @@ void TQuickFormTest::typedAmounts()
     }
     QCOMPARE(storedVoucher(1).lines,
              (QList<std::tuple<int, QString, double>>{{1210, "", mainLine}, {6100, "", -mainLine}}));
+}
+
+void TQuickFormTest::everyTypedKeyCounts_data()
+{
+    QTest::addColumn<QString>("reach"); // again, other, enter
+    QTest::addColumn<int>("wait");      // ms from the click (or Enter) to the first key
+    QTest::addColumn<int>("gap");       // ms between keys
+    QTest::addColumn<QString>("code");  // typed; empty: nothing typed
+    QTest::newRow("click on the current cell, 120 ms, a person's pace") << "again" << 120 << 110 << "6700";
+    QTest::newRow("click on the current cell, 300 ms, a person's pace") << "again" << 300 << 110 << "6700";
+    QTest::newRow("click on the current cell, full speed") << "again" << 0 << 0 << "6700";
+    QTest::newRow("click from another cell, 150 ms, a person's pace") << "other" << 150 << 110 << "6700";
+    QTest::newRow("click from another cell, full speed") << "other" << 0 << 0 << "6700";
+    QTest::newRow("Enter from the remark, full speed") << "enter" << 0 << 0 << "6700";
+    QTest::newRow("click on the current cell, nothing typed") << "again" << 0 << 0 << "";
+}
+
+// Row 1's account typed right after the grid was reached, as a person types (the first key 100 to 300 ms
+// after a click, 110 ms a key) and at full speed: a click on the code cell while it is the current cell, a
+// click on it from another cell, Enter from the remark. No key is lost: F4 stores the row on the account
+// typed. F4 with nothing typed is refused in the voucher form's words and stores nothing.
+void TQuickFormTest::everyTypedKeyCounts()
+{
+    QFETCH(QString, reach);
+    QFETCH(int, wait);
+    QFETCH(int, gap);
+    QFETCH(QString, code);
+    CompanyFixture f({.now = QDateTime(QDate(2024, 3, 20), QTime(9, 0)), .scriptedDialogs = true});
+    TQuickForm form;
+    QVERIFY(showOnCash(form));
+    QTest::keyClicks(form.remark, QStringLiteral("March"));
+    if (reach != QLatin1String("enter")) {
+        clickCell(form.grid, 1, reach == QLatin1String("again") ? qCode : qDesc);
+        waitPastDoubleClick();
+        QVERIFY(!cellEditor(form.grid)); // a click opens no editor on a cell that was not current
+        clickCell(form.grid, 1, qCode);
+    } else {
+        QTest::keyClick(form.remark, Qt::Key_Return);
+    }
+    QVERIFY(typePaced(&form, code, wait, gap));
+    if (code.isEmpty()) {
+        QTest::keyClick(&form, Qt::Key_F4);
+        QCOMPARE(f.dialogs.texts(), QStringList{QStringLiteral("所有行數的借貸數值不可相等於 0.")});
+        QVERIFY(form.isVisible());
+        db.rollback();
+        QCOMPARE(voucherCount(), 0);
+        return;
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // -> date
+    QCOMPARE(form.grid->cell(qCode, 1), QStringLiteral("6700"));
+    QCOMPARE(form.grid->cell(qName, 1), QStringLiteral("管理費"));
+    for (const char* typed : {"5", "", "10"}) { // date, description (the remark), paid out
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(typed));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }
+    QTest::keyClick(&form, Qt::Key_F4);
+    QVERIFY2(!form.isVisible(), qPrintable(f.dialogs.texts().join(QLatin1Char('|'))));
+    db.rollback();
+    QCOMPARE(storedVoucher(1).lines,
+             (QList<std::tuple<int, QString, double>>{{1210, "March", -10}, {6700, "March", 10}}));
 }
 
 QTEST_MAIN(TQuickFormTest)

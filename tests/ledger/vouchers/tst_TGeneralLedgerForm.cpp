@@ -1,6 +1,7 @@
 // The voucher form on the real widgets: a two-line voucher typed with keys from the main window's
 // F3 opener and saved with F4, saves one after another without a commit, a change, the picture
-// panel, and typed work that Esc or the close box never drops unasked.
+// panel, typed work that Esc or the close box never drops unasked, every key typed after a click on a
+// cell or Enter counted at a person's pace and at full speed, and F4 on a remark alone refused in words.
 
 #include <QLabel>
 #include <QLineEdit>
@@ -50,6 +51,8 @@ private Q_SLOTS:
     void changeAskedOnlyWhenChanged_data();
     void changeAskedOnlyWhenChanged();
     void failedCommitKeepsTheTypedVoucher();
+    void everyTypedKeyCounts_data();
+    void everyTypedKeyCounts();
 };
 
 namespace {
@@ -767,6 +770,83 @@ void GeneralLedgerFormTest::failedCommitKeepsTheTypedVoucher()
     QCOMPARE(s.header.remark, QStringLiteral("Rent June"));
     QCOMPARE(s.lines.size(), 2);
     QCOMPARE(s.lines[1], std::make_tuple(1210, QStringLiteral("Rent June"), -500.0));
+}
+
+
+void GeneralLedgerFormTest::everyTypedKeyCounts_data()
+{
+    QTest::addColumn<QString>("reach"); // current, other, again, enter
+    QTest::addColumn<int>("wait");      // ms from the click (or Enter) to the first key
+    QTest::addColumn<int>("gap");       // ms between keys
+    QTest::addColumn<QString>("code");  // typed; empty: nothing typed, a remark only
+    QTest::newRow("click on the current cell, full speed") << "current" << 0 << 0 << "6700";
+    QTest::newRow("click from another cell, 150 ms, a person's pace") << "other" << 150 << 110 << "6700";
+    QTest::newRow("click from another cell, full speed") << "other" << 0 << 0 << "6700";
+    QTest::newRow("click on the cell it is in, 120 ms, a person's pace") << "again" << 120 << 110 << "6700";
+    QTest::newRow("click on the cell it is in, 300 ms, a person's pace") << "again" << 300 << 110 << "6700";
+    QTest::newRow("click on the cell it is in, full speed") << "again" << 0 << 0 << "6700";
+    QTest::newRow("Enter from the remark, full speed") << "enter" << 0 << 0 << "6700";
+    QTest::newRow("a remark only") << "enter" << 0 << 0 << "";
+}
+
+// Line 1's account typed right after the grid was reached, as a person types (the first key 100 to 300 ms
+// after a click, 110 ms a key) and at full speed, however the code cell was reached: a click on it from
+// the remark, from another cell, once more while it is the current cell with no editor open (after the
+// line menu's "複製"), Enter from the remark. No key is lost: the voucher is stored on the account typed.
+// F4 on a voucher holding only a remark is refused in the form's words and stores nothing.
+void GeneralLedgerFormTest::everyTypedKeyCounts()
+{
+    QFETCH(QString, reach);
+    QFETCH(int, wait);
+    QFETCH(int, gap);
+    QFETCH(QString, code);
+    CompanyFixture f({.now = QDateTime(QDate(2024, 3, 15), QTime(9, 5)), .scriptedDialogs = true});
+    TGeneralLedgerForm form;
+    form.FillAccountTabs();
+    form.id->setText(QStringLiteral("1"));
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    form.remark->setFocus();
+    QTest::keyClicks(form.remark, QStringLiteral("Rent"));
+    if (reach == QLatin1String("other")) {
+        clickCell(form.grid, 1, colDesc);
+        waitPastDoubleClick();
+    } else if (reach == QLatin1String("again")) {
+        clickCell(form.grid, 1, colCode);
+        QVERIFY(cellEditor(form.grid));
+        form.copyOne->trigger(); // the line menu's "複製" takes the cell's text and closes its editor
+        waitPastDoubleClick();
+        QVERIFY(!cellEditor(form.grid));
+        QCOMPARE(QApplication::focusWidget(), form.grid);
+    }
+    if (reach == QLatin1String("enter"))
+        QTest::keyClick(form.remark, Qt::Key_Return);
+    else
+        clickCell(form.grid, 1, colCode);
+    QVERIFY(typePaced(&form, code, wait, gap));
+    if (!code.isEmpty()) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // code -> description
+        QCOMPARE(form.grid->cell(colCode, 1), code);
+        QCOMPARE(form.grid->cell(colName, 1), QStringLiteral("管理費"));
+        typeCell(&form, QString());              // -> debit
+        typeCell(&form, QStringLiteral("10"));   // -> line 2
+        typeCell(&form, QStringLiteral("1210")); // -> description
+        typeCell(&form, QString());              // -> debit
+        typeCell(&form, QString());              // the credit that balances
+        typeCell(&form, QString());
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
+
+    db.rollback(); // nothing uncommitted counts
+    if (code.isEmpty()) {
+        QCOMPARE(f.dialogs.texts(), QStringList{QStringLiteral("所有行數的借貸數值不可相等於 0.")});
+        QCOMPARE(form.remark->text(), QStringLiteral("Rent"));
+        QCOMPARE(voucherCount(), 0);
+        return;
+    }
+    QCOMPARE(f.dialogs.texts(), QStringList());
+    checkTypedVoucher(QStringLiteral("Rent"), code.toInt(), 1210, 10);
 }
 
 QTEST_MAIN(GeneralLedgerFormTest)
