@@ -3,8 +3,8 @@
 // document reopens for a change in its mode and is deleted; the printed fallback page and the
 // hand-off to a recording cheque printer; the template road; the lists' filters, prints and
 // deletion refusals; typed documents that Esc or the close box never drop unasked; every key typed
-// after a click on a cell or Enter counted at a person's pace and at full speed, and F4 on empty lines
-// refused in words.
+// after a click on a cell or Enter counted at a person's pace and at full speed, an input method's text
+// too, and F4 on empty lines refused in words.
 
 #include <QApplication>
 #include <QComboBox>
@@ -868,6 +868,32 @@ private Q_SLOTS:
         QCOMPARE(v.lines.size(), 2);
         QCOMPARE(std::get<0>(v.lines[0]), code.toInt());
         QCOMPARE(qAbs(std::get<2>(v.lines[0])), 10.0);
+    }
+
+    // A description typed through an input method right after a click on the description cell while it is
+    // the current cell goes into the cell whole.
+    void inputMethodTextCounts()
+    {
+        PartyFixture f;
+        PartyFixture::addParty(PartyKind::Supplier, 0, QStringLiteral("P1"), QStringLiteral("大興"));
+        db.commit();
+        std::unique_ptr<TPartyDocumentForm> form(makePartyDocumentForm(PartyDocumentKind::Payable, nullptr));
+        form->FillAccountTabs();
+        form->show();
+        QApplication::setActiveWindow(form.get());
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        form->partyId->setFocus();
+        typeText(form->partyId, QStringLiteral("P1"));
+        QTest::keyClick(form->partyId, Qt::Key_Return);
+        clickCell(form->grid, 1, pcDesc);
+        waitPastDoubleClick();
+        QVERIFY(!cellEditor(form->grid));
+        clickCell(form->grid, 1, pcDesc); // the current cell: its editor waits out the double-click interval
+        QInputMethodEvent typed;
+        typed.setCommitString(QStringLiteral("六月租金"));
+        QApplication::sendEvent(QApplication::focusWidget(), &typed);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(form->grid->cell(pcDesc, 1), QStringLiteral("六月租金"));
     }
 };
 

@@ -70,24 +70,31 @@ bool WalkGrid::event(QEvent* e)
     return TStringGrid::event(e);
 }
 
+bool WalkGrid::openEditorWith(QEvent* e)
+{
+    // The view itself refuses a typed character while a click on the current cell waits out the
+    // double-click interval before opening the editor, and looks the character up among the column's
+    // texts instead: the first keys typed after such a click would be lost and the rest taken for the
+    // whole entry. A double click opens the editor at once and ends that wait.
+    const QModelIndex i = currentIndex();
+    if (editing() || !opensEditorOn(i) || !QAbstractItemView::edit(i, DoubleClicked, nullptr)) return false;
+    QWidget* editor = indexWidget(i);
+    if (!editor) return false;
+    QCoreApplication::sendEvent(editor->focusProxy() ? editor->focusProxy() : editor, e);
+    return true;
+}
+
 void WalkGrid::keyPressEvent(QKeyEvent* e)
 {
-    // A typed character opens the current cell's editor at once and goes into it. The view itself refuses
-    // it while a click on the current cell waits out the double-click interval before opening the editor,
-    // and looks the character up among the column's texts instead: the first keys typed after such a
-    // click would be lost and the rest taken for the whole entry. A double click opens the editor at once
-    // and ends that wait.
-    const QModelIndex i = currentIndex();
     const QString typed = e->text();
     const bool character = !typed.isEmpty() && (typed.front().isPrint() || e->key() == Qt::Key_Backspace) &&
                            !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-    if (character && !editing() && opensEditorOn(i) && QAbstractItemView::edit(i, DoubleClicked, nullptr)) {
-        if (QWidget* editor = indexWidget(i)) {
-            QCoreApplication::sendEvent(editor->focusProxy() ? editor->focusProxy() : editor, e);
-            return;
-        }
-    }
-    TStringGrid::keyPressEvent(e);
+    if (!character || !openEditorWith(e)) TStringGrid::keyPressEvent(e);
+}
+
+void WalkGrid::inputMethodEvent(QInputMethodEvent* e)
+{
+    if (e->commitString().isEmpty() || !openEditorWith(e)) TStringGrid::inputMethodEvent(e);
 }
 
 void WalkGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)

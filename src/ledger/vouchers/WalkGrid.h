@@ -4,8 +4,8 @@
 // editor's typing is reported as it happens; Esc and the function keys in the editor reach the
 // screen's actions; the editor's text is put into its cell and the editor closed on request, and an
 // editor opens on the current cell (never on the caption row or a column that is only shown). A key typed
-// into the grid is never lost: a character opens the current cell's editor and goes into it, whatever
-// the speed and however the cell was reached.
+// into the grid is never lost: a character (a key or an input method's text) opens the current cell's
+// editor and goes into it, whatever the speed and however the cell was reached.
 // The screen says what it does through hooks.
 
 #include <QSet>
@@ -56,6 +56,7 @@ public:
 protected:
     bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void inputMethodEvent(QInputMethodEvent* e) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void mousePressEvent(QMouseEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
@@ -63,6 +64,9 @@ protected:
 private:
     // Whether an editor may open on the cell: a line's cell, not one only shown, while nothing is held.
     bool opensEditorOn(const QModelIndex& i) const;
+    // A character typed (a key or an input method's text) opens the current cell's editor at once and goes
+    // into it; false when no editor opens there.
+    bool openEditorWith(QEvent* e);
 
     bool m_hold = false;
 };
