@@ -78,6 +78,23 @@ void pickPartyAndOpenLine1(TPartyDocumentForm* form)
     form->grid->edit(form->grid->currentIndex());
 }
 
+// A new entry form of the kind numbered `number`, shown and active, party P1 picked by its id and Enter;
+// none when the focus did not then go to the description.
+std::unique_ptr<TPartyDocumentForm> shownWithParty(PartyDocumentKind kind, int number)
+{
+    std::unique_ptr<TPartyDocumentForm> form(makePartyDocumentForm(kind, nullptr));
+    form->FillAccountTabs();
+    form->id->setText(QString::number(number));
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    if (!QTest::qWaitForWindowActive(form.get())) return nullptr;
+    form->partyId->setFocus();
+    typeText(form->partyId, QStringLiteral("P1"));
+    QTest::keyClick(form->partyId, Qt::Key_Return);
+    if (QApplication::focusWidget() != form->description) return nullptr;
+    return form;
+}
+
 // The document's pages as a PDF, read back.
 QString pdfOf(const PageDocument& doc, const QString& path)
 {
@@ -824,16 +841,8 @@ private Q_SLOTS:
         const int number = t.settlement ? 2 : 1;
         const int vouchersBefore = voucherCount();
 
-        std::unique_ptr<TPartyDocumentForm> form(makePartyDocumentForm(kind, nullptr));
-        form->FillAccountTabs();
-        form->id->setText(QString::number(number));
-        form->show();
-        QApplication::setActiveWindow(form.get());
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
-        form->partyId->setFocus();
-        typeText(form->partyId, QStringLiteral("P1"));
-        QTest::keyClick(form->partyId, Qt::Key_Return);
-        QCOMPARE(QApplication::focusWidget(), form->description);
+        const std::unique_ptr<TPartyDocumentForm> form = shownWithParty(kind, number);
+        QVERIFY(form);
         QCOMPARE(form->grid->currentIndex(), form->grid->model()->index(1, pcCode));
 
         if (reach == QLatin1String("other")) {
@@ -877,14 +886,8 @@ private Q_SLOTS:
         PartyFixture f;
         PartyFixture::addParty(PartyKind::Supplier, 0, QStringLiteral("P1"), QStringLiteral("大興"));
         db.commit();
-        std::unique_ptr<TPartyDocumentForm> form(makePartyDocumentForm(PartyDocumentKind::Payable, nullptr));
-        form->FillAccountTabs();
-        form->show();
-        QApplication::setActiveWindow(form.get());
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
-        form->partyId->setFocus();
-        typeText(form->partyId, QStringLiteral("P1"));
-        QTest::keyClick(form->partyId, Qt::Key_Return);
+        const std::unique_ptr<TPartyDocumentForm> form = shownWithParty(PartyDocumentKind::Payable, 1);
+        QVERIFY(form);
         clickCell(form->grid, 1, pcDesc);
         waitPastDoubleClick();
         QVERIFY(!cellEditor(form->grid));
