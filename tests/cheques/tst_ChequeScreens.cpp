@@ -483,7 +483,7 @@ private Q_SLOTS:
     void spoolerRefusalKeepsTheNumber()
     {
         PrivateSpooler spooler;
-        if (spooler.why() == QLatin1String("cupsd is not installed")) QSKIP("no print spooler on this machine");
+        if (!spooler.installed()) QSKIP("no print spooler on this machine: refusalsConsumeNoNumber alone");
         QVERIFY2(spooler.running(), qPrintable(spooler.why()));
         CompanyFixture company({.scriptedDialogs = true});
         ChequeLayout l = newChequeLayout();

@@ -319,7 +319,7 @@ void PreviewFormsTest::refusedPrintNamesPrinterAndCause()
 void PreviewFormsTest::spoolerRefusalsOnBothPreviews()
 {
     PrivateSpooler spooler;
-    if (spooler.why() == QLatin1String("cupsd is not installed")) QSKIP("no print spooler on this machine");
+    if (!spooler.installed()) QSKIP("no print spooler on this machine: refusedPrintNamesPrinterAndCause alone");
     QVERIFY2(spooler.running(), qPrintable(spooler.why()));
     Fixture f;
     setPrinters(nullptr); // the system's printers: the spooler's

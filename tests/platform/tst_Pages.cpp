@@ -511,6 +511,10 @@ void PagesTest::systemPrintersTakeOnlyWhatTheSpoolerTook()
         doc.addTextAt({20, 20}, QString::fromUtf8(text), QFont());
     }
     PrivateSpooler spooler;
+    if (!spooler.installed()) {
+        QCOMPARE(printers().print(doc, "Office", 1, 1).status, PrintStatus::SpoolerDown);
+        QSKIP("no print spooler on this machine: only the print service that is not running");
+    }
     QVERIFY2(spooler.running(), qPrintable(spooler.why()));
     QVERIFY(printers().printerNames().contains("Office"));
 

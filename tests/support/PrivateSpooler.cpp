@@ -26,18 +26,23 @@ PrivateSpooler::PrivateSpooler(const QString& queue)
 {
     m_hadServer = qEnvironmentVariableIsSet("CUPS_SERVER");
     m_oldServer = qgetenv("CUPS_SERVER");
+    // The client talks to the socket from here on, whether a scheduler comes to listen there or not:
+    // a test never reaches the machine's spooler.
+    const QString root = m_dir.path();
+    m_socket = root + QStringLiteral("/cups.sock");
+    qputenv("CUPS_SERVER", m_socket.toLocal8Bit());
+    cupsSetServer(m_socket.toLocal8Bit().constData()); // the client library reads the variable only once
     const QString cupsd = QStandardPaths::findExecutable(QStringLiteral("cupsd"), adminFolders);
     if (cupsd.isEmpty()) {
         m_why = QStringLiteral("cupsd is not installed");
         return;
     }
+    m_installed = true;
     if (!m_dir.isValid()) {
         m_why = QStringLiteral("no temporary folder");
         return;
     }
-    const QString root = m_dir.path();
     for (const char* sub : {"cache", "state", "spool", "tmp", "log"}) QDir(root).mkpath(QString::fromLatin1(sub));
-    m_socket = root + QStringLiteral("/cups.sock");
     const QString conf = root + QStringLiteral("/cupsd.conf");
     const QString files = root + QStringLiteral("/cups-files.conf");
     // Every request from the socket is allowed: the test's user administers its own queue.
@@ -61,8 +66,6 @@ PrivateSpooler::PrivateSpooler(const QString& queue)
                                     "PageLog %1/log/page_log\n"
                                     "FileDevice Yes\n")
                          .arg(root));
-    qputenv("CUPS_SERVER", m_socket.toLocal8Bit());
-    cupsSetServer(m_socket.toLocal8Bit().constData()); // the client library reads the variable only once
     m_scheduler.setProcessChannelMode(QProcess::MergedChannels);
     m_scheduler.start(cupsd, {QStringLiteral("-f"), QStringLiteral("-c"), conf, QStringLiteral("-s"), files});
     if (!m_scheduler.waitForStarted(5000)) {

@@ -3,7 +3,8 @@
 // listening on a socket there, with one queue, the default (a file device on /dev/null; the spooler
 // keeps every document it took in its spool folder). The process's spooler client talks to it while the object lives, so
 // the program's printers are this spooler's; it never reaches the machine's spooler. Where the
-// scheduler cannot start (not installed, refused), `running()` is false and `why()` says why.
+// scheduler cannot start (not installed, refused), `running()` is false and `why()` says why: the
+// process then sees a print service that is not running.
 
 #include <QProcess>
 #include <QString>
@@ -17,6 +18,7 @@ public:
     PrivateSpooler(const PrivateSpooler&) = delete;
     PrivateSpooler& operator=(const PrivateSpooler&) = delete;
 
+    bool installed() const { return m_installed; } // CUPS's scheduler is on this machine
     bool running() const { return m_why.isEmpty(); }
     QString why() const { return m_why; }
     QString queue() const { return m_queue; }
@@ -45,4 +47,5 @@ private:
     QString m_lastOutput; // what the last administration command said
     QByteArray m_oldServer;
     bool m_hadServer = false;
+    bool m_installed = false;
 };
