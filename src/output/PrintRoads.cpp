@@ -109,7 +109,9 @@ bool print(TSForm& form, const PageDocument& doc, const QString& printer, const 
         return say(printRoadKeys::PrintFailed, failText,
                    printer + QStringLiteral(": ") + form.MessageText(causeKey, QString::fromUtf8(cause)));
     };
-    if (printer.isEmpty()) return say(printRoadKeys::NoPrinter, noPrinterText);
+    if (printer.isEmpty())
+        return printers().serviceRunning() ? say(printRoadKeys::NoPrinter, noPrinterText)
+                                           : say(printRoadKeys::SpoolerDown, spoolerDownText);
     const std::optional<int> from = tryTextToInt(fromText.trimmed());
     const std::optional<int> to = tryTextToInt(toText.trimmed());
     if (!from || !to) return say(printRoadKeys::PageRange, rangeText);

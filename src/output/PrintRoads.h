@@ -48,7 +48,7 @@ void fillPrinters(QComboBox& list, bool firstWhenNoDefault);
 
 // Prints pages fromText..toText (typed numbers) of the document on the named printer. A `to`
 // above the page count prints to the last page. Shows the screen's message and returns false when
-// there is no printer, the chosen one is no longer there (named), the range is not valid, the system
+// there is no printer (or no print service running), the chosen one is no longer there (named), the range is not valid, the system
 // did not take the job (the printer named with the cause) or the user stopped it. True only once the
 // spooler took the job.
 bool print(TSForm& form, const PageDocument& doc, const QString& printer, const QString& fromText,

@@ -94,6 +94,12 @@ QStringList SystemPrinters::printerNames() const { return QPrinterInfo::availabl
 
 QString SystemPrinters::defaultPrinter() const { return QPrinterInfo::defaultPrinterName(); }
 
+bool SystemPrinters::serviceRunning() const
+{
+    ippDelete(cupsDoRequest(CUPS_HTTP_DEFAULT, ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/"));
+    return cupsLastError() != IPP_STATUS_ERROR_SERVICE_UNAVAILABLE;
+}
+
 PrintOutcome SystemPrinters::print(const PageDocument& doc, const QString& printerName, int from, int to,
                                    const PrintProgress& progress)
 {
@@ -135,6 +141,7 @@ PrintOutcome RecordingPrinters::print(const PageDocument& doc, const QString& pr
                                       const PrintProgress& progress)
 {
     PrintOutcome out = checkJob(doc, printerName, from, to, m_names);
+    if (!running) out.status = PrintStatus::SpoolerDown;
     if (!out.ok()) return out;
     if (refusing.contains(printerName)) {
         out.status = refusing.value(printerName);

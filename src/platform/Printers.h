@@ -47,6 +47,8 @@ public:
     virtual QStringList printerNames() const = 0;
     // The system's default printer, or an empty text when there is none.
     virtual QString defaultPrinter() const = 0;
+    // Whether the print service answers: with it stopped no printer is listed, and that is the cause.
+    virtual bool serviceRunning() const { return true; }
     // Prints pages from..to (1-based) of the document on the named printer, without a dialog.
     virtual PrintOutcome print(const PageDocument& doc, const QString& printerName, int from, int to,
                                const PrintProgress& progress = {}) = 0;
@@ -58,6 +60,7 @@ class SystemPrinters : public PrinterService {
 public:
     QStringList printerNames() const override;
     QString defaultPrinter() const override;
+    bool serviceRunning() const override;
     PrintOutcome print(const PageDocument& doc, const QString& printerName, int from, int to,
                        const PrintProgress& progress = {}) override;
 };
@@ -78,12 +81,14 @@ public:
     {}
     QStringList printerNames() const override { return m_names; }
     QString defaultPrinter() const override { return m_default; }
+    bool serviceRunning() const override { return running; }
     PrintOutcome print(const PageDocument& doc, const QString& printerName, int from, int to,
                        const PrintProgress& progress = {}) override;
 
     QVector<Job> jobs;
     // Printers whose jobs the system does not take, each with its cause (as a spooler refuses them).
     QHash<QString, PrintStatus> refusing;
+    bool running = true; // false: a print service that does not answer
 
 private:
     QStringList m_names;

@@ -511,6 +511,16 @@ private Q_SLOTS:
         QCOMPARE(storedChequeNo(oid), 6);
         QCOMPARE(spooler.documents().size(), 1);
         QVERIFY(pdfText(spooler.documents().value(0)).contains(QStringLiteral("TEN ONLY")));
+
+        // With the print service stopped the format's printer is not listed: the cause is the service.
+        spooler.end();
+        TChequeHKPrintForm later;
+        later.setHandOff(QString(), QStringLiteral("Chan"), QStringLiteral("10"));
+        later.printActionExecute();
+        QCOMPARE(company.dialogs.texts(ScriptedDialogs::Kind::Info).value(1),
+                 QStringLiteral("列印失敗: Office: 系統的列印服務沒有執行, 沒有送出列印工作."));
+        QCOMPARE(storedChequeNo(oid), 6);
+        QCOMPARE(later.chequeNo->text(), QStringLiteral("6"));
     }
 
     // Words that need a third line are never printed in part: the panel shows the message in their

@@ -351,8 +351,14 @@ void PreviewFormsTest::spoolerRefusalsOnBothPreviews()
 
     spooler.end();
     printBoth();
-    const QString down = "列印失敗: Office: 系統的列印服務沒有執行, 沒有送出列印工作.";
-    QCOMPARE(f.dialogs.texts().mid(4), (QStringList{down, down}));
+    const QString down = "系統的列印服務沒有執行, 沒有送出列印工作.";
+    QCOMPARE(f.dialogs.texts().mid(4), (QStringList{"列印失敗: Office: " + down, "列印失敗: Office: " + down}));
+    // A preview opened with the service stopped lists no printer: that is the cause it says.
+    GridPreview later(3);
+    QCOMPARE(later.preview.reportPrinter->count(), 0);
+    later.preview.printButtonClick();
+    QCOMPARE(f.dialogs.texts().mid(6), QStringList{down});
+    QCOMPARE(spooler.documents().size(), 2);
 }
 
 void PreviewFormsTest::longPdfShowsProgressAndStops()

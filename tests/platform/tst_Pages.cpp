@@ -537,7 +537,9 @@ void PagesTest::systemPrintersTakeOnlyWhatTheSpoolerTook()
     const QString sent = pdfText(spooler.documents().value(0));
     QVERIFY2(sent.contains("second page") && !sent.contains("first page"), qPrintable(sent));
 
+    QVERIFY(printers().serviceRunning());
     spooler.end();
+    QVERIFY(!printers().serviceRunning());
     QCOMPARE(printers().print(doc, "Office", 1, 1).status, PrintStatus::SpoolerDown);
     QCOMPARE(spooler.documents().size(), 1);
 }
