@@ -280,6 +280,11 @@ void TChequeHKPrintForm::printActionExecute()
                               QStringLiteral("1")); // says there is none
             return;
         }
+        if (printer->currentIndex() < 0 && !printers().serviceRunning()) {
+            PrintRoads::print(*this, chequePage(), missingPrinter_, QStringLiteral("1"),
+                              QStringLiteral("1")); // says the print service is not running, naming the printer
+            return;
+        }
         if (printer->currentIndex() < 0) {
             showInfo(MessageText(chequePrintKeys::PrinterGone, QStringLiteral("這個支票格式的印表機已不存在: ")) +
                          missingPrinter_,

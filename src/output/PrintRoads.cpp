@@ -23,6 +23,11 @@ const char* const noPrinterText = "沒有可用的印表機, 請選擇印表機�
 const char* const goneText = "印表機已不存在, 請選擇另一部印表機或輸出PDF: ";
 const char* const rangeText = "列印頁數不正確.";
 const char* const failText = "列印失敗: ";
+const char* const notAcceptingText = "印表機目前不接受列印工作, 沒有印出任何頁.";
+const char* const printerStoppedText = "印表機已停止, 沒有送出列印工作.";
+const char* const spoolerDownText = "系統的列印服務沒有執行, 沒有送出列印工作.";
+const char* const notAllowedText = "列印服務不允許使用這部印表機, 沒有印出任何頁.";
+const char* const notTakenText = "列印服務沒有接受列印工作, 沒有印出任何頁.";
 const char* const pdfFailText = "PDF 輸出失敗: ";
 const char* const printingText = "列印中...";
 const char* const printStoppedText = "列印已停止, 沒有送出到印表機.";
@@ -67,6 +72,11 @@ void registerMessages(TSForm& form)
     form.MessageText(printRoadKeys::PrinterGone, QString::fromUtf8(goneText));
     form.MessageText(printRoadKeys::PageRange, QString::fromUtf8(rangeText));
     form.MessageText(printRoadKeys::PrintFailed, QString::fromUtf8(failText));
+    form.MessageText(printRoadKeys::NotAccepting, QString::fromUtf8(notAcceptingText));
+    form.MessageText(printRoadKeys::PrinterStopped, QString::fromUtf8(printerStoppedText));
+    form.MessageText(printRoadKeys::SpoolerDown, QString::fromUtf8(spoolerDownText));
+    form.MessageText(printRoadKeys::NotAllowed, QString::fromUtf8(notAllowedText));
+    form.MessageText(printRoadKeys::NotTaken, QString::fromUtf8(notTakenText));
     form.MessageText(printRoadKeys::PdfFailed, QString::fromUtf8(pdfFailText));
     form.MessageText(printRoadKeys::Printing, QString::fromUtf8(printingText));
     form.MessageText(printRoadKeys::PrintStopped, QString::fromUtf8(printStoppedText));
@@ -94,7 +104,14 @@ bool print(TSForm& form, const PageDocument& doc, const QString& printer, const 
         showInfo(form.MessageText(key, QString::fromUtf8(text)) + more, &form);
         return false;
     };
-    if (printer.isEmpty()) return say(printRoadKeys::NoPrinter, noPrinterText);
+    // The spooler's own text is English: the printer is named with the cause in the screen's words.
+    auto refused = [&](QLatin1String causeKey, const char* cause) {
+        return say(printRoadKeys::PrintFailed, failText,
+                   printer + QStringLiteral(": ") + form.MessageText(causeKey, QString::fromUtf8(cause)));
+    };
+    if (printer.isEmpty())
+        return printers().serviceRunning() ? say(printRoadKeys::NoPrinter, noPrinterText)
+                                           : say(printRoadKeys::SpoolerDown, spoolerDownText);
     const std::optional<int> from = tryTextToInt(fromText.trimmed());
     const std::optional<int> to = tryTextToInt(toText.trimmed());
     if (!from || !to) return say(printRoadKeys::PageRange, rangeText);
@@ -109,10 +126,13 @@ bool print(TSForm& form, const PageDocument& doc, const QString& printer, const 
     case PrintStatus::BadRange:
     case PrintStatus::EmptyDocument: return say(printRoadKeys::PageRange, rangeText);
     case PrintStatus::Stopped: return say(printRoadKeys::PrintStopped, printStoppedText);
+    case PrintStatus::NotAccepting: return refused(printRoadKeys::NotAccepting, notAcceptingText);
+    case PrintStatus::PrinterStopped: return refused(printRoadKeys::PrinterStopped, printerStoppedText);
+    case PrintStatus::SpoolerDown: return refused(printRoadKeys::SpoolerDown, spoolerDownText);
+    case PrintStatus::NotAllowed: return refused(printRoadKeys::NotAllowed, notAllowedText);
     case PrintStatus::Failed: break;
     }
-    // The device's own reason is the system's English: the printer is named instead.
-    return say(printRoadKeys::PrintFailed, failText, printer + QStringLiteral(": 印表機不接受列印工作"));
+    return refused(printRoadKeys::NotTaken, notTakenText);
 }
 
 bool savePdf(TSForm& form, const PageDocument& doc, const QString& fileExistsKey, const QString& fileExistsText)

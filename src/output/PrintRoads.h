@@ -21,7 +21,13 @@ namespace printRoadKeys {
 inline constexpr QLatin1String NoPrinter("NO_PRINTER"); // no printer to print on
 inline constexpr QLatin1String PrinterGone("PRINTER_GONE"); // the chosen printer was removed (its name follows)
 inline constexpr QLatin1String PageRange("PAGE_RANGE"); // the typed pages are no range
-inline constexpr QLatin1String PrintFailed("PRINT_FAIL");
+inline constexpr QLatin1String PrintFailed("PRINT_FAIL"); // before the printer's name and the cause
+// The causes of a print the system did not take (after "PRINT_FAIL" and the printer's name).
+inline constexpr QLatin1String NotAccepting("PRINT_NOT_ACCEPTING"); // the queue refuses new jobs
+inline constexpr QLatin1String PrinterStopped("PRINTER_STOPPED");    // the printer is stopped
+inline constexpr QLatin1String SpoolerDown("SPOOLER_DOWN");          // the print service is not running
+inline constexpr QLatin1String NotAllowed("PRINT_NOT_ALLOWED");      // the user may not print there
+inline constexpr QLatin1String NotTaken("PRINT_NOT_TAKEN");          // any other refusal
 inline constexpr QLatin1String PdfFailed("PDF_FAIL");
 inline constexpr QLatin1String Printing("PRINTING");              // the progress of a long print
 inline constexpr QLatin1String PrintStopped("PRINT_STOPPED");     // the user stopped a print
@@ -42,8 +48,9 @@ void fillPrinters(QComboBox& list, bool firstWhenNoDefault);
 
 // Prints pages fromText..toText (typed numbers) of the document on the named printer. A `to`
 // above the page count prints to the last page. Shows the screen's message and returns false when
-// there is no printer, the chosen one is no longer there (named), the range is not valid, the printer
-// refused the job (named) or the user stopped it.
+// there is no printer (or no print service running), the chosen one is no longer there (named), the range is not valid, the system
+// did not take the job (the printer named with the cause) or the user stopped it. True only once the
+// spooler took the job.
 bool print(TSForm& form, const PageDocument& doc, const QString& printer, const QString& fromText,
            const QString& toText);
 

@@ -5,6 +5,8 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <cups/cups.h>
+
 PrintOutcome resolvePageRange(int from, int to, int pageCount)
 {
     PrintOutcome out;
@@ -33,16 +35,79 @@ PrintOutcome checkJob(const PageDocument& doc, const QString& printerName, int f
         out.status = PrintStatus::UnknownPrinter;
     return out;
 }
+
+// What a refusal of the spooler means for the screen.
+PrintStatus refusal(ipp_status_t status)
+{
+    switch (status) {
+    case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS: return PrintStatus::NotAccepting;
+    case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE: return PrintStatus::SpoolerDown;
+    case IPP_STATUS_ERROR_NOT_FOUND: return PrintStatus::UnknownPrinter;
+    case IPP_STATUS_ERROR_FORBIDDEN:
+    case IPP_STATUS_ERROR_NOT_AUTHENTICATED:
+    case IPP_STATUS_ERROR_NOT_AUTHORIZED: return PrintStatus::NotAllowed;
+    default: return PrintStatus::Failed;
+    }
+}
+
+// The spooler's answer to the last request of this thread, as an outcome.
+PrintOutcome lastAnswer(PrintOutcome out)
+{
+    const ipp_status_t status = cupsLastError();
+    if (status > IPP_STATUS_OK_EVENTS_COMPLETE) {
+        out.status = refusal(status);
+        out.detail = QString::fromUtf8(cupsLastErrorString());
+    }
+    return out;
+}
+
+// Asks the spooler whether the queue (a printer or a class; an instance "name/instance" is its
+// printer's) takes jobs now. A queue the spooler does not hold yet is left to the job itself: the
+// spooler makes the queue of a printer it found on the network only when a job comes.
+PrintOutcome askQueue(const QString& printerName, PrintOutcome out)
+{
+    const QByteArray queue = printerName.section(QLatin1Char('/'), 0, 0).toUtf8();
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
+                     queue.constData());
+    ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    static const char* const wanted[] = {"printer-is-accepting-jobs", "printer-state"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, wanted);
+    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"); // frees the request
+    if (cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE) {
+        ippDelete(response);
+        return cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND ? out : lastAnswer(out);
+    }
+    ipp_attribute_t* accepting = ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
+    ipp_attribute_t* state = ippFindAttribute(response, "printer-state", IPP_TAG_ENUM);
+    if (accepting && !ippGetBoolean(accepting, 0))
+        out.status = PrintStatus::NotAccepting;
+    else if (state && ippGetInteger(state, 0) == IPP_PSTATE_STOPPED)
+        out.status = PrintStatus::PrinterStopped;
+    ippDelete(response);
+    return out;
+}
 } // namespace
 
 QStringList SystemPrinters::printerNames() const { return QPrinterInfo::availablePrinterNames(); }
 
 QString SystemPrinters::defaultPrinter() const { return QPrinterInfo::defaultPrinterName(); }
 
+bool SystemPrinters::serviceRunning() const
+{
+    ippDelete(cupsDoRequest(CUPS_HTTP_DEFAULT, ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/"));
+    return cupsLastError() != IPP_STATUS_ERROR_SERVICE_UNAVAILABLE;
+}
+
 PrintOutcome SystemPrinters::print(const PageDocument& doc, const QString& printerName, int from, int to,
                                    const PrintProgress& progress)
 {
-    PrintOutcome out = checkJob(doc, printerName, from, to, printerNames());
+    PrintOutcome out = resolvePageRange(from, to, doc.pageCount());
+    if (!out.ok()) return out;
+    if (!printerName.isEmpty()) out = askQueue(printerName, out);
+    if (!out.ok()) return out;
+    out = checkJob(doc, printerName, from, to, printerNames());
     if (!out.ok()) return out;
     const QPrinterInfo info = QPrinterInfo::printerInfo(printerName);
     if (info.isNull()) {
@@ -65,15 +130,23 @@ PrintOutcome SystemPrinters::print(const PageDocument& doc, const QString& print
     if (!PageRenderer::paintPages(printer, doc, out.firstPage, out.lastPage, &why, told)) {
         out.status = stopped ? PrintStatus::Stopped : PrintStatus::Failed;
         out.detail = why;
+        return out;
     }
-    return out;
+    // Qt hands the pages to the spooler as the painter ends and keeps no word of its answer; the
+    // spooler's client library keeps the answer to this thread's last request: the job's.
+    return lastAnswer(out);
 }
 
 PrintOutcome RecordingPrinters::print(const PageDocument& doc, const QString& printerName, int from, int to,
                                       const PrintProgress& progress)
 {
     PrintOutcome out = checkJob(doc, printerName, from, to, m_names);
+    if (!running) out.status = PrintStatus::SpoolerDown;
     if (!out.ok()) return out;
+    if (refusing.contains(printerName)) {
+        out.status = refusing.value(printerName);
+        return out;
+    }
     Job job;
     job.printer = printerName;
     job.firstPage = out.firstPage;

@@ -5,6 +5,7 @@
 #include "platform/PageDocument.h"
 #include "platform/PageRenderer.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -16,7 +17,11 @@ enum class PrintStatus {
     UnknownPrinter, // the named printer is not (or no longer) there
     BadRange,       // the page range does not fit the document
     EmptyDocument,  // nothing to print
-    Failed,         // the printer refused the job
+    Failed,         // the spooler did not take the job, for a cause none of the below names
+    NotAccepting,   // the printer's queue refuses new jobs
+    PrinterStopped, // the printer is stopped: a job would wait in its queue unseen
+    SpoolerDown,    // the print service is not running
+    NotAllowed,     // the print service does not let this user print there
     Stopped         // the progress stopped it: the job was withdrawn
 };
 
@@ -27,7 +32,7 @@ struct PrintOutcome {
     PrintStatus status = PrintStatus::Ok;
     int firstPage = 0; // 1-based pages really sent
     int lastPage = 0;
-    QString detail; // the device's reason, when it gave one
+    QString detail; // the spooler's own text, when it gave one (not for the screen: the status says why)
     bool ok() const { return status == PrintStatus::Ok; }
 };
 
@@ -42,22 +47,26 @@ public:
     virtual QStringList printerNames() const = 0;
     // The system's default printer, or an empty text when there is none.
     virtual QString defaultPrinter() const = 0;
+    // Whether the print service answers: with it stopped no printer is listed, and that is the cause.
+    virtual bool serviceRunning() const { return true; }
     // Prints pages from..to (1-based) of the document on the named printer, without a dialog.
     virtual PrintOutcome print(const PageDocument& doc, const QString& printerName, int from, int to,
                                const PrintProgress& progress = {}) = 0;
 };
 
-// The printers of the system (CUPS through Qt).
+// The printers of the system (CUPS through Qt). Before a page is sent the spooler is asked whether
+// the printer takes jobs; after, whether it took this one: a job the spooler refused is never Ok.
 class SystemPrinters : public PrinterService {
 public:
     QStringList printerNames() const override;
     QString defaultPrinter() const override;
+    bool serviceRunning() const override;
     PrintOutcome print(const PageDocument& doc, const QString& printerName, int from, int to,
                        const PrintProgress& progress = {}) override;
 };
 
 // A stand-in that keeps every job instead of printing it; for tests of the print roads. A stopped
-// job is not kept.
+// or refused job is not kept.
 class RecordingPrinters : public PrinterService {
 public:
     struct Job {
@@ -72,10 +81,14 @@ public:
     {}
     QStringList printerNames() const override { return m_names; }
     QString defaultPrinter() const override { return m_default; }
+    bool serviceRunning() const override { return running; }
     PrintOutcome print(const PageDocument& doc, const QString& printerName, int from, int to,
                        const PrintProgress& progress = {}) override;
 
     QVector<Job> jobs;
+    // Printers whose jobs the system does not take, each with its cause (as a spooler refuses them).
+    QHash<QString, PrintStatus> refusing;
+    bool running = true; // false: a print service that does not answer
 
 private:
     QStringList m_names;

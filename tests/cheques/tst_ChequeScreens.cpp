@@ -12,6 +12,7 @@
 
 #include "CompanyFixture.h"
 #include "PageChecks.h"
+#include "PrivateSpooler.h"
 #include "WhenModal.h"
 #include "cheques/ChequeTexts.h"
 #include "cheques/StoredFont.h"
@@ -35,17 +36,6 @@ namespace {
 struct UsePrinters {
     explicit UsePrinters(PrinterService* s) { setPrinters(s); }
     ~UsePrinters() { setPrinters(nullptr); }
-};
-
-// Lists its printers and refuses every job on "Missing".
-struct RefusingPrinters : RecordingPrinters {
-    using RecordingPrinters::RecordingPrinters;
-    PrintOutcome print(const PageDocument& doc, const QString& name, int from, int to,
-                       const PrintProgress& progress = {}) override
-    {
-        if (name == QLatin1String("Missing")) return {PrintStatus::Failed, 0, 0, QStringLiteral("paper jam")};
-        return RecordingPrinters::print(doc, name, from, to, progress);
-    }
 };
 
 // The printers, the file chooser and the desktop a print answers, for a scope.
@@ -448,7 +438,8 @@ private Q_SLOTS:
                                            << "" << 401 << "";
         QTest::newRow("printer refuses") << "10"
                                          << "5"
-                                         << "Missing" << 401 << "";
+                                         << "Missing" << 401
+                                         << "列印失敗: Missing: 列印服務沒有接受列印工作, 沒有印出任何頁.";
         QTest::newRow("file chooser cancelled") << "10"
                                                 << "5"
                                                 << "PDF" << 401 << "";
@@ -461,7 +452,8 @@ private Q_SLOTS:
         QFETCH(int, dollar1Width);
         QFETCH(QString, message);
         CompanyFixture company({.scriptedDialogs = true});
-        RefusingPrinters printers({QStringLiteral("HP"), QStringLiteral("Missing")}, QStringLiteral("HP"));
+        RecordingPrinters printers({QStringLiteral("HP"), QStringLiteral("Missing")}, QStringLiteral("HP"));
+        printers.refusing.insert(QStringLiteral("Missing"), PrintStatus::Failed);
         UsePrinters use(&printers);
         ScriptedFileChooser files;
         ScopedService<FileChooser> useFiles(&files);
@@ -483,6 +475,52 @@ private Q_SLOTS:
         if (!message.isEmpty()) QCOMPARE(company.dialogs.texts(ScriptedDialogs::Kind::Info).value(0), message);
         if (printerName.isEmpty() || printerName == QLatin1String("Missing")) // the print road says why
             QCOMPARE(company.dialogs.texts(ScriptedDialogs::Kind::Info).size(), 1);
+    }
+
+    // A cheque printed to a queue of a real spooler that refuses jobs: the screen names the printer and
+    // the cause, stays open, and the number stays; once the queue takes jobs again the cheque reaches
+    // the spooler and the number moves on.
+    void spoolerRefusalKeepsTheNumber()
+    {
+        PrivateSpooler spooler;
+        if (!spooler.installed()) QSKIP("no print spooler on this machine: refusalsConsumeNoNumber alone");
+        QVERIFY2(spooler.running(), qPrintable(spooler.why()));
+        CompanyFixture company({.scriptedDialogs = true});
+        ChequeLayout l = newChequeLayout();
+        l.name = QStringLiteral("匯豐");
+        l.printerName = QStringLiteral("Office");
+        l.printer = -1;
+        l.chineseDollar = false;
+        const oid_t oid = storeFormat(l, 5);
+        QVERIFY(spooler.reject());
+        TChequeHKPrintForm form;
+        form.setHandOff(QString(), QStringLiteral("Chan"), QStringLiteral("10"));
+        QCOMPARE(form.printer->currentText(), QStringLiteral("Office"));
+        form.printActionExecute();
+        QCOMPARE(company.dialogs.texts(ScriptedDialogs::Kind::Info),
+                 QStringList{QStringLiteral("列印失敗: Office: 印表機目前不接受列印工作, 沒有印出任何頁.")});
+        QVERIFY(form.result() != QDialog::Accepted);
+        QCOMPARE(storedChequeNo(oid), 5);
+        QCOMPARE(form.chequeNo->text(), QStringLiteral("5"));
+        QVERIFY(spooler.documents().isEmpty());
+
+        QVERIFY(spooler.accept());
+        form.printActionExecute();
+        QCOMPARE(company.dialogs.texts(ScriptedDialogs::Kind::Info).size(), 1);
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+        QCOMPARE(storedChequeNo(oid), 6);
+        QCOMPARE(spooler.documents().size(), 1);
+        QVERIFY(pdfText(spooler.documents().value(0)).contains(QStringLiteral("TEN ONLY")));
+
+        // With the print service stopped the format's printer is not listed: the cause is the service.
+        spooler.end();
+        TChequeHKPrintForm later;
+        later.setHandOff(QString(), QStringLiteral("Chan"), QStringLiteral("10"));
+        later.printActionExecute();
+        QCOMPARE(company.dialogs.texts(ScriptedDialogs::Kind::Info).value(1),
+                 QStringLiteral("列印失敗: Office: 系統的列印服務沒有執行, 沒有送出列印工作."));
+        QCOMPARE(storedChequeNo(oid), 6);
+        QCOMPARE(later.chequeNo->text(), QStringLiteral("6"));
     }
 
     // Words that need a third line are never printed in part: the panel shows the message in their

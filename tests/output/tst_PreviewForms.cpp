@@ -15,6 +15,7 @@
 #include "shell/Services.h"
 #include "store/Store.h"
 #include "PageChecks.h"
+#include "PrivateSpooler.h"
 #include "ProgressWatch.h"
 #include "TestFiles.h"
 
@@ -86,6 +87,9 @@ private Q_SLOTS:
     void printRangeOnNamedPrinter();
     void noPrinterAndBadRange();
     void removedPrinterIsNamed();
+    void refusedPrintNamesPrinterAndCause_data();
+    void refusedPrintNamesPrinterAndCause();
+    void spoolerRefusalsOnBothPreviews();
     void longPdfShowsProgressAndStops();
     void longPrintShowsProgressAndStops();
     void pdfFailureNamesFileAndCause_data();
@@ -276,6 +280,85 @@ void PreviewFormsTest::removedPrinterIsNamed()
     QCOMPARE(f.dialogs.texts(), (QStringList{said, said}));
     QVERIFY(left.jobs.isEmpty());
     setPrinters(&f.printers);
+}
+
+void PreviewFormsTest::refusedPrintNamesPrinterAndCause_data()
+{
+    QTest::addColumn<PrintStatus>("status");
+    QTest::addColumn<QString>("said");
+    const QString office = "列印失敗: Office: ";
+    QTest::newRow("not accepting") << PrintStatus::NotAccepting << office + "印表機目前不接受列印工作, 沒有印出任何頁.";
+    QTest::newRow("stopped") << PrintStatus::PrinterStopped << office + "印表機已停止, 沒有送出列印工作.";
+    QTest::newRow("spooler down") << PrintStatus::SpoolerDown << office + "系統的列印服務沒有執行, 沒有送出列印工作.";
+    QTest::newRow("not allowed") << PrintStatus::NotAllowed << office + "列印服務不允許使用這部印表機, 沒有印出任何頁.";
+    QTest::newRow("other cause") << PrintStatus::Failed << office + "列印服務沒有接受列印工作, 沒有印出任何頁.";
+}
+
+// A print the system does not take says so on both previews, naming the printer and the cause.
+void PreviewFormsTest::refusedPrintNamesPrinterAndCause()
+{
+    QFETCH(PrintStatus, status);
+    QFETCH(QString, said);
+    Fixture f;
+    f.printers.refusing.insert("Office", status);
+    GridPreview shown(3);
+    shown.preview.reportPrinter->setCurrentIndex(shown.preview.reportPrinter->findText("Office"));
+    shown.preview.printButtonClick();
+    TPrintPreviewForm grid;
+    grid.SetTitles("公司", "", "");
+    grid.PrintGrid(60, 100, &shown.grid, 3);
+    grid.FormShow();
+    grid.printer->setCurrentIndex(grid.printer->findText("Office"));
+    grid.printButtonClick();
+    QCOMPARE(f.dialogs.texts(), (QStringList{said, said}));
+    QVERIFY(f.printers.jobs.isEmpty());
+}
+
+// Both previews print to a queue of a real spooler: refused, stopped and with the spooler ended they
+// say so naming the printer and send nothing; taking jobs, the pages reach the spooler.
+void PreviewFormsTest::spoolerRefusalsOnBothPreviews()
+{
+    PrivateSpooler spooler;
+    if (!spooler.installed()) QSKIP("no print spooler on this machine: refusedPrintNamesPrinterAndCause alone");
+    QVERIFY2(spooler.running(), qPrintable(spooler.why()));
+    Fixture f;
+    setPrinters(nullptr); // the system's printers: the spooler's
+    GridPreview shown(3);
+    TPrintPreviewForm grid;
+    grid.SetTitles("公司", "", "");
+    grid.PrintGrid(60, 100, &shown.grid, 3);
+    grid.FormShow();
+    QCOMPARE(shown.preview.reportPrinter->currentText(), QString("Office"));
+    QCOMPARE(grid.printer->currentText(), QString("Office"));
+    auto printBoth = [&] {
+        shown.preview.printButtonClick();
+        grid.printButtonClick();
+    };
+    QVERIFY(spooler.reject());
+    printBoth();
+    QVERIFY(spooler.accept() && spooler.stopPrinter());
+    printBoth();
+    QVERIFY(spooler.resumePrinter());
+    const QString refused = "列印失敗: Office: 印表機目前不接受列印工作, 沒有印出任何頁.";
+    const QString stopped = "列印失敗: Office: 印表機已停止, 沒有送出列印工作.";
+    QCOMPARE(f.dialogs.texts(), (QStringList{refused, refused, stopped, stopped}));
+    QVERIFY(spooler.documents().isEmpty());
+
+    printBoth();
+    QCOMPARE(f.dialogs.texts().size(), 4);
+    QCOMPARE(spooler.documents().size(), 2);
+    for (const QString& sent : spooler.documents()) QVERIFY2(pdfText(sent).contains("1103"), qPrintable(sent));
+
+    spooler.end();
+    printBoth();
+    const QString down = "系統的列印服務沒有執行, 沒有送出列印工作.";
+    QCOMPARE(f.dialogs.texts().mid(4), (QStringList{"列印失敗: Office: " + down, "列印失敗: Office: " + down}));
+    // A preview opened with the service stopped lists no printer: that is the cause it says.
+    GridPreview later(3);
+    QCOMPARE(later.preview.reportPrinter->count(), 0);
+    later.preview.printButtonClick();
+    QCOMPARE(f.dialogs.texts().mid(6), QStringList{down});
+    QCOMPARE(spooler.documents().size(), 2);
 }
 
 void PreviewFormsTest::longPdfShowsProgressAndStops()

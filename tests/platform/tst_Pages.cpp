@@ -6,6 +6,7 @@
 #include "platform/Printers.h"
 #include "platform/StringGrid.h"
 #include "PageChecks.h"
+#include "PrivateSpooler.h"
 
 #include <QHeaderView>
 #include <QPainter>
@@ -68,6 +69,7 @@ private Q_SLOTS:
     void pageRanges_data();
     void pageRanges();
     void recordingPrinterPrintsRange();
+    void systemPrintersTakeOnlyWhatTheSpoolerTook();
     void paperSizes();
     void tableOfStringGrid();
     void tableCellsColumnsAndAlignment();
@@ -496,8 +498,50 @@ void PagesTest::recordingPrinterPrintsRange()
     QCOMPARE(printers().print(doc, "HP", 5, 6).status, PrintStatus::BadRange);
     QCOMPARE(fake.jobs.size(), 1);
     setPrinters(nullptr);
-    // The system's printers: a printer that is not there is refused without a crash.
+}
+
+// The system's printers with a spooler of the test's own: a job is Ok only once the spooler took it,
+// and each refusal comes back with its cause, before any page is sent or, when the queue changed as
+// the pages were painted, from the spooler's answer to the job.
+void PagesTest::systemPrintersTakeOnlyWhatTheSpoolerTook()
+{
+    PageDocument doc;
+    for (const char* text : {"first page", "second page"}) {
+        doc.addPage();
+        doc.addTextAt({20, 20}, QString::fromUtf8(text), QFont());
+    }
+    PrivateSpooler spooler;
+    if (!spooler.installed()) {
+        QCOMPARE(printers().print(doc, "Office", 1, 1).status, PrintStatus::SpoolerDown);
+        QSKIP("no print spooler on this machine: only the print service that is not running");
+    }
+    QVERIFY2(spooler.running(), qPrintable(spooler.why()));
+    QVERIFY(printers().printerNames().contains("Office"));
+
+    QVERIFY(spooler.reject());
+    PrintOutcome out = printers().print(doc, "Office", 1, 2);
+    QCOMPARE(out.status, PrintStatus::NotAccepting);
+    QVERIFY(spooler.accept() && spooler.stopPrinter());
+    QCOMPARE(printers().print(doc, "Office", 1, 2).status, PrintStatus::PrinterStopped);
+    QVERIFY(spooler.resumePrinter());
     QCOMPARE(printers().print(doc, "no-such-printer-here", 1, 1).status, PrintStatus::UnknownPrinter);
+    // Qt hands the pages over as the painter ends and says nothing of the spooler's answer.
+    out = printers().print(doc, "Office", 1, 2, [&](int, int) { return spooler.reject(); });
+    QCOMPARE(out.status, PrintStatus::NotAccepting);
+    QVERIFY(spooler.documents().isEmpty());
+
+    QVERIFY(spooler.accept());
+    out = printers().print(doc, "Office", 2, 5);
+    QVERIFY2(out.ok(), qPrintable(out.detail));
+    QCOMPARE(spooler.documents().size(), 1);
+    const QString sent = pdfText(spooler.documents().value(0));
+    QVERIFY2(sent.contains("second page") && !sent.contains("first page"), qPrintable(sent));
+
+    QVERIFY(printers().serviceRunning());
+    spooler.end();
+    QVERIFY(!printers().serviceRunning());
+    QCOMPARE(printers().print(doc, "Office", 1, 1).status, PrintStatus::SpoolerDown);
+    QCOMPARE(spooler.documents().size(), 1);
 }
 
 void PagesTest::paperSizes()

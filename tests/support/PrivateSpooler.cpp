@@ -1,0 +1,162 @@
+#include "PrivateSpooler.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <cups/cups.h>
+
+namespace {
+// Where Debian puts the scheduler and its administration commands.
+const QStringList adminFolders{QStringLiteral("/usr/sbin"), QStringLiteral("/sbin"), QStringLiteral("/usr/bin"),
+                               QStringLiteral("/bin")};
+
+bool writeText(const QString& path, const QString& text)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text.toUtf8()) == text.toUtf8().size();
+}
+} // namespace
+
+PrivateSpooler::PrivateSpooler(const QString& queue)
+    : m_queue(queue), m_dir(QDir::tempPath() + QStringLiteral("/spool-XXXXXX"))
+{
+    m_hadServer = qEnvironmentVariableIsSet("CUPS_SERVER");
+    m_oldServer = qgetenv("CUPS_SERVER");
+    // The client talks to the socket from here on, whether a scheduler comes to listen there or not:
+    // a test never reaches the machine's spooler.
+    const QString root = m_dir.path();
+    m_socket = root + QStringLiteral("/cups.sock");
+    qputenv("CUPS_SERVER", m_socket.toLocal8Bit());
+    cupsSetServer(m_socket.toLocal8Bit().constData()); // the client library reads the variable only once
+    const QString cupsd = QStandardPaths::findExecutable(QStringLiteral("cupsd"), adminFolders);
+    if (cupsd.isEmpty()) {
+        m_why = QStringLiteral("cupsd is not installed");
+        return;
+    }
+    m_installed = true;
+    if (!m_dir.isValid()) {
+        m_why = QStringLiteral("no temporary folder");
+        return;
+    }
+    for (const char* sub : {"cache", "state", "spool", "tmp", "log"}) QDir(root).mkpath(QString::fromLatin1(sub));
+    const QString conf = root + QStringLiteral("/cupsd.conf");
+    const QString files = root + QStringLiteral("/cups-files.conf");
+    // Every request from the socket is allowed: the test's user administers its own queue.
+    writeText(conf, QStringLiteral("Listen %1\n"
+                                   "LogLevel warn\n"
+                                   "Browsing No\n"
+                                   "WebInterface No\n"
+                                   "DefaultAuthType None\n"
+                                   "PreserveJobFiles Yes\n"
+                                   "PreserveJobHistory Yes\n"
+                                   "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                                   "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n")
+                        .arg(m_socket));
+    writeText(files, QStringLiteral("ServerRoot %1\n"
+                                    "CacheDir %1/cache\n"
+                                    "StateDir %1/state\n"
+                                    "RequestRoot %1/spool\n"
+                                    "TempDir %1/tmp\n"
+                                    "ErrorLog %1/log/error_log\n"
+                                    "AccessLog %1/log/access_log\n"
+                                    "PageLog %1/log/page_log\n"
+                                    "FileDevice Yes\n")
+                         .arg(root));
+    m_scheduler.setProcessChannelMode(QProcess::MergedChannels);
+    m_scheduler.start(cupsd, {QStringLiteral("-f"), QStringLiteral("-c"), conf, QStringLiteral("-s"), files});
+    if (!m_scheduler.waitForStarted(5000)) {
+        m_why = QStringLiteral("cupsd did not start: ") + m_scheduler.errorString();
+        return;
+    }
+    // The scheduler is ready once its socket is there; the queue is added as soon as it answers.
+    const QDeadlineTimer deadline(10000);
+    const QStringList add{QStringLiteral("-p"), m_queue, QStringLiteral("-E"), QStringLiteral("-v"),
+                          QStringLiteral("file:///dev/null")};
+    while (!deadline.hasExpired()) {
+        if (m_scheduler.state() != QProcess::Running) {
+            m_why = QStringLiteral("cupsd ended: ") + QString::fromLocal8Bit(m_scheduler.readAll()) +
+                    QString::fromLocal8Bit(readFile(root + QStringLiteral("/log/error_log")));
+            return;
+        }
+        const QString lpadmin = QStandardPaths::findExecutable(QStringLiteral("lpadmin"), adminFolders);
+        if (QFileInfo::exists(m_socket) && admin(lpadmin, add)) {
+            if (!admin(lpadmin, {QStringLiteral("-d"), m_queue})) m_why = QStringLiteral("no default queue: ") + m_lastOutput;
+            return;
+        }
+        QThread::msleep(50);
+    }
+    m_why = QStringLiteral("cupsd did not take the queue: ") + m_lastOutput;
+}
+
+PrivateSpooler::~PrivateSpooler()
+{
+    end();
+    if (m_hadServer)
+        qputenv("CUPS_SERVER", m_oldServer);
+    else
+        qunsetenv("CUPS_SERVER");
+    cupsSetServer(nullptr); // back to what the variable and the user's files say
+}
+
+QByteArray PrivateSpooler::readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool PrivateSpooler::admin(const QString& program, const QStringList& args)
+{
+    if (program.isEmpty()) {
+        m_lastOutput = QStringLiteral("the command is not installed");
+        return false;
+    }
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, args);
+    const bool done = p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    m_lastOutput = QString::fromLocal8Bit(p.readAll());
+    return done;
+}
+
+bool PrivateSpooler::reject()
+{
+    return admin(QStandardPaths::findExecutable(QStringLiteral("cupsreject"), adminFolders), {m_queue});
+}
+
+bool PrivateSpooler::accept()
+{
+    return admin(QStandardPaths::findExecutable(QStringLiteral("cupsaccept"), adminFolders), {m_queue});
+}
+
+bool PrivateSpooler::stopPrinter()
+{
+    return admin(QStandardPaths::findExecutable(QStringLiteral("cupsdisable"), adminFolders), {m_queue});
+}
+
+bool PrivateSpooler::resumePrinter()
+{
+    return admin(QStandardPaths::findExecutable(QStringLiteral("cupsenable"), adminFolders), {m_queue});
+}
+
+void PrivateSpooler::end()
+{
+    if (m_scheduler.state() == QProcess::NotRunning) return;
+    m_scheduler.terminate();
+    if (!m_scheduler.waitForFinished(5000)) {
+        m_scheduler.kill();
+        m_scheduler.waitForFinished(2000);
+    }
+}
+
+QStringList PrivateSpooler::documents() const
+{
+    QStringList out;
+    const QDir spool(m_dir.path() + QStringLiteral("/spool"));
+    for (const QString& name : spool.entryList({QStringLiteral("d*")}, QDir::Files, QDir::Name))
+        out << spool.filePath(name);
+    return out;
+}
