@@ -92,24 +92,29 @@ private Q_SLOTS:
         QCOMPARE(ChartText::decode(bytes), QStringLiteral("1000 資產\n\t1100 銀行\n"));
     }
 
-    // An empty last tree leaves a line with a lone mark at the end: skipped.
-    void emptyTreesImport()
+    // A chart whose last trees are empty (books an earlier import left without categories 7 and 8)
+    // exports lone marks; read back, it is refused naming the first missing top account, as no tab
+    // of the chart may be left empty.
+    void emptyTreesAreRefused()
     {
         lumora::ChartTrees trees = BuiltinChart::trees();
         trees[6].clear();
         trees[7].clear();
         const QByteArray bytes = ChartText::write(trees);
         QVERIFY(bytes.endsWith("\xFF\xFE\xFF\xFE"));
+        ChartOfAccounts stored;
+        QVERIFY(stored.importBuiltin().ok());
+        db.commit();
         ChartOfAccounts chart;
-        QVERIFY(ChartImportCheck::importBytes(chart, bytes).isNull());
-        QCOMPARE(ChartOfAccounts::accountCount(), 46);
-        QVERIFY(chart.trees[7].empty());
+        QCOMPARE(ChartImportCheck::importBytes(chart, bytes).text(), QStringLiteral("匯入檔沒有主帳戶 7000, 無法匯入"));
+        QCOMPARE(storedAccounts(true), builtinRows);
+        QCOMPARE(chart.trees[7].front().count(), 3);
     }
 
     void leadingNonDigitsAndBlanksInNames()
     {
         ChartOfAccounts chart;
-        QVERIFY(ChartImportCheck::importText(chart, QStringLiteral("1000 資產\n\tA1200 流動 資產\n\n\t\t1210 現金\n"))
+        QVERIFY(ChartImportCheck::importText(chart, wholeChart(QStringLiteral("1000 資產\n\tA1200 流動 資產\n\n\t\t1210 現金\n")))
                     .isNull());
         AccCat stored;
         QVERIFY(lumora::ChartRules::find(1200, &stored));
