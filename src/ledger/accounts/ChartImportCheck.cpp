@@ -65,6 +65,14 @@ ChartMessage ChartImportCheck::message(const ChartOfAccounts::ImportResult& resu
             return lineMessage(chartKeys::ImportLongLine, result.line,
                                QStringLiteral(" 行太長 (帳戶名稱最多 ") + nameLimit() + QStringLiteral(" 字): ") +
                                    quote(result.text));
+        case Status::ManyAccounts:
+            return lineMessage(chartKeys::ImportManyAccounts, result.line,
+                               QStringLiteral(" 行超出科目表最多的 ") + QString::number(ChartText::maxAccounts) +
+                                   QStringLiteral(" 個帳戶."));
+        case Status::LargeFile:
+            return lineMessage(chartKeys::ImportLargeFile, result.line,
+                               QStringLiteral(" 行超出匯入檔最大的 ") +
+                                   QString::number(ChartText::maxFileBytes / (1024 * 1024)) + QStringLiteral(" MB."));
         case Status::LongName:
             return lineMessage(chartKeys::ImportLongName, result.line,
                                QStringLiteral(" 行的帳戶名稱太長 (最多 ") + nameLimit() + QStringLiteral(" 字): ") +

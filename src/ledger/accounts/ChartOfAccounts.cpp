@@ -155,6 +155,8 @@ ChartOfAccounts::ImportResult ChartOfAccounts::importFile(QIODevice& file)
         using Read = ChartText::ReadResult::Status;
         ImportResult result = fault(read.status == Read::NotText     ? Status::NotText
                                     : read.status == Read::LongLine  ? Status::LongLine
+                                    : read.status == Read::ManyLines ? Status::ManyAccounts
+                                    : read.status == Read::LargeFile ? Status::LargeFile
                                     : read.status == Read::Undecoded ? Status::Undecoded
                                                                      : Status::ReadFailed,
                                     read.line);

@@ -43,6 +43,8 @@ public:
         ClosingExists,   // a closing value exists or the closing account is set
         NotText,         // the file is no text: a control character (ChartText::read)
         LongLine,        // a line longer than any account's line can be (ChartText::maxLineLength)
+        ManyAccounts,    // more accounts than a chart file holds (ChartText::maxAccounts)
+        LargeFile,       // more bytes than a chart file holds (ChartText::maxFileBytes)
         Undecoded,       // a line of bytes the file's encoding does not decode
         ReadFailed,      // the file could not be read
         CodeTooLarge,    // a code beyond AccountLimits::largestCode

@@ -60,6 +60,8 @@ Messages buildMessages()
     add(chartKeys::ImportClosing, "已有結帳資料, 無法匯入");
     add(chartKeys::ImportNotText, "匯入檔不是科目表文字檔, 無法匯入");
     add(chartKeys::ImportLongLine, "匯入檔第 ");
+    add(chartKeys::ImportManyAccounts, "匯入檔第 ");
+    add(chartKeys::ImportLargeFile, "匯入檔第 ");
     add(chartKeys::ImportLongName, "匯入檔第 ");
     add(chartKeys::ImportUndecoded, "匯入檔第 ");
     add(chartKeys::ImportCodeTooLarge, "匯入檔第 ");

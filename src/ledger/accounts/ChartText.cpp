@@ -189,8 +189,11 @@ ChartText::ReadResult readAs(QIODevice& device, const char* encoding, int skip, 
     // UTF-8 takes up to 3 bytes for a character of one UTF-16 unit, Big5 and UTF-16 2.
     const qsizetype perChar = qstrcmp(encoding, "UTF-8") == 0 ? 3 : 2;
     LineBytes lines(device, unit, qstrcmp(encoding, "UTF-16BE") == 0, qsizetype(ChartText::maxLineLength) * perChar);
+    QStringDecoder decoder(encoding, kLineDecoding);
     QByteArray bytes;
     int number = 0;
+    int accounts = 0; // lines that name something
+    qint64 read = 0;  // bytes of the lines so far, with a break each
     auto refuse = [&](Status status, const QString& quote) {
         result.status = status;
         result.line = number;
@@ -208,10 +211,14 @@ ChartText::ReadResult readAs(QIODevice& device, const char* encoding, int skip, 
             return result;
         }
         ++number;
+        read += bytes.size() + unit;
+        if (read > ChartText::maxFileBytes) return refuse(Status::LargeFile, QString());
         if (next == LineBytes::Next::TooLong) return refuse(Status::LongLine, longLineQuote(bytes, encoding, guessing));
-        QStringDecoder decoder(encoding, kLineDecoding);
+        decoder.resetState();
         const QString text = decoder(bytes);
-        if (decoder.hasError()) return refuse(Status::Undecoded, guessing ? QString() : ChartText::readable(bytes, encoding));
+        // (A UTF-16 line cut in the middle of a unit decodes without a word: it is refused here.)
+        if (decoder.hasError() || bytes.size() % unit != 0)
+            return refuse(Status::Undecoded, guessing ? QString() : ChartText::readable(bytes, encoding));
         if (std::any_of(text.begin(), text.end(), isControl)) return refuse(Status::NotText, QString());
         const bool plain = prints(text);
         const QString shown = plain ? QString() : ChartText::readable(bytes, encoding);
@@ -222,6 +229,8 @@ ChartText::ReadResult readAs(QIODevice& device, const char* encoding, int skip, 
             if (i > 0) ++number;
             if (pieces.at(i).size() > ChartText::maxLineLength)
                 return refuse(Status::LongLine, pieces.at(i).left(kQuoteLength + 1));
+            if (!isBlankLine(pieces.at(i)) && ++accounts > ChartText::maxAccounts)
+                return refuse(Status::ManyLines, QString());
             result.text.lines << pieces.at(i);
             if (!plain && !prints(pieces.at(i)))
                 result.text.shown.append({int(result.text.lines.size()) - 1, shownPieces.value(i)});

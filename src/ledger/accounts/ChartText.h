@@ -70,6 +70,11 @@ public:
     // No line of a chart file is longer: indentation, a code and a name within the account
     // dialog's limits.
     static constexpr int maxLineLength = AccountLimits::nameLength + 1024;
+    // No chart file holds more accounts or more bytes: far beyond a chart of accounts (the built-in
+    // one has 52; the four-digit codes of the eight categories make 8,000), and they bound the
+    // memory and the time a file from elsewhere takes.
+    static constexpr int maxAccounts = 100000;
+    static constexpr qint64 maxFileBytes = 32 * 1024 * 1024;
     // The characters of a line a refusal quotes; a longer line is cut there with an ellipsis.
     static constexpr int quoteLength = 40;
 
@@ -81,6 +86,8 @@ public:
             Read,       // every line read
             NotText,    // a control character other than tab, line and page breaks
             LongLine,   // a line longer than maxLineLength
+            ManyLines,  // more than maxAccounts lines that name something
+            LargeFile,  // more than maxFileBytes
             Undecoded,  // bytes the file's encoding does not decode
             ReadFailed, // the device failed: errnum says why
         };
