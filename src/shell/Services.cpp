@@ -63,8 +63,61 @@ public:
     }
 };
 
+// The detail columns of the file dialog's list: each at least as wide as what it shows, and where the
+// columns together pass the list's right edge, the name column gives up the room it has beyond its
+// widest name, so the size, type and date stay in sight. A column the user widened stays so; a name
+// column the user resized keeps the user's width.
+class ChooserColumns : public QObject {
+public:
+    explicit ChooserColumns(QTreeView* details) : QObject(details), m_details(details)
+    {
+        auto* widen = new QTimer(this);
+        widen->setSingleShot(true);
+        connect(widen, &QTimer::timeout, this, [this] { fit(); });
+        // Whatever the folder's model shows anew, and whatever width the list takes, the columns are
+        // measured once it has settled.
+        const QAbstractItemModel* shown = details->model();
+        const auto later = [widen] { widen->start(0); };
+        connect(shown, &QAbstractItemModel::rowsInserted, widen, later);
+        connect(shown, &QAbstractItemModel::rowsRemoved, widen, later);
+        connect(shown, &QAbstractItemModel::dataChanged, widen, later);
+        connect(shown, &QAbstractItemModel::layoutChanged, widen, later);
+        connect(shown, &QAbstractItemModel::modelReset, widen, later);
+        connect(details->header(), &QHeaderView::geometriesChanged, widen, later);
+        connect(details->header(), &QHeaderView::sectionResized, this, [this](int section) {
+            if (!m_applying && section == 0) m_nameByHand = true;
+        });
+        later();
+    }
+
+private:
+    void fit()
+    {
+        m_applying = true;
+        const QAbstractItemView* view = m_details;
+        QHeaderView* header = m_details->header();
+        int total = 0;
+        for (int c = 0; c < header->count(); ++c) {
+            const int shows = qMax(view->sizeHintForColumn(c), header->sectionSizeHint(c));
+            if (shows > m_details->columnWidth(c)) m_details->setColumnWidth(c, shows);
+            if (!header->isSectionHidden(c)) total += m_details->columnWidth(c);
+        }
+        const int over = total - m_details->viewport()->width();
+        if (over > 0 && !m_nameByHand && header->count() > 0) {
+            const int names = qMax(view->sizeHintForColumn(0), header->sectionSizeHint(0));
+            const int spare = m_details->columnWidth(0) - names;
+            if (spare > 0) m_details->setColumnWidth(0, m_details->columnWidth(0) - qMin(spare, over));
+        }
+        m_applying = false;
+    }
+
+    QTreeView* m_details;
+    bool m_applying = false;
+    bool m_nameByHand = false;
+};
+
 // Qt's own file dialog (never the desktop's, which speaks the process locale) with the program's texts,
-// its detail columns at least as wide as what they show.
+// its detail columns as ChooserColumns fits them.
 QString chooseWith(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
                    QFileDialog::FileMode mode, QFileDialog::AcceptMode accept, QFileDialog::Options options = {})
 {
@@ -73,27 +126,7 @@ QString chooseWith(QWidget* parent, const QString& caption, const QString& dir, 
     dialog.setFileMode(mode);
     dialog.setAcceptMode(accept);
     dialog.setProxyModel(new ChooserTexts(&dialog));
-    if (auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
-        auto* widen = new QTimer(&dialog);
-        widen->setSingleShot(true);
-        QObject::connect(widen, &QTimer::timeout, details, [details] {
-            // Widened to what a column shows, never narrowed: a column the user widened stays so.
-            const QAbstractItemView* view = details;
-            for (int c = 0; c < details->header()->count(); ++c) {
-                const int shows = qMax(view->sizeHintForColumn(c), details->header()->sectionSizeHint(c));
-                if (shows > details->columnWidth(c)) details->setColumnWidth(c, shows);
-            }
-        });
-        // Whatever the folder's model shows anew, the columns are measured once it has settled.
-        const QAbstractItemModel* shown = details->model();
-        const auto later = [widen] { widen->start(0); };
-        QObject::connect(shown, &QAbstractItemModel::rowsInserted, widen, later);
-        QObject::connect(shown, &QAbstractItemModel::rowsRemoved, widen, later);
-        QObject::connect(shown, &QAbstractItemModel::dataChanged, widen, later);
-        QObject::connect(shown, &QAbstractItemModel::layoutChanged, widen, later);
-        QObject::connect(shown, &QAbstractItemModel::modelReset, widen, later);
-        later();
-    }
+    if (auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) new ChooserColumns(details);
     if (dialog.exec() != QDialog::Accepted) return QString();
     return dialog.selectedFiles().value(0);
 }

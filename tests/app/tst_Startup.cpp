@@ -35,6 +35,7 @@
 
 using namespace apptest;
 using lumora::ChartOfAccounts;
+using lumora::ChartText;
 using lumora::PasswordHash;
 using lumora::VoucherPosting;
 
@@ -608,7 +609,7 @@ private Q_SLOTS:
         QVERIFY(db.open(QStringLiteral("x"), dir + QStringLiteral("/db/OwnChart.tav")));
         {
             ChartOfAccounts chart;
-            QVERIFY(chart.importText(QStringLiteral("1000 資產\n\t1100 現金\n\t1200 銀行\n")).ok());
+            chart.InsertSubtree(ChartText::load(QStringLiteral("1000 資產\n\t1100 現金\n\t1200 銀行\n")).roots.front());
         }
         db.commit();
         db.close();

@@ -14,6 +14,8 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
@@ -153,7 +155,8 @@ private Q_SLOTS:
 
     // The file chooser (the real one behind FileChooser) speaks the program's words whatever LANG says:
     // a folder is "資料夾", sizes in 位元組 and KB, dates in the program's form; every column as wide as
-    // what it shows.
+    // what it shows, and at the dialog's opening size the size, type and date inside the list (the name
+    // column gives up its room beyond its widest name).
     void fileChooserShowsTheProgramsForms()
     {
         QTemporaryDir dir;
@@ -170,6 +173,13 @@ private Q_SLOTS:
             const utimbuf times{modified.toSecsSinceEpoch(), modified.toSecsSinceEpoch()};
             QCOMPARE(utime(QFile::encodeName(dir.filePath(name)).constData(), &times), 0);
         }
+        // Qt's dialog opens as a person's first one does: no widths it kept from an earlier one.
+        QStandardPaths::setTestModeEnabled(true);
+        {
+            QSettings kept(QSettings::UserScope, QStringLiteral("QtProject"));
+            QVERIFY2(kept.fileName().contains(QLatin1String(".qttest")), qPrintable(kept.fileName()));
+            kept.remove(QStringLiteral("FileDialog"));
+        }
         FileChooser* installed = FileChooser::install(nullptr);
         const QMap<QString, QStringList> expected{
             {QStringLiteral("單據"), {QString(), QStringLiteral("資料夾"), QStringLiteral("2025/03/04 09:05")}},
@@ -177,13 +187,30 @@ private Q_SLOTS:
             {files[1].first, {QStringLiteral("14.29 KB"), QStringLiteral("PDF 檔案"), QStringLiteral("2025/03/04 09:05")}}};
         QMap<QString, QStringList> seen;
         QStringList cut, captions;
+        QSize opening;
         watchModal<QFileDialog>([&](QFileDialog* dialog) {
             auto* details = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
             QVERIFY(details);
             QVERIFY(details->isVisible());
+            opening = dialog->size();
             const QModelIndex root = details->rootIndex();
             QTRY_COMPARE(details->model()->rowCount(root), 3);
             QTest::qWait(50);
+            // As the list opens, before a cell is brought into view, every size, type and date is whole
+            // inside it: none passes its right edge.
+            const QList<DrawnText> opened = drawnTexts(details->viewport());
+            for (int r = 0; r < 3; ++r)
+                for (int c = 1; c < 4; ++c) {
+                    const QModelIndex index = details->model()->index(r, c, root);
+                    const DrawnText drawn = textIn(opened, details->visualRect(index));
+                    if (drawn.text != index.data().toString() || drawn.rect.left() < 0 ||
+                        drawn.rect.right() > details->viewport()->rect().right())
+                        cut << QStringLiteral("\"%1\" as the list opens: \"%2\" from %3 to %4, the list %5 wide")
+                                   .arg(index.data().toString(), drawn.text)
+                                   .arg(drawn.rect.left())
+                                   .arg(drawn.rect.right())
+                                   .arg(details->viewport()->width());
+                }
             for (int c = 0; c < 4; ++c) captions << details->model()->headerData(c, Qt::Horizontal).toString();
             for (int r = 0; r < 3; ++r) {
                 const QString name = details->model()->index(r, 0, root).data().toString();
@@ -200,6 +227,7 @@ private Q_SLOTS:
                                                                    QStringLiteral("所有檔案 (*)"));
         FileChooser::install(installed);
         QVERIFY(chosen.isEmpty());
+        QVERIFY2(opening.width() <= 600 && opening.height() <= 420, "not the dialog's opening size");
         QCOMPARE(captions, (QStringList{"名稱", "大小", "型態", "修改日期"}));
         QCOMPARE(seen, expected);
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));

@@ -3,7 +3,23 @@
 
 #include <QStringList>
 
+#include "ledger/accounts/ChartText.h"
 #include "store/Store.h"
+
+// A whole chart's text: the lines given, then the built-in chart's categories whose top account they
+// do not name (the lines name top accounts at the start of a line, "1000 ...").
+inline QString wholeChart(const QString& lines)
+{
+    QString text = lines;
+    if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n'))) text += QLatin1Char('\n');
+    const lumora::ChartTrees builtin = lumora::BuiltinChart::trees();
+    for (int n = 1; n <= 8; ++n) {
+        const QString top = QString::number(n * 1000) + QLatin1Char(' ');
+        if (!lines.startsWith(top) && !lines.contains(QLatin1Char('\n') + top))
+            text += lumora::ChartText::toText(builtin[size_t(n - 1)]);
+    }
+    return text;
+}
 
 // Every account in storage order as "code:name:type:children", children "1210,1220"; with the
 // search key, "code:name:type:children:key".

@@ -1,5 +1,6 @@
 #include "ledger/accounts/ChartOfAccounts.h"
 
+#include <QBuffer>
 #include <QSet>
 
 namespace lumora {
@@ -31,12 +32,16 @@ template <class Party> bool anyAccountSet()
 // account itself); the first fault, or Imported.
 ChartOfAccounts::ImportResult checkNode(const ChartNode& node, int topDigit, QSet<int>& seen)
 {
-    ChartAccountLine account;
-    if (!ChartText::parseAccount(node.text, &account)) {
-        ChartOfAccounts::ImportResult bad = fault(Status::BadLine, node.line);
-        bad.text = node.text;
+    auto quoting = [&node](Status status) {
+        ChartOfAccounts::ImportResult bad = fault(status, node.line);
+        bad.text = node.quoted();
         return bad;
-    }
+    };
+    ChartAccountLine account;
+    if (!ChartText::parseAccount(node.text, &account))
+        return quoting(ChartText::codeTooLarge(node.text) ? Status::CodeTooLarge : Status::BadLine);
+    if (account.name.size() > AccountLimits::nameLength) return quoting(Status::LongName);
+    if (account.name.trimmed().isEmpty()) return fault(Status::NoName, node.line, account.code);
     if (topDigit == 0) {
         const int n = account.code / 1000;
         if (account.code % 1000 != 0 || n < 1 || n > 8) return fault(Status::BadTop, node.line, account.code);
@@ -137,10 +142,32 @@ ChartOfAccounts::ImportResult ChartOfAccounts::importBuiltin() { return importTe
 
 ChartOfAccounts::ImportResult ChartOfAccounts::importBytes(const QByteArray& bytes)
 {
-    bool text = true;
-    const QString decoded = ChartText::decode(bytes, &text);
-    if (!text) return fault(Status::NotText);
-    return importText(decoded);
+    QByteArray copy(bytes);
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    return importFile(buffer);
+}
+
+ChartOfAccounts::ImportResult ChartOfAccounts::importFile(QIODevice& file)
+{
+    ChartText::ReadResult read = ChartText::read(file);
+    if (!read.ok()) {
+        using Read = ChartText::ReadResult::Status;
+        ImportResult result = fault(read.status == Read::NotText     ? Status::NotText
+                                    : read.status == Read::LongLine  ? Status::LongLine
+                                    : read.status == Read::ManyLines ? Status::ManyAccounts
+                                    : read.status == Read::LargeFile ? Status::LargeFile
+                                    : read.status == Read::Undecoded ? Status::Undecoded
+                                                                     : Status::ReadFailed,
+                                    read.line);
+        result.text = read.quote;
+        result.errnum = read.errnum;
+        return result;
+    }
+    ChartText::LoadResult loaded = ChartText::load(read.text);
+    read.text = {};
+    if (!loaded.ok) return fault(Status::BadLevel, loaded.errorLine);
+    return importForest(std::move(loaded.roots));
 }
 
 ChartOfAccounts::ImportResult ChartOfAccounts::checkForest(const ChartForest& forest)
@@ -151,6 +178,8 @@ ChartOfAccounts::ImportResult ChartOfAccounts::checkForest(const ChartForest& fo
         ImportResult result = checkNode(root, 0, seen);
         if (!result.ok()) return result;
     }
+    for (int n = 1; n <= 8; ++n)
+        if (!seen.contains(n * 1000)) return fault(Status::MissingTop, 0, n * 1000);
     return {};
 }
 

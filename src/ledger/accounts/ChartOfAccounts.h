@@ -9,6 +9,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QIODevice;
+
 #include "ledger/accounts/ChartText.h"
 #include "store/Store.h"
 
@@ -39,29 +41,42 @@ public:
         SupplierAccount, // a supplier's account is set
         SampleExists,    // a voucher sample has lines
         ClosingExists,   // a closing value exists or the closing account is set
-        NotText,         // the file is no text (ChartText::decode)
+        NotText,         // the file is no text: a control character (ChartText::read)
+        LongLine,        // a line longer than any account's line can be (ChartText::maxLineLength)
+        ManyAccounts,    // more accounts than a chart file holds (ChartText::maxAccounts)
+        LargeFile,       // more bytes than a chart file holds (ChartText::maxFileBytes)
+        Undecoded,       // a line of bytes the file's encoding does not decode
+        ReadFailed,      // the file could not be read
+        CodeTooLarge,    // a code beyond AccountLimits::largestCode
+        LongName,        // a name longer than AccountLimits::nameLength
+        NoName,          // a code with nothing but blanks after it
+        MissingTop,      // no line names the top account of a category
     };
     struct ImportResult {
         ImportStatus status = ImportStatus::Imported;
         int line = 0;  // faults of the text: the line, 1-based
-        QString text;  // BadLine: the line's text
-        int code = 0;  // BadTop / BadDigit / Duplicate: the code
+        QString text;  // BadLine, LongLine, Undecoded, CodeTooLarge, LongName: the line's text as quoted
+        int code = 0;  // BadTop / BadDigit / Duplicate / MissingTop: the code
         int digit = 0; // BadDigit: the top account's first digit
+        int errnum = 0; // ReadFailed: why
         bool ok() const { return status == ImportStatus::Imported; }
     };
 
     // The first fault of a chart in line order (Imported when there is none): for every line that
-    // names an account, that a top account is 1000 ... 8000, that a code starts with its top
-    // account's digit and that no code comes twice.
+    // it names an account within the account dialog's limits (a code, a name not empty and not too
+    // long), that a top account is 1000 ... 8000, that a code starts with its top account's digit
+    // and that no code comes twice; then that every category has its top account, so no tab of
+    // the chart is left without accounts.
     static ImportResult checkForest(const ChartForest& forest);
     // Why the stored chart may not be replaced: voucher lines, customer or supplier accounts, voucher
     // samples, closing values or a closing account; Imported when nothing refers to an account.
     static ImportResult checkDatabase();
 
-    // Replaces the whole chart from a chart text (a file's bytes, decoded by
-    // ChartText::decode) or from the built-in chart. The whole text and then
-    // the database are checked before anything is written; a refusal changes
-    // neither the database nor the trees.
+    // Replaces the whole chart from a chart file (read by ChartText::read, line by line within its
+    // bound), a file's bytes or a chart text, or from the built-in chart. The whole text and then
+    // the database are checked before anything is written; a refusal changes neither the database
+    // nor the trees.
+    ImportResult importFile(QIODevice& file);
     ImportResult importBytes(const QByteArray& bytes);
     ImportResult importBuiltin();
     ImportResult importText(const QString& text);

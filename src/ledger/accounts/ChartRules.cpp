@@ -59,6 +59,14 @@ Messages buildMessages()
     add(chartKeys::ImportSample, "還有傳票範本使用帳戶, 無法匯入");
     add(chartKeys::ImportClosing, "已有結帳資料, 無法匯入");
     add(chartKeys::ImportNotText, "匯入檔不是科目表文字檔, 無法匯入");
+    add(chartKeys::ImportLongLine, "匯入檔第 ");
+    add(chartKeys::ImportManyAccounts, "匯入檔第 ");
+    add(chartKeys::ImportLargeFile, "匯入檔第 ");
+    add(chartKeys::ImportLongName, "匯入檔第 ");
+    add(chartKeys::ImportUndecoded, "匯入檔第 ");
+    add(chartKeys::ImportCodeTooLarge, "匯入檔第 ");
+    add(chartKeys::ImportNoName, "匯入檔第 ");
+    add(chartKeys::ImportMissingTop, "匯入檔沒有主帳戶 ");
     add(chartKeys::FileRead, "無法讀取檔案: ");
     add(chartKeys::FileWrite, "無法寫入檔案: ");
     return m;

@@ -68,6 +68,14 @@ inline constexpr QLatin1String ImportSupplier("IMPORT_SUPPLIER");
 inline constexpr QLatin1String ImportSample("IMPORT_SAMPLE");
 inline constexpr QLatin1String ImportClosing("IMPORT_CLOSING");
 inline constexpr QLatin1String ImportNotText("IMPORT_NOT_TEXT"); // the file is no chart text
+inline constexpr QLatin1String ImportLongLine("IMPORT_LONG_LINE");     // a line longer than any account's
+inline constexpr QLatin1String ImportManyAccounts("IMPORT_MANY");   // more accounts than a chart file holds
+inline constexpr QLatin1String ImportLargeFile("IMPORT_LARGE");     // more bytes than a chart file holds
+inline constexpr QLatin1String ImportLongName("IMPORT_LONG_NAME");     // a name beyond the account dialog's
+inline constexpr QLatin1String ImportUndecoded("IMPORT_UNDECODED");    // bytes the encoding does not decode
+inline constexpr QLatin1String ImportCodeTooLarge("IMPORT_CODE_LARGE"); // a code beyond an account code's
+inline constexpr QLatin1String ImportNoName("IMPORT_NO_NAME");         // a code without a name
+inline constexpr QLatin1String ImportMissingTop("IMPORT_MISSING_TOP"); // a category without its top account
 inline constexpr QLatin1String FileRead("FILE_READ");
 inline constexpr QLatin1String FileWrite("FILE_WRITE");
 inline constexpr QLatin1String DateError("DATE_ERROR"); // the ledger settings' start date is no date

@@ -1,10 +1,13 @@
 #include "ledger/accounts/ChartText.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QIODevice>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace lumora {
 
@@ -35,6 +38,206 @@ void tagCodes(ChartNode& node)
     node.code = ChartText::parseAccount(node.text, &line) ? line.code : 0;
     for (ChartNode& child : node.children) tagCodes(child);
 }
+
+constexpr int kQuoteLength = ChartText::quoteLength;
+// Each line decoded alone; a mark in front of a line (each block of an export has one) stays.
+constexpr QStringConverter::Flags kLineDecoding =
+    QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
+
+// 2 for UTF-16, else 1: the bytes of the smallest piece of text.
+int unitOf(const char* encoding) { return qstrncmp(encoding, "UTF-16", 6) == 0 ? 2 : 1; }
+
+bool prints(QStringView text)
+{
+    for (const uint c : text.toUcs4())
+        if (c != '\t' && (c == 0xFFFD || !QChar::isPrint(char32_t(c)))) return false;
+    return true;
+}
+
+void appendEscapes(QString& out, const QByteArray& bytes)
+{
+    for (char b : bytes) out += QString::asprintf("\\x%02X", uchar(b));
+}
+
+bool isControl(QChar c)
+{
+    return c.unicode() < 0x20 && c != QLatin1Char('\t') && c != QLatin1Char('\n') && c != QLatin1Char('\r') &&
+           c != QLatin1Char('\f');
+}
+
+// Cuts a device into lines at CR LF, CR or LF (in units of one byte or, for UTF-16, two), holding no
+// line longer than a bound.
+class LineBytes {
+public:
+    enum class Next { Line, End, TooLong, Failed };
+
+    LineBytes(QIODevice& device, int unit, bool bigEndian, qsizetype maxBytes)
+        : m_device(device), m_unit(unit), m_bigEndian(bigEndian), m_maxBytes(maxBytes)
+    {
+    }
+
+    int errnum() const { return m_errnum; }
+
+    // The next line's bytes without its break; TooLong holds the line's first maxBytes.
+    Next next(QByteArray& line)
+    {
+        line.clear();
+        for (;;) {
+            if (m_buffer.size() - m_pos < m_unit) {
+                if (m_end) {
+                    // An odd byte at the end of UTF-16 stays in the line, which then does not decode.
+                    line.append(m_buffer.constData() + m_pos, m_buffer.size() - m_pos);
+                    m_pos = m_buffer.size();
+                    return line.isEmpty() ? Next::End : Next::Line;
+                }
+                if (!fill()) return Next::Failed;
+                continue;
+            }
+            const qsizetype from = m_pos;
+            qsizetype at = from;
+            int breakUnit = 0;
+            for (; at + m_unit <= m_buffer.size(); at += m_unit) {
+                const int u = unitAt(at);
+                if (u == '\n' || u == '\r') {
+                    breakUnit = u;
+                    break;
+                }
+            }
+            if (m_skipLineFeed && at == from && breakUnit == '\n') {
+                m_skipLineFeed = false;
+                m_pos += m_unit;
+                continue;
+            }
+            m_skipLineFeed = false;
+            const qsizetype take = at - from;
+            if (line.size() + take > m_maxBytes) {
+                line.append(m_buffer.constData() + from, m_maxBytes - line.size());
+                return Next::TooLong;
+            }
+            line.append(m_buffer.constData() + from, take);
+            m_pos = at;
+            if (breakUnit) {
+                m_pos += m_unit;
+                m_skipLineFeed = breakUnit == '\r';
+                return Next::Line;
+            }
+        }
+    }
+
+private:
+    int unitAt(qsizetype at) const
+    {
+        const uchar a = uchar(m_buffer.at(at));
+        if (m_unit == 1) return a;
+        const uchar b = uchar(m_buffer.at(at + 1));
+        return m_bigEndian ? (a << 8 | b) : (b << 8 | a);
+    }
+
+    // More bytes behind what is left; false when the device fails.
+    bool fill()
+    {
+        QByteArray rest = m_buffer.mid(m_pos);
+        const qsizetype kept = rest.size();
+        rest.resize(kept + kChunk);
+        errno = 0;
+        const qint64 got = m_device.read(rest.data() + kept, kChunk);
+        if (got < 0) {
+            m_errnum = errno ? errno : EIO;
+            return false;
+        }
+        rest.resize(kept + got);
+        if (got == 0) m_end = true;
+        m_buffer = std::move(rest);
+        m_pos = 0;
+        return true;
+    }
+
+    static constexpr qint64 kChunk = 64 * 1024;
+    QIODevice& m_device;
+    const int m_unit;
+    const bool m_bigEndian;
+    const qsizetype m_maxBytes;
+    QByteArray m_buffer;
+    qsizetype m_pos = 0;
+    bool m_end = false;
+    bool m_skipLineFeed = false;
+    int m_errnum = 0;
+};
+
+// The start of a line too long to hold, quoted (a guessed encoding's bytes that do not decode are
+// tried as Big5).
+QString longLineQuote(const QByteArray& bytes, const char* encoding, bool guessing)
+{
+    const QByteArray head = bytes.left(kQuoteLength * 4);
+    QString quote = ChartText::readable(head, encoding);
+    if (guessing && quote.contains(QLatin1String("\\x"))) quote = ChartText::readable(head, "Big5");
+    return quote;
+}
+
+// Reads the device (its mark of `skip` bytes skipped) as `encoding`. Guessing UTF-8, a line that does
+// not decode ends the reading at once (Undecoded) so the caller reads the file again as Big5.
+ChartText::ReadResult readAs(QIODevice& device, const char* encoding, int skip, bool guessing)
+{
+    using Status = ChartText::ReadResult::Status;
+    ChartText::ReadResult result;
+    if (skip > 0 && device.read(skip).size() != skip) {
+        result.status = Status::ReadFailed;
+        result.errnum = errno ? errno : EIO;
+        return result;
+    }
+    const int unit = unitOf(encoding);
+    // UTF-8 takes up to 3 bytes for a character of one UTF-16 unit, Big5 and UTF-16 2.
+    const qsizetype perChar = qstrcmp(encoding, "UTF-8") == 0 ? 3 : 2;
+    LineBytes lines(device, unit, qstrcmp(encoding, "UTF-16BE") == 0, qsizetype(ChartText::maxLineLength) * perChar);
+    QStringDecoder decoder(encoding, kLineDecoding);
+    QByteArray bytes;
+    int number = 0;
+    int accounts = 0; // lines that name something
+    qint64 read = 0;  // bytes of the lines so far, with a break each
+    auto refuse = [&](Status status, const QString& quote) {
+        result.status = status;
+        result.line = number;
+        result.quote = quote;
+        result.text = {};
+        return result;
+    };
+    for (;;) {
+        const LineBytes::Next next = lines.next(bytes);
+        if (next == LineBytes::Next::End) break;
+        if (next == LineBytes::Next::Failed) {
+            result.status = Status::ReadFailed;
+            result.errnum = lines.errnum();
+            result.text = {};
+            return result;
+        }
+        ++number;
+        read += bytes.size() + unit;
+        if (read > ChartText::maxFileBytes) return refuse(Status::LargeFile, QString());
+        if (next == LineBytes::Next::TooLong) return refuse(Status::LongLine, longLineQuote(bytes, encoding, guessing));
+        decoder.resetState();
+        const QString text = decoder(bytes);
+        // (A UTF-16 line cut in the middle of a unit decodes without a word: it is refused here.)
+        if (decoder.hasError() || bytes.size() % unit != 0)
+            return refuse(Status::Undecoded, guessing ? QString() : ChartText::readable(bytes, encoding));
+        if (std::any_of(text.begin(), text.end(), isControl)) return refuse(Status::NotText, QString());
+        const bool plain = prints(text);
+        const QString shown = plain ? QString() : ChartText::readable(bytes, encoding);
+        // U+2028 breaks a line too.
+        const QStringList pieces = text.split(QChar(0x2028));
+        const QStringList shownPieces = plain ? QStringList() : shown.split(QChar(0x2028));
+        for (qsizetype i = 0; i < pieces.size(); ++i) {
+            if (i > 0) ++number;
+            if (pieces.at(i).size() > ChartText::maxLineLength)
+                return refuse(Status::LongLine, pieces.at(i).left(kQuoteLength + 1));
+            if (!isBlankLine(pieces.at(i)) && ++accounts > ChartText::maxAccounts)
+                return refuse(Status::ManyLines, QString());
+            result.text.lines << pieces.at(i);
+            if (!plain && !prints(pieces.at(i)))
+                result.text.shown.append({int(result.text.lines.size()) - 1, shownPieces.value(i)});
+        }
+    }
+    return result;
+}
 } // namespace
 
 QString ChartNode::name() const
@@ -60,33 +263,55 @@ int ChartNode::leafCount() const
 
 QString ChartText::decode(const QByteArray& bytes, bool* text)
 {
-    bool decoded = true;
-    const QString result = [&] {
-        auto decodeWith = [&](QStringDecoder decoder, int skip) {
-            const QString out = decoder(bytes.mid(skip));
-            decoded = !decoder.hasError();
-            return out;
-        };
-        const auto stateless = QStringConverter::Flag::Stateless;
-        if (bytes.startsWith("\xFF\xFE")) return decodeWith(QStringDecoder(QStringConverter::Utf16LE, stateless), 2);
-        if (bytes.startsWith("\xFE\xFF")) return decodeWith(QStringDecoder(QStringConverter::Utf16BE, stateless), 2);
-        if (bytes.startsWith("\xEF\xBB\xBF")) return decodeWith(QStringDecoder(QStringConverter::Utf8, stateless), 3);
-        {
-            QStringDecoder utf8(QStringConverter::Utf8, stateless);
-            const QString out = utf8(bytes);
-            if (!utf8.hasError()) return out;
+    QByteArray copy(bytes);
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    const ReadResult read = ChartText::read(buffer);
+    if (text) *text = read.ok();
+    if (!read.ok()) return QString();
+    QString out;
+    for (const QString& line : read.text.lines) out += line + QLatin1Char('\n');
+    return out;
+}
+
+QString ChartText::readable(const QByteArray& bytes, const char* encoding)
+{
+    const int unit = unitOf(encoding);
+    QString out;
+    int i = 0;
+    while (i < bytes.size()) {
+        bool taken = false;
+        for (int k = unit; k <= 4 && i + k <= bytes.size() && !taken; k += unit) {
+            QStringDecoder decoder(encoding, kLineDecoding);
+            const QString c = decoder(bytes.mid(i, k));
+            if (decoder.hasError() || c.isEmpty()) continue;
+            const bool one = c.size() == 1 || (c.size() == 2 && c.at(0).isHighSurrogate() && c.at(1).isLowSurrogate());
+            if (!one) continue;
+            if (prints(c)) out += c;
+            else appendEscapes(out, bytes.mid(i, k));
+            i += k;
+            taken = true;
         }
-        QStringDecoder big5("Big5", stateless);
-        if (big5.isValid()) return decodeWith(std::move(big5), 0);
-        return QString::fromLatin1(bytes);
-    }();
-    if (text) {
-        const auto control = [](QChar c) {
-            return c.unicode() < 0x20 && c != QLatin1Char('\t') && c != QLatin1Char('\n') && c != QLatin1Char('\r') &&
-                   c != QLatin1Char('\f');
-        };
-        *text = decoded && std::none_of(result.begin(), result.end(), control);
+        if (!taken) {
+            const int n = int(qMin<qsizetype>(unit, bytes.size() - i));
+            appendEscapes(out, bytes.mid(i, n));
+            i += n;
+        }
     }
+    return out;
+}
+
+ChartText::ReadResult ChartText::read(QIODevice& device)
+{
+    const qint64 start = device.pos();
+    const QByteArray head = device.peek(3);
+    if (head.startsWith("\xFF\xFE")) return readAs(device, "UTF-16LE", 2, false);
+    if (head.startsWith("\xFE\xFF")) return readAs(device, "UTF-16BE", 2, false);
+    if (head.startsWith("\xEF\xBB\xBF")) return readAs(device, "UTF-8", 3, false);
+    // Without a mark: UTF-8 when the whole file is UTF-8, else Big5.
+    ReadResult result = readAs(device, "UTF-8", 0, true);
+    if (result.status == ReadResult::Status::Undecoded && device.seek(start))
+        result = readAs(device, "Big5", 0, false);
     return result;
 }
 
@@ -112,7 +337,9 @@ QStringList ChartText::splitLines(const QString& text)
     return lines;
 }
 
-ChartText::LoadResult ChartText::load(const QString& text)
+ChartText::LoadResult ChartText::load(const QString& text) { return load(ChartLines{splitLines(text), {}}); }
+
+ChartText::LoadResult ChartText::load(const ChartLines& text)
 {
     LoadResult result;
     ChartForest& roots = result.roots;
@@ -124,15 +351,18 @@ ChartText::LoadResult ChartText::load(const QString& text)
     };
     auto siblingsOf = [&](size_t level) -> ChartForest& { return level == 0 ? roots : nodeAt(level - 1).children; };
 
-    const QStringList lines = splitLines(text);
+    const QStringList& lines = text.lines;
+    auto shown = text.shown.cbegin();
     for (int i = 0; i < lines.size(); ++i) {
         const QString& line = lines.at(i);
+        while (shown != text.shown.cend() && shown->first < i) ++shown;
         if (isBlankLine(line)) continue;
         int depth = 0;
         while (depth < line.size() && isIndent(line.at(depth))) ++depth;
         ChartNode node;
         node.text = line.mid(depth);
         node.line = i + 1;
+        if (shown != text.shown.cend() && shown->first == i) node.shown = shown->second.mid(depth);
         if (path.empty()) {
             roots.push_back(std::move(node));
             path = {int(roots.size()) - 1};
@@ -162,17 +392,38 @@ ChartText::LoadResult ChartText::load(const QString& text)
 
 QString ChartText::nodeText(int code, const QString& name) { return QString::number(code) + QLatin1Char(' ') + name; }
 
+namespace {
+bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
+// The code part of a node text: the digits before the first blank, leading non-digits dropped; empty
+// when no blank follows or anything but digits remains.
+QStringView codeDigits(const QString& nodeText)
+{
+    const qsizetype blank = nodeText.indexOf(QLatin1Char(' '));
+    if (blank < 0) return {};
+    QStringView code = QStringView(nodeText).left(blank);
+    qsizetype start = 0;
+    while (start < code.size() && !isDigit(code.at(start))) ++start;
+    code = code.mid(start);
+    if (!std::all_of(code.begin(), code.end(), isDigit)) return {};
+    return code;
+}
+} // namespace
+
+bool ChartText::codeTooLarge(const QString& nodeText)
+{
+    const QStringView code = codeDigits(nodeText);
+    if (code.isEmpty()) return false;
+    bool ok = false;
+    const qlonglong value = code.toLongLong(&ok);
+    return !ok || value > AccountLimits::largestCode;
+}
+
 bool ChartText::parseAccount(const QString& nodeText, ChartAccountLine* out)
 {
     const int blank = nodeText.indexOf(QLatin1Char(' '));
-    if (blank < 0) return false;
-    QString code = nodeText.left(blank);
-    int start = 0;
-    while (start < code.size() && !(code.at(start) >= QLatin1Char('0') && code.at(start) <= QLatin1Char('9'))) ++start;
-    code = code.mid(start);
-    if (code.isEmpty() || code.size() > 9) return false;
-    for (QChar c : code)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+    const QStringView code = codeDigits(nodeText);
+    if (code.isEmpty() || codeTooLarge(nodeText)) return false;
     if (out) {
         out->code = code.toInt();
         out->type = code.at(0).digitValue();

@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QDragMoveEvent>
 #include <QDropEvent>
-#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -493,23 +492,17 @@ void TAccCatForm::importButtonClick()
 {
     guarded([this] {
         const bool fromFile = isVisible();
-        QByteArray bytes;
+        QString path;
         if (fromFile) {
-            const QString path = FileChooser::current().openFileName(this, QString(), QString(), kTextFilter);
+            path = FileChooser::current().openFileName(this, QString(), QString(), kTextFilter);
             if (path.isEmpty()) return;
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly)) {
-                showMessage(ChartMessage{chartKeys::FileRead, path, {}});
-                return;
-            }
-            bytes = file.readAll();
         }
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         const ChartMessage refusal = [&] {
             struct Restore {
                 ~Restore() { QGuiApplication::restoreOverrideCursor(); }
             } restore;
-            return fromFile ? lumora::ChartImportCheck::importBytes(chart, bytes)
+            return fromFile ? lumora::ChartImportCheck::importFile(chart, path)
                             : lumora::ChartImportCheck::importText(chart, lumora::BuiltinChart::text());
         }();
         if (refused(refusal)) return;

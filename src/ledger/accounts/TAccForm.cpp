@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "ledger/accounts/ChartText.h"
 #include "shell/ALEdit.h"
 #include "shell/Dialogs.h"
 #include "shell/Fonts.h"
@@ -60,6 +61,9 @@ TAccForm::TAccForm(QWidget* owner) : TSForm(owner)
         grey->setTabStop(false);
     }
     searchKey->setCharCase(TALEdit::ecUpperCase);
+    // The limits a chart file's accounts are held to as well.
+    accName->setMaxLength(lumora::AccountLimits::nameLength);
+    searchKey->setMaxLength(lumora::AccountLimits::searchKeyLength);
     for (TALEdit* edit : {accCode, searchKey, accName})
         edit->setOnKeyPress([this](TALEdit* sender, QChar& key) { accCodeKeyPress(sender, key); });
 

@@ -303,7 +303,7 @@ private Q_SLOTS:
         picture.close();
         chooser.answers << picture.fileName();
         form.importButtonClick();
-        QCOMPARE(dialogs->texts().last(), QStringLiteral("匯入檔不是科目表文字檔, 無法匯入"));
+        QCOMPARE(dialogs->texts().last(), QStringLiteral("匯入檔不是科目表文字檔, 無法匯入\n") + picture.fileName());
         QCOMPARE(lumora::ChartOfAccounts::accountCount(), 51);
         QCOMPARE(nodeCount(form.asset), 11);
         chooser.answers << dir.filePath(QStringLiteral("chart.txt"));

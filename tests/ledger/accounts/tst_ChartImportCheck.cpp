@@ -1,7 +1,10 @@
 // The chart text file: the export's bytes, the round trip in UTF-16 (both orders), UTF-8 with and
 // without a mark and Big5, and every refusal of the import, each leaving the chart as it was.
 
+#include <QFile>
+#include <QRegularExpression>
 #include <QStringEncoder>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "ChartRows.h"
@@ -92,24 +95,29 @@ private Q_SLOTS:
         QCOMPARE(ChartText::decode(bytes), QStringLiteral("1000 資產\n\t1100 銀行\n"));
     }
 
-    // An empty last tree leaves a line with a lone mark at the end: skipped.
-    void emptyTreesImport()
+    // A chart whose last trees are empty (books an earlier import left without categories 7 and 8)
+    // exports lone marks; read back, it is refused naming the first missing top account, as no tab
+    // of the chart may be left empty.
+    void emptyTreesAreRefused()
     {
         lumora::ChartTrees trees = BuiltinChart::trees();
         trees[6].clear();
         trees[7].clear();
         const QByteArray bytes = ChartText::write(trees);
         QVERIFY(bytes.endsWith("\xFF\xFE\xFF\xFE"));
+        ChartOfAccounts stored;
+        QVERIFY(stored.importBuiltin().ok());
+        db.commit();
         ChartOfAccounts chart;
-        QVERIFY(ChartImportCheck::importBytes(chart, bytes).isNull());
-        QCOMPARE(ChartOfAccounts::accountCount(), 46);
-        QVERIFY(chart.trees[7].empty());
+        QCOMPARE(ChartImportCheck::importBytes(chart, bytes).text(), QStringLiteral("匯入檔沒有主帳戶 7000, 無法匯入"));
+        QCOMPARE(storedAccounts(true), builtinRows);
+        QCOMPARE(chart.trees[7].front().count(), 3);
     }
 
     void leadingNonDigitsAndBlanksInNames()
     {
         ChartOfAccounts chart;
-        QVERIFY(ChartImportCheck::importText(chart, QStringLiteral("1000 資產\n\tA1200 流動 資產\n\n\t\t1210 現金\n"))
+        QVERIFY(ChartImportCheck::importText(chart, wholeChart(QStringLiteral("1000 資產\n\tA1200 流動 資產\n\n\t\t1210 現金\n")))
                     .isNull());
         AccCat stored;
         QVERIFY(lumora::ChartRules::find(1200, &stored));
@@ -153,6 +161,96 @@ private Q_SLOTS:
         QCOMPARE(ChartImportCheck::importText(chart, text).text(), message);
         QCOMPARE(storedAccounts(true), builtinRows);
         QCOMPARE(chart.trees[0].front().count(), 12); // the screen's trees stay as they were
+    }
+
+    // A chart file beyond what the account dialog takes, or one whose bytes do not read, is refused
+    // naming the line (quoted readably: the file's own encoding decoded, bytes that decode to nothing
+    // visible as \xA4) and the file, and the chart stays as it was. The 50 MB line is refused when
+    // a line's bound of it has been read, not held whole (bench_chart_import reports its time and memory).
+    void fileRefusalsNameTheFileAndLine_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message");
+        const QString x35(35, QLatin1Char('x'));
+        QTest::newRow("one 50 MB line")
+            << QByteArray("1000 \xE8\xB3\x87\xE7\x94\xA2\n\t1100 ") + QByteArray(50 * 1024 * 1024, 'x') + "\n"
+            << "匯入檔第 2 行太長 (帳戶名稱最多 32767 字): 1100 " + x35 + "…";
+        QByteArray many("1000 a\n");
+        for (int i = 0; i < lumora::ChartText::maxAccounts; ++i) many += "\t1100 b\n";
+        QTest::newRow("more accounts than a chart holds") << many << "匯入檔第 100001 行超出科目表最多的 100000 個帳戶.";
+        QByteArray large("1000 a\n");
+        const QByteArray longLine = "\t1100 " + QByteArray(30000, 'x') + "\n";
+        while (large.size() < lumora::ChartText::maxFileBytes + longLine.size()) large += longLine;
+        QTest::newRow("more bytes than a chart holds")
+            << large
+            << QStringLiteral("匯入檔第 %1 行超出匯入檔最大的 32 MB.")
+                   .arg(2 + (lumora::ChartText::maxFileBytes - 7) / longLine.size());
+        QTest::newRow("a name one beyond the dialog's")
+            << wholeChart("1000 資產\n\t1100 " + QString(32768, QLatin1Char('x')) + "\n").toUtf8()
+            << "匯入檔第 2 行的帳戶名稱太長 (最多 32767 字): 1100 " + x35 + "…";
+        QTest::newRow("a code beyond an account code's") << QByteArray("1000 a\n\t1100 b\n\t\t11000000000 c\n")
+                                                         << "匯入檔第 3 行的帳戶編號太大 (最大 2147483647): 11000000000 c";
+        QTest::newRow("a code without a name") << QByteArray("1000 a\n\t1100 \n")
+                                               << "匯入檔第 2 行的帳戶編號 1100 沒有帳戶名稱.";
+        QStringEncoder big5("Big5");
+        QVERIFY(big5.isValid());
+        QTest::newRow("Big5, quoted in Big5") << QByteArray(big5(QStringLiteral("1000 資產\n\t固定資產 1100\n")))
+                                              << "匯入檔第 2 行沒有帳戶編號: 固定資產 1100";
+        QTest::newRow("Big5 user-defined characters")
+            << QByteArray(big5(QStringLiteral("1000 資產\n\t"))) + "\x81\x40\xFA\x40" + big5(QStringLiteral("固定\n"))
+            << "匯入檔第 2 行沒有帳戶編號: \\x81\\x40\\xFA\\x40固定";
+        QTest::newRow("Latin-1") << QByteArray("1000 Assets\n\t1100 Caf\xE9\n")
+                                 << "匯入檔第 2 行有無法辨認的字元: 1100 Caf\\xE9";
+        QTest::newRow("UTF-8 with its mark, a broken byte") << QByteArray("\xEF\xBB\xBF" "1000 a\n\t1100 \xC3(b)\n")
+                                                            << "匯入檔第 2 行有無法辨認的字元: 1100 \\xC3(b)";
+        QTest::newRow("UTF-8 with U+FFFD") << QByteArray("1000 a\n\t\xEF\xBF\xBD b\n")
+                                           << "匯入檔第 2 行沒有帳戶編號: \\xEF\\xBF\\xBD b";
+        QTest::newRow("UTF-16 cut short") << QByteArray("\xFF\xFE" "1\0" "0\0" "0\0" "0\0" " \0" "a\0" "\n\0" "b", 17)
+                                          << "匯入檔第 2 行有無法辨認的字元: \\x62";
+        QTest::newRow("a category missing") << wholeChart("1000 a\n\t1100 b\n").remove("2000 負債\n").remove(QRegularExpression("\t+2[0-9]+ [^\n]*\n")).toUtf8()
+                                            << "匯入檔沒有主帳戶 2000, 無法匯入";
+    }
+    void fileRefusalsNameTheFileAndLine()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        ChartOfAccounts stored;
+        QVERIFY(stored.importBuiltin().ok());
+        db.commit();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("科目表.txt"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        file.close();
+        ChartOfAccounts chart;
+        QCOMPARE(ChartImportCheck::importFile(chart, path).text(), message + QLatin1Char('\n') + path);
+        QCOMPARE(storedAccounts(true), builtinRows);
+        for (const lumora::ChartForest& tree : chart.trees) QCOMPARE(int(tree.size()), 1);
+        QCOMPARE(chart.trees[0].front().count(), 12);
+    }
+
+    // A name as long as the account dialog takes, and a code as large, are taken.
+    void longestNameAndLargestCodeImport()
+    {
+        const QString name(32767, QChar(u'名'));
+        ChartOfAccounts chart;
+        QVERIFY(ChartImportCheck::importBytes(chart, wholeChart("1000 資產\n\t1100 " + name + "\n\t1999999999 大\n").toUtf8())
+                    .isNull());
+        AccCat stored;
+        QVERIFY(lumora::ChartRules::find(1100, &stored));
+        QCOMPARE(stored.chinese, name);
+        QVERIFY(lumora::ChartRules::find(1999999999));
+    }
+
+    // A file that cannot be read is said so with its cause.
+    void unreadableFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("missing.txt"));
+        ChartOfAccounts chart;
+        const QString text = ChartImportCheck::importFile(chart, path).text();
+        QVERIFY2(text.startsWith(QStringLiteral("無法讀取檔案: ") + path + QLatin1Char('\n')), qPrintable(text));
+        QVERIFY2(text.section(QLatin1Char('\n'), 1).size() > 1, qPrintable(text));
     }
 
     void databaseRefusals_data()

@@ -1,3 +1,4 @@
+#include <QRegularExpression>
 #include <QTest>
 
 #include "ChartRows.h"
@@ -48,8 +49,8 @@ private Q_SLOTS:
         const QByteArray file = chart.exportBytes();
 
         ChartOfAccounts other;
-        QVERIFY(other.importText(QStringLiteral("1000 資產\n\t1100 x\n")).ok());
-        QCOMPARE(storedAccounts().size(), 2);
+        QVERIFY(other.importText(wholeChart(QStringLiteral("1000 資產\n\t1100 x\n"))).ok());
+        QCOMPARE(storedAccounts().size(), 2 + 52 - 12);
         QVERIFY(other.importBytes(file).ok());
         QCOMPARE(storedAccounts(), before);
     }
@@ -60,7 +61,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("withVoucher");
         QTest::addColumn<int>("status");
         QTest::addColumn<int>("line");
-        QTest::newRow("voucher exists") << "1000 a\n" << true << int(ChartOfAccounts::ImportStatus::VouchersExist) << 0;
+        QTest::newRow("voucher exists") << wholeChart("1000 a\n\t1100 b\n") << true
+                                        << int(ChartOfAccounts::ImportStatus::VouchersExist) << 0;
         QTest::newRow("line too deep") << "1000 a\n\t1100 b\n\t\t\t1111 c\n"
                                        << false << int(ChartOfAccounts::ImportStatus::BadLevel) << 3;
         QTest::newRow("line without a code") << "1000 a\n\n\tabc d\n"
@@ -72,6 +74,10 @@ private Q_SLOTS:
         QTest::newRow("child of another category") << "1000 a\n\t2100 b\n"
                                                    << false << int(ChartOfAccounts::ImportStatus::BadDigit) << 2;
         QTest::newRow("top account 1500") << "1500 a\n" << false << int(ChartOfAccounts::ImportStatus::BadTop) << 1;
+        // A chart without a category would leave its tab empty.
+        QTest::newRow("no top account 5000")
+            << wholeChart("1000 a\n\t1100 b\n").remove(QRegularExpression("5000 [^\n]*\n(\t[^\n]*\n)*")) << false
+            << int(ChartOfAccounts::ImportStatus::MissingTop) << 0;
     }
     void refusedImportsChangeNothing()
     {
@@ -93,10 +99,10 @@ private Q_SLOTS:
 
     void missingTopAccountsComeFromTheTrees()
     {
+        // Books of an earlier import that stored some categories only.
         ChartOfAccounts partial;
-        QVERIFY(partial.importText(QStringLiteral("1000 資產\n\t1100 固定資產\n3000 股本\n\t3100 y\n")).ok());
-        // After that import the trees of the missing categories are empty: nothing to add.
-        partial.InsertMissingTopAccounts();
+        for (const ChartNode& root : ChartText::load(QStringLiteral("1000 資產\n\t1100 固定資產\n3000 股本\n\t3100 y\n")).roots)
+            partial.InsertSubtree(root);
         QCOMPARE(storedAccounts().size(), 4);
 
         // A screen built afresh holds the built-in chart for the missing categories.

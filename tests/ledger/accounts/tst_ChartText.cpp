@@ -1,3 +1,4 @@
+#include <QBuffer>
 #include <QStringEncoder>
 #include <QTest>
 
@@ -124,6 +125,53 @@ private Q_SLOTS:
         QVERIFY(r.ok);
         QCOMPARE(describe(flatten(r.roots)),
                  QStringLiteral("0:1000:資產|1:1200:流動資產|2:1210:現金|1:1100:固定資產|0:2000:負債"));
+    }
+
+    // The reader holds the file a piece at a time: a break cut between two pieces (CR at the end of
+    // one, LF at the start of the next; a UTF-16 unit split) reads as one break, wherever it falls.
+    void linesReadAlikeAcrossPieces_data()
+    {
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<QString>("breaks");
+        for (const char* enc : {"UTF-8", "UTF-16LE", "UTF-16BE", "Big5"})
+            for (const char* br : {"\r\n", "\r", "\n"})
+                QTest::addRow("%s %s", enc, QByteArray(br).toPercentEncoding().constData())
+                    << QString::fromLatin1(enc) << QString::fromLatin1(br);
+    }
+    void linesReadAlikeAcrossPieces()
+    {
+        QFETCH(QString, encoding);
+        QFETCH(QString, breaks);
+        QStringEncoder encoder(encoding.toLatin1().constData());
+        QVERIFY(encoder.isValid());
+        const int unit = encoding.startsWith(QLatin1String("UTF-16")) ? 2 : 1;
+        const QByteArray mark = encoding == QLatin1String("UTF-16LE")   ? QByteArray("\xFF\xFE")
+                                : encoding == QLatin1String("UTF-16BE") ? QByteArray("\xFE\xFF")
+                                                                        : QByteArray();
+        // ASCII lines up to the end of the first 64 KiB piece, the last of them padded so that its
+        // break's first unit is the piece's last; then lines with Chinese names.
+        const int piece = 64 * 1024;
+        QStringList lines;
+        int bytes = 0;
+        const int breakBytes = int(breaks.size()) * unit;
+        for (int code = 1100; bytes + (506 + breakBytes) * 2 < piece; ++code) {
+            lines << QStringLiteral("\t%1 %2").arg(code).arg(QString(500, QLatin1Char('a')));
+            bytes += (506 * unit) + breakBytes;
+        }
+        const int pad = (piece - unit - bytes) / unit - 7;
+        QVERIFY(pad > 0);
+        lines << QStringLiteral("\t\t1999 ") + QString(pad, QLatin1Char('b'));
+        for (int n = 1; n < 300; ++n)
+            lines << QStringLiteral("\t%1 %2").arg(2000 + n).arg(QString(n % 7 + 1, QChar(u'資')) + QString(n, QLatin1Char('c')));
+        const QByteArray body = encoder(lines.join(breaks) + breaks);
+        QCOMPARE(body.mid(piece - unit, unit), encoder(breaks.left(1)));
+        QByteArray file = mark + body;
+        QBuffer buffer(&file);
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        const ChartText::ReadResult read = ChartText::read(buffer);
+        QVERIFY(read.ok());
+        QCOMPARE(read.text.lines, lines);
+        QVERIFY(read.text.shown.isEmpty());
     }
 
     void levelRules()

@@ -1,0 +1,2 @@
+add_executable(bench_chart_import ${CMAKE_CURRENT_LIST_DIR}/bench_chart_import.cpp)
+target_link_libraries(bench_chart_import PRIVATE lumora_ledger_accounts_rules benchmark::benchmark)
