@@ -51,7 +51,7 @@ TBackupForm::TBackupForm(QWidget* owner) : TSForm(owner)
     MessageText(backupKeys::RepairQuestion, QStringLiteral("修復會取代現有的資料庫, 確定嗎?"));
     MessageText(backupKeys::Repaired, QStringLiteral("修復完成. 請重新執行程式."));
     MessageText(backupKeys::NoPictures, QStringLiteral("備份檔沒有憑證圖片, 現有的圖片保持不變."));
-    MessageText(backupKeys::PicturesLater, QStringLiteral("憑證圖片下次開啟帳簿時才放回: "));
+    MessageText(backupKeys::PicturesLater, QStringLiteral("憑證圖片及報表格式下次開啟帳簿時才放回: "));
     MessageText(backupKeys::OtherBooks,
                 QStringLiteral("備份檔中的帳簿是 %1, 不是本公司的帳簿 %2.\n要用備份檔中的帳簿取代 %2 嗎?"));
     MessageText(backupKeys::TemplatesLeftOut, QStringLiteral("以下報表格式無法讀取, 沒有放入備份:"));

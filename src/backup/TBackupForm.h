@@ -30,7 +30,7 @@ inline constexpr QLatin1String NoFile("NOT_EXIST");       // the archive to rest
 inline constexpr QLatin1String RepairQuestion("REPLACE"); // the question before a restore
 inline constexpr QLatin1String Repaired("OK_REPAIR");
 inline constexpr QLatin1String NoPictures("NO_PICTURES");     // the archive holds the books alone
-inline constexpr QLatin1String PicturesLater("PICTURES_LATER"); // the pictures take their places at the next start
+inline constexpr QLatin1String PicturesLater("PICTURES_LATER"); // pictures or templates placed at the next start
 inline constexpr QLatin1String OtherBooks("OTHER_BOOKS"); // the archive's books carry another name: replace ours?
 inline constexpr QLatin1String TemplatesLeftOut("TEMPLATES_LEFT_OUT"); // templates the reader refuses, not archived
 inline constexpr QLatin1String RepairFailed("FAIL_REPAIR");       // the books stay open and unchanged
