@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QList>
+#include <QString>
 
 // A field of /proc/self/status in kB.
 inline double statusKb(const char* field)

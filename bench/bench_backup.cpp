@@ -4,17 +4,25 @@
 //     of the open file plus one level-1 compress2 of its bytes;
 //   - a validated restore into another data folder (DatabaseRestore::run) against one inflate of those
 //     bytes plus PRAGMA integrity_check on the restored file.
+// And the refusal of crafted archives of a few megabytes whose picture entry inflates to a gigabyte of
+// zeros: plain zeros (refused at their first piece: no JPEG), and zeros after a JPEG's first bytes
+// (refused once past the picture limit of 512 MB): the time and the peak memory the refusal takes.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <sqlite3.h>
 #include <zlib.h>
 
 #include "BenchCompany.h"
+#include "BenchMemory.h"
 #include "backup/BackupFile.h"
 #include "backup/BackupPlan.h"
 #include "backup/DatabaseRestore.h"
+#include "platform/PictureFile.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -115,11 +123,55 @@ void BM_ValidatedRestore(benchmark::State& state)
     QDir().mkpath(other);
     for (auto _ : state) {
         TBackupFile reader;
-        const DatabaseRestore::Result r = DatabaseRestore::run(reader, archivePath(), other);
+        const DatabaseRestore::Result r =
+            DatabaseRestore::run(reader, archivePath(), other + QStringLiteral("/Bench.tav"));
         if (!r.ok) benchFailed("the restore was refused");
     }
 }
 BENCHMARK(BM_ValidatedRestore)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// An archive whose one picture entry, images/10.jpg, is `start` followed by zeros up to a gigabyte
+// (written from a sparse file).
+QString craftedArchive(const QByteArray& start)
+{
+    const QString name = start.isEmpty() ? QStringLiteral("zeros") : QStringLiteral("jpeg-zeros");
+    const QString archive = folderFile(name + QStringLiteral(".tbf"));
+    if (QFile::exists(archive)) return archive;
+    const QString entry = folderFile(name);
+    {
+        QFile sparse(entry);
+        if (!sparse.open(QIODevice::WriteOnly) || sparse.write(start) != start.size() || !sparse.resize(qint64(1) << 30))
+            benchFailed("cannot write the sparse entry");
+    }
+    TBackupFile w;
+    w.BackupTitle = BackupPlan::picturesTitle();
+    w.StoredNames.insert(entry, QStringLiteral("images/10.jpg"));
+    if (!w.Backup({entry}, archive)) benchFailed("the crafted archive was not written");
+    QFile::remove(entry);
+    return archive;
+}
+
+void BM_RefuseCraftedPicture(benchmark::State& state)
+{
+    const bool jpegStart = state.range(0) == 1;
+    const QString archive = craftedArchive(jpegStart ? QByteArray(PictureFile::jpegStart) : QByteArray());
+    const QString other = folderFile(QStringLiteral("crafted/db"));
+    QDir().mkpath(other);
+    const QString limit = jpegStart ? QStringLiteral("大於圖片的上限 512 MB") : QStringLiteral("不是 JPEG 圖片");
+    double grownKb = 0;
+    for (auto _ : state) {
+        resetPeak();
+        const double before = statusKb("VmRSS:");
+        TBackupFile reader;
+        const DatabaseRestore::Result r = DatabaseRestore::run(reader, archive, other + QStringLiteral("/Bench.tav"));
+        grownKb = std::max(grownKb, statusKb("VmHWM:") - before);
+        if (r.ok || !r.reason.contains(QStringLiteral("images/10.jpg")) || !r.reason.contains(limit))
+            benchFailed("the crafted archive was not refused for its picture");
+    }
+    state.counters["archive_MB"] = double(QFileInfo(archive).size()) / (1 << 20);
+    state.counters["peak_MB"] = grownKb / 1024.0;
+}
+BENCHMARK(BM_RefuseCraftedPicture)->ArgName("jpeg_start")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

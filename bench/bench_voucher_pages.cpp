@@ -4,8 +4,6 @@
 // resident size above what it held before (VmHWM, reset before each run), whole and per page.
 #include <benchmark/benchmark.h>
 
-#include <QFile>
-
 #include "BenchCompany.h"
 #include "BenchMemory.h"
 #include "BenchScreens.h"

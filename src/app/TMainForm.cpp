@@ -535,9 +535,9 @@ void TMainForm::FormShow()
         refuseStart(StartState::SecondUser);
         return;
     }
-    // The books are ours alone now: the pictures of a restore that took effect before a kill take their
-    // places, and what a killed or cut-off run left of its backups, restores and pictures goes.
-    DatabaseRestore::finishPictures(m_location.dataFolder);
+    // The books are ours alone now: the pictures and templates of a restore that took effect before a
+    // kill take their places, and what a killed or cut-off run left of its backups, restores and pictures goes.
+    DatabaseRestore::finishRestore(m_location.dataFolder);
     for (const QString& folder : {m_location.dataFolder, VoucherPosting::picturesFolder()}) {
         removeLeftoverTemporaries(folder);
         removeEarlierVersionTemporaries(folder);

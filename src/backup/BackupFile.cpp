@@ -620,6 +620,7 @@ void TBackupFile::DeCompress(QIODevice* source, QIODevice* target, bool write)
             bytes = out;
         }
         if (m_cap >= 0 && target && target->size() + produced > m_cap) damaged("檔案清單超過 1 MiB");
+        if (target && m_cap < 0) boundEntry(bytes, produced);
         if (target && target->write(bytes, produced) != produced)
             throw Abort{errReadFile, cannotWriteFile(m_current, errno)};
         if (qobject_cast<QFile*>(target)) {
@@ -627,6 +628,16 @@ void TBackupFile::DeCompress(QIODevice* source, QIODevice* target, bool write)
             progress(m_current);
         }
     }
+}
+
+void TBackupFile::boundEntry(const char* bytes, qint64 n)
+{
+    if (m_entryStart.size() < m_bounds.start.size()) {
+        m_entryStart.append(bytes, qMin<qint64>(n, m_bounds.start.size() - m_entryStart.size()));
+        if (!m_bounds.start.startsWith(m_entryStart)) throw Abort{errArchiveType, m_bounds.wrongStart};
+    }
+    m_entryBytes += n;
+    if (m_bounds.maxBytes >= 0 && m_entryBytes > m_bounds.maxBytes) throw Abort{errArchiveType, m_bounds.tooLarge};
 }
 
 bool TBackupFile::Restore(const QString& archive, const QString& folder)
@@ -659,6 +670,7 @@ bool TBackupFile::runRestore(const QString& archive, const QString& folderIn, QI
     m_current.clear();
     m_title.clear();
     m_entry.clear();
+    m_bounds = EntryBounds{};
     if (!streamMode && !QFileInfo(archive).isFile()) return false;
     std::unique_ptr<QFile> volumeFile;
     QIODevice* src = stream;
@@ -753,8 +765,9 @@ bool TBackupFile::runRestore(const QString& archive, const QString& folderIn, QI
             if (target.isEmpty())
                 throw TBackupFormatError(
                     QStringLiteral("備份檔已損壞: 檔案名稱 %1 指向資料夾以外").arg(name).toStdString());
-            const QFileInfo existing(target);
-            const bool exists = existing.exists();
+            // The target is looked at only when the mode asks (its name is checked by OnRestoreFile).
+            const QFileInfo existing(RestoreMode == rmAll ? QString() : target);
+            const bool exists = RestoreMode != rmAll && existing.exists();
             const quint32 theirs = exists ? toFatDateTime(existing.lastModified()) : 0;
             bool doRestore = false;
             switch (RestoreMode) {
@@ -765,9 +778,12 @@ bool TBackupFile::runRestore(const QString& archive, const QString& folderIn, QI
             case rmExistingNewer: doRestore = exists && theirs < quint32(date); break;
             }
             m_entry = name;
+            m_bounds = EntryBounds{};
+            m_entryBytes = 0;
+            m_entryStart.clear();
             if (OnRestoreFile) OnRestoreFile(this, target, date, doRestore);
             m_entry.clear();
-            const QFileInfo targetInfo(target);
+            const QFileInfo targetInfo(doRestore ? target : QString());
             if (doRestore && !QDir().mkpath(targetInfo.absolutePath())) doRestore = false;
             if (doRestore && targetInfo.isDir()) throw Abort{errReadFile, cannotWriteFile(target, EISDIR)};
             if (!doRestore) {

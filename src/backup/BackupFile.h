@@ -117,6 +117,17 @@ public:
     // are the caller's own temporaries, which it puts in place (and removes after a failure) itself.
     bool WriteInPlace = false;
 
+    // What an entry may hold, set by OnRestoreFile for the entry it decides on (none by default): the
+    // most bytes, and the bytes it must start with. The restore ends at the first piece beyond them,
+    // before anything more of the entry is inflated, with the refusal's words as its detail.
+    struct EntryBounds {
+        qint64 maxBytes = -1; // -1: any size
+        QString tooLarge;     // the detail when the entry grows past maxBytes
+        QByteArray start;     // empty: any bytes
+        QString wrongStart;   // the detail when it starts otherwise
+    };
+    void setEntryBounds(const EntryBounds& bounds) { m_bounds = bounds; }
+
     // ---- operations ------------------------------------------------------------------------
     bool Backup(const QStringList& files, const QString& archive);
     bool BackupToStream(const QStringList& files, QIODevice* stream);
@@ -159,6 +170,7 @@ private:
     void fail(int code, const QString& detail);
     void progress(const QString& name, int percent = -1);
     QString targetFor(const QString& folder, const QString& stored) const;
+    void boundEntry(const char* bytes, qint64 n);
 
     TBackupMode m_mode = bmAll;
     bool m_busy = false;
@@ -173,6 +185,9 @@ private:
     QString m_entry;
     qint32 m_fileCount = 0;
     qint64 m_cap = -1; // most bytes DeCompress may write (the file-ID list), -1: no limit
+    EntryBounds m_bounds; // those of the entry being restored
+    qint64 m_entryBytes = 0;
+    QByteArray m_entryStart; // its first bytes while fewer than m_bounds.start
     int m_stored = 0;
     QStringList m_list;
     QSet<QString> m_listed; // m_list as a set: a long list is checked for a second naming at once

@@ -9,6 +9,7 @@
 
 #include "platform/ProgramTemporary.h"
 #include "backup/BackupFile.h"
+#include "output/ReportTemplate.h"
 
 int BackupPlan::keepCount(const BackupRecord& r)
 {
@@ -61,7 +62,7 @@ void BackupPlan::markExit(BackupRecord& r)
     r.isEveryTime = true;
 }
 
-bool BackupPlan::writeDatabaseArchive(TBackupFile& file, const QString& archive, QString* reason)
+bool BackupPlan::writeDatabaseArchive(TBackupFile& file, const QString& archive, QString* reason, QStringList* leftOut)
 {
     const QString dbPath = QFileInfo(db.getFileName()).absoluteFilePath();
     const QString folder = QFileInfo(dbPath).absolutePath();
@@ -87,6 +88,19 @@ bool BackupPlan::writeDatabaseArchive(TBackupFile& file, const QString& archive,
             files << picture;
             file.StoredNames.insert(picture, QStringLiteral("images/") + QFileInfo(picture).fileName());
         }
+        // The templates a restore takes: those the template reader reads.
+        if (leftOut) leftOut->clear();
+        for (const QString& path : templatesIn(folder + QStringLiteral("/fr"))) {
+            const QString stored = QStringLiteral("fr/") + QFileInfo(path).fileName();
+            ReportTemplate t;
+            QString unreadable;
+            if (!TemplateFile::read(path, t, &unreadable)) {
+                if (leftOut) *leftOut << stored + QStringLiteral(": ") + unreadable;
+                continue;
+            }
+            files << path;
+            file.StoredNames.insert(path, stored);
+        }
         const QString title = file.BackupTitle;
         file.BackupTitle = picturesTitle();
         file.Substitutes.insert(dbPath, snapshot.path());
@@ -104,6 +118,21 @@ bool BackupPlan::isPictureName(const QString& fileName)
 {
     static const QRegularExpression picture(QStringLiteral("^-?[0-9]+\\.jpg$"));
     return picture.match(fileName).hasMatch();
+}
+
+bool BackupPlan::isTemplateName(const QString& fileName)
+{
+    static const QRegularExpression name(QStringLiteral("^[^./\\\\\\x00-\\x1f\\x7f][^/\\\\\\x00-\\x1f\\x7f]*\\.fr3$"));
+    return name.match(fileName).hasMatch() && fileName.toUtf8().size() <= 255;
+}
+
+QStringList BackupPlan::templatesIn(const QString& folder)
+{
+    const QDir dir(folder);
+    QStringList out;
+    for (const QString& name : dir.entryList({QStringLiteral("*.fr3")}, QDir::Files, QDir::Name))
+        if (isTemplateName(name)) out << dir.absoluteFilePath(name);
+    return out;
 }
 
 QStringList BackupPlan::picturesIn(const QString& folder)

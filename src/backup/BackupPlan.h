@@ -7,9 +7,11 @@
 // chosen location that exists; when none of them got a copy, to the data folder. The day is marked
 // done and the slot advanced only when at least one copy was written.
 //
-// Every archive holds the books and the voucher pictures beside them: the books under their absolute
-// path, each picture `images/<number>.jpg` under that relative name, and the title picturesTitle(),
-// which tells a restore that the archive holds every picture the books had.
+// Every archive holds the books, the voucher pictures and the report templates beside them: the books
+// under their absolute path, each picture `images/<number>.jpg` and each template `fr/<name>.fr3`
+// under that relative name, and the title picturesTitle(), which tells a restore that the archive
+// holds every picture the books had. A template the template reader refuses is left out (a restore
+// would refuse the archive for it), and said.
 
 #include <QDate>
 #include <QString>
@@ -38,9 +40,11 @@ public:
 
     // Writes the open database (`db`, committed first by the caller) into `archive` through `file`:
     // a snapshot taken with the SQLite backup API, stored under the database's own absolute path,
-    // then the pictures of its images folder. False with the reason (the snapshot or the archive
-    // failed; the component's error code set).
-    static bool writeDatabaseArchive(TBackupFile& file, const QString& archive, QString* reason);
+    // then the pictures of its images folder and the templates of its fr folder. False with the reason
+    // (the snapshot or the archive failed; the component's error code set). `leftOut`: the templates
+    // not archived, each "fr/<name>.fr3: <why>".
+    static bool writeDatabaseArchive(TBackupFile& file, const QString& archive, QString* reason,
+                                     QStringList* leftOut = nullptr);
 
     // The title of an archive that holds the books' pictures (archives titled otherwise hold the books alone).
     static QString picturesTitle() { return QStringLiteral("Backup Tavix images"); }
@@ -48,6 +52,11 @@ public:
     static bool isPictureName(const QString& fileName);
     // The pictures in `folder` (absolute paths, by number).
     static QStringList picturesIn(const QString& folder);
+    // A report template's file name in the fr folder: "<name>.fr3", no separator, no control
+    // character, not hidden, at most 255 bytes.
+    static bool isTemplateName(const QString& fileName);
+    // The templates in `folder` (absolute paths, by name).
+    static QStringList templatesIn(const QString& folder);
 };
 
 // The checks the backup screen runs when it closes, first failure first.

@@ -33,6 +33,9 @@ QString databaseName() { return db.isOpen() ? db.getName() : QFileInfo(db.getFil
 
 QString databasePath() { return dataFolder() + QLatin1Char('/') + databaseName() + QStringLiteral(".tav"); }
 
+// The company's books: the open file, else the one of the company's name.
+QString booksPath() { return db.isOpen() ? QFileInfo(db.getFileName()).absoluteFilePath() : databasePath(); }
+
 } // namespace
 
 TBackupForm::TBackupForm(QWidget* owner) : TSForm(owner)
@@ -48,7 +51,10 @@ TBackupForm::TBackupForm(QWidget* owner) : TSForm(owner)
     MessageText(backupKeys::RepairQuestion, QStringLiteral("修復會取代現有的資料庫, 確定嗎?"));
     MessageText(backupKeys::Repaired, QStringLiteral("修復完成. 請重新執行程式."));
     MessageText(backupKeys::NoPictures, QStringLiteral("備份檔沒有憑證圖片, 現有的圖片保持不變."));
-    MessageText(backupKeys::PicturesLater, QStringLiteral("憑證圖片下次開啟帳簿時才放回: "));
+    MessageText(backupKeys::PicturesLater, QStringLiteral("憑證圖片及報表格式下次開啟帳簿時才放回: "));
+    MessageText(backupKeys::OtherBooks,
+                QStringLiteral("備份檔中的帳簿是 %1, 不是本公司的帳簿 %2.\n要用備份檔中的帳簿取代 %2 嗎?"));
+    MessageText(backupKeys::TemplatesLeftOut, QStringLiteral("以下報表格式無法讀取, 沒有放入備份:"));
     MessageText(backupKeys::RepairFailed, QStringLiteral("修復失敗. 帳簿保持不變, 可以繼續使用."));
     MessageText(backupKeys::RepairFailedClosed,
                 QStringLiteral("修復失敗. 帳簿保持不變, 但無法重新開啟, 請重新執行程式."));
@@ -349,10 +355,15 @@ void TBackupForm::backupClick()
     BackupFile1.MaxSize = volumeLimit(chosen);
     setRunning(true);
     QString reason;
-    const bool ok = BackupPlan::writeDatabaseArchive(BackupFile1, chosen, &reason);
+    QStringList leftOut;
+    const bool ok = BackupPlan::writeDatabaseArchive(BackupFile1, chosen, &reason, &leftOut);
     setRunning(false);
     m_archive.clear();
-    if (ok)
+    if (ok && !leftOut.isEmpty())
+        showInfo(text(backupKeys::Done) + QLatin1Char('\n') + text(backupKeys::TemplatesLeftOut) + QLatin1Char('\n') +
+                     leftOut.join(QLatin1Char('\n')),
+                 this);
+    else if (ok)
         showInfo(text(backupKeys::Done), this);
     else if (BackupFile1.errorCode() != 0 || !reason.isEmpty())
         showInfo(text(backupKeys::Failed) + (reason.isEmpty() ? QString() : QLatin1Char('\n') + reason), this);
@@ -378,7 +389,11 @@ void TBackupForm::restoreClick()
     m_archive.clear();
     setRunning(true);
     const bool wasOpen = db.isOpen();
-    const DatabaseRestore::Result r = DatabaseRestore::run(BackupFile1, chosen, dataFolder());
+    // Books of another name take the place of the company's only when the user agrees, naming both.
+    const auto otherBooks = [this](const QString& archived, const QString& company) {
+        return askYesNo(text(backupKeys::OtherBooks).arg(archived, company), this);
+    };
+    const DatabaseRestore::Result r = DatabaseRestore::run(BackupFile1, chosen, booksPath(), otherBooks);
     setRunning(false);
     if (!r.ok) {
         // The books stay as they were; the program goes on with them unless they could not be opened again.

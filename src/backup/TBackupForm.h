@@ -3,7 +3,7 @@
 // ends the program, and the worker of the two automatic backups (CheckDailyBackup after start-up and
 // after the voucher form, BackupOnExit on the close road), which show the screen without modality,
 // covered by autoBackupPanel, while they write. Every archive holds the company database, written from
-// a snapshot of the committed books, and the voucher pictures beside it. While a backup or a restore runs, the progress bar
+// a snapshot of the committed books, and the voucher pictures and report templates beside it. While a backup or a restore runs, the progress bar
 // moves, the cancel button stops it, and every other button, Esc and closing are refused.
 
 #include "backup/BackupFile.h"
@@ -30,7 +30,9 @@ inline constexpr QLatin1String NoFile("NOT_EXIST");       // the archive to rest
 inline constexpr QLatin1String RepairQuestion("REPLACE"); // the question before a restore
 inline constexpr QLatin1String Repaired("OK_REPAIR");
 inline constexpr QLatin1String NoPictures("NO_PICTURES");     // the archive holds the books alone
-inline constexpr QLatin1String PicturesLater("PICTURES_LATER"); // the pictures take their places at the next start
+inline constexpr QLatin1String PicturesLater("PICTURES_LATER"); // pictures or templates placed at the next start
+inline constexpr QLatin1String OtherBooks("OTHER_BOOKS"); // the archive's books carry another name: replace ours?
+inline constexpr QLatin1String TemplatesLeftOut("TEMPLATES_LEFT_OUT"); // templates the reader refuses, not archived
 inline constexpr QLatin1String RepairFailed("FAIL_REPAIR");       // the books stay open and unchanged
 inline constexpr QLatin1String RepairFailedClosed("FAIL_REOPEN"); // the books are unchanged but closed
 inline constexpr QLatin1String Disk("DISK");                      // the prompt for the next volume

@@ -6,6 +6,7 @@ add_library(lumora_shell_backup_rules STATIC
   ${CMAKE_CURRENT_LIST_DIR}/DatabaseRestore.h ${CMAKE_CURRENT_LIST_DIR}/DatabaseRestore.cpp)
 target_include_directories(lumora_shell_backup_rules PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(lumora_shell_backup_rules PUBLIC Qt6::Core lumora_core lumora_store lumora_platform_files
+  lumora_platform_pictures lumora_output_template
   PRIVATE PkgConfig::ZLIB PkgConfig::SQLITE3)
 
 # The backup screen and its folder chooser.

@@ -4,6 +4,7 @@
 // and the next start sees the archive's vouchers).
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -34,6 +35,7 @@
 #include "backup/DatabaseRestore.h"
 #include "backup/TBackupForm.h"
 #include "ledger/vouchers/VoucherPosting.h"
+#include "output/ReportTemplate.h"
 
 Q_DECLARE_METATYPE(BackupSettings)
 
@@ -392,7 +394,7 @@ private Q_SLOTS:
         QTest::newRow("a newer data version") << "newer"
                                               << "比本系統新";
         QTest::newRow("two files") << "two"
-                                   << "多於一個檔案";
+                                   << "b.tav: 帳簿 %1 以外的另一個檔案";
         QTest::newRow("a cut archive") << "cut"
                                        << "\n備份檔已損壞: 檔案不完整"; // right after the screen's words
         QTest::newRow("cancelled") << "cancel"
@@ -405,7 +407,7 @@ private Q_SLOTS:
         const QString work = places.filePath(QStringLiteral("work"));
         QDir().mkpath(work);
         const QString content = work + QStringLiteral("/Shop.tav");
-        if (what == QLatin1String("text") || what == QLatin1String("two")) {
+        if (what == QLatin1String("text")) {
             writeFileBytes(content, QByteArray(5000, 'x'));
         } else {
             QFile::remove(content);
@@ -459,9 +461,12 @@ private Q_SLOTS:
         form.restoreClick();
         QCOMPARE(ends.codes, QList<int>());
         const QString shown = f->dialogs.asked.last().text;
-        QVERIFY2(shown.startsWith(QStringLiteral("修復失敗. 帳簿保持不變, 可以繼續使用.\n")) && shown.contains(reason),
+        QVERIFY2(shown.startsWith(QStringLiteral("修復失敗. 帳簿保持不變, 可以繼續使用.\n")) &&
+                     shown.contains(QString(reason).replace(QStringLiteral("%1"), content)),
                  qPrintable(shown));
-        QVERIFY2(!shown.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))), qPrintable(shown));
+        // No English: the entries are named, the reasons in words.
+        const QString words = QString(shown).remove(content).remove(work + QStringLiteral("/b.tav"));
+        QVERIFY2(!words.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))), qPrintable(shown));
         QVERIFY(db.isOpen());
         QCOMPARE(readFileBytes(f->path()), before);
         QCOMPARE(storedRecord().totalBackup, int1(3)); // the books still answer
@@ -469,31 +474,242 @@ private Q_SLOTS:
             QVERIFY2(name.startsWith(QLatin1String("Shop.tav")), qPrintable(name));
     }
 
-    // An archive of another database name is restored beside the books, which stay as they are.
+    // A backup of "Shop" restored in "Shop 2026": the question names both books. Yes: the archive's
+    // books, pictures and templates take the place of the company's own (nothing written beside them),
+    // and the next start shows the archive's vouchers. No: nothing changes and the screen says the
+    // restore was not done.
+    void restoreOtherName_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("yes") << true;
+        QTest::newRow("no") << false;
+    }
     void restoreOtherName()
     {
-        const QString work = places.filePath(QStringLiteral("other"));
-        QDir().mkpath(work);
-        db.commit();
-        QVERIFY(db.snapshotTo(work + QStringLiteral("/Other.tav")));
+        QFETCH(bool, yes);
+        storePictured(5, Qt::red);
+        writeTemplate(QStringLiteral("TGeneralLedgerForm.fr3"), "of Shop");
+        const QString archive = places.filePath(QStringLiteral("Shop0.tbf"));
         TBackupFile w;
-        QVERIFY(w.Backup({work + QStringLiteral("/Other.tav")}, places.filePath(QStringLiteral("other.tbf"))));
-        const QByteArray before = readFileBytes(f->path());
-        ScriptedFileChooser chooser;
-        ScopedService<FileChooser> use(&chooser);
-        RecordingProgramEnd ends;
-        ScopedService<ProgramEnd> useEnd(&ends);
-        chooser.answers << places.filePath(QStringLiteral("other.tbf"));
-        f->dialogs.answer(true);
-        TBackupForm form;
-        form.restoreClick();
-        // The pictures stay with the books they belong to.
+        QVERIFY(BackupPlan::writeDatabaseArchive(w, archive, nullptr));
+        const QMap<QString, QByteArray> shopPictures = contentsOf(f->dataFolder() + QStringLiteral("/images"));
+        const QMap<QString, QByteArray> shopTemplates = contentsOf(f->dataFolder() + QStringLiteral("/fr"));
+
+        // The company folder copied for a new year: books of its own name, with their own work.
+        f.reset();
+        f = std::make_unique<CompanyFixture>(CompanyFixture::Options{
+            .now = QDateTime(QDate(2024, 3, 10), QTime(9, 0)), .scriptedDialogs = true, .name = "Shop 2026"});
+        for (int n = 1; n <= 3; ++n) storeVoucher(n, tavixTDateTime(2024, 3, 9, 0, 0, 0), QString(), {{1210, 5, QString()}});
+        storePictured(7, Qt::blue);
+        writeTemplate(QStringLiteral("TGeneralLedgerForm.fr3"), "of Shop 2026");
+        db.commit();
+        const CompanyFiles before = companyFiles();
+
+        bool ended = false;
+        const QString said = restoreThroughScreen(archive, &ended, {yes});
+        QCOMPARE(f->dialogs.asked.size(), 3);
+        QCOMPARE(f->dialogs.asked[1].text, QStringLiteral("備份檔中的帳簿是 Shop.tav, 不是本公司的帳簿 Shop 2026.tav.\n"
+                                                          "要用備份檔中的帳簿取代 Shop 2026.tav 嗎?"));
+        if (!yes) {
+            QCOMPARE(said, QStringLiteral("修復失敗. 帳簿保持不變, 可以繼續使用.\n已取消"));
+            QVERIFY(!ended);
+            QVERIFY(db.isOpen());
+            QVERIFY(companyFiles() == before);
+            QCOMPARE(voucherCount(), 4);
+            return;
+        }
+        QCOMPARE(said, QStringLiteral("修復完成. 請重新執行程式."));
+        QVERIFY(ended);
+        QCOMPARE(filesIn(f->dataFolder()), QStringList{QStringLiteral("Shop 2026.tav")});
+        QCOMPARE(contentsOf(f->dataFolder() + QStringLiteral("/images")), shopPictures);
+        QCOMPARE(contentsOf(f->dataFolder() + QStringLiteral("/fr")), shopTemplates);
+        QVERIFY(f->reopen());
+        QCOMPARE(voucherCount(), 1);
+        dbCursor<GeneralLedger> v;
+        QCOMPARE(v.select(), 1);
+        QCOMPARE(int(v->id), 5);
+    }
+
+    // The templates designed in the report designer go into every archive beside the books and the
+    // pictures (one the template reader refuses is left out, and the manual backup says so) and come
+    // back with the books, all or nothing: a refused restore leaves the templates as they are; a good
+    // one puts the archive's in place of those of their names and keeps the others; an archive without
+    // templates leaves the current ones.
+    void templatesGoWithTheBooks()
+    {
+        const QString fr = f->dataFolder() + QStringLiteral("/fr");
+        writeTemplate(QStringLiteral("TGeneralLedgerForm.fr3"), "the voucher");
+        writeTemplate(QStringLiteral("TCustomerForm.fr3"), "the envelope");
+        writeFileBytes(fr + QStringLiteral("/TBroken.fr3"), "<TfrxReport>");
+        writeFileBytes(fr + QStringLiteral("/notes.txt"), "mine");
+        storeVoucher(1, tavixTDateTime(2024, 3, 9, 0, 0, 0), QString(), {{1210, 5, QString()}});
+        db.commit();
+        const QMap<QString, QByteArray> atBackup = contentsOf(fr);
+        const QString archive = places.filePath(QStringLiteral("with.tbf"));
+        {
+            ScriptedFileChooser chooser;
+            ScopedService<FileChooser> use(&chooser);
+            chooser.answers << archive;
+            TBackupForm().backupClick();
+        }
         QCOMPARE(f->dialogs.asked.last().text,
-                 QStringLiteral("修復完成. 請重新執行程式.\n備份檔沒有憑證圖片, 現有的圖片保持不變."));
-        QCOMPARE(ends.codes, QList<int>{0});
-        QCOMPARE(readFileBytes(f->path()), before);
-        QVERIFY(QFile::exists(f->dataFolder() + QStringLiteral("/Other.tav")));
+                 QStringLiteral("備份完成.\n以下報表格式無法讀取, 沒有放入備份:\nfr/TBroken.fr3: 檔案不完整 (第 1 行)"));
+        const QJsonArray entries = pythonRead(archive).value("entries").toArray();
+        QMap<QString, QString> archived;
+        for (const QJsonValue& e : entries)
+            archived.insert(e.toObject().value("name").toString(), e.toObject().value("sha256").toString());
+        QCOMPARE(archived.keys(), (QStringList{f->path(), QStringLiteral("fr/TCustomerForm.fr3"),
+                                               QStringLiteral("fr/TGeneralLedgerForm.fr3")}));
+        for (const char* name : {"TCustomerForm.fr3", "TGeneralLedgerForm.fr3"})
+            QCOMPARE(archived.value(QStringLiteral("fr/") + QLatin1String(name)),
+                     sha256(atBackup.value(QLatin1String(name))));
+
+        // The day goes on: the voucher's template redesigned, the envelope's removed, a new one, a voucher.
+        writeTemplate(QStringLiteral("TGeneralLedgerForm.fr3"), "the voucher, redesigned");
+        QFile::remove(fr + QStringLiteral("/TCustomerForm.fr3"));
+        writeTemplate(QStringLiteral("TPayForm.fr3"), "the payment");
+        storeVoucher(2, tavixTDateTime(2024, 3, 9, 0, 0, 0), QString(), {{1210, 7, QString()}});
+        db.commit();
+        const QMap<QString, QByteArray> now = contentsOf(fr);
+
+        // Refused: books and templates as they were.
+        const QByteArray bytes = readFileBytes(archive);
+        const QString cut = places.filePath(QStringLiteral("cut.tbf"));
+        writeFileBytes(cut, bytes.left(bytes.size() - 10));
+        const QByteArray books = readFileBytes(f->path());
+        bool ended = false;
+        QVERIFY(restoreThroughScreen(cut, &ended).startsWith(QStringLiteral("修復失敗. 帳簿保持不變, 可以繼續使用.\n")));
+        QVERIFY(!ended);
+        QCOMPARE(contentsOf(fr), now);
+        QCOMPARE(readFileBytes(f->path()), books);
+
+        QCOMPARE(restoreThroughScreen(archive, &ended), QStringLiteral("修復完成. 請重新執行程式."));
+        QVERIFY(ended);
+        QMap<QString, QByteArray> expected = now;
+        for (const char* name : {"TCustomerForm.fr3", "TGeneralLedgerForm.fr3"})
+            expected.insert(QLatin1String(name), atBackup.value(QLatin1String(name)));
+        QCOMPARE(contentsOf(fr), expected);
+        QVERIFY(f->reopen());
+        QCOMPARE(voucherCount(), 1);
+
+        // The books and pictures alone, as archives were written until now: the templates stay.
+        const QString old = places.filePath(QStringLiteral("old.tbf"));
+        {
+            TBackupFile plain;
+            plain.BackupTitle = BackupPlan::picturesTitle();
+            const QString copy = places.filePath(QStringLiteral("Shop.tav"));
+            QVERIFY(db.snapshotTo(copy));
+            plain.Substitutes.insert(f->path(), copy);
+            QVERIFY(plain.Backup({f->path()}, old));
+        }
+        writeTemplate(QStringLiteral("TGeneralLedgerForm.fr3"), "the voucher, once more");
+        const QMap<QString, QByteArray> before = contentsOf(fr);
+        QCOMPARE(restoreThroughScreen(old, &ended), QStringLiteral("修復完成. 請重新執行程式."));
+        QCOMPARE(contentsOf(fr), before);
+    }
+
+    // Crafted archives: every picture and template entry is checked before anything takes effect, and
+    // the refusal names the entry and the real reason; the books, pictures and templates stay
+    // byte-identical and the program goes on with them. The zeros are a gigabyte in an archive of a
+    // few megabytes.
+    void craftedEntriesAreRefused_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QString>("said");
+        const QString jpg = QStringLiteral("images/10.jpg");
+        QTest::newRow("1 GB of zeros") << QStringList{jpg} << "zeros 1G" << "images/10.jpg: 不是 JPEG 圖片";
+        QTest::newRow("not a JPEG") << QStringList{jpg} << "png" << "images/10.jpg: 不是 JPEG 圖片";
+        QTest::newRow("a JPEG cut in its header") << QStringList{jpg} << "cut jpeg"
+                                                  << "images/10.jpg: JPEG 圖片的檔頭無法讀取";
+        QTest::newRow("too big decoded") << QStringList{jpg} << "huge jpeg"
+                                         << "images/10.jpg: 20000 x 30000 像素, 需要的記憶體超過上限 512 MB.";
+        QTest::newRow("out of the folder") << QStringList{"images/../../x.jpg"} << "jpeg"
+                                           << "images/../../x.jpg: 名稱指向資料夾 images 以外";
+        QTest::newRow("a NUL") << QStringList{QStringLiteral("images/1") + QChar(0) + QStringLiteral(".jpg")}
+                               << "jpeg" << QStringLiteral("images/1\u2400.jpg: 名稱含有控制字元");
+        QTest::newRow("a backslash") << QStringList{"images\\5.jpg"} << "jpeg" << "images\\5.jpg: 名稱含有反斜線 (\\)";
+        QTest::newRow("a subfolder") << QStringList{"images/a/5.jpg"} << "jpeg"
+                                     << "images/a/5.jpg: 不是憑證圖片的名稱 (應為 images/<號碼>.jpg)";
+        QTest::newRow("the same picture twice") << QStringList{"images/5.jpg", "images/5.jpg"} << "jpeg"
+                                                << "images/5.jpg: 同一張圖片出現兩次";
+        QTest::newRow("a template that is not whole") << QStringList{"fr/TGeneralLedgerForm.fr3"} << "cut template"
+                                                      << "fr/TGeneralLedgerForm.fr3: 報表格式無法讀取: 檔案不完整";
+        QTest::newRow("a template past 32 MB") << QStringList{"fr/TGeneralLedgerForm.fr3"} << "zeros 40M"
+                                               << "fr/TGeneralLedgerForm.fr3: 大於報表格式的上限 32 MB";
+        QTest::newRow("a template's name") << QStringList{"fr/TGeneralLedgerForm.txt"} << "template"
+                                           << "fr/TGeneralLedgerForm.txt: 不是報表格式的名稱 (應為 fr/<名稱>.fr3)";
+        QTest::newRow("a template out of the folder") << QStringList{"fr/../Shop.fr3"} << "template"
+                                                      << "fr/../Shop.fr3: 名稱指向資料夾 fr 以外";
+        QTest::newRow("the same template twice") << QStringList{"fr/TPayForm.fr3", "fr/TPayForm.fr3"} << "template"
+                                                 << "fr/TPayForm.fr3: 同一個報表格式出現兩次";
+    }
+    void craftedEntriesAreRefused()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QString, content);
+        QFETCH(QString, said);
+        storePictured(5, Qt::red);
+        writeTemplate(QStringLiteral("TGeneralLedgerForm.fr3"), "the voucher");
+        const QString work = places.filePath(QStringLiteral("crafted"));
+        QDir().mkpath(work);
+        // The entries' bytes.
+        QByteArray bytes;
+        qint64 zeros = 0;
+        if (content.startsWith(QLatin1String("zeros"))) {
+            zeros = content.endsWith(QLatin1String("1G")) ? qint64(1) << 30 : qint64(40) << 20;
+        } else if (content.endsWith(QLatin1String("template"))) {
+            ReportTemplate t = ReportTemplate::builtIn();
+            bytes = t.toXml();
+            if (content.startsWith(QLatin1String("cut"))) bytes.chop(40);
+        } else {
+            QImage picture(8, 8, QImage::Format_RGB32);
+            picture.fill(Qt::green);
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            QVERIFY(picture.save(&buffer, content == QLatin1String("png") ? "PNG" : "JPG"));
+            if (content == QLatin1String("cut jpeg")) bytes = bytes.left(20);
+            if (content == QLatin1String("huge jpeg")) {
+                // The frame's height and width as a 20000 x 30000 picture's.
+                const qsizetype frame = bytes.indexOf(QByteArray("\xFF\xC0", 2));
+                QVERIFY(frame > 0);
+                bytes[frame + 5] = char(30000 >> 8);
+                bytes[frame + 6] = char(30000 & 0xff);
+                bytes[frame + 7] = char(20000 >> 8);
+                bytes[frame + 8] = char(20000 & 0xff);
+            }
+        }
+        db.commit();
+        const QString copy = work + QStringLiteral("/books.tav");
+        QVERIFY(db.snapshotTo(copy));
+        TBackupFile w;
+        w.BackupTitle = BackupPlan::picturesTitle();
+        w.Substitutes.insert(f->path(), copy);
+        QStringList list{f->path()};
+        for (int i = 0; i < names.size(); ++i) {
+            const QString file = work + QStringLiteral("/entry") + QString::number(i);
+            if (zeros > 0) {
+                QFile sparse(file);
+                QVERIFY(sparse.open(QIODevice::WriteOnly) && sparse.resize(zeros));
+            } else {
+                QVERIFY(writeFileBytes(file, bytes));
+            }
+            list << file;
+            w.StoredNames.insert(file, names[i]);
+        }
+        const QString archive = places.filePath(QStringLiteral("crafted.tbf"));
+        QVERIFY(w.Backup(list, archive));
+        if (zeros > qint64(1) << 29) QVERIFY(QFileInfo(archive).size() < 4 << 20);
+
+        const CompanyFiles before = companyFiles();
+        bool ended = true;
+        const QString shown = restoreThroughScreen(archive, &ended);
+        QVERIFY2(shown.startsWith(QStringLiteral("修復失敗. 帳簿保持不變, 可以繼續使用.\n備份檔中的 ") + said),
+                 qPrintable(shown));
+        QVERIFY(!ended);
         QVERIFY(db.isOpen());
+        QVERIFY(companyFiles() == before);
+        QCOMPARE(voucherCount(), 1);
     }
 
     // A real process: an archive made before a voucher was added is restored, the program ends with
@@ -673,12 +889,14 @@ private Q_SLOTS:
     // The daily backup after pictures were attached holds them beside the books (read back by the
     // independent reader); restored into a fresh company on another computer, the books come back with
     // every picture.
-    void dailyBackupHoldsThePictures()
+    void dailyBackupHoldsThePicturesAndTemplates()
     {
         storePictured(5, Qt::red);
         storePictured(12, Qt::blue);
+        writeTemplate(QStringLiteral("TGeneralLedgerForm.fr3"), "our voucher");
         const QString images = f->dataFolder() + QStringLiteral("/images");
         const QMap<QString, QByteArray> pictures = contentsOf(images);
+        const QMap<QString, QByteArray> templates = contentsOf(f->dataFolder() + QStringLiteral("/fr"));
         QCOMPARE(pictures.keys(), (QStringList{QStringLiteral("12.jpg"), QStringLiteral("5.jpg")}));
         setRecord([](BackupRecord& b) {
             b.everyday = true;
@@ -692,11 +910,14 @@ private Q_SLOTS:
         const QJsonArray entries = read.value("entries").toArray();
         QStringList names;
         for (const QJsonValue& e : entries) names << e.toObject().value("name").toString();
-        QCOMPARE(names, (QStringList{f->path(), QStringLiteral("images/5.jpg"), QStringLiteral("images/12.jpg")}));
+        QCOMPARE(names, (QStringList{f->path(), QStringLiteral("images/5.jpg"), QStringLiteral("images/12.jpg"),
+                                     QStringLiteral("fr/TGeneralLedgerForm.fr3")}));
         QCOMPARE(entries[1].toObject().value("sha256").toString(), sha256(pictures.value(QStringLiteral("5.jpg"))));
         QCOMPARE(entries[2].toObject().value("sha256").toString(), sha256(pictures.value(QStringLiteral("12.jpg"))));
+        QCOMPARE(entries[3].toObject().value("sha256").toString(),
+                 sha256(templates.value(QStringLiteral("TGeneralLedgerForm.fr3"))));
 
-        // A new computer: a fresh company of the same name, without pictures.
+        // A new computer: a fresh company of the same name, without pictures or templates.
         f.reset();
         f = std::make_unique<CompanyFixture>(
             CompanyFixture::Options{.now = QDateTime(QDate(2024, 3, 10), QTime(9, 0)), .scriptedDialogs = true});
@@ -706,6 +927,7 @@ private Q_SLOTS:
         QCOMPARE(restoreThroughScreen(archive, &ended), QStringLiteral("修復完成. 請重新執行程式."));
         QVERIFY(ended);
         QCOMPARE(contentsOf(fresh), pictures);
+        QCOMPARE(contentsOf(f->dataFolder() + QStringLiteral("/fr")), templates);
         QVERIFY(f->reopen());
         QCOMPARE(voucherCount(), 2);
     }
@@ -785,9 +1007,9 @@ private Q_SLOTS:
         QCOMPARE(readFileBytes(f->path()), before);
     }
 
-    // A restore killed (kill -9) while it reads the pictures leaves books and pictures as they were; one
-    // killed right after its books took their place leaves the pictures to the next start, which puts
-    // the archive's in place. Either way the start leaves no staging behind.
+    // A restore killed (kill -9) while it reads the pictures leaves books, pictures and templates as they
+    // were; one killed right after its books took their place leaves the pictures and templates to the
+    // next start, which puts the archive's in place. Either way the start leaves no staging behind.
     void killedRestoreOfPictures_data()
     {
         QTest::addColumn<QString>("when");
@@ -799,8 +1021,11 @@ private Q_SLOTS:
         QFETCH(QString, when);
         const QString images = f->dataFolder() + QStringLiteral("/images");
         const QString archive = places.filePath(QStringLiteral("kill.tbf"));
-        const QMap<QString, QByteArray> atBackup = archivedThenChanged(archive);
-        const QMap<QString, QByteArray> later = contentsOf(images);
+        const QString fr = f->dataFolder() + QStringLiteral("/fr");
+        QMap<QString, QByteArray> templatesAtBackup;
+        const QMap<QString, QByteArray> atBackup = archivedThenChanged(archive, &templatesAtBackup);
+        const QMap<QString, QByteArray> later = contentsOf(images), templatesLater = contentsOf(fr);
+        QVERIFY(templatesLater != templatesAtBackup);
         const QString path = f->path();
         f->close();
         const QByteArray books = readFileBytes(path);
@@ -813,14 +1038,16 @@ private Q_SLOTS:
         if (when == QLatin1String("reading")) QCOMPARE(readFileBytes(path), books);
 
         // The start.
-        QVERIFY(DatabaseRestore::finishPictures(f->dataFolder()));
+        QVERIFY(DatabaseRestore::finishRestore(f->dataFolder()));
         removeLeftoverTemporaries(f->dataFolder());
         QVERIFY(f->reopen());
         if (when == QLatin1String("reading")) {
             QCOMPARE(contentsOf(images), later);
+            QCOMPARE(contentsOf(fr), templatesLater);
             QCOMPARE(voucherCount(), 3);
         } else {
             QCOMPARE(contentsOf(images), atBackup);
+            QCOMPARE(contentsOf(fr), templatesAtBackup);
             QCOMPARE(voucherCount(), 2);
         }
         QCOMPARE(named(f->dataFolder(), ".lumora-"), QStringList());
@@ -850,33 +1077,64 @@ private Q_SLOTS:
     }
 
 private:
-    // Vouchers 5 and 12 with pictures, archived into `archive` (their pictures then: returned); then
-    // the day goes on: 5 loses its picture, 30 is new with one.
-    QMap<QString, QByteArray> archivedThenChanged(const QString& archive)
+    // Vouchers 5 and 12 with pictures and the voucher's template, archived into `archive` (their
+    // pictures then: returned); then the day goes on: 5 loses its picture, 30 is new with one, the
+    // template is redesigned.
+    QMap<QString, QByteArray> archivedThenChanged(const QString& archive, QMap<QString, QByteArray>* templates = nullptr)
     {
         storePictured(5, Qt::red);
         storePictured(12, Qt::blue);
+        writeTemplate(QStringLiteral("TGeneralLedgerForm.fr3"), "at the backup");
         const QString images = f->dataFolder() + QStringLiteral("/images");
         const QMap<QString, QByteArray> atBackup = contentsOf(images);
+        if (templates) *templates = contentsOf(f->dataFolder() + QStringLiteral("/fr"));
         TBackupFile w;
         if (!BackupPlan::writeDatabaseArchive(w, archive, nullptr)) return {};
         QFile::remove(images + QStringLiteral("/5.jpg"));
         storePictured(30, Qt::green);
+        writeTemplate(QStringLiteral("TGeneralLedgerForm.fr3"), "redesigned later");
         return atBackup;
     }
     // Restores `archive` through the screen, the replacement agreed to: what the screen said last;
     // `ended`: whether it ended the program.
-    QString restoreThroughScreen(const QString& archive, bool* ended = nullptr)
+    // `later`: the answers to the questions after that one.
+    QString restoreThroughScreen(const QString& archive, bool* ended = nullptr, const QList<bool>& later = {})
     {
         ScriptedFileChooser chooser;
         ScopedService<FileChooser> use(&chooser);
         RecordingProgramEnd ends;
         ScopedService<ProgramEnd> useEnd(&ends);
         chooser.answers << archive;
+        f->dialogs.asked.clear();
         f->dialogs.answer(true);
+        for (const bool yes : later) f->dialogs.answer(yes);
         TBackupForm().restoreClick();
         if (ended) *ended = ends.codes == QList<int>{0};
         return f->dialogs.asked.isEmpty() ? QString() : f->dialogs.asked.last().text;
+    }
+    // The company's files as they stand (the books committed): the books, the pictures, the templates
+    // and the names in the data folder.
+    struct CompanyFiles {
+        QByteArray books;
+        QMap<QString, QByteArray> pictures, templates;
+        QStringList names;
+        bool operator==(const CompanyFiles&) const = default;
+    };
+    CompanyFiles companyFiles() const
+    {
+        db.commit();
+        return {readFileBytes(f->path()), contentsOf(f->dataFolder() + QStringLiteral("/images")),
+                contentsOf(f->dataFolder() + QStringLiteral("/fr")), filesIn(f->dataFolder())};
+    }
+    // A report template in the company's fr folder, as the designer writes it: the built-in page
+    // with `words` in its title.
+    void writeTemplate(const QString& name, const char* words)
+    {
+        ReportTemplate t = ReportTemplate::builtIn();
+        t.find(QStringLiteral("Memo2")).setMemoText(QString::fromUtf8(words));
+        QDir().mkpath(f->dataFolder() + QStringLiteral("/fr"));
+        QString why;
+        QVERIFY2(TemplateFile::write(f->dataFolder() + QStringLiteral("/fr/") + name, t, &why), qPrintable(why));
     }
     static QString file(const QString& folder, const char* name)
     {
@@ -925,7 +1183,7 @@ static int killedChild(const QString& spec)
     if (parts[0] == QLatin1String("backup"))
         BackupPlan::writeDatabaseArchive(file, parts[2], nullptr);
     else
-        DatabaseRestore::run(file, parts[2], dbFile.absolutePath());
+        DatabaseRestore::run(file, parts[2], dbFile.absoluteFilePath());
     return 3;
 }
 
@@ -944,7 +1202,7 @@ static int picturesChild(const QString& spec)
         };
     else
         DatabaseRestore::setTakenEffectObserver([] { std::raise(SIGKILL); });
-    DatabaseRestore::run(file, parts[2], dbFile.absolutePath());
+    DatabaseRestore::run(file, parts[2], dbFile.absoluteFilePath());
     return 3;
 }
 

@@ -6,7 +6,6 @@
 #include <QHBoxLayout>
 #include <QHash>
 #include <QHeaderView>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -27,6 +26,7 @@
 #include "ledger/vouchers/VoucherSaver.h"
 #include "ledger/vouchers/WalkGrid.h"
 #include "ledger/vouchers/WalkTabsView.h"
+#include "platform/PictureFile.h"
 #include "platform/StringGrid.h"
 #include "shell/ALEdit.h"
 #include "shell/DateField.h"
@@ -43,30 +43,6 @@ TVoucherImage::TVoucherImage(QWidget* parent) : QLabel(parent)
 {
     setAlignment(Qt::AlignCenter);
     setMinimumSize(1, 1);
-}
-
-QImage TVoucherImage::readPicture(const QString& path, const char* format, QSize* tooLarge)
-{
-    QImageReader::setAllocationLimit(kPictureLimitMb);
-    QImageReader reader(path, format ? QByteArray(format) : QByteArray());
-    reader.setDecideFormatFromContent(format == nullptr);
-    // The size its header gives, decoded as the reader will and kept so (a grey or black-and-white
-    // page stays one byte or one bit a pixel, on screen and in its JPEG): rows of whole 32-bit words.
-    const QSize size = reader.size();
-    const int depth = QImage::toPixelFormat(reader.imageFormat()).bitsPerPixel();
-    if (!size.isValid() || depth <= 0) return reader.read(); // Qt's own limit guards the read
-    const qint64 bytes = (qint64(size.width()) * depth + 31) / 32 * 4 * size.height();
-    if (bytes > (qint64(kPictureLimitMb) << 20)) {
-        if (tooLarge) *tooLarge = size;
-        return QImage();
-    }
-    // Qt's reader counts four bytes a pixel whatever the depth: a picture within the limit at its
-    // own depth is read under a limit that lets it through, then the limit is the program's again.
-    const qint64 asQtCounts = qint64(size.width()) * size.height() * 4;
-    QImageReader::setAllocationLimit(int(std::max<qint64>(kPictureLimitMb, (asQtCounts >> 20) + 1)));
-    const QImage picture = reader.read();
-    QImageReader::setAllocationLimit(kPictureLimitMb);
-    return picture;
 }
 
 void TVoucherImage::setPicture(const QImage& picture)
@@ -843,7 +819,7 @@ void TGeneralLedgerForm::FormShow()
     if (!editedVoucher.isNull()) {
         const std::optional<int> number = tryTextToInt(id->text());
         const QImage picture =
-            number ? TVoucherImage::readPicture(VoucherPosting::picturePath(*number), "JPG") : QImage();
+            number ? PictureFile::read(VoucherPosting::picturePath(*number), "JPG") : QImage();
         if (!picture.isNull()) {
             Image->setPicture(picture);
             showPicturePanel(true);

@@ -49,12 +49,6 @@ public:
     void setPicture(const QImage& picture);
     bool hasPicture() const { return !m_picture.isNull(); }
     void clearPicture() { setPicture(QImage()); }
-    // Reads a picture file (by its content when no format is given); null when it cannot be read or
-    // needs more than kPictureLimitMb decoded at its own depth (an A4 page scanned at 600 dpi in
-    // colour takes some 139; 10000 x 15000 pixels take 572 in colour, 143 in grey, 18 in black and
-    // white), *tooLarge then set to its size in pixels.
-    static constexpr int kPictureLimitMb = 512;
-    static QImage readPicture(const QString& path, const char* format = nullptr, QSize* tooLarge = nullptr);
 
 Q_SIGNALS:
     void clicked();

@@ -5,6 +5,7 @@
 #include "ledger/vouchers/VoucherPosting.h"
 #include "output/PrintRoads.h"
 #include "platform/PageDocument.h"
+#include "platform/PictureFile.h"
 #include "platform/Printers.h"
 #include "core/Core.h"
 #include "shell/Dialogs.h"
@@ -200,13 +201,10 @@ void TImageForm::imageButtonClick()
     if (path.isEmpty()) return;
     // Read by content, whatever the name says.
     QSize tooLarge;
-    const QImage image = TVoucherImage::readPicture(path, nullptr, &tooLarge);
+    const QImage image = PictureFile::read(path, nullptr, &tooLarge);
     if (tooLarge.isValid()) {
-        showInfo(MessageText(imageKeys::TooLarge, QString::fromUtf8(tooLargeText)) + path +
-                     QStringLiteral("\n%1 x %2 像素, 需要的記憶體超過上限 %3 MB.")
-                         .arg(tooLarge.width())
-                         .arg(tooLarge.height())
-                         .arg(TVoucherImage::kPictureLimitMb),
+        showInfo(MessageText(imageKeys::TooLarge, QString::fromUtf8(tooLargeText)) + path + u'\n' +
+                     PictureFile::tooLargeText(tooLarge),
                  this);
         return;
     }

@@ -214,6 +214,7 @@ void tst_TImageForm::brokenFilesChangeNothing_data()
     };
     QTest::newRow("text named .jpg") << "text" << QSize() << unreadable;
     QTest::newRow("cut-off png") << "cut" << QSize() << unreadable;
+    QTest::newRow("jpeg cut in its header") << "cut jpeg" << QSize() << unreadable;
     // Decoded: 572 MB in colour, 549 in grey, 519 in black and white.
     QTest::newRow("colour above 512 MB") << "colour" << QSize(10000, 15000) << tooLarge(10000, 15000);
     QTest::newRow("grey above 512 MB") << "grey" << QSize(24000, 24000) << tooLarge(24000, 24000);
@@ -232,15 +233,16 @@ void tst_TImageForm::brokenFilesChangeNothing()
         QFile t(path);
         QVERIFY(t.open(QIODevice::WriteOnly));
         t.write("not a picture at all\n");
-    } else if (kind == QLatin1String("cut")) {
-        path = f.dir.filePath(QStringLiteral("cut.png"));
-        QByteArray png;
-        QBuffer b(&png);
+    } else if (kind.startsWith(QLatin1String("cut"))) {
+        const bool jpeg = kind.endsWith(QLatin1String("jpeg"));
+        path = f.dir.filePath(jpeg ? QStringLiteral("cut.jpg") : QStringLiteral("cut.png"));
+        QByteArray bytes;
+        QBuffer b(&bytes);
         b.open(QIODevice::WriteOnly);
-        pattern(300, 300).save(&b, "PNG");
+        pattern(300, 300).save(&b, jpeg ? "JPG" : "PNG");
         QFile t(path);
         QVERIFY(t.open(QIODevice::WriteOnly));
-        t.write(png.left(60));
+        t.write(bytes.left(jpeg ? 20 : 60));
     } else if (size.isValid()) {
         path = f.dir.filePath(QStringLiteral("huge.png"));
         const Scan page = kind == QLatin1String("grey")   ? Scan::Grey
