@@ -3,8 +3,10 @@
 #include <QFont>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QScrollBar>
 
 #include "platform/ColumnFit.h"
+#include "platform/FrozenPanes.h"
 #include "platform/GridCells.h"
 
 void setTableFont(ReportTable& table, const QFont& font)
@@ -85,6 +87,7 @@ TReportGrid::TReportGrid(QWidget* parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setWordWrap(false);
     setItemDelegate(new GridCellDelegate(this));
+    m_panes = new FrozenPanes(this);
     connect(this, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& index) { Q_EMIT cellDoubleClicked(index.row() + fixedRows(), index.column()); });
 }
@@ -116,6 +119,22 @@ void TReportGrid::setTable(ReportTable t)
         setColumnHidden(c, c < had && hidden[c]);
     }
     measureRows(shown.fixedRows(), shown.heldRowCount());
+    m_panes->update();
+}
+
+void TReportGrid::setFrozenCols(int n)
+{
+    m_fit->setNameColumns(n);
+    m_panes->setColumns(n);
+}
+
+int TReportGrid::frozenCols() const { return m_panes->columns(); }
+
+void TReportGrid::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    const int across = horizontalScrollBar()->value();
+    QTableView::scrollTo(index, hint);
+    m_panes->scrolledTo(index, across);
 }
 
 void TReportGrid::measureRows(int first, int end)

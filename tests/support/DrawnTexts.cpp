@@ -8,6 +8,7 @@
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QRegion>
 #include <QTableView>
 #include <QTest>
 #include <QToolTip>
@@ -104,19 +105,38 @@ DrawnText textIn(const QList<DrawnText>& drawn, const QRectF& area)
 
 ShownCell shownCell(QAbstractItemView* view, const QModelIndex& index)
 {
+    // Where a person looks: the top-most of the view and the views of its cells lying over it (the panes
+    // that stay in view while it scrolls) that shows the cell there.
+    QAbstractItemView* shows = view;
+    QPoint at;    // where its viewport lies in the view's viewport
+    QRegion over; // the panes above it, in the view's viewport
+    const QObjectList children = view->children();
+    for (auto it = children.crbegin(); it != children.crend(); ++it) {
+        auto* pane = qobject_cast<QTableView*>(*it); // not the view's own headers
+        if (!pane || !pane->isVisible() || pane->model() != view->model()) continue;
+        const QPoint origin = view->viewport()->mapFromGlobal(pane->viewport()->mapToGlobal(QPoint()));
+        const QRect there = pane->visualRect(index);
+        if (!there.isEmpty() && pane->viewport()->rect().contains(there.center())) {
+            shows = pane;
+            at = origin;
+            break;
+        }
+        over += QRect(view->viewport()->mapFromGlobal(pane->mapToGlobal(QPoint())), pane->size());
+    }
     ShownCell out;
-    const QRect cell = view->visualRect(index);
-    const DrawnText drawn = textIn(drawnTexts(view->viewport()), cell);
+    const QRect cell = shows->visualRect(index);
+    const DrawnText drawn = textIn(drawnTexts(shows->viewport()), cell);
     out.text = drawn.text;
-    // Across: a text that starts or ends outside its cell, or its clip, is seen in part.
+    // Across: a text that starts or ends outside its cell, or its clip, or lies under a pane, is seen in part.
     const QRectF seen = drawn.visible();
     out.whole = drawn.text.isEmpty() ||
                 (drawn.rect.left() >= cell.left() && drawn.rect.right() <= cell.right() + 1 &&
-                 qAbs(seen.left() - drawn.rect.left()) < 0.5 && qAbs(seen.right() - drawn.rect.right()) < 0.5);
+                 qAbs(seen.left() - drawn.rect.left()) < 0.5 && qAbs(seen.right() - drawn.rect.right()) < 0.5 &&
+                 !over.intersects(drawn.rect.adjusted(0.5, 0, -0.5, 0).toAlignedRect().translated(at)));
     QToolTip::hideText();
     for (int i = 0; i < 200 && QToolTip::isVisible(); ++i) QTest::qWait(10); // an earlier tooltip gone
-    QHelpEvent hover(QEvent::ToolTip, cell.center(), view->viewport()->mapToGlobal(cell.center()));
-    QApplication::sendEvent(view->viewport(), &hover);
+    QHelpEvent hover(QEvent::ToolTip, cell.center(), shows->viewport()->mapToGlobal(cell.center()));
+    QApplication::sendEvent(shows->viewport(), &hover);
     out.tooltip = QToolTip::isVisible() ? QToolTip::text() : QString();
     QToolTip::hideText();
     return out;
