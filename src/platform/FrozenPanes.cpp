@@ -94,8 +94,6 @@ QTableView* FrozenPanes::makePane(const char* name, bool selects)
     pane->setModel(m_grid->model());
     if (selects) {
         pane->setSelectionModel(m_grid->selectionModel());
-        pane->setSelectionBehavior(m_grid->selectionBehavior());
-        pane->setSelectionMode(m_grid->selectionMode());
         // What a click on a row's name means is the grid's.
         using Signal = void (QAbstractItemView::*)(const QModelIndex&);
         for (Signal s : {&QAbstractItemView::pressed, &QAbstractItemView::clicked, &QAbstractItemView::doubleClicked,
@@ -131,6 +129,10 @@ QTableView* FrozenPanes::makePane(const char* name, bool selects)
 
 void FrozenPanes::place(QTableView* pane, const QRect& area, int rows, int columns, bool captions)
 {
+    if (pane->selectionModel() == m_grid->selectionModel()) {
+        pane->setSelectionBehavior(m_grid->selectionBehavior());
+        pane->setSelectionMode(m_grid->selectionMode());
+    }
     if (pane->itemDelegate() != m_grid->itemDelegate()) pane->setItemDelegate(m_grid->itemDelegate());
     pane->setShowGrid(m_grid->showGrid());
     pane->setGridStyle(m_grid->gridStyle());

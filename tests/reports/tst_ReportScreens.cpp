@@ -30,6 +30,7 @@
 #include "reports/TBalanceSheetForm.h"
 #include "reports/TCheckLedgerForm.h"
 #include "reports/TLedgerReporttForm.h"
+#include "reports/TProfitLostForm.h"
 #include "reports/TTrialBalanceForm.h"
 #include "shell/ALEdit.h"
 #include "shell/DateField.h"
@@ -669,6 +670,125 @@ private slots:
         TCheckLedgerForm again;
         for (int c = 0; c < 7; ++c)
             QCOMPARE(again.grid->colWidth(c), c == 6 ? 50 : AccountEnquiry::defaultWidths()[c]);
+    }
+
+    // The comparisons as a bookkeeper opens them, at 1024x768 and at 1280x800: every account's name reads
+    // whole beside its figures, at the opening view and scrolled sideways to the last period; the name
+    // column keeps its width where the figures do not fit the window anyway, and where they fit (two
+    // years) every figure is in sight with its name. The figures in sight read whole, the last period's
+    // too, the widths set stay the table's.
+    void namesReadBesideTheFigures_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("count");
+        QTest::addColumn<QSize>("size");
+        for (const QSize size : {QSize(1024, 768), QSize(1280, 800)}) {
+            const QString at = QStringLiteral(" %1x%2").arg(size.width()).arg(size.height());
+            for (const char* screen : {"balance sheet", "profit and loss"}) {
+                const QString name = QString::fromLatin1(screen);
+                QTest::newRow(qPrintable(name + " 2 years" + at)) << name << "yearButton" << "2" << size;
+                QTest::newRow(qPrintable(name + " 24 months" + at)) << name << "monthButton" << "24" << size;
+                QTest::newRow(qPrintable(name + " 365 days" + at)) << name << "dayButton" << "365" << size;
+            }
+        }
+    }
+    void namesReadBesideTheFigures()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, button);
+        QFETCH(QString, count);
+        QFETCH(QSize, size);
+        voucher(20, tavixTDateTime(2024, 2, 2, 9, 0, 0), 1210, 4100, 1726850, QStringLiteral("大額銷貨"));
+        db.commit();
+        std::unique_ptr<lumora::reportFrame::SheetScreen> sheet;
+        if (screen == QLatin1String("balance sheet"))
+            sheet = std::make_unique<TBalanceSheetForm>();
+        else
+            sheet = std::make_unique<TProfitLostForm>();
+        f.dialogs.answer(true, count);
+        f.dialogs.answer(true, QStringLiteral("2024/03/31"));
+        sheet->findChild<QPushButton*>(button)->click();
+        QCOMPARE(f.dialogs.unanswered, 0);
+        sheet->setWindowState(Qt::WindowNoState);
+        sheet->resize(size);
+        sheet->show();
+        QVERIFY(QTest::qWaitForWindowExposed(sheet.get()));
+        QCOMPARE(sheet->size(), size);
+        ReportGrid* grid = sheet->grid;
+        const int periods = count.toInt();
+        QCOMPARE(grid->colCount(), periods == 2 ? 5 : periods + 1);
+        const QVector<int> set = [grid] {
+            QVector<int> widths;
+            for (int c = 0; c < grid->colCount(); ++c) widths << grid->colWidth(c);
+            return widths;
+        }();
+        QCOMPARE(set[0], periods == 2 ? 280 : 300);
+        const int account = [grid] {
+            int row = 1;
+            while (row < grid->rowCount() && !grid->cell(0, row).contains(QStringLiteral("1210")) &&
+                   !grid->cell(0, row).contains(QStringLiteral("4100")))
+                ++row;
+            return row;
+        }();
+        QVERIFY(account < grid->rowCount());
+        grid->scrollTo(grid->tableModel()->index(account - 1, 0));
+        auto index = [grid](int row, int col) { return grid->tableModel()->index(row - grid->fixedRows(), col); };
+
+        // Every name in sight whole, or elided only where it is wider than the column set, its tooltip whole.
+        auto namesRead = [&] {
+            QVERIFY(grid->columnWidth(0) >= set[0]);
+            const int top = grid->rowAt(0) + grid->fixedRows();
+            const int bottom = grid->rowAt(grid->viewport()->height() - 1) + grid->fixedRows();
+            QVERIFY(top <= account && account < bottom);
+            QModelIndexList names;
+            for (int row = top; row < bottom; ++row)
+                if (!grid->cell(0, row).trimmed().isEmpty()) names << index(row, 0);
+            QVERIFY(names.size() >= 5);
+            const QList<ShownCell> shown = shownCells(grid, names);
+            for (int i = 0; i < names.size(); ++i) {
+                const QString name = grid->cell(0, names[i].row() + grid->fixedRows());
+                QVERIFY2(shown[i].whole, qPrintable(name));
+                if (shown[i].text.trimmed() == name.trimmed()) continue;
+                QVERIFY2(shown[i].text.endsWith(QStringLiteral("…")) &&
+                             QFontMetrics(grid->font()).horizontalAdvance(name) > set[0] - GridCellDelegate::margin,
+                         qPrintable(name + QStringLiteral(" shown as ") + shown[i].text));
+                QCOMPARE(shownCell(grid, names[i]).tooltip, name);
+            }
+        };
+        // The account's figures in sight beside the names: whole, never "###".
+        auto figuresRead = [&] {
+            const int names = grid->horizontalScrollBar()->value() > 0 ? grid->columnWidth(0) : 0;
+            QModelIndexList figures;
+            for (int c = 1; c < grid->colCount(); ++c) {
+                const QRect cell = grid->visualRect(index(account, c));
+                if (cell.left() >= names && cell.right() < grid->viewport()->width()) figures << index(account, c);
+            }
+            QVERIFY(figures.size() >= qMin(4, grid->colCount() - 1));
+            const QList<ShownCell> shown = shownCells(grid, figures);
+            for (int i = 0; i < figures.size(); ++i) {
+                QCOMPARE(shown[i].text, grid->cell(figures[i].column(), account));
+                QVERIFY2(shown[i].whole, qPrintable(shown[i].text));
+            }
+        };
+        namesRead();
+        figuresRead();
+        if (periods == 2) {
+            QCOMPARE(grid->horizontalScrollBar()->maximum(), 0); // all in sight with the names
+        } else {
+            QVERIFY(grid->horizontalScrollBar()->maximum() > 0);
+            QScrollBar* across = grid->horizontalScrollBar();
+            for (const int at : {across->maximum() / 2, across->maximum()}) {
+                across->setValue(at);
+                namesRead();
+                figuresRead();
+            }
+            const ShownCell last = shownCells(grid, {index(account, periods)}).first();
+            QCOMPARE(last.text, grid->cell(periods, account));
+            QVERIFY(last.whole);
+        }
+        for (int c = 0; c < grid->colCount(); ++c) QCOMPARE(grid->colWidth(c), set[c]);
+        sheet->reject();
     }
 
     // A width the user dragged is there again when the screen opens next.

@@ -39,6 +39,8 @@ struct ShownCell {
     QString tooltip;   // what a hover over the cell shows
 };
 ShownCell shownCell(QAbstractItemView* view, const QModelIndex& index);
+// Many cells read at once, as drawn now (no tooltips asked).
+QList<ShownCell> shownCells(QAbstractItemView* view, const QList<QModelIndex>& indexes);
 
 class QTableView;
 
