@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTableView>
 
 FrozenPanes::FrozenPanes(QTableView* grid) : QObject(grid), m_grid(grid)
@@ -63,28 +64,34 @@ int FrozenPanes::columnsWidth() const
     return w;
 }
 
-void FrozenPanes::scrolledTo(const QModelIndex& index, int horizontalBefore)
+void FrozenPanes::scrollTo(const QModelIndex& index, const std::function<void()>& scroll)
 {
+    QScrollBar* across = m_grid->horizontalScrollBar();
+    if (index.isValid() && index.column() < m_columns) {
+        // A frozen column is always in sight: the grid scrolls to it only up or down, the figures stay.
+        const int before = across->value();
+        const QSignalBlocker hold(across);
+        scroll();
+        across->setValue(before);
+    } else {
+        scroll();
+    }
     if (!index.isValid()) return;
     // A row that ends up under the frozen rows is brought down below them.
     if (index.row() >= m_rows) {
-        QScrollBar* bar = m_grid->verticalScrollBar();
+        QScrollBar* down = m_grid->verticalScrollBar();
         const int high = rowsHeight();
-        while (bar->value() > 0 && m_grid->visualRect(index).top() < high) {
-            const int before = bar->value();
-            bar->setValue(before - 1);
-            if (bar->value() == before) break;
+        while (down->value() > 0 && m_grid->visualRect(index).top() < high) {
+            const int before = down->value();
+            down->setValue(before - 1);
+            if (down->value() == before) break;
         }
     }
-    if (m_columns <= 0) return;
-    QScrollBar* bar = m_grid->horizontalScrollBar();
-    if (index.column() < m_columns) {
-        bar->setValue(horizontalBefore);
-        return;
-    }
+    // A cell that ends up under the frozen columns is brought out beside them.
+    if (index.column() < m_columns) return;
     const int wide = columnsWidth();
     const int left = m_grid->visualRect(index).left();
-    if (bar->value() > 0 && left < wide) bar->setValue(bar->value() - (wide - left));
+    if (across->value() > 0 && left < wide) across->setValue(across->value() - (wide - left));
 }
 
 QTableView* FrozenPanes::makePane(const char* name, bool selects)

@@ -13,6 +13,7 @@
 // Both grids (TStringGrid, TReportGrid) own one; the widths set, stored and printed are the grid's.
 
 #include <QObject>
+#include <functional>
 
 class QModelIndex;
 class QRect;
@@ -36,8 +37,8 @@ public:
     int rowsHeight() const;
     int columnsWidth() const;
 
-    // The grid scrolled to show `index`, from the sideways position `horizontalBefore`: see the top.
-    void scrolledTo(const QModelIndex& index, int horizontalBefore);
+    // The grid scrolls to show `index`, `scroll` being the view's own scrolling to it: see the top.
+    void scrollTo(const QModelIndex& index, const std::function<void()>& scroll);
 
     // Lays the panes over the grid as it stands now.
     void update();

@@ -3,7 +3,6 @@
 #include <QFont>
 #include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QScrollBar>
 
 #include "platform/ColumnFit.h"
 #include "platform/FrozenPanes.h"
@@ -132,9 +131,7 @@ int TReportGrid::frozenCols() const { return m_panes->columns(); }
 
 void TReportGrid::scrollTo(const QModelIndex& index, ScrollHint hint)
 {
-    const int across = horizontalScrollBar()->value();
-    QTableView::scrollTo(index, hint);
-    m_panes->scrolledTo(index, across);
+    m_panes->scrollTo(index, [&] { QTableView::scrollTo(index, hint); });
 }
 
 void TReportGrid::measureRows(int first, int end)

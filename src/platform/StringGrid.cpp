@@ -37,9 +37,7 @@ TStringGrid::TStringGrid(QWidget* parent) : QTableWidget(parent)
 
 void TStringGrid::scrollTo(const QModelIndex& index, ScrollHint hint)
 {
-    const int across = horizontalScrollBar()->value();
-    QTableWidget::scrollTo(index, hint);
-    m_panes->scrolledTo(index, across);
+    m_panes->scrollTo(index, [&] { QTableWidget::scrollTo(index, hint); });
 }
 
 void TStringGrid::setFrozenCols(int n)

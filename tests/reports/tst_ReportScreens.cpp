@@ -4,6 +4,7 @@
 // column widths kept when a screen closes.
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -786,6 +787,23 @@ private slots:
             const ShownCell last = shownCells(grid, {index(account, periods)}).first();
             QCOMPARE(last.text, grid->cell(periods, account));
             QVERIFY(last.whole);
+            // The names lie under their caption; a double click on one is the grid's, on its row.
+            auto* names = grid->findChild<QTableView*>(QStringLiteral("frozenColumns"));
+            QVERIFY(names && names->isVisible());
+            const QRect caption(0, 0, names->columnWidth(0), names->horizontalHeader()->height());
+            QCOMPARE(textIn(drawnTexts(names->horizontalHeader()->viewport()), caption).text, grid->cell(0, 0));
+            if (periods == 24) {
+                QSignalSpy opened(grid, &TReportGrid::cellDoubleClicked);
+                watchModal<TCheckLedgerForm>([](TCheckLedgerForm* e) { e->reject(); }, {.timeoutMs = 2000});
+                const int across = grid->horizontalScrollBar()->value();
+                const QPoint name = names->visualRect(index(account, 0)).center();
+                QTest::mouseClick(names->viewport(), Qt::LeftButton, {}, name); // the double click's first press
+                QTest::mouseDClick(names->viewport(), Qt::LeftButton, {}, name);
+                QCOMPARE(grid->horizontalScrollBar()->value(), across); // the figures stay where they were
+                QCOMPARE(opened.size(), 1);
+                QCOMPARE(opened.first().value(0).toInt(), account);
+                QCOMPARE(grid->selectedRow(), account);
+            }
         }
         for (int c = 0; c < grid->colCount(); ++c) QCOMPARE(grid->colWidth(c), set[c]);
         sheet->reject();
