@@ -809,6 +809,56 @@ private slots:
         sheet->reject();
     }
 
+    // At 1024x768 a description the user widens past the window: the ledger report scrolls sideways and
+    // every line's date and voucher number stay in view beside its figures, under their captions, whole;
+    // keys from the number to the figures bring the debit out beside them.
+    void ledgerLinesKeepTheirNamesWhenWidened()
+    {
+        TLedgerReporttForm report;
+        report.fromDate->setDateTime(QDateTime(QDate(2024, 1, 1), QTime(0, 0)));
+        report.toDate->setDateTime(QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59, 999)));
+        report.queryButtonClick();
+        report.setWindowState(Qt::WindowNoState);
+        report.resize(1024, 768);
+        report.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&report));
+        ReportGrid* grid = report.grid;
+        QCOMPARE(grid->horizontalScrollBar()->maximum(), 0);
+        dragColumnBorder(grid, 2, 900);
+        QCOMPARE(grid->colWidth(2), 900);
+        QTRY_VERIFY(grid->horizontalScrollBar()->maximum() > 0);
+        grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+        int line = 1;
+        while (line < grid->rowCount() && grid->cell(1, line) != QStringLiteral("16")) ++line;
+        QVERIFY(line < grid->rowCount());
+        auto index = [grid](int row, int col) { return grid->tableModel()->index(row - grid->fixedRows(), col); };
+        const QList<ShownCell> shown = shownCells(grid, {index(line, 0), index(line, 1), index(line, 5)});
+        QCOMPARE(shown[0].text, QStringLiteral("2024/02/03"));
+        QCOMPARE(shown[1].text, QStringLiteral("16"));
+        QCOMPARE(shown[2].text, grid->cell(5, line));
+        for (const ShownCell& cell : shown) QVERIFY2(cell.whole, qPrintable(cell.text));
+        auto* names = grid->findChild<QTableView*>(QStringLiteral("frozenColumns"));
+        QVERIFY(names && names->isVisible());
+        const QRect captions(0, 0, names->columnWidth(0) + names->columnWidth(1), names->horizontalHeader()->height());
+        QCOMPARE(textIn(drawnTexts(names->horizontalHeader()->viewport()), captions).text,
+                 grid->cell(0, 0) + grid->cell(1, 0));
+
+        // Left from the debit to the description, whose start lay under the names: it comes out beside them;
+        // Right again, the debit whole in sight.
+        grid->setFocus();
+        grid->setCurrent(3, line);
+        const int names0 = grid->columnWidth(0) + grid->columnWidth(1);
+        QTest::keyClick(grid, Qt::Key_Left);
+        QCOMPARE(grid->col(), 2);
+        QCOMPARE(grid->visualRect(index(line, 2)).left(), names0);
+        QTest::keyClick(grid, Qt::Key_Right);
+        QCOMPARE(grid->col(), 3);
+        const QRect debit = grid->visualRect(index(line, 3));
+        QVERIFY(debit.left() >= names0 && debit.right() < grid->viewport()->width());
+        QVERIFY(shownCells(grid, {index(line, 1)}).first().whole);
+        report.reject();
+    }
+
     // A width the user dragged is there again when the screen opens next.
     void widthsKeptAtClose_data()
     {
