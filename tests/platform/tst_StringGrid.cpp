@@ -206,7 +206,11 @@ private Q_SLOTS:
         const int across = g.horizontalScrollBar()->value();
         QSignalSpy doubled(&g, &QTableWidget::cellDoubleClicked);
         const QPoint onName = names->visualRect(g.model()->index(last, 1)).center();
+        g.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&g));
+        g.clearFocus();
         QTest::mouseClick(names->viewport(), Qt::LeftButton, {}, onName);
+        QVERIFY(g.hasFocus());
         QCOMPARE(g.row(), last);
         QCOMPARE(g.col(), 1);
         QCOMPARE(g.horizontalScrollBar()->value(), across); // the figures stay where they were
@@ -215,7 +219,6 @@ private Q_SLOTS:
         QCOMPARE(doubled.first().value(0).toInt(), last);
 
         // Right from the name: the first figure beyond the names comes out from under them, whole.
-        g.setFocus();
         QTest::keyClick(&g, Qt::Key_Right);
         QTest::keyClick(&g, Qt::Key_Right);
         QCOMPARE(g.col(), 3);
