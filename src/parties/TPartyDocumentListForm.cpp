@@ -167,6 +167,7 @@ TPartyDocumentListForm::TPartyDocumentListForm(PartyDocumentKind kind, QWidget* 
     grid->setTitleRows(1);
     grid->setFigureColumn(4);
     grid->setFigureColumn(amountColumn());
+    grid->setFrozenCols(4); // the document's identity, voucher number, party id and name
     grid->verticalHeader()->setDefaultSectionSize(20);
     connect(grid, &QAbstractItemView::doubleClicked, this, [this] {
         if (pickerMode()) {

@@ -158,6 +158,7 @@ TPartyListForm::TPartyListForm(PartyKind kind, QWidget* owner) : TSForm(owner), 
     grid->setColAlignment(6, Qt::AlignRight | Qt::AlignVCenter);
     grid->setTitleRows(1);
     grid->setFigureColumn(6);
+    grid->setFrozenCols(4); // the party's identity, category, id and name
     grid->installEventFilter(this);
     layout->addWidget(grid, 1);
 

@@ -8,6 +8,7 @@
 #include <QTableView>
 #include <algorithm>
 
+#include "platform/FrozenPanes.h"
 #include "platform/GridCells.h"
 
 namespace {
@@ -58,7 +59,16 @@ ColumnFit::ColumnFit(QTableView* view) : QObject(view), m_view(view)
 
 ColumnFit* ColumnFit::of(const QObject* view)
 {
-    return view ? view->findChild<ColumnFit*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    if (!view) return nullptr;
+    if (auto* fit = view->findChild<ColumnFit*>(QString(), Qt::FindDirectChildrenOnly)) return fit;
+    const QTableView* grid = FrozenPanes::gridOf(view);
+    return grid ? of(grid) : nullptr;
+}
+
+void ColumnFit::setNameColumns(int n)
+{
+    m_names = qMax(0, n);
+    layout();
 }
 
 void ColumnFit::setEnabled(bool on)
@@ -158,6 +168,7 @@ void ColumnFit::layout()
     QVector<int> widths(count, 0);
     QVector<int> texts; // the columns that share the room left
     QVector<int> floor, base, want;
+    QVector<bool> name;
     int fixed = 0;
     for (int c = 0; c < count; ++c) {
         if (m_view->isColumnHidden(c)) continue;
@@ -174,10 +185,16 @@ void ColumnFit::layout()
             texts << c;
             base << widths[c];
             want << qMax(widths[c], m_want[c]);
-            // A text column keeps its title and a glimpse of its text.
-            const int glimpse =
-                GridCellDelegate::textRoom(m_view) + m_view->fontMetrics().horizontalAdvance(QStringLiteral("中中…"));
-            floor << qMin(widths[c], qMax(m_need[c], glimpse));
+            name << (c < m_names);
+            if (c < m_names) {
+                // A row's name gives up only what its texts leave empty.
+                floor << qMin(widths[c], qMax(m_need[c], m_want[c]));
+            } else {
+                // Another text keeps its title and a glimpse of its text.
+                const int glimpse = GridCellDelegate::textRoom(m_view) +
+                                    m_view->fontMetrics().horizontalAdvance(QStringLiteral("中中…"));
+                floor << qMin(widths[c], qMax(m_need[c], glimpse));
+            }
             continue;
         }
         fixed += widths[c];
@@ -186,9 +203,23 @@ void ColumnFit::layout()
     const int viewWidth = m_view->viewport()->width();
     if (!texts.isEmpty() && m_view->isVisible()) {
         const int room = viewWidth - fixed;
-        long long bases = 0;
-        for (int b : base) bases += b;
-        const QVector<int> shared = room >= bases ? shareRoom(base, want, room) : shareRoom(floor, base, room);
+        auto sum = [](const QVector<int>& v) {
+            long long total = 0;
+            for (int w : v) total += w;
+            return total;
+        };
+        // The other texts give up width first, the names keeping theirs; then the names, down to what their
+        // texts need.
+        QVector<int> namesKept = base;
+        for (int i = 0; i < texts.size(); ++i)
+            if (!name[i]) namesKept[i] = floor[i];
+        QVector<int> shared = base; // the figures do not fit anyway: nothing is given up in vain
+        if (room >= sum(base))
+            shared = shareRoom(base, want, room);
+        else if (room >= sum(namesKept))
+            shared = shareRoom(namesKept, base, room);
+        else if (room >= sum(floor))
+            shared = shareRoom(floor, namesKept, room);
         for (int i = 0; i < texts.size(); ++i) widths[texts[i]] = shared[i];
     }
     m_laidOutFor = m_view->isVisible() ? viewWidth : -1;

@@ -8,10 +8,14 @@
 // stores and prints.
 //
 // The other columns hold text, and they share the room the window leaves them: where the columns are
-// wider than the view, the text columns give up width (down to their title, their texts elided) before a
-// figure column is pushed past the view's right edge, so the grid scrolls sideways only when the figures
-// and titles alone are wider than the view; where the view has room to spare, a text column too narrow
-// for its widest text widens into it first.
+// wider than the view, the text columns give up width (their texts elided) before a figure column is
+// pushed past the view's right edge, but only where that brings every figure into view. The columns
+// that name a row (the grid's leading name columns: date and number, code and account, party) give up
+// width last, and only what their texts leave empty, so a name is never elided to bring figures in; the
+// other texts give up width down to their title and a glimpse of their text. Where the figures do not
+// fit even so, no text gives up anything: the grid scrolls sideways, its name columns kept in view
+// (FrozenPanes). Where the view has room to spare, a text column too narrow for its widest text widens
+// into it first.
 //
 // Both grids (TStringGrid, TReportGrid) own one; the cell delegate asks it which columns are figures.
 
@@ -28,11 +32,15 @@ class ColumnFit : public QObject {
     Q_OBJECT
 public:
     explicit ColumnFit(QTableView* view);
-    // The fit of a grid (none for a view without one).
+    // The fit of a grid, also of a pane lying over it (none for a view without one).
     static ColumnFit* of(const QObject* view);
 
     // Off: the columns are as wide as set, nothing widens (a screen whose widths are what it edits).
     void setEnabled(bool on);
+
+    // The leading columns that name a row: see the top of this file.
+    int nameColumns() const { return m_names; }
+    void setNameColumns(int n);
 
     bool isFigure(int col) const { return col >= 0 && col < m_figure.size() && m_figure[col]; }
     void setFigure(int col, bool figure = true);
@@ -71,6 +79,7 @@ private:
     QVector<bool> m_hand;
     QFont m_boundFont;
     QHash<char16_t, qreal> m_advances; // in m_boundFont
+    int m_names = 0;
     bool m_enabled = true;
     bool m_applying = false;
     bool m_dragging = false;

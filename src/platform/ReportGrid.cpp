@@ -5,6 +5,7 @@
 #include <QItemSelectionModel>
 
 #include "platform/ColumnFit.h"
+#include "platform/FrozenPanes.h"
 #include "platform/GridCells.h"
 
 void setTableFont(ReportTable& table, const QFont& font)
@@ -85,6 +86,7 @@ TReportGrid::TReportGrid(QWidget* parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setWordWrap(false);
     setItemDelegate(new GridCellDelegate(this));
+    m_panes = new FrozenPanes(this);
     connect(this, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& index) { Q_EMIT cellDoubleClicked(index.row() + fixedRows(), index.column()); });
 }
@@ -116,6 +118,20 @@ void TReportGrid::setTable(ReportTable t)
         setColumnHidden(c, c < had && hidden[c]);
     }
     measureRows(shown.fixedRows(), shown.heldRowCount());
+    m_panes->update();
+}
+
+void TReportGrid::setFrozenCols(int n)
+{
+    m_fit->setNameColumns(n);
+    m_panes->setColumns(n);
+}
+
+int TReportGrid::frozenCols() const { return m_panes->columns(); }
+
+void TReportGrid::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    m_panes->scrollTo(index, [&] { QTableView::scrollTo(index, hint); });
 }
 
 void TReportGrid::measureRows(int first, int end)

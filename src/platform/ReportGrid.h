@@ -13,6 +13,7 @@
 #include "platform/ReportTable.h"
 
 class ColumnFit;
+class FrozenPanes;
 class QFont;
 
 // The table takes a screen font: its family and its size in pixels.
@@ -66,6 +67,11 @@ public:
     int col() const;
     int row() const;
     void setCurrent(int col, int row);
+    // The leading columns that name a row: as TStringGrid's.
+    int frozenCols() const;
+    void setFrozenCols(int n);
+    // Scrolls a cell into view beside the frozen columns.
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     // Selected ranges and selecting a range, in table rows.
     QList<QTableWidgetSelectionRange> selectedRanges() const;
     void setRangeSelected(const QTableWidgetSelectionRange& range, bool select);
@@ -80,4 +86,5 @@ private:
 
     ReportTableModel* m_model;
     ColumnFit* m_fit;
+    FrozenPanes* m_panes = nullptr;
 };

@@ -1,12 +1,12 @@
 #include "platform/StringGrid.h"
 
 #include "platform/ColumnFit.h"
+#include "platform/FrozenPanes.h"
 #include "platform/GridCells.h"
 #include "platform/ReportGrid.h"
 
 #include <QHeaderView>
 #include <QScrollBar>
-#include <QTableView>
 
 TStringGrid::TStringGrid(QWidget* parent) : QTableWidget(parent)
 {
@@ -31,81 +31,27 @@ TStringGrid::TStringGrid(QWidget* parent) : QTableWidget(parent)
         restyle();
     });
 
-    m_frozen = new QTableView(this);
-    m_frozen->setModel(model());
-    m_frozen->horizontalHeader()->hide();
-    m_frozen->verticalHeader()->hide();
-    m_frozen->horizontalHeader()->setMinimumSectionSize(0);
-    m_frozen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_frozen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_frozen->setFrameShape(QFrame::NoFrame);
-    m_frozen->setFocusPolicy(Qt::NoFocus);
-    m_frozen->setSelectionMode(QAbstractItemView::NoSelection);
-    m_frozen->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_frozen->setWordWrap(false);
-    m_frozen->hide();
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { updateFrozenRows(); });
-    connect(horizontalScrollBar(), &QScrollBar::valueChanged, m_frozen->horizontalScrollBar(), &QScrollBar::setValue);
-    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] { updateFrozenRows(); });
-    connect(verticalHeader(), &QHeaderView::sectionResized, this, [this] { updateFrozenRows(); });
-}
-
-int TStringGrid::frozenHeight() const
-{
-    int h = 0;
-    for (int r = 0; r < qMin(m_fixedRows, rowCount()); ++r)
-        if (!isRowHidden(r)) h += rowHeight(r);
-    return h;
-}
-
-void TStringGrid::updateFrozenRows()
-{
-    const int h = frozenHeight();
-    const bool show = h > 0 && verticalScrollBar()->value() > 0;
-    if (!show) {
-        m_frozen->hide();
-        return;
-    }
-    m_frozen->setFont(font());
-    m_frozen->setItemDelegate(itemDelegate());
-    m_frozen->setShowGrid(showGrid());
-    m_frozen->setGridStyle(gridStyle());
-    for (int c = 0; c < columnCount(); ++c) {
-        m_frozen->setColumnHidden(c, isColumnHidden(c));
-        m_frozen->setColumnWidth(c, columnWidth(c));
-    }
-    for (int r = 0; r < qMin(m_fixedRows, rowCount()); ++r) m_frozen->setRowHeight(r, rowHeight(r));
-    const QRect vp = viewport()->geometry();
-    m_frozen->setGeometry(vp.x(), vp.y(), vp.width(), qMin(h, vp.height()));
-    m_frozen->verticalScrollBar()->setValue(0);
-    m_frozen->horizontalScrollBar()->setValue(horizontalScrollBar()->value());
-    m_frozen->show();
-    m_frozen->raise();
-}
-
-void TStringGrid::resizeEvent(QResizeEvent* event)
-{
-    QTableWidget::resizeEvent(event);
-    updateFrozenRows();
+    m_panes = new FrozenPanes(this);
+    m_panes->setRows(m_fixedRows);
 }
 
 void TStringGrid::scrollTo(const QModelIndex& index, ScrollHint hint)
 {
-    QTableWidget::scrollTo(index, hint);
-    // A row that ends up under the caption rows is brought down below them.
-    if (!index.isValid() || index.row() < m_fixedRows) return;
-    QScrollBar* bar = verticalScrollBar();
-    const int h = frozenHeight();
-    while (bar->value() > 0 && visualRect(index).top() < h) {
-        const int before = bar->value();
-        bar->setValue(before - 1);
-        if (bar->value() == before) break;
-    }
+    m_panes->scrollTo(index, [&] { QTableWidget::scrollTo(index, hint); });
 }
+
+void TStringGrid::setFrozenCols(int n)
+{
+    m_fit->setNameColumns(n);
+    m_panes->setColumns(n);
+}
+
+int TStringGrid::frozenCols() const { return m_panes->columns(); }
 
 void TStringGrid::setFixedRows(int n)
 {
     m_fixedRows = qMax(0, n);
+    m_panes->setRows(m_fixedRows);
     restyle();
 }
 
@@ -228,6 +174,7 @@ void TStringGrid::copyFrom(const TStringGrid& other)
     setColumnCount(other.colCount());
     setRowCount(other.rowCount());
     m_fixedRows = other.m_fixedRows;
+    m_panes->setRows(m_fixedRows);
     m_fixedCols = other.m_fixedCols;
     m_colAlign = other.m_colAlign;
     setFont(other.font());

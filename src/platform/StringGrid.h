@@ -13,7 +13,7 @@
 #include "platform/ReportTable.h"
 
 class ColumnFit;
-class QTableView;
+class FrozenPanes;
 
 class TStringGrid : public QTableWidget {
     Q_OBJECT
@@ -98,17 +98,17 @@ public:
     // Whether cells of non-fixed rows may be edited in place by the user.
     void setEditable(bool on);
 
-    // Scrolls a row into view below the caption rows.
+    // The leading columns that name a row (date and number, code and account, party): they keep their
+    // width where the figures beside them do not fit the window anyway, and stay in view while the others
+    // scroll sideways (FrozenPanes), as the caption rows stay while the rows below them scroll. A grid
+    // whose cells are edited in place freezes none.
+    int frozenCols() const;
+    void setFrozenCols(int n);
+
+    // Scrolls a cell into view below the caption rows and beside the frozen columns.
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
-    // The caption rows stay in view while the rows below them scroll: once the grid is scrolled,
-    // a second view of the same cells, as tall as the fixed rows, lies over the top of the grid.
-    void updateFrozenRows();
-    int frozenHeight() const;
 
     QTableWidgetItem* itemAt(int col, int row);
     // The room the cells' texts need: titles and figures.
@@ -122,8 +122,8 @@ private:
     int m_fixedCols = 0;
     bool m_editable = false;
     QVector<Qt::Alignment> m_colAlign;
-    QTableView* m_frozen = nullptr;
     ColumnFit* m_fit = nullptr;
+    FrozenPanes* m_panes = nullptr;
 };
 
 // The edge between the screens' grids and the report table: a screen that hands its grid to a print

@@ -235,6 +235,7 @@ SheetScreen::SheetScreen(QWidget* owner, const Layout& layout) : TSForm(owner)
     if (!layout.closeBeforeHelp) BitBtn1 = make.button("BitBtn1");
     Label3 = make.label("Label3", layout.hint);
     grid = make.sheetGrid(layout.widthType, layout.defaultWidths);
+    grid->setFrozenCols(1); // the account beside its figures of every period
 
     const auto actions =
         make.actions(printButton, BitBtn1, helpButton, layout.helpTopic, [this] { printActionExecute(); });

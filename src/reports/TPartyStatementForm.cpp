@@ -65,6 +65,7 @@ void TPartyStatementForm::show(const ReportTable& table)
     grid->setLastTextCol(table.colCount() == 8 ? PartyStatement::detailLastTextCol
                                                : PartyStatement::of(m_kind).lastTextCol);
     grid->setTable(table);
+    grid->setFrozenCols(table.colCount() == 8 ? 2 : 1); // a line's date (and the detail's voucher number)
     for (int c = 0; c < table.colCount(); ++c) grid->setColWidth(c, table.colWidth(c));
     grid->setColumnHidden(7, table.colCount() == 8 && table.colWidth(7) == 0);
 }

@@ -23,6 +23,7 @@ TYearEndReportForm::TYearEndReportForm(QWidget* owner) : TSForm(owner)
 
     grid = new TStringGrid(this);
     grid->setObjectName(QStringLiteral("grid"));
+    grid->setFrozenCols(2); // the account's identity and name
     BitBtn1 = new QPushButton(QStringLiteral("關閉"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     printButton = new QPushButton(QStringLiteral("列印"), this);

@@ -1,4 +1,5 @@
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QtTest>
 
@@ -112,9 +113,11 @@ private Q_SLOTS:
         QVERIFY(cut.whole);
         QCOMPARE(cut.tooltip, remark);
 
-        // Narrower than the figures alone: the texts keep their titles and the grid scrolls sideways.
+        // Narrower than the figures alone: narrowing the texts would bring no figure into view, so they keep
+        // their widths and the grid scrolls sideways.
         g.resize(figures - 40, 200);
         QTRY_VERIFY(g.horizontalScrollBar()->maximum() > 0);
+        QCOMPARE(g.columnWidth(1), 300);
         QCOMPARE(shownCell(&g, g.model()->index(0, 1)).text, titles[1]);
         QVERIFY(shownCell(&g, g.model()->index(0, 1)).whole);
 
@@ -129,6 +132,111 @@ private Q_SLOTS:
         QCOMPARE(phone.tooltip, row[2]);
         QCOMPARE(shown(1).text, remark);
         for (int c = 0; c < 5; ++c) QCOMPARE(g.colWidth(c), c == 2 ? 40 : set[c]);
+    }
+
+    // A grid whose figures are wider than the window: the row's names (code and name) keep their width,
+    // whole, and so does a remark beside them (narrowing it would bring no figure into view); scrolled
+    // sideways, the names stay in view beside the figures, with their caption, whole, as drawn by the
+    // grid's own cells (elided with a tooltip where narrowed by hand); a click on a name selects its row
+    // in the grid, a double click is the grid's; keys bring a figure out from under the names. The widths
+    // set never change.
+    void namesStayInViewWhileFiguresScroll()
+    {
+        TStringGrid g;
+        QFont screen(QStringLiteral("AR PL UMing TW"));
+        screen.setPixelSize(16);
+        g.setFont(screen);
+        const int periods = 24, cols = 3 + periods, rows = 40;
+        g.setColCount(cols);
+        g.setRowCount(rows);
+        g.setFixedRows(1);
+        QVector<int> set{60, 200, 120};
+        for (int c = 3; c < cols; ++c) set << 80;
+        for (int c = 0; c < cols; ++c) {
+            g.setColWidth(c, set[c]);
+            if (c >= 3) g.setFigureColumn(c);
+        }
+        g.setCell(0, 0, QStringLiteral("編號"));
+        g.setCell(1, 0, QStringLiteral("帳戶名稱"));
+        g.setCell(2, 0, QStringLiteral("備註"));
+        for (int c = 3; c < cols; ++c) g.setCell(c, 0, QStringLiteral("2024/%1").arg(c - 2));
+        auto name = [](int r) { return QStringLiteral("預付租金及管理費%1").arg(r); };
+        for (int r = 1; r < rows; ++r) {
+            g.setCell(0, r, QString::number(1200 + r));
+            g.setCell(1, r, name(r));
+            g.setCell(2, r, QStringLiteral("辦公室租金"));
+            for (int c = 3; c < cols; ++c) g.setCell(c, r, QStringLiteral("%1,234,567.89").arg(c));
+        }
+        g.setFrozenCols(2);
+        g.resize(900, 300);
+        g.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&g));
+        auto shown = [&](int c, int r) { return shownCell(&g, g.model()->index(r, c)); };
+        auto namesWhole = [&](int r) {
+            QCOMPARE(shown(0, r).text, g.cell(0, r));
+            QCOMPARE(shown(1, r).text, name(r));
+            QVERIFY(shown(0, r).whole);
+            QVERIFY(shown(1, r).whole);
+        };
+        QVERIFY(g.horizontalScrollBar()->maximum() > 0);
+        namesWhole(1);
+        QVERIFY(g.columnWidth(1) >= 200);
+        QCOMPARE(g.columnWidth(2), 120);
+        QCOMPARE(shown(2, 1).text, g.cell(2, 1));
+
+        // Sideways to the last period, and down: the names, the caption and the last figures whole in sight.
+        g.horizontalScrollBar()->setValue(g.horizontalScrollBar()->maximum());
+        g.verticalScrollBar()->setValue(g.verticalScrollBar()->maximum());
+        const int last = g.rowAt(g.viewport()->height() - 1);
+        QVERIFY(last > 20);
+        namesWhole(last);
+        QCOMPARE(shown(1, 0).text, QStringLiteral("帳戶名稱"));
+        QVERIFY(shown(1, 0).whole);
+        QCOMPARE(shown(cols - 1, last).text, g.cell(cols - 1, last));
+        QVERIFY(shown(cols - 1, last).whole);
+        QCOMPARE(shown(cols - 1, 0).text, g.cell(cols - 1, 0));
+        // A figure passing under the names is not in sight.
+        int under = 3;
+        while (g.visualRect(g.model()->index(last, under)).right() < g.columnWidth(0) + g.columnWidth(1)) ++under;
+        QVERIFY(!shown(under, last).whole);
+
+        // A click on a name selects its row in the grid; a double click is the grid's.
+        auto* names = g.findChild<QTableView*>(QStringLiteral("frozenColumns"));
+        QVERIFY(names && names->isVisible());
+        const int across = g.horizontalScrollBar()->value();
+        QSignalSpy doubled(&g, &QTableWidget::cellDoubleClicked);
+        const QPoint onName = names->visualRect(g.model()->index(last, 1)).center();
+        g.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&g));
+        g.clearFocus();
+        QTest::mouseClick(names->viewport(), Qt::LeftButton, {}, onName);
+        QVERIFY(g.hasFocus());
+        QCOMPARE(g.row(), last);
+        QCOMPARE(g.col(), 1);
+        QCOMPARE(g.horizontalScrollBar()->value(), across); // the figures stay where they were
+        QTest::mouseDClick(names->viewport(), Qt::LeftButton, {}, onName);
+        QCOMPARE(doubled.size(), 1);
+        QCOMPARE(doubled.first().value(0).toInt(), last);
+
+        // Right from the name: the first figure beyond the names comes out from under them, whole.
+        QTest::keyClick(&g, Qt::Key_Right);
+        QTest::keyClick(&g, Qt::Key_Right);
+        QCOMPARE(g.col(), 3);
+        QCOMPARE(g.visualRect(g.model()->index(last, 3)).left(), g.columnWidth(0) + g.columnWidth(1) + g.columnWidth(2) -
+                                                                     g.horizontalScrollBar()->value());
+        QVERIFY(g.visualRect(g.model()->index(last, 3)).left() >= g.columnWidth(0) + g.columnWidth(1));
+        QVERIFY(shown(3, last).whole);
+        namesWhole(last);
+
+        // A name narrowed by hand shows elided beside the scrolled figures, the whole name its tooltip.
+        g.horizontalScrollBar()->setValue(0);
+        dragColumnBorder(&g, 1, 80);
+        g.horizontalScrollBar()->setValue(g.horizontalScrollBar()->maximum());
+        const ShownCell cut = shown(1, last);
+        QVERIFY2(cut.text.endsWith(QStringLiteral("…")) && name(last).startsWith(cut.text.chopped(1)), qPrintable(cut.text));
+        QVERIFY(cut.whole);
+        QCOMPARE(cut.tooltip, name(last));
+        for (int c = 0; c < cols; ++c) QCOMPARE(g.colWidth(c), c == 1 ? 80 : set[c]);
     }
 
     void cellsAreAddressedColumnFirst()
@@ -214,17 +322,16 @@ private Q_SLOTS:
         g.resize(300, 200);
         g.show();
         QVERIFY(QTest::qWaitForWindowExposed(&g));
-        auto* caption = g.findChild<QTableView*>();
-        QVERIFY(caption);
-        QVERIFY(!caption->isVisible()); // at the top the grid's own row 0 shows
+        auto caption = [&g] { return g.findChild<QTableView*>(QStringLiteral("frozenRows")); };
+        QVERIFY(!caption() || !caption()->isVisible()); // at the top the grid's own row 0 shows
 
         g.setCurrent(0, 60);
         g.scrollTo(g.model()->index(60, 0));
         QVERIFY(g.verticalScrollBar()->value() > 0);
-        QVERIFY(caption->isVisible());
-        QCOMPARE(caption->height(), g.rowHeight(0));
-        QCOMPARE(caption->indexAt(QPoint(3, 3)).row(), 0);
-        QCOMPARE(caption->model()->data(caption->indexAt(QPoint(3, 3))).toString(), QString("帳戶編號"));
+        QVERIFY(caption() && caption()->isVisible());
+        QCOMPARE(caption()->height(), g.rowHeight(0));
+        QCOMPARE(caption()->indexAt(QPoint(3, 3)).row(), 0);
+        QCOMPARE(caption()->model()->data(caption()->indexAt(QPoint(3, 3))).toString(), QString("帳戶編號"));
         // The current row is not hidden under the caption row.
         QVERIFY(g.visualRect(g.model()->index(60, 0)).top() >= g.rowHeight(0));
 
@@ -237,7 +344,7 @@ private Q_SLOTS:
                      qPrintable(QString::number(r)));
         }
         g.verticalScrollBar()->setValue(0);
-        QVERIFY(!caption->isVisible());
+        QVERIFY(!caption()->isVisible());
     }
 
     void clearCellsLeavesTheCaptionRow()

@@ -4,6 +4,7 @@
 // column widths kept when a screen closes.
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -30,6 +31,7 @@
 #include "reports/TBalanceSheetForm.h"
 #include "reports/TCheckLedgerForm.h"
 #include "reports/TLedgerReporttForm.h"
+#include "reports/TProfitLostForm.h"
 #include "reports/TTrialBalanceForm.h"
 #include "shell/ALEdit.h"
 #include "shell/DateField.h"
@@ -669,6 +671,192 @@ private slots:
         TCheckLedgerForm again;
         for (int c = 0; c < 7; ++c)
             QCOMPARE(again.grid->colWidth(c), c == 6 ? 50 : AccountEnquiry::defaultWidths()[c]);
+    }
+
+    // The comparisons as a bookkeeper opens them, at 1024x768 and at 1280x800: every account's name reads
+    // whole beside its figures, at the opening view and scrolled sideways to the last period; the name
+    // column keeps its width where the figures do not fit the window anyway, and where they fit (two
+    // years) every figure is in sight with its name. The figures in sight read whole, the last period's
+    // too, the widths set stay the table's.
+    void namesReadBesideTheFigures_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("count");
+        QTest::addColumn<QSize>("size");
+        for (const QSize size : {QSize(1024, 768), QSize(1280, 800)}) {
+            const QString at = QStringLiteral(" %1x%2").arg(size.width()).arg(size.height());
+            for (const char* screen : {"balance sheet", "profit and loss"}) {
+                const QString name = QString::fromLatin1(screen);
+                QTest::newRow(qPrintable(name + " 2 years" + at)) << name << "yearButton" << "2" << size;
+                QTest::newRow(qPrintable(name + " 24 months" + at)) << name << "monthButton" << "24" << size;
+                QTest::newRow(qPrintable(name + " 365 days" + at)) << name << "dayButton" << "365" << size;
+            }
+        }
+    }
+    void namesReadBesideTheFigures()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, button);
+        QFETCH(QString, count);
+        QFETCH(QSize, size);
+        voucher(20, tavixTDateTime(2024, 2, 2, 9, 0, 0), 1210, 4100, 1726850, QStringLiteral("大額銷貨"));
+        db.commit();
+        std::unique_ptr<lumora::reportFrame::SheetScreen> sheet;
+        if (screen == QLatin1String("balance sheet"))
+            sheet = std::make_unique<TBalanceSheetForm>();
+        else
+            sheet = std::make_unique<TProfitLostForm>();
+        f.dialogs.answer(true, count);
+        f.dialogs.answer(true, QStringLiteral("2024/03/31"));
+        sheet->findChild<QPushButton*>(button)->click();
+        QCOMPARE(f.dialogs.unanswered, 0);
+        sheet->setWindowState(Qt::WindowNoState);
+        sheet->resize(size);
+        sheet->show();
+        QVERIFY(QTest::qWaitForWindowExposed(sheet.get()));
+        QCOMPARE(sheet->size(), size);
+        ReportGrid* grid = sheet->grid;
+        const int periods = count.toInt();
+        QCOMPARE(grid->colCount(), periods == 2 ? 5 : periods + 1);
+        const QVector<int> set = [grid] {
+            QVector<int> widths;
+            for (int c = 0; c < grid->colCount(); ++c) widths << grid->colWidth(c);
+            return widths;
+        }();
+        QCOMPARE(set[0], periods == 2 ? 280 : 300);
+        const int account = [grid] {
+            int row = 1;
+            while (row < grid->rowCount() && !grid->cell(0, row).contains(QStringLiteral("1210")) &&
+                   !grid->cell(0, row).contains(QStringLiteral("4100")))
+                ++row;
+            return row;
+        }();
+        QVERIFY(account < grid->rowCount());
+        grid->scrollTo(grid->tableModel()->index(account - 1, 0));
+        auto index = [grid](int row, int col) { return grid->tableModel()->index(row - grid->fixedRows(), col); };
+
+        // Every name in sight whole, or elided only where it is wider than the column set, its tooltip whole.
+        auto namesRead = [&] {
+            QVERIFY(grid->columnWidth(0) >= set[0]);
+            const int top = grid->rowAt(0) + grid->fixedRows();
+            const int bottom = grid->rowAt(grid->viewport()->height() - 1) + grid->fixedRows();
+            QVERIFY(top <= account && account < bottom);
+            QModelIndexList names;
+            for (int row = top; row < bottom; ++row)
+                if (!grid->cell(0, row).trimmed().isEmpty()) names << index(row, 0);
+            QVERIFY(names.size() >= 5);
+            const QList<ShownCell> shown = shownCells(grid, names);
+            for (int i = 0; i < names.size(); ++i) {
+                const QString name = grid->cell(0, names[i].row() + grid->fixedRows());
+                QVERIFY2(shown[i].whole, qPrintable(name));
+                if (shown[i].text.trimmed() == name.trimmed()) continue;
+                QVERIFY2(shown[i].text.endsWith(QStringLiteral("…")) &&
+                             QFontMetrics(grid->font()).horizontalAdvance(name) > set[0] - GridCellDelegate::margin,
+                         qPrintable(name + QStringLiteral(" shown as ") + shown[i].text));
+                QCOMPARE(shownCell(grid, names[i]).tooltip, name);
+            }
+        };
+        // The account's figures in sight beside the names: whole, never "###".
+        auto figuresRead = [&] {
+            const int names = grid->horizontalScrollBar()->value() > 0 ? grid->columnWidth(0) : 0;
+            QModelIndexList figures;
+            for (int c = 1; c < grid->colCount(); ++c) {
+                const QRect cell = grid->visualRect(index(account, c));
+                if (cell.left() >= names && cell.right() < grid->viewport()->width()) figures << index(account, c);
+            }
+            QVERIFY(figures.size() >= qMin(4, grid->colCount() - 1));
+            const QList<ShownCell> shown = shownCells(grid, figures);
+            for (int i = 0; i < figures.size(); ++i) {
+                QCOMPARE(shown[i].text, grid->cell(figures[i].column(), account));
+                QVERIFY2(shown[i].whole, qPrintable(shown[i].text));
+            }
+        };
+        namesRead();
+        figuresRead();
+        if (periods == 2) {
+            QCOMPARE(grid->horizontalScrollBar()->maximum(), 0); // all in sight with the names
+        } else {
+            QVERIFY(grid->horizontalScrollBar()->maximum() > 0);
+            QScrollBar* across = grid->horizontalScrollBar();
+            for (const int at : {across->maximum() / 2, across->maximum()}) {
+                across->setValue(at);
+                namesRead();
+                figuresRead();
+            }
+            const ShownCell last = shownCells(grid, {index(account, periods)}).first();
+            QCOMPARE(last.text, grid->cell(periods, account));
+            QVERIFY(last.whole);
+            // The names lie under their caption; a double click on one is the grid's, on its row.
+            auto* names = grid->findChild<QTableView*>(QStringLiteral("frozenColumns"));
+            QVERIFY(names && names->isVisible());
+            const QRect caption(0, 0, names->columnWidth(0), names->horizontalHeader()->height());
+            QCOMPARE(textIn(drawnTexts(names->horizontalHeader()->viewport()), caption).text, grid->cell(0, 0));
+            if (periods == 24) {
+                QSignalSpy opened(grid, &TReportGrid::cellDoubleClicked);
+                watchModal<TCheckLedgerForm>([](TCheckLedgerForm* e) { e->reject(); }, {.timeoutMs = 2000});
+                const int across = grid->horizontalScrollBar()->value();
+                const QPoint name = names->visualRect(index(account, 0)).center();
+                QTest::mouseClick(names->viewport(), Qt::LeftButton, {}, name); // the double click's first press
+                QTest::mouseDClick(names->viewport(), Qt::LeftButton, {}, name);
+                QCOMPARE(grid->horizontalScrollBar()->value(), across); // the figures stay where they were
+                QCOMPARE(opened.size(), 1);
+                QCOMPARE(opened.first().value(0).toInt(), account);
+                QCOMPARE(grid->selectedRow(), account);
+            }
+        }
+        for (int c = 0; c < grid->colCount(); ++c) QCOMPARE(grid->colWidth(c), set[c]);
+        sheet->reject();
+    }
+
+    // At 1024x768 a description the user widens past the window: the ledger report scrolls sideways and
+    // every line's date and voucher number stay in view beside its figures, under their captions, whole;
+    // keys from the number to the figures bring the debit out beside them.
+    void ledgerLinesKeepTheirNamesWhenWidened()
+    {
+        TLedgerReporttForm report;
+        report.fromDate->setDateTime(QDateTime(QDate(2024, 1, 1), QTime(0, 0)));
+        report.toDate->setDateTime(QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59, 999)));
+        report.queryButtonClick();
+        report.setWindowState(Qt::WindowNoState);
+        report.resize(1024, 768);
+        report.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&report));
+        ReportGrid* grid = report.grid;
+        QCOMPARE(grid->horizontalScrollBar()->maximum(), 0);
+        dragColumnBorder(grid, 2, 900);
+        QCOMPARE(grid->colWidth(2), 900);
+        QTRY_VERIFY(grid->horizontalScrollBar()->maximum() > 0);
+        grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+        int line = 1;
+        while (line < grid->rowCount() && grid->cell(1, line) != QStringLiteral("16")) ++line;
+        QVERIFY(line < grid->rowCount());
+        auto index = [grid](int row, int col) { return grid->tableModel()->index(row - grid->fixedRows(), col); };
+        const QList<ShownCell> shown = shownCells(grid, {index(line, 0), index(line, 1), index(line, 5)});
+        QCOMPARE(shown[0].text, QStringLiteral("2024/02/03"));
+        QCOMPARE(shown[1].text, QStringLiteral("16"));
+        QCOMPARE(shown[2].text, grid->cell(5, line));
+        for (const ShownCell& cell : shown) QVERIFY2(cell.whole, qPrintable(cell.text));
+        auto* names = grid->findChild<QTableView*>(QStringLiteral("frozenColumns"));
+        QVERIFY(names && names->isVisible());
+        const QRect captions(0, 0, names->columnWidth(0) + names->columnWidth(1), names->horizontalHeader()->height());
+        QCOMPARE(textIn(drawnTexts(names->horizontalHeader()->viewport()), captions).text,
+                 grid->cell(0, 0) + grid->cell(1, 0));
+
+        // Left from the debit to the description, whose start lay under the names: it comes out beside them;
+        // Right again, the debit whole in sight.
+        grid->setFocus();
+        grid->setCurrent(3, line);
+        const int names0 = grid->columnWidth(0) + grid->columnWidth(1);
+        QTest::keyClick(grid, Qt::Key_Left);
+        QCOMPARE(grid->col(), 2);
+        QCOMPARE(grid->visualRect(index(line, 2)).left(), names0);
+        QTest::keyClick(grid, Qt::Key_Right);
+        QCOMPARE(grid->col(), 3);
+        const QRect debit = grid->visualRect(index(line, 3));
+        QVERIFY(debit.left() >= names0 && debit.right() < grid->viewport()->width());
+        QVERIFY(shownCells(grid, {index(line, 1)}).first().whole);
+        report.reject();
     }
 
     // A width the user dragged is there again when the screen opens next.

@@ -4,10 +4,12 @@
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QHeaderView>
+#include <QHash>
 #include <QHelpEvent>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QRegion>
 #include <QTableView>
 #include <QTest>
 #include <QToolTip>
@@ -102,23 +104,75 @@ DrawnText textIn(const QList<DrawnText>& drawn, const QRectF& area)
     return out;
 }
 
-ShownCell shownCell(QAbstractItemView* view, const QModelIndex& index)
+namespace {
+
+// Where a person looks for a cell: the top-most of the view and the views of its cells lying over it (the
+// panes that stay in view while it scrolls) that shows the cell there.
+struct Look {
+    QAbstractItemView* shows = nullptr;
+    QPoint at;    // where its viewport lies in the view's viewport
+    QRegion over; // the panes above it, in the view's viewport
+};
+
+Look lookAt(QAbstractItemView* view, const QModelIndex& index)
+{
+    Look look{view, {}, {}};
+    const QObjectList children = view->children();
+    for (auto it = children.crbegin(); it != children.crend(); ++it) {
+        auto* pane = qobject_cast<QTableView*>(*it); // not the view's own headers
+        if (!pane || !pane->isVisible() || pane->model() != view->model()) continue;
+        const QRect there = pane->visualRect(index);
+        if (!there.isEmpty() && pane->viewport()->rect().contains(there.center())) {
+            look.shows = pane;
+            look.at = view->viewport()->mapFromGlobal(pane->viewport()->mapToGlobal(QPoint()));
+            break;
+        }
+        look.over += QRect(view->viewport()->mapFromGlobal(pane->mapToGlobal(QPoint())), pane->size());
+    }
+    return look;
+}
+
+ShownCell readCell(const Look& look, const QModelIndex& index, const QList<DrawnText>& drawn)
 {
     ShownCell out;
-    const QRect cell = view->visualRect(index);
-    const DrawnText drawn = textIn(drawnTexts(view->viewport()), cell);
-    out.text = drawn.text;
-    // Across: a text that starts or ends outside its cell, or its clip, is seen in part.
-    const QRectF seen = drawn.visible();
-    out.whole = drawn.text.isEmpty() ||
-                (drawn.rect.left() >= cell.left() && drawn.rect.right() <= cell.right() + 1 &&
-                 qAbs(seen.left() - drawn.rect.left()) < 0.5 && qAbs(seen.right() - drawn.rect.right()) < 0.5);
+    const QRect cell = look.shows->visualRect(index);
+    const DrawnText text = textIn(drawn, cell);
+    out.text = text.text;
+    // Across: a text that starts or ends outside its cell, or its clip, or lies under a pane, is seen in part.
+    const QRectF seen = text.visible();
+    out.whole = text.text.isEmpty() ||
+                (text.rect.left() >= cell.left() && text.rect.right() <= cell.right() + 1 &&
+                 qAbs(seen.left() - text.rect.left()) < 0.5 && qAbs(seen.right() - text.rect.right()) < 0.5 &&
+                 !look.over.intersects(text.rect.adjusted(0.5, 0, -0.5, 0).toAlignedRect().translated(look.at)));
+    return out;
+}
+
+} // namespace
+
+ShownCell shownCell(QAbstractItemView* view, const QModelIndex& index)
+{
+    const Look look = lookAt(view, index);
+    ShownCell out = readCell(look, index, drawnTexts(look.shows->viewport()));
+    const QRect cell = look.shows->visualRect(index);
     QToolTip::hideText();
     for (int i = 0; i < 200 && QToolTip::isVisible(); ++i) QTest::qWait(10); // an earlier tooltip gone
-    QHelpEvent hover(QEvent::ToolTip, cell.center(), view->viewport()->mapToGlobal(cell.center()));
-    QApplication::sendEvent(view->viewport(), &hover);
+    QHelpEvent hover(QEvent::ToolTip, cell.center(), look.shows->viewport()->mapToGlobal(cell.center()));
+    QApplication::sendEvent(look.shows->viewport(), &hover);
     out.tooltip = QToolTip::isVisible() ? QToolTip::text() : QString();
     QToolTip::hideText();
+    return out;
+}
+
+QList<ShownCell> shownCells(QAbstractItemView* view, const QModelIndexList& indexes)
+{
+    QHash<QWidget*, QList<DrawnText>> drawn;
+    QList<ShownCell> out;
+    for (const QModelIndex& index : indexes) {
+        const Look look = lookAt(view, index);
+        QWidget* viewport = look.shows->viewport();
+        if (!drawn.contains(viewport)) drawn.insert(viewport, drawnTexts(viewport));
+        out << readCell(look, index, drawn.value(viewport));
+    }
     return out;
 }
 

@@ -29,14 +29,18 @@ DrawnText textIn(const QList<DrawnText>& drawn, const QRectF& area);
 class QAbstractItemView;
 class QModelIndex;
 
-// What the view shows in a cell (its viewport drawn): the text, whole and in sight. A number too
-// wide for its cell reads "###" and its tooltip (a hover over the cell) tells the whole number.
+// What the view shows in a cell (its viewport drawn, or a pane of the view's cells lying over it where it
+// shows the cell: the rows or columns that stay in view while the grid scrolls): the text, whole and in
+// sight, not under a pane. A number too wide for its cell reads "###" and its tooltip (a hover over the
+// cell) tells the whole number.
 struct ShownCell {
     QString text;      // the pieces drawn in the cell, joined
     bool whole = true; // across, every piece lies within the cell and its clip
     QString tooltip;   // what a hover over the cell shows
 };
 ShownCell shownCell(QAbstractItemView* view, const QModelIndex& index);
+// Many cells read at once, as drawn now (no tooltips asked).
+QList<ShownCell> shownCells(QAbstractItemView* view, const QList<QModelIndex>& indexes);
 
 class QTableView;
 

@@ -192,6 +192,7 @@ TGeneralLedgerListForm::TGeneralLedgerListForm(QWidget* owner) : TSForm(owner)
     grid->setColWidth(0, qMax(widths[0], dateWidth));
     grid->setColWidth(4, 0);
     grid->setColumnHidden(4, true);
+    grid->setFrozenCols(2); // a voucher's date and number
     layout->addWidget(grid, 1);
 
     eGrid = new TStringGrid(this);

@@ -1,0 +1,214 @@
+#include "platform/FrozenPanes.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QTableView>
+
+FrozenPanes::FrozenPanes(QTableView* grid) : QObject(grid), m_grid(grid)
+{
+    connect(grid->verticalScrollBar(), &QScrollBar::valueChanged, this, &FrozenPanes::update);
+    connect(grid->horizontalScrollBar(), &QScrollBar::valueChanged, this, &FrozenPanes::update);
+    connect(grid->horizontalHeader(), &QHeaderView::sectionResized, this, &FrozenPanes::update);
+    connect(grid->verticalHeader(), &QHeaderView::sectionResized, this, [this](int row, int, int height) {
+        for (QTableView* pane : {m_rowsPane, m_columnsPane, m_corner})
+            if (pane && row < pane->model()->rowCount()) pane->setRowHeight(row, height);
+        update();
+    });
+    // Columns that come or go, a table shown anew: the panes follow once the views have taken the change.
+    const QAbstractItemModel* model = grid->model();
+    connect(model, &QAbstractItemModel::modelReset, this, &FrozenPanes::update, Qt::QueuedConnection);
+    connect(model, &QAbstractItemModel::layoutChanged, this, &FrozenPanes::update, Qt::QueuedConnection);
+    connect(model, &QAbstractItemModel::columnsInserted, this, &FrozenPanes::update, Qt::QueuedConnection);
+    connect(model, &QAbstractItemModel::columnsRemoved, this, &FrozenPanes::update, Qt::QueuedConnection);
+    // The grid's cells move when its viewport does (a caption header shown, a scroll bar come or gone).
+    grid->viewport()->installEventFilter(this);
+}
+
+QTableView* FrozenPanes::gridOf(const QObject* pane)
+{
+    auto* grid = pane ? qobject_cast<QTableView*>(pane->parent()) : nullptr;
+    const auto* panes = grid ? grid->findChild<FrozenPanes*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    if (!panes) return nullptr;
+    return pane == panes->m_rowsPane || pane == panes->m_columnsPane || pane == panes->m_corner ? grid : nullptr;
+}
+
+void FrozenPanes::setRows(int n)
+{
+    m_rows = qMax(0, n);
+    update();
+}
+
+void FrozenPanes::setColumns(int n)
+{
+    m_columns = qMax(0, n);
+    m_grid->setHorizontalScrollMode(m_columns > 0 ? QAbstractItemView::ScrollPerPixel : QAbstractItemView::ScrollPerItem);
+    update();
+}
+
+int FrozenPanes::rowsHeight() const
+{
+    int h = 0;
+    for (int r = 0; r < qMin(m_rows, m_grid->model()->rowCount()); ++r)
+        if (!m_grid->isRowHidden(r)) h += m_grid->rowHeight(r);
+    return h;
+}
+
+int FrozenPanes::columnsWidth() const
+{
+    int w = 0;
+    for (int c = 0; c < qMin(m_columns, m_grid->model()->columnCount()); ++c)
+        if (!m_grid->isColumnHidden(c)) w += m_grid->columnWidth(c);
+    return w;
+}
+
+void FrozenPanes::scrollTo(const QModelIndex& index, const std::function<void()>& scroll)
+{
+    QScrollBar* across = m_grid->horizontalScrollBar();
+    if (index.isValid() && index.column() < m_columns) {
+        // A frozen column is always in sight: the grid scrolls to it only up or down, the figures stay.
+        const int before = across->value();
+        const QSignalBlocker hold(across);
+        scroll();
+        across->setValue(before);
+    } else {
+        scroll();
+    }
+    if (!index.isValid()) return;
+    // A row that ends up under the frozen rows is brought down below them.
+    if (index.row() >= m_rows) {
+        QScrollBar* down = m_grid->verticalScrollBar();
+        const int high = rowsHeight();
+        while (down->value() > 0 && m_grid->visualRect(index).top() < high) {
+            const int before = down->value();
+            down->setValue(before - 1);
+            if (down->value() == before) break;
+        }
+    }
+    // A cell that ends up under the frozen columns is brought out beside them.
+    if (index.column() < m_columns) return;
+    const int wide = columnsWidth();
+    const int left = m_grid->visualRect(index).left();
+    if (across->value() > 0 && left < wide) across->setValue(across->value() - (wide - left));
+}
+
+QTableView* FrozenPanes::makePane(const char* name, bool selects)
+{
+    auto* pane = new QTableView(m_grid);
+    pane->setObjectName(QString::fromLatin1(name));
+    pane->setModel(m_grid->model());
+    if (selects) {
+        pane->setSelectionModel(m_grid->selectionModel());
+        // What a click on a row's name means is the grid's.
+        using Signal = void (QAbstractItemView::*)(const QModelIndex&);
+        for (Signal s : {&QAbstractItemView::pressed, &QAbstractItemView::clicked, &QAbstractItemView::doubleClicked,
+                         &QAbstractItemView::activated})
+            connect(pane, s, m_grid, s);
+    } else {
+        pane->setSelectionMode(QAbstractItemView::NoSelection);
+    }
+    pane->verticalHeader()->hide();
+    pane->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    pane->verticalHeader()->setMinimumSectionSize(m_grid->verticalHeader()->minimumSectionSize());
+    pane->horizontalHeader()->setMinimumSectionSize(0);
+    pane->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    pane->horizontalHeader()->setHighlightSections(false);
+    pane->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    pane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    pane->setFrameShape(QFrame::NoFrame);
+    // A click in a pane focuses the grid beneath it.
+    pane->setFocusPolicy(Qt::NoFocus);
+    pane->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    pane->setAutoScroll(false);
+    pane->setTabKeyNavigation(false);
+    pane->viewport()->installEventFilter(this);
+    // Rows as high as the grid's: the default, and each row sized apart from it.
+    const QHeaderView* down = m_grid->verticalHeader();
+    pane->verticalHeader()->setDefaultSectionSize(down->defaultSectionSize());
+    if (down->length() != down->defaultSectionSize() * (down->count() - down->hiddenSectionCount()))
+        for (int r = 0; r < down->count(); ++r)
+            if (down->sectionSize(r) != down->defaultSectionSize()) pane->setRowHeight(r, down->sectionSize(r));
+    pane->hide();
+    return pane;
+}
+
+void FrozenPanes::place(QTableView* pane, const QRect& area, int rows, int columns, bool captions)
+{
+    if (pane->selectionModel() == m_grid->selectionModel()) {
+        pane->setSelectionBehavior(m_grid->selectionBehavior());
+        pane->setSelectionMode(m_grid->selectionMode());
+    }
+    if (pane->itemDelegate() != m_grid->itemDelegate()) pane->setItemDelegate(m_grid->itemDelegate());
+    pane->setShowGrid(m_grid->showGrid());
+    pane->setGridStyle(m_grid->gridStyle());
+    pane->setWordWrap(m_grid->wordWrap());
+    pane->setHorizontalScrollMode(m_grid->horizontalScrollMode());
+    pane->setVerticalScrollMode(m_grid->verticalScrollMode());
+    pane->verticalHeader()->setDefaultSectionSize(m_grid->verticalHeader()->defaultSectionSize());
+    QHeaderView* header = pane->horizontalHeader();
+    header->setVisible(captions);
+    if (captions) header->setFixedHeight(m_grid->horizontalHeader()->height());
+    const int count = m_grid->model()->columnCount();
+    for (int c = 0; c < count; ++c) {
+        const bool hidden = (columns >= 0 && c >= columns) || m_grid->isColumnHidden(c);
+        if (pane->isColumnHidden(c) != hidden) pane->setColumnHidden(c, hidden);
+        if (!hidden && pane->columnWidth(c) != m_grid->columnWidth(c)) pane->setColumnWidth(c, m_grid->columnWidth(c));
+    }
+    for (int r = 0; r < qMin(rows, m_grid->model()->rowCount()); ++r) {
+        pane->setRowHidden(r, m_grid->isRowHidden(r));
+        pane->setRowHeight(r, m_grid->rowHeight(r));
+    }
+    pane->setGeometry(area);
+    pane->doItemsLayout(); // its scroll ranges as the grid's before it takes the grid's place
+    pane->horizontalScrollBar()->setValue(columns >= 0 ? 0 : m_grid->horizontalScrollBar()->value());
+    pane->verticalScrollBar()->setValue(rows >= 0 ? 0 : m_grid->verticalScrollBar()->value());
+    pane->show();
+    pane->raise();
+}
+
+void FrozenPanes::update()
+{
+    if (!m_grid->model()) return;
+    const QRect view = m_grid->viewport()->geometry();
+    const int high = qMin(rowsHeight(), view.height());
+    const int wide = qMin(columnsWidth(), view.width());
+    const bool rows = high > 0 && m_grid->verticalScrollBar()->value() > 0;
+    const bool columns = wide > 0 && m_grid->horizontalScrollBar()->value() > 0;
+    if (rows) {
+        if (!m_rowsPane) m_rowsPane = makePane("frozenRows", false);
+        place(m_rowsPane, QRect(view.x(), view.y(), view.width(), high), m_rows, -1, false);
+    } else if (m_rowsPane) {
+        m_rowsPane->hide();
+    }
+    if (columns) {
+        if (!m_columnsPane) m_columnsPane = makePane("frozenColumns", true);
+        const QHeaderView* header = m_grid->horizontalHeader();
+        const int captions = header->isHidden() ? 0 : header->height();
+        place(m_columnsPane, QRect(view.x(), view.y() - captions, wide, view.height() + captions), -1, m_columns,
+              captions > 0);
+    } else if (m_columnsPane) {
+        m_columnsPane->hide();
+    }
+    if (rows && columns) {
+        if (!m_corner) m_corner = makePane("frozenCorner", false);
+        place(m_corner, QRect(view.x(), view.y(), wide, high), m_rows, m_columns, false);
+    } else if (m_corner) {
+        m_corner->hide();
+    }
+}
+
+bool FrozenPanes::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_grid->viewport()) {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Move) update();
+        return QObject::eventFilter(watched, event);
+    }
+    // A pane's own viewport: the wheel scrolls the grid.
+    if (event->type() == QEvent::Wheel) {
+        QApplication::sendEvent(m_grid->viewport(), event);
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,59 @@
+#pragma once
+// The parts of a grid that stay in view while the rest of it scrolls, as a spreadsheet's frozen panes:
+// the leading rows (a string grid's caption rows) while the rows below them scroll, and the leading
+// columns that name a row (its date and number, code and account, party) while the columns beside them
+// scroll sideways. Each pane is a second view of the grid's model lying over the grid, shown only while
+// the grid is scrolled that way, so an unscrolled grid shows its own cells: the same widths as shown, row
+// heights, font and delegate (figures whole or "###", texts elided with their whole text as tooltip). The
+// columns' pane shares the grid's selection: a click there selects in the grid and gives it the focus, a
+// double click is the grid's. A wheel over a pane scrolls the grid. The grid keeps the cell it scrolls to
+// out from under the panes, so keys reach every cell in sight, and a cell of a frozen column scrolls
+// nothing sideways. The panes only show: a grid whose cells are edited in place freezes no columns.
+//
+// Both grids (TStringGrid, TReportGrid) own one; the widths set, stored and printed are the grid's.
+
+#include <QObject>
+#include <functional>
+
+class QModelIndex;
+class QRect;
+class QTableView;
+
+class FrozenPanes : public QObject {
+    Q_OBJECT
+public:
+    explicit FrozenPanes(QTableView* grid);
+    // The grid a pane lies over; none for any other widget.
+    static QTableView* gridOf(const QObject* pane);
+
+    int rows() const { return m_rows; }
+    void setRows(int n);
+    int columns() const { return m_columns; }
+    // Freezing columns scrolls the grid sideways by the pixel, so that a column passes under the pane
+    // smoothly and lies right beside it once scrolled to.
+    void setColumns(int n);
+
+    // The height of the frozen rows and the width of the frozen columns as the grid shows them.
+    int rowsHeight() const;
+    int columnsWidth() const;
+
+    // The grid scrolls to show `index`, `scroll` being the view's own scrolling to it: see the top.
+    void scrollTo(const QModelIndex& index, const std::function<void()>& scroll);
+
+    // Lays the panes over the grid as it stands now.
+    void update();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QTableView* makePane(const char* name, bool selects);
+    void place(QTableView* pane, const QRect& area, int rows, int columns, bool captions);
+
+    QTableView* m_grid;
+    int m_rows = 0;
+    int m_columns = 0;
+    QTableView* m_rowsPane = nullptr;    // the leading rows, across
+    QTableView* m_columnsPane = nullptr; // the leading columns, down
+    QTableView* m_corner = nullptr;      // where both meet
+};
