@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include "BenchCompany.h"
+#include "BenchMemory.h"
 #include "BenchScreens.h"
 #include "ledger/vouchers/VoucherPage.h"
 #include "output/TPrintPreviewUForm.h"
@@ -27,23 +28,6 @@ void openLedger()
         vouchers.push_back(c.currentId().getOid());
     db.commit();
     if (vouchers.size() != 99999) benchFailed("the ledger does not hold 99,999 vouchers");
-}
-
-// A field of /proc/self/status in kB.
-double statusKb(const char* field)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(field)) return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toDouble();
-    return 0;
-}
-
-// Starts the peak resident size afresh from the current one.
-void resetPeak()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly)) f.write("5");
 }
 
 void BM_VoucherPages(benchmark::State& state)

@@ -27,6 +27,7 @@
 #include "shell/Dialogs.h"
 #include "shell/Fonts.h"
 #include "shell/Services.h"
+#include "shell/WorkProgress.h"
 #include "store/Store.h"
 
 const PartyListTraits& PartyListTraits::of(PartyKind kind)
@@ -445,7 +446,10 @@ void TPartyListForm::importActionExecute()
         const QString path = FileChooser::current().openFileName(this, windowTitle(), dataFolder(),
                                                                  QStringLiteral("Excel File (*.xls *.xlsx)"));
         if (path.isEmpty()) return;
-        TTavExcel excel(path);
+        WorkProgress reading(this, msg(partyListKeys::Reading, "讀取活頁簿中..."));
+        TTavExcel excel(path, {.sheets = 1, .columns = kPartyWorkbookColumns, .progress = reading.callback()});
+        reading.finish();
+        if (reading.stopped()) return; // stopped by the user: nothing read, nothing stored
         excel.SetVisible(false);
         if (!QFileInfo::exists(path)) {
             showInfo(msg(partyListKeys::ReadFailed, "無法讀取活頁簿 ") + path + QStringLiteral(": ") +

@@ -53,6 +53,7 @@ inline constexpr QLatin1String AccountGone("ACCOUNT"); // the kind's account is 
 inline constexpr QLatin1String ExportFailed("EXPORT_FAIL");
 inline constexpr QLatin1String ReadFailed("READ_FAIL");
 inline constexpr QLatin1String NoFile("NO_FILE");
+inline constexpr QLatin1String Reading("READING"); // the progress of reading a large workbook
 } // namespace partyListKeys
 
 class TPartyListForm : public TSForm {
