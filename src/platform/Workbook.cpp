@@ -56,7 +56,7 @@ bool readXlsWorkbook(const QString& path, Workbook& out, const WorkbookReading& 
                 if (cell.isEmpty() && !x.text.isEmpty()) cell = WorkbookCell::fromText(x.text);
                 sheet.setCell(c, r, cell);
             }
-        book.sheets.append(sheet);
+        book.sheets.append(std::move(sheet));
     }
     out = std::move(book);
     return true;

@@ -787,20 +787,35 @@ void PartyScreensTest::importWorkbook()
                                              "超過活頁簿一個部分的上限 536,870,912 位元組")}));
     QCOMPARE(PartyFixture::partyCount(kind), 3);
 
-    // A large workbook: its read shows its progress over the list, then its rows are stored.
+    // A large workbook: its read, then its check and store show their progress over the list. Stopped,
+    // nothing is stored; else every row is.
     const auto is = inlineCell;
     QVERIFY(writeFileBytes(f.path(QStringLiteral("large.xlsx")),
                            paddedXlsx("<row>" + is("編號") + is("名稱") + "</row><row>" + is("L1") + is("大一") +
                                           "</row><row>" + is("L2") + is("大二") + "</row>",
                                       workbookLimits::progressFromBytes)));
+    {
+        ProgressWatch progress;
+        progress.onShow = [](QProgressDialog* dialog) {
+            if (dialog->labelText() == QStringLiteral("匯入資料中..."))
+                dialog->findChild<QPushButton*>(QStringLiteral("stopButton"))->click();
+        };
+        f.dialogs.asked.clear();
+        f.files.answers << f.path(QStringLiteral("large.xlsx"));
+        press(&list, Qt::Key_F6);
+        QCOMPARE(f.dialogs.texts(), QStringList{QStringLiteral("匯入已停止. 沒有資料輸入.")});
+        QCOMPARE(progress.shown.size(), 2);
+        QCOMPARE(PartyFixture::partyCount(kind), 3);
+    }
     ProgressWatch progress;
+    QStringList texts;
+    progress.onShow = [&](QProgressDialog* dialog) { texts << dialog->labelText(); };
     f.dialogs.asked.clear();
     f.files.answers << f.path(QStringLiteral("large.xlsx"));
     press(&list, Qt::Key_F6);
     QCOMPARE(f.dialogs.texts(), QStringList{QStringLiteral("2資料已成功由") + f.path(QStringLiteral("large.xlsx")) +
                                             QStringLiteral("輸入.")});
-    QCOMPARE(progress.shown.size(), 1);
-    QCOMPARE(progress.text, QStringLiteral("讀取活頁簿中..."));
+    QCOMPARE(texts, (QStringList{QStringLiteral("讀取活頁簿中..."), QStringLiteral("匯入資料中...")}));
     QCOMPARE(progress.owner, &list);
     QCOMPARE(PartyFixture::partyCount(kind), 5);
     QCOMPARE(column(*list.grid, 2), (QStringList{"C1", "1001", "X2", "L1", "L2"}));

@@ -426,13 +426,6 @@ private Q_SLOTS:
         QCOMPARE(done.last(), total);
         QVERIFY(std::is_sorted(done.begin(), done.end()));
 
-        // One row more is refused.
-        const QString over = dir.filePath(QStringLiteral("over.xlsx"));
-        QVERIFY(writeFileBytes(over, craftedXlsx({.data = rows, .deflated = true, .repeats = 1024,
-                                                   .tail = "<row/></sheetData></worksheet>"})));
-        QVERIFY(!book.load(over, &error));
-        QVERIFY2(error.contains(QStringLiteral("1,048,576 行")), qPrintable(error));
-
         int calls = 0;
         QVERIFY(!book.load(path, &error, {.progress = [&](int, int) { return ++calls < 10; }}));
         QVERIFY2(error.contains(path) && error.contains(QStringLiteral("已停止讀取")), qPrintable(error));

@@ -112,7 +112,7 @@ bool readImportSheet(const QString& path, WorkbookSheet& sheet, QString* error,
 {
     Workbook book;
     if (!book.load(path, error, {.sheets = 1, .columns = 6, .progress = progress})) return false;
-    sheet = book.sheets.isEmpty() ? WorkbookSheet() : book.sheets.first();
+    sheet = book.sheets.isEmpty() ? WorkbookSheet() : std::move(book.sheets.first());
     return true;
 }
 
