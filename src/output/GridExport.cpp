@@ -271,10 +271,12 @@ GridExportResult exportTable(const ReportTable& table, const QString& path, cons
     return writeReportTable(exportLayout(table, options), *format, gridExportTargetPath(path), options.sheetName);
 }
 
-bool loadTableFromWorkbook(const QString& path, ReportTable& table, QString* error)
+bool loadTableFromWorkbook(const QString& path, ReportTable& table, QString* error, const WorkbookReading& reading)
 {
     Workbook book;
-    if (!book.load(path, error)) return false;
+    WorkbookReading first = reading;
+    first.sheets = 1;
+    if (!book.load(path, error, first)) return false;
     const WorkbookSheet& sheet = book.sheets.first();
     const int rows = sheet.rowCount();
     const int cols = sheet.colCount();

@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "platform/ReportTable.h"
+#include "platform/Workbook.h"
 
 enum class GridExportFormat { Xlsx, Csv, Html, Doc };
 
@@ -64,5 +65,6 @@ GridExportResult exportTable(const ReportTable& table, const QString& path,
 // Reads the first sheet of a workbook (.xlsx or .xls, told apart by the content) into the table:
 // the table gets the sheet's used rows and columns (from A1) and every cell as text. On failure (a
 // file that is not a readable workbook, or a used range of more than five million cells) the table
-// is left unchanged and `error` says why.
-bool loadTableFromWorkbook(const QString& path, ReportTable& table, QString* error = nullptr);
+// is left unchanged and `error` says why. `reading` bounds the columns read and hears of a long read.
+bool loadTableFromWorkbook(const QString& path, ReportTable& table, QString* error = nullptr,
+                           const WorkbookReading& reading = {});

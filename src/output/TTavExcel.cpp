@@ -4,7 +4,9 @@
 
 #include <QFileInfo>
 
-TTavExcel::TTavExcel(const QString& name)
+TTavExcel::TTavExcel(const QString& name) : TTavExcel(name, WorkbookReading()) {}
+
+TTavExcel::TTavExcel(const QString& name, const WorkbookReading& reading) : m_reading(reading)
 {
     connected = false;
     opened = false;
@@ -27,7 +29,7 @@ void TTavExcel::OpenWorkbook()
     m_openError.clear();
     Workbook book;
     QString error;
-    if (!fileName.isEmpty() && book.load(fileName, &error)) {
+    if (!fileName.isEmpty() && book.load(fileName, &error, m_reading)) {
         m_book = std::move(book);
         m_activeSheet = 0;
         opened = true;

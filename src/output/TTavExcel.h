@@ -21,6 +21,9 @@
 class TTavExcel {
 public:
     explicit TTavExcel(const QString& fileName);
+    // Opens fileName reading only what `reading` asks (the first sheets and columns), telling a long
+    // read's progress.
+    TTavExcel(const QString& fileName, const WorkbookReading& reading);
     ~TTavExcel();
     TTavExcel(const TTavExcel&) = delete;
     TTavExcel& operator=(const TTavExcel&) = delete;
@@ -65,6 +68,8 @@ public:
 
 private:
     const WorkbookSheet* activeSheet() const;
+
+    WorkbookReading m_reading;
 
     Workbook m_book;
     int m_activeSheet = 0;

@@ -59,7 +59,7 @@ PartyImportProblem PartyImport::account(oid_t* account) const
     return problem;
 }
 
-PartyImportPlan PartyImport::check(const WorkbookSheet& sheet) const
+PartyImportPlan PartyImport::check(const WorkbookSheet& sheet, const std::function<bool(int, int)>& progress) const
 {
     PartyImportPlan plan;
     oid_t account = 0;
@@ -67,7 +67,14 @@ PartyImportPlan PartyImport::check(const WorkbookSheet& sheet) const
     if (!plan.ok()) return plan;
     const PartyRules rules(m_kind);
     QHash<QString, int> seen; // id -> the sheet row that holds it first
+    const int rows = sheet.rowCount();
     for (int r = 1;; ++r) {
+        if (progress && !progress(r, rows)) {
+            plan.problem.kind = PartyImportProblem::Stopped;
+            plan.problem.row = r + 1;
+            plan.rows.clear();
+            return plan;
+        }
         const QString id = sheet.text(0, r);
         if (id.trimmed().isEmpty()) break;
         QStringList cells;
@@ -101,8 +108,8 @@ PartyImportPlan PartyImport::check(const WorkbookSheet& sheet) const
     return plan;
 }
 
-int PartyImport::store(const PartyImportPlan& plan) const
+int PartyImport::store(const PartyImportPlan& plan, const std::function<bool(int, int)>& progress) const
 {
     if (!plan.ok()) return 0;
-    return PartyRules(m_kind).insertImported(plan.rows);
+    return PartyRules(m_kind).insertImported(plan.rows, progress);
 }

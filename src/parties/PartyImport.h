@@ -14,6 +14,8 @@
 
 #include "parties/PartyRecord.h"
 
+#include <functional>
+
 class WorkbookSheet;
 
 // The eleven cells of a party's row, first column first.
@@ -21,7 +23,7 @@ QStringList partyWorkbookCells(const PartyRecord& party);
 constexpr int kPartyWorkbookColumns = 11;
 
 struct PartyImportProblem {
-    enum Kind { None, NoParty, AccountGone, IdOnFile, IdRepeated, BlankName };
+    enum Kind { None, NoParty, AccountGone, IdOnFile, IdRepeated, BlankName, Stopped };
     Kind kind = None;
     int row = 0;      // the sheet row, from 1
     int column = 0;   // the sheet column, from 1 (1 = A)
@@ -41,10 +43,12 @@ public:
 
     // Whether there is a party whose account the imported ones can take (NoParty, AccountGone).
     PartyImportProblem account(oid_t* account = nullptr) const;
-    // The rows of the sheet as parties, or the first problem found.
-    PartyImportPlan check(const WorkbookSheet& sheet) const;
-    // Inserts the plan's rows (all or none); the number inserted.
-    int store(const PartyImportPlan& plan) const;
+    // The rows of the sheet as parties, or the first problem found. `progress` hears of each row
+    // (those read of the sheet's rows); false stops the check as Stopped.
+    PartyImportPlan check(const WorkbookSheet& sheet, const std::function<bool(int done, int total)>& progress = {}) const;
+    // Inserts the plan's rows (all or none); the number inserted, -2 when `progress`, told before
+    // each row, stopped it (nothing stored).
+    int store(const PartyImportPlan& plan, const std::function<bool(int done, int total)>& progress = {}) const;
 
 private:
     PartyKind m_kind;

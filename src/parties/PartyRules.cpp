@@ -58,10 +58,12 @@ PartyRules::Outcome PartyRules::insert(const PartyRecord& party, oid_t* stored)
     return Outcome::Done;
 }
 
-int PartyRules::insertImported(const QVector<PartyRecord>& parties)
+int PartyRules::insertImported(const QVector<PartyRecord>& parties, const std::function<bool(int, int)>& progress)
 {
     dbSavepoint sp;
-    for (const PartyRecord& p : parties) {
+    for (qsizetype i = 0; i < parties.size(); ++i) {
+        const PartyRecord& p = parties[i];
+        if (progress && !progress(int(i), int(parties.size()))) return -2;
         if (idTaken(p.id)) return -1;
         if (m_kind == PartyKind::Customer)
             insertAs<Customer>(p);

@@ -10,6 +10,8 @@
 
 #include "parties/PartyRecord.h"
 
+#include <functional>
+
 class PartyRules {
 public:
     explicit PartyRules(PartyKind kind) : m_kind(kind) {}
@@ -21,9 +23,10 @@ public:
 
     // Stores a new party with the editor's fields; `stored` gets its identity.
     Outcome insert(const PartyRecord& party, oid_t* stored = nullptr);
-    // Stores imported parties, all or none: an id taken (-1) or a store error (raised) undoes every
-    // row. Counters stay. The number stored.
-    int insertImported(const QVector<PartyRecord>& parties);
+    // Stores imported parties, all or none: an id taken (-1), a stop (-2: `progress`, told before each
+    // row, answered false) or a store error (raised) undoes every row. Counters stay. The number stored.
+    int insertImported(const QVector<PartyRecord>& parties,
+                       const std::function<bool(int done, int total)>& progress = {});
     // Writes the editor's fields over party `oid`.
     Outcome update(oid_t oid, const PartyRecord& party);
     Outcome remove(oid_t oid);

@@ -27,6 +27,7 @@
 #include "shell/Dialogs.h"
 #include "shell/Fonts.h"
 #include "shell/Services.h"
+#include "shell/WorkProgress.h"
 #include "store/Store.h"
 
 const PartyListTraits& PartyListTraits::of(PartyKind kind)
@@ -446,7 +447,10 @@ void TPartyListForm::importActionExecute()
         const QString path = FileChooser::current().openFileName(this, windowTitle(), dataFolder(),
                                                                  QStringLiteral("Excel File (*.xls *.xlsx)"));
         if (path.isEmpty()) return;
-        TTavExcel excel(path);
+        WorkProgress reading(this, msg(partyListKeys::Reading, "讀取活頁簿中..."));
+        TTavExcel excel(path, {.sheets = 1, .columns = kPartyWorkbookColumns, .progress = reading.callback()});
+        reading.finish();
+        if (reading.stopped()) return; // stopped by the user: nothing read, nothing stored
         excel.SetVisible(false);
         if (!QFileInfo::exists(path)) {
             showInfo(msg(partyListKeys::ReadFailed, "無法讀取活頁簿 ") + path + QStringLiteral(": ") +
@@ -459,12 +463,22 @@ void TPartyListForm::importActionExecute()
             showInfo(excel.openError(), this);
             return;
         }
-        const PartyImportPlan plan = import.check(excel.Sheet());
+        // Every row is checked, then all are stored or none: a stop at either stores nothing.
+        WorkProgress importing(this, msg(partyListKeys::Importing, "匯入資料中..."));
+        const PartyImportPlan plan = import.check(excel.Sheet(), importing.callback());
         if (!plan.ok()) {
+            importing.finish();
             showInfo(importProblemText(plan.problem), this);
             return;
         }
-        const int stored = import.store(plan);
+        const int stored = import.store(plan, importing.callback());
+        importing.finish();
+        if (stored < 0) {
+            PartyImportProblem stopped;
+            stopped.kind = PartyImportProblem::Stopped;
+            showInfo(importProblemText(stopped), this);
+            return;
+        }
         db.commit();
         Search();
         showInfo(QString::number(stored) + QStringLiteral("資料已成功由") + path + QStringLiteral("輸入."), this);
@@ -490,6 +504,7 @@ QString TPartyListForm::importProblemText(const PartyImportProblem& p)
             .arg(p.firstRow);
     case PartyImportProblem::BlankName:
         return msg(partyListKeys::ImportBlankName, "第 %1 行 %2 欄: 名稱錯誤. 沒有資料輸入.").arg(p.row).arg(column);
+    case PartyImportProblem::Stopped: return msg(partyListKeys::ImportStopped, "匯入已停止. 沒有資料輸入.");
     }
     return QString();
 }

@@ -53,6 +53,9 @@ inline constexpr QLatin1String AccountGone("ACCOUNT"); // the kind's account is 
 inline constexpr QLatin1String ExportFailed("EXPORT_FAIL");
 inline constexpr QLatin1String ReadFailed("READ_FAIL");
 inline constexpr QLatin1String NoFile("NO_FILE");
+inline constexpr QLatin1String Reading("READING");          // the progress of reading a large workbook
+inline constexpr QLatin1String Importing("IMPORTING");      // the progress of checking and storing its rows
+inline constexpr QLatin1String ImportStopped("IMPORT_STOP"); // the import stopped by the user: nothing stored
 } // namespace partyListKeys
 
 class TPartyListForm : public TSForm {

@@ -17,15 +17,17 @@ const QDate kSerialEpoch(1899, 12, 30);
 constexpr qint64 kMsPerDay = 86400000;
 
 // .xls files through the BIFF reader; its dates and times come as text and become date cells.
-bool readXlsWorkbook(const QString& path, Workbook& out, QString* why)
+bool readXlsWorkbook(const QString& path, Workbook& out, const WorkbookReading& reading, QString* why)
 {
     XlsReader reader;
     if (!reader.open(path, why)) return false;
     Workbook book;
-    for (int s = 0; s < reader.sheetCount(); ++s) {
+    const int sheets = reading.sheets > 0 ? qMin(reading.sheets, reader.sheetCount()) : reader.sheetCount();
+    for (int s = 0; s < sheets; ++s) {
         WorkbookSheet sheet(reader.sheetNames().value(s));
+        const int columns = reading.columns > 0 ? qMin(reading.columns, reader.columnCount(s)) : reader.columnCount(s);
         for (int r = 0; r < reader.rowCount(s); ++r)
-            for (int c = 0; c < reader.columnCount(s); ++c) {
+            for (int c = 0; c < columns; ++c) {
                 const XlsCell& x = reader.cell(s, r, c);
                 WorkbookCell cell;
                 switch (x.type) {
@@ -54,7 +56,7 @@ bool readXlsWorkbook(const QString& path, Workbook& out, QString* why)
                 if (cell.isEmpty() && !x.text.isEmpty()) cell = WorkbookCell::fromText(x.text);
                 sheet.setCell(c, r, cell);
             }
-        book.sheets.append(sheet);
+        book.sheets.append(std::move(sheet));
     }
     out = std::move(book);
     return true;
@@ -376,7 +378,7 @@ Workbook::Format Workbook::detectFormat(const QString& path)
     return Format::Unknown;
 }
 
-bool Workbook::load(const QString& path, QString* error)
+bool Workbook::load(const QString& path, QString* error, const WorkbookReading& reading)
 {
     auto fail = [&](const QString& why) {
         if (error) *error = QStringLiteral("無法讀取活頁簿 %1: %2").arg(path, why);
@@ -389,11 +391,11 @@ bool Workbook::load(const QString& path, QString* error)
     QString why;
     switch (detectFormat(path)) {
     case Format::Xlsx:
-        if (!readXlsxWorkbook(path, read, &why)) return fail(why);
+        if (!readXlsxWorkbook(path, read, reading, &why)) return fail(why);
         break;
     case Format::Xls:
         // The .xls reader's reason already names the workbook.
-        if (!readXlsWorkbook(path, read, &why)) {
+        if (!readXlsWorkbook(path, read, reading, &why)) {
             if (error) *error = why;
             return false;
         }

@@ -7,6 +7,10 @@
 //   - Workbook::save writes an .xlsx (through XlsxWriter), to a temporary name beside the target
 //     that is then renamed over it, so a failed save keeps the old file.
 // A file that is not a workbook, or is damaged, gives false and a readable error, never a crash.
+// A file from elsewhere is read within bounded memory and time: an .xlsx part is read as a stream,
+// checked against its declared size before it is unpacked and stopped where it unpacks past it or past
+// `maxPartBytes`, no text or tag longer than a cell's 32,767 characters, no sheet past Excel's own
+// 1,048,576 rows and 16,384 columns; the refusal names the workbook, the part and the limit.
 
 #include <QDateTime>
 #include <QMap>
@@ -88,6 +92,25 @@ private:
     QVector<int> m_colWidths;
 };
 
+// Excel's own limits, and the reader's bound of one unpacked part of an .xlsx package.
+namespace workbookLimits {
+inline constexpr int maxRows = 1048576;
+inline constexpr int maxColumns = 16384;
+inline constexpr int maxCellCharacters = 32767;
+inline constexpr qint64 maxPartBytes = qint64(512) << 20;
+// The reader tells its progress (WorkbookReading::progress) for parts of at least this many bytes.
+inline constexpr qint64 progressFromBytes = qint64(4) << 20;
+} // namespace workbookLimits
+
+// What a caller reads of a workbook and how it hears of a long read.
+struct WorkbookReading {
+    int sheets = 0;  // the first so many sheets; 0: every sheet
+    int columns = 0; // the cells of the first so many columns (from A); 0: every column
+    // Kilobytes read of the kilobytes to read, called only when the parts to read are large
+    // (`progressFromBytes`); false stops the read, which then fails saying so.
+    std::function<bool(int done, int total)> progress = {};
+};
+
 class Workbook {
 public:
     enum class Format { Unknown, Xlsx, Xls };
@@ -103,7 +126,7 @@ public:
     static Format detectFormat(const QString& path);
 
     // Replaces the content with the file's. On failure the workbook is unchanged.
-    bool load(const QString& path, QString* error = nullptr);
+    bool load(const QString& path, QString* error = nullptr, const WorkbookReading& reading = {});
     // Writes an .xlsx to exactly `path` (the caller chooses the name); atomic replace.
     bool save(const QString& path, QString* error = nullptr) const;
 };

@@ -8,31 +8,39 @@
 
 namespace {
 
+// Every failure freexl answers, in words. freexl answers some damage inside the workbook stream with
+// the codes of a bad argument or handle (its parser gives up half-way), so those read as damage too.
 QString freexlReason(int code)
 {
     switch (code) {
-    case FREEXL_FILE_NOT_FOUND: return QStringLiteral("檔案不存在");
-    case FREEXL_INSUFFICIENT_MEMORY: return QStringLiteral("記憶體不足");
+    case FREEXL_FILE_NOT_FOUND: return QStringLiteral("檔案不存在或無法開啟");
+    case FREEXL_INSUFFICIENT_MEMORY: return QStringLiteral("記憶體不足, 無法讀取 (活頁簿可能已損壞)");
     case FREEXL_INVALID_CFBF_HEADER:
-    case FREEXL_CFBF_INVALID_SIGNATURE:
-    case FREEXL_CFBF_INVALID_SECTOR_SIZE: return QStringLiteral("不是 Excel 97-2003 活頁簿");
+    case FREEXL_CFBF_INVALID_SIGNATURE: return QStringLiteral("不是 Excel 97-2003 (.xls) 活頁簿");
     case FREEXL_CFBF_READ_ERROR:
-    case FREEXL_CFBF_SEEK_ERROR:
+    case FREEXL_CFBF_SEEK_ERROR: return QStringLiteral("檔案不完整 (在中途截斷), 無法讀取");
+    case FREEXL_CFBF_INVALID_SECTOR_SIZE: return QStringLiteral("檔案結構的磁區大小不支援, 檔案可能已損壞");
     case FREEXL_CFBF_EMPTY_FAT_CHAIN:
     case FREEXL_CFBF_ILLEGAL_FAT_ENTRY:
     case FREEXL_INVALID_MINI_STREAM:
     case FREEXL_CFBF_ILLEGAL_MINI_FAT_ENTRY: return QStringLiteral("檔案結構已損壞");
+    case FREEXL_BIFF_WORKBOOK_NOT_FOUND:
+        return QStringLiteral("檔案中沒有活頁簿內容 (可能是受密碼保護的活頁簿或其他 Office 文件)");
+    case FREEXL_BIFF_ILLEGAL_SHEET_INDEX:
+    case FREEXL_BIFF_UNSELECTED_SHEET: return QStringLiteral("活頁簿的工作表已損壞, 無法讀取");
+    case FREEXL_INVALID_CHARACTER:
+    case FREEXL_UNSUPPORTED_CHARSET: return QStringLiteral("活頁簿的文字使用不支援的字元集");
+    case FREEXL_CRAFTED_FILE: return QStringLiteral("檔案嚴重損壞 (內容互相矛盾), 不予讀取");
     case FREEXL_BIFF_INVALID_BOF:
     case FREEXL_BIFF_INVALID_SST:
     case FREEXL_BIFF_ILLEGAL_SST_INDEX:
-    case FREEXL_BIFF_WORKBOOK_NOT_FOUND:
-    case FREEXL_BIFF_ILLEGAL_SHEET_INDEX:
     case FREEXL_ILLEGAL_CELL_ROW_COL:
-    case FREEXL_ILLEGAL_RK_VALUE: return QStringLiteral("活頁簿內容已損壞");
-    case FREEXL_INVALID_CHARACTER:
-    case FREEXL_UNSUPPORTED_CHARSET: return QStringLiteral("活頁簿的文字使用不支援的字元集");
-    case FREEXL_CRAFTED_FILE: return QStringLiteral("檔案嚴重損壞");
-    default: return QStringLiteral("錯誤 %1").arg(code);
+    case FREEXL_ILLEGAL_RK_VALUE:
+    case FREEXL_NULL_HANDLE:
+    case FREEXL_INVALID_HANDLE:
+    case FREEXL_NULL_ARGUMENT:
+    case FREEXL_INVALID_INFO_ARG:
+    default: return QStringLiteral("活頁簿內容已損壞, 無法讀取");
     }
 }
 

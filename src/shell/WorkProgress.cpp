@@ -10,8 +10,18 @@ constexpr int paintEveryMs = 40;
 } // namespace
 
 WorkProgress::WorkProgress(QWidget* owner, const QString& label, int total, bool stoppable)
+    : m_owner(owner), m_label(label), m_stoppable(stoppable)
 {
-    m_dialog = new QProgressDialog(label, QString(), 0, qMax(total, 0), owner);
+    show(total);
+}
+
+WorkProgress::WorkProgress(QWidget* owner, const QString& label) : m_owner(owner), m_label(label), m_waiting(true) {}
+
+void WorkProgress::show(int total)
+{
+    m_waiting = false;
+    QWidget* owner = m_owner;
+    m_dialog = new QProgressDialog(m_label, QString(), 0, qMax(total, 0), owner);
     m_dialog->setObjectName(QStringLiteral("workProgress"));
     if (owner) m_dialog->setWindowTitle(owner->window()->windowTitle());
     // Every other window waits: a key or a click meant for them goes to the dialog instead.
@@ -19,7 +29,7 @@ WorkProgress::WorkProgress(QWidget* owner, const QString& label, int total, bool
     m_dialog->setAutoReset(false);
     m_dialog->setAutoClose(false);
     m_dialog->setMinimumDuration(0);
-    if (stoppable) {
+    if (m_stoppable) {
         auto* stop = new QPushButton(QStringLiteral("停止 Esc"), m_dialog);
         stop->setObjectName(QStringLiteral("stopButton"));
         m_dialog->setCancelButton(stop); // also binds Esc
@@ -38,11 +48,13 @@ WorkProgress::~WorkProgress() { finish(); }
 
 void WorkProgress::setTotal(int total)
 {
+    if (m_waiting) show(total);
     if (m_dialog) m_dialog->setMaximum(qMax(total, 0));
 }
 
 bool WorkProgress::step(int done)
 {
+    if (m_waiting) show(0);
     if (m_stopped || !m_dialog) return !m_stopped;
     const int total = m_dialog->maximum();
     // The last step always shows: the bar ends full.
@@ -63,6 +75,7 @@ void WorkProgress::paint()
 
 void WorkProgress::finish()
 {
+    m_waiting = false;
     if (!m_dialog) return;
     m_dialog->hide();
     delete m_dialog.data();
@@ -71,7 +84,7 @@ void WorkProgress::finish()
 std::function<bool(int, int)> WorkProgress::callback()
 {
     return [this](int done, int total) {
-        if (m_dialog && m_dialog->maximum() != total) setTotal(total);
+        if (m_waiting || (m_dialog && m_dialog->maximum() != total)) setTotal(total);
         return step(done);
     };
 }

@@ -12,6 +12,8 @@
 //     }
 //
 // Work below a rule or a device takes `progress.callback()`, which also answers false once stopped.
+// Work that learns only as it goes whether it is long (a workbook's read, which tells its progress
+// only for large parts) takes a progress made without a total: its dialog shows at the first step.
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -26,6 +28,8 @@ class WorkProgress {
 public:
     // `total` 0 shows a busy bar until setTotal. A work that cannot be stopped shows no button.
     WorkProgress(QWidget* owner, const QString& label, int total, bool stoppable = true);
+    // Shown at the first step or setTotal, not before: nothing shows for work that never tells one.
+    WorkProgress(QWidget* owner, const QString& label);
     ~WorkProgress();
     WorkProgress(const WorkProgress&) = delete;
     WorkProgress& operator=(const WorkProgress&) = delete;
@@ -44,8 +48,13 @@ public:
     QProgressDialog* dialog() const;
 
 private:
+    void show(int total);
     void paint();
 
+    QPointer<QWidget> m_owner;
+    QString m_label;
+    bool m_stoppable = true;
+    bool m_waiting = false; // made without a total and not shown yet
     QPointer<QProgressDialog> m_dialog;
     QElapsedTimer m_sincePaint;
     bool m_stopped = false;

@@ -443,6 +443,17 @@ void PartyRulesTest::importStoresAllOrNothing()
     PartyFixture::addParty(kind, cat, QStringLiteral("N2"), QStringLiteral("搶先"));
     QCOMPARE(PartyRules(kind).insertImported(plan.rows), -1);
     QCOMPARE(PartyFixture::partyCount(kind), 2);
+    // Stopped half-way, by the check or the store, nothing is stored.
+    db.rollback();
+    int told = 0;
+    const auto stopAtSecond = [&](int, int) { return ++told < 2; };
+    QCOMPARE(import.check(sheetOf({{"", ""}, {"N1", "新一"}, {"N2", "新二"}}), stopAtSecond).problem.kind,
+             PartyImportProblem::Stopped);
+    plan = import.check(sheetOf({{"", ""}, {"N1", "新一"}, {"N2", "新二"}}));
+    told = 0;
+    QCOMPARE(import.store(plan, stopAtSecond), -2);
+    QCOMPARE(told, 2);
+    QCOMPARE(PartyFixture::partyCount(kind), 1);
 }
 
 QTEST_GUILESS_MAIN(PartyRulesTest)

@@ -14,8 +14,10 @@
 #include <functional>
 
 #include "BiffWriter.h"
+#include "HandWrittenXlsx.h"
 #include "PageChecks.h"
 #include "PartyFixture.h"
+#include "ProgressWatch.h"
 #include "TestFiles.h"
 #include "DrawnTexts.h"
 #include "TestMainWindow.h"
@@ -763,6 +765,60 @@ void PartyScreensTest::importWorkbook()
     QCOMPARE(f.dialogs.texts(), QStringList{QStringLiteral("無法讀取活頁簿 ") + f.path(QStringLiteral("bad.xlsx")) +
                                             QStringLiteral(": 不是 Excel 活頁簿 (.xlsx 或 .xls)")});
     QCOMPARE(PartyFixture::partyCount(kind), 3);
+
+    // A damaged .xls and a sheet that unpacks to a gigabyte: each refused in words naming the file and
+    // the cause or the limit, nothing stored.
+    QByteArray damaged = xls.fileBytes();
+    damaged[1024] = char(damaged[1024] ^ 0xFF);
+    QVERIFY(writeFileBytes(f.path(QStringLiteral("damaged.xls")), damaged));
+    const QByteArray row = QByteArray("<row r=\"2\"><c r=\"A2\"><v>1</v></c></row>").repeated(25000);
+    QVERIFY(writeFileBytes(f.path(QStringLiteral("gigabyte.xlsx")),
+                           craftedXlsx({.data = row, .deflated = true,
+                                        .repeats = quint32((qint64(1) << 30) / row.size())})));
+    f.dialogs.asked.clear();
+    f.files.answers << f.path(QStringLiteral("damaged.xls")) << f.path(QStringLiteral("gigabyte.xlsx"));
+    press(&list, Qt::Key_F6);
+    press(&list, Qt::Key_F6);
+    QCOMPARE(f.dialogs.texts(),
+             (QStringList{QStringLiteral("無法讀取活頁簿 ") + f.path(QStringLiteral("damaged.xls")) +
+                              QStringLiteral(": 活頁簿內容已損壞, 無法讀取"),
+                          QStringLiteral("無法讀取活頁簿 ") + f.path(QStringLiteral("gigabyte.xlsx")) +
+                              QStringLiteral(": xl/worksheets/sheet1.xml 解開後有 1,073,475,112 位元組, "
+                                             "超過活頁簿一個部分的上限 536,870,912 位元組")}));
+    QCOMPARE(PartyFixture::partyCount(kind), 3);
+
+    // A large workbook: its read, then its check and store show their progress over the list. Stopped,
+    // nothing is stored; else every row is.
+    const auto is = inlineCell;
+    QVERIFY(writeFileBytes(f.path(QStringLiteral("large.xlsx")),
+                           paddedXlsx("<row>" + is("編號") + is("名稱") + "</row><row>" + is("L1") + is("大一") +
+                                          "</row><row>" + is("L2") + is("大二") + "</row>",
+                                      workbookLimits::progressFromBytes)));
+    {
+        ProgressWatch progress;
+        progress.onShow = [](QProgressDialog* dialog) {
+            if (dialog->labelText() == QStringLiteral("匯入資料中..."))
+                dialog->findChild<QPushButton*>(QStringLiteral("stopButton"))->click();
+        };
+        f.dialogs.asked.clear();
+        f.files.answers << f.path(QStringLiteral("large.xlsx"));
+        press(&list, Qt::Key_F6);
+        QCOMPARE(f.dialogs.texts(), QStringList{QStringLiteral("匯入已停止. 沒有資料輸入.")});
+        QCOMPARE(progress.shown.size(), 2);
+        QCOMPARE(PartyFixture::partyCount(kind), 3);
+    }
+    ProgressWatch progress;
+    QStringList texts;
+    progress.onShow = [&](QProgressDialog* dialog) { texts << dialog->labelText(); };
+    f.dialogs.asked.clear();
+    f.files.answers << f.path(QStringLiteral("large.xlsx"));
+    press(&list, Qt::Key_F6);
+    QCOMPARE(f.dialogs.texts(), QStringList{QStringLiteral("2資料已成功由") + f.path(QStringLiteral("large.xlsx")) +
+                                            QStringLiteral("輸入.")});
+    QCOMPARE(texts, (QStringList{QStringLiteral("讀取活頁簿中..."), QStringLiteral("匯入資料中...")}));
+    QCOMPARE(progress.owner, &list);
+    QCOMPARE(PartyFixture::partyCount(kind), 5);
+    QCOMPARE(column(*list.grid, 2), (QStringList{"C1", "1001", "X2", "L1", "L2"}));
 }
 
 void PartyScreensTest::exportReadsBackIntoAnotherCompany()

@@ -329,6 +329,120 @@ private Q_SLOTS:
         QCOMPARE(book.sheetNames(), QStringList{QStringLiteral("kept")});
     }
 
+    // Files made to exhaust a reader: each refused naming the workbook, the part and the limit or
+    // cause, the workbook unchanged. None is unpacked past its limit (the benchmark bench_workbook
+    // reports the time and memory each refusal takes).
+    void craftedWorkbooksAreRefusedNamingTheLimit_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("said");
+        const QByteArray sameRow = QByteArray("<row r=\"2\"><c r=\"A2\"><v>1</v></c></row>").repeated(25000);
+        const ZipPart gigabyte{.data = sameRow, .deflated = true, .repeats = quint32((qint64(1) << 30) / sameRow.size())};
+        QTest::newRow("a sheet that unpacks to a gigabyte")
+            << craftedXlsx(gigabyte) << QStringList{"xl/worksheets/sheet1.xml", "536,870,912 位元組"};
+        ZipPart lying = gigabyte;
+        lying.declaredSize = 1 << 20;
+        QTest::newRow("a sheet that unpacks past the size it declares")
+            << craftedXlsx(lying) << QStringList{"xl/worksheets/sheet1.xml", "超過它記錄的 1,048,576 位元組"};
+        const QByteArray stringHead = "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><si><t>";
+        QTest::newRow("one shared string of 100 MB")
+            << craftedXlsx({.data = "<row><c t=\"s\"><v>0</v></c></row>"},
+                           {.name = "s", .data = QByteArray(1 << 20, 'x'), .deflated = true, .repeats = 100,
+                            .head = stringHead, .tail = "</t></si></sst>"})
+            << QStringList{"xl/sharedStrings.xml", "32,767 個字元"};
+        QTest::newRow("a shared string of 32,768 characters in short runs")
+            << craftedXlsx({.data = "<row><c t=\"s\"><v>0</v></c></row>"},
+                           {.name = "s", .data = "<r><t>" + QByteArray(4096, 'y') + "</t></r>", .repeats = 8,
+                            .head = stringHead.left(stringHead.size() - 3), .tail = "</si></sst>"})
+            << QStringList{"xl/sharedStrings.xml", "32,767 個字元"};
+        QTest::newRow("an inline string of 32,768 characters")
+            << storedZip(minimalXlsxParts("<row><c t=\"inlineStr\"><is><t>" + QByteArray(32768, 'z') +
+                                          "</t></is></c></row>"))
+            << QStringList{"xl/worksheets/sheet1.xml", "32,767 個字元"};
+        QTest::newRow("a tag of 1 MB")
+            << storedZip(minimalXlsxParts("<row><c r=\"A1\" x=\"" + QByteArray(1 << 20, 'a') + "\"><v>1</v></c></row>"))
+            << QStringList{"xl/worksheets/sheet1.xml", "32,767 個字元"};
+        QTest::newRow("a row past Excel's last")
+            << storedZip(minimalXlsxParts("<row r=\"1048577\"><c><v>1</v></c></row>"))
+            << QStringList{"工作表 Sheet1", "1,048,576 行 x 16,384 欄"};
+        QTest::newRow("a cell past Excel's last column")
+            << storedZip(minimalXlsxParts("<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>"))
+            << QStringList{"工作表 Sheet1", "1,048,576 行 x 16,384 欄"};
+        QTest::newRow("cells counted past Excel's last column")
+            << storedZip(minimalXlsxParts("<row>" + QByteArray("<c><v>1</v></c>").repeated(16385) + "</row>"))
+            << QStringList{"工作表 Sheet1", "1,048,576 行 x 16,384 欄"};
+        // Where the sheet's packed bytes start: after the name in its local header.
+        const auto sheetData = [](const QByteArray& zip) {
+            for (qsizetype i = zip.indexOf("xl/worksheets/sheet1.xml"); i >= 0; i = zip.indexOf("xl/worksheets/sheet1.xml", i + 1))
+                if (i >= 30 && zip.mid(i - 30, 4) == QByteArray("PK\x03\x04", 4)) return i + 24;
+            return qsizetype(-1);
+        };
+        QByteArray damaged = craftedXlsx({.data = sameRow, .deflated = true, .repeats = 4});
+        const qsizetype at = sheetData(damaged) + 200;
+        for (qsizetype i = at; i < at + 64; ++i) damaged[i] = char(damaged[i] ^ 0x5a);
+        QTest::newRow("a sheet whose packed bytes are damaged") << damaged << QStringList{"xl/worksheets/sheet1.xml", "損壞"};
+        const QByteArray whole = craftedXlsx({.data = sameRow, .deflated = true, .repeats = 4});
+        QByteArray cut = whole.left(sheetData(whole) + 100);
+        cut += whole.mid(whole.indexOf(QByteArray("PK\x01\x02", 4))); // the directory kept, the part cut short
+        QTest::newRow("a sheet cut short") << cut << QStringList{"損壞"};
+    }
+    void craftedWorkbooksAreRefusedNamingTheLimit()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, said);
+        const QString path = dir.filePath(QStringLiteral("crafted.xlsx"));
+        QVERIFY(writeFileBytes(path, bytes));
+        Workbook book = Workbook::withOneSheet(QStringLiteral("kept"));
+        QString error;
+        QVERIFY(!book.load(path, &error));
+        QVERIFY2(error.startsWith(QStringLiteral("無法讀取活頁簿 ") + path + QStringLiteral(": ")), qPrintable(error));
+        for (const QString& words : said) QVERIFY2(error.contains(words), qPrintable(error));
+        QCOMPARE(book.sheetNames(), QStringList{QStringLiteral("kept")});
+    }
+
+    // A sheet of Excel's last row reads whole, telling its progress as it goes; a stopped read fails
+    // saying so and leaves the workbook as it was. Only the columns asked for are kept.
+    void aSheetOfExcelsLastRowReadsWithProgress()
+    {
+        const QByteArray rows = QByteArray("<row><c><v>7</v></c><c t=\"inlineStr\"><is><t>x</t></is></c></row>").repeated(1024);
+        const QString path = dir.filePath(QStringLiteral("million.xlsx"));
+        QVERIFY(writeFileBytes(path, craftedXlsx({.data = rows, .deflated = true, .repeats = 1024})));
+        QList<int> done;
+        int total = 0;
+        Workbook book;
+        QString error;
+        QVERIFY2(book.load(path, &error, {.columns = 1, .progress = [&](int d, int t) {
+                                              done << d;
+                                              total = t;
+                                              return true;
+                                          }}),
+                 qPrintable(error));
+        QCOMPARE(book.sheets[0].rowCount(), workbookLimits::maxRows);
+        QCOMPARE(book.sheets[0].colCount(), 1);
+        QCOMPARE(book.sheets[0].text(0, workbookLimits::maxRows - 1), QStringLiteral("7"));
+        QVERIFY(total >= rows.size()); // in kilobytes, of 1,024 copies of `rows`
+        QVERIFY2(done.size() > 100, qPrintable(QString::number(done.size())));
+        QCOMPARE(done.first(), 0);
+        QCOMPARE(done.last(), total);
+        QVERIFY(std::is_sorted(done.begin(), done.end()));
+
+        int calls = 0;
+        QVERIFY(!book.load(path, &error, {.progress = [&](int, int) { return ++calls < 10; }}));
+        QVERIFY2(error.contains(path) && error.contains(QStringLiteral("已停止讀取")), qPrintable(error));
+        QCOMPARE(calls, 10);
+        QCOMPARE(book.sheets[0].colCount(), 1); // as read before
+
+        // A small workbook tells nothing.
+        calls = 0;
+        const QString small = dir.filePath(QStringLiteral("small.xlsx"));
+        QVERIFY(sample().save(small));
+        QVERIFY(book.load(small, &error, {.progress = [&](int, int) {
+                                                                                   ++calls;
+                                                                                   return true;
+                                                                               }}));
+        QCOMPARE(calls, 0);
+    }
+
     void missingFileAndFolderAreErrors()
     {
         Workbook book;

@@ -1,4 +1,5 @@
 #include "BiffWriter.h"
+#include "TestFiles.h"
 #include "platform/XlsReader.h"
 
 #include <QTemporaryDir>
@@ -81,6 +82,42 @@ private Q_SLOTS:
         QCOMPARE(r.sheetCount(), 0);
         QVERIFY2(error.contains(QStringLiteral("broken.xls")), qPrintable(error));
         QVERIFY_THROWS_EXCEPTION(XlsError, XlsReader::load(path));
+    }
+
+    // Each failure freexl answers, produced by damaging one byte (or cutting the file), said in words
+    // naming the file: never a bare code.
+    void everyFailureIsSaidInWords_data()
+    {
+        QTest::addColumn<int>("flipAt"); // -1: the file cut after 700 bytes
+        QTest::addColumn<QString>("words");
+        QTest::newRow("cut short") << -1 << "檔案不完整";
+        QTest::newRow("signature") << 0 << "不是 Excel 97-2003 (.xls) 活頁簿";
+        QTest::newRow("sector size") << 30 << "磁區大小不支援";
+        QTest::newRow("allocation table") << 519 << "檔案結構已損壞";
+        QTest::newRow("mini stream") << 64 << "檔案結構已損壞";
+        QTest::newRow("workbook stream (freexl's null handle)") << 1024 << "活頁簿內容已損壞";
+        QTest::newRow("workbook record (freexl's null argument)") << 1052 << "活頁簿內容已損壞";
+        QTest::newRow("text") << 5184 << "不支援的字元集";
+        QTest::newRow("no workbook stream") << 5248 << "檔案中沒有活頁簿內容";
+    }
+    void everyFailureIsSaidInWords()
+    {
+        QFETCH(int, flipAt);
+        QFETCH(QString, words);
+        BiffWriter w;
+        w.addSheet(QStringLiteral("S"));
+        for (int r = 0; r < 50; ++r) w.setText(0, r, 0, QStringLiteral("text %1").arg(r));
+        QByteArray bytes = w.fileBytes();
+        if (flipAt < 0) bytes.truncate(700);
+        else bytes[flipAt] = char(bytes[flipAt] ^ 0xFF);
+        const QString path = dir.filePath(QStringLiteral("damaged.xls"));
+        QVERIFY(writeFileBytes(path, bytes));
+        XlsReader r;
+        QString error;
+        QVERIFY(!r.open(path, &error));
+        QCOMPARE(error, QStringLiteral("無法讀取活頁簿 %1: %2").arg(path, error.mid(error.indexOf(QStringLiteral(": ")) + 2)));
+        QVERIFY2(error.contains(words), qPrintable(error));
+        QVERIFY2(!error.contains(QRegularExpression(QStringLiteral("[:\\s]-\\d|錯誤"))), qPrintable(error));
     }
 
     void farCellsAreCheap()

@@ -18,12 +18,16 @@ struct ProgressWatch : QObject {
     int maximum = -1;
     std::function<void(QProgressDialog* dialog, int value)> onValue;
     std::function<void(QProgressDialog* dialog)> onShow;
+    QList<QObject*> live; // the dialogs shown and not freed yet
 
     ProgressWatch() { qApp->installEventFilter(this); }
     bool eventFilter(QObject* o, QEvent* e) override
     {
         auto* dialog = qobject_cast<QProgressDialog*>(o);
-        if (e->type() == QEvent::Show && dialog && !shown.contains(dialog)) {
+        // A dialog made where an earlier one was freed is another dialog: only live ones are known.
+        if (e->type() == QEvent::Show && dialog && !live.contains(dialog)) {
+            live << dialog;
+            connect(dialog, &QObject::destroyed, this, [this, dialog] { live.removeOne(dialog); });
             shown << dialog;
             text = dialog->labelText();
             owner = dialog->parentWidget();

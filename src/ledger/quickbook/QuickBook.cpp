@@ -39,6 +39,7 @@ const std::vector<std::pair<QString, QString>>& quickBookMessages()
         {quickBookKeys::InsertRowAt, QStringLiteral("在第")},
         {quickBookKeys::DeleteRowAt, QStringLiteral("刪除在第")},
         {quickBookKeys::ImportFail, QStringLiteral("表格保持不變.")},
+        {quickBookKeys::Reading, QStringLiteral("讀取活頁簿中...")},
     };
     return messages;
 }

@@ -130,6 +130,7 @@ inline constexpr QLatin1String FileExists("28");          // the export's file e
 inline constexpr QLatin1String InsertRowAt("29");         // the head of "insert a row at ..."
 inline constexpr QLatin1String DeleteRowAt("30");         // the head of "delete the row at ..."
 inline constexpr QLatin1String ImportFail("IMPORT_FAIL"); // after the reason a workbook is not read: the grid stays
+inline constexpr QLatin1String Reading("IMPORT_READING");  // the progress of reading a large workbook
 } // namespace quickBookKeys
 
 // The quick book's messages, (key, default text) in the order the form registers them.

@@ -29,6 +29,7 @@
 #include "shell/Dialogs.h"
 #include "shell/Fonts.h"
 #include "shell/Services.h"
+#include "shell/WorkProgress.h"
 
 using namespace lumora;
 
@@ -465,11 +466,14 @@ void TQuickForm::ImportButtonClick()
     if (path.isEmpty()) return;
     ReportTable sheet;
     QString error;
-    if (!loadTableFromWorkbook(path, sheet, &error)) {
+    WorkProgress reading(this, msg(quickBookKeys::Reading));
+    if (!loadTableFromWorkbook(path, sheet, &error, {.columns = quickColumns, .progress = reading.callback()})) {
+        reading.finish();
         // The reader's reason names the workbook and why; the screen adds what became of the grid.
-        showInfo(error + QLatin1Char('\n') + msg(quickBookKeys::ImportFail), this);
+        if (!reading.stopped()) showInfo(error + QLatin1Char('\n') + msg(quickBookKeys::ImportFail), this);
         return;
     }
+    reading.finish();
     // The workbook's first row is its caption row: the grid keeps its own.
     QuickRows r(size_t(qMax(2, sheet.rowCount())));
     for (int i = 1; i < sheet.rowCount(); ++i)

@@ -26,7 +26,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
-#include <QScopeGuard>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -83,6 +82,9 @@ const QList<QPair<QLatin1String, const char*>> kMessages = {
     {voucherImportKeys::NotADate, "第 %1 行: A 欄不是日期: "},
     {voucherImportKeys::ErrorCell, "第 %1 行: %2 欄是錯誤值, 沒有可匯入的內容: "},
     {voucherImportKeys::FixAndRetry, "那行後的資料無法匯入, 請修改後重新匯入."},
+    {voucherImportKeys::Reading, "讀取活頁簿中..."},
+    {voucherImportKeys::Importing, "匯入傳票中..."},
+    {voucherImportKeys::Stopped, "匯入已停止: 第 %1 行起的資料沒有匯入, 之前匯入的傳票已儲存."},
 };
 
 const QVector<int> kListWidths{85, 90, 400, 100};
@@ -551,26 +553,35 @@ void TGeneralLedgerListForm::ImportButtonClick()
     if (path.isEmpty()) return;
     WorkbookSheet sheet;
     QString error;
-    if (!readImportSheet(path, sheet, &error)) {
-        showInfo(error, this);
-        return;
+    {
+        WorkProgress reading(this, msg(voucherImportKeys::Reading, "讀取活頁簿中..."));
+        if (!readImportSheet(path, sheet, &error, reading.callback())) {
+            reading.finish();
+            if (!reading.stopped()) showInfo(error, this); // a read the user stopped imported nothing
+            return;
+        }
     }
     VoucherImportResult result;
     {
         // Every voucher takes the time of day at which the import started.
         const QString timeText = Clock::current().now().toString(QStringLiteral("HH:mm"));
         db.commit();
-        ProgressBar1->setRange(0, qMax(1, sheet.rowCount()));
-        ProgressBar1->show();
-        const auto hide = qScopeGuard([this] { ProgressBar1->hide(); });
-        result = runVoucherImport(sheet, [&](const ImportVoucher& v, const QDate& date) {
-            ProgressBar1->setValue(v.endRow);
-            const lumora::VoucherSaveResult saved = postImportVoucher(v, date, timeText);
-            if (!saved.stored && !saved.refusal.key.isEmpty())
-                showInfo(lumora::VoucherPosting::message(saved.refusal), this);
-            return saved.stored;
-        }, [] { db.commit(); }, [] { db.rollback(); });
+        // Each voucher is committed as it is stored, so a stop loses nothing.
+        WorkProgress importing(this, msg(voucherImportKeys::Importing, "匯入傳票中..."));
+        result = runVoucherImport(
+            sheet,
+            [&](const ImportVoucher& v, const QDate& date) {
+                const lumora::VoucherSaveResult saved = postImportVoucher(v, date, timeText);
+                if (!saved.stored && !saved.refusal.key.isEmpty())
+                    showInfo(lumora::VoucherPosting::message(saved.refusal), this);
+                return saved.stored;
+            },
+            [] { db.commit(); }, [] { db.rollback(); }, importing.callback());
     }
+    if (result.stop == VoucherImportResult::Stopped)
+        showInfo(msg(voucherImportKeys::Stopped, "匯入已停止: 第 %1 行起的資料沒有匯入, 之前匯入的傳票已儲存.")
+                     .arg(result.row),
+                 this);
     if (result.stop == VoucherImportResult::Refused)
         showInfo(msg(voucherImportKeys::RowProblem, "匯入到以下行數出問題, 那行後的資料無法匯入, 請修改後重新匯入: ") +
                      QString::number(result.row),

@@ -107,18 +107,20 @@ lumora::VoucherSaveResult postImportVoucher(const ImportVoucher& voucher, const 
     return lumora::VoucherSaver::save(draft);
 }
 
-bool readImportSheet(const QString& path, WorkbookSheet& sheet, QString* error)
+bool readImportSheet(const QString& path, WorkbookSheet& sheet, QString* error,
+                     const std::function<bool(int, int)>& progress)
 {
     Workbook book;
-    if (!book.load(path, error)) return false;
-    sheet = book.sheets.isEmpty() ? WorkbookSheet() : book.sheets.first();
+    if (!book.load(path, error, {.sheets = 1, .columns = 6, .progress = progress})) return false;
+    sheet = book.sheets.isEmpty() ? WorkbookSheet() : std::move(book.sheets.first());
     return true;
 }
 
 VoucherImportResult runVoucherImport(const WorkbookSheet& sheet,
                                      const std::function<bool(const ImportVoucher&, const QDate&)>& save,
                                      const std::function<void()>& commitAtEdge,
-                                     const std::function<void()>& rollbackAtEdge)
+                                     const std::function<void()>& rollbackAtEdge,
+                                     const std::function<bool(int, int)>& progress)
 {
     VoucherImportResult result;
     const QVector<ImportVoucher> vouchers = groupImportRows(sheet);
@@ -129,6 +131,11 @@ VoucherImportResult runVoucherImport(const WorkbookSheet& sheet,
         return result;
     }
     for (const ImportVoucher& v : vouchers) {
+        if (progress && !progress(result.saved, int(vouchers.size()))) {
+            result.stop = VoucherImportResult::Stopped;
+            result.row = v.startRow + 1;
+            return result;
+        }
         const ImportProblem problem = readProblem(v);
         if (problem.kind != ImportProblem::None) {
             rollbackAtEdge();

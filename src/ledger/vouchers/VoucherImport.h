@@ -31,6 +31,9 @@ inline constexpr QLatin1String NoStartDate("59");             // a voucher's fir
 inline constexpr QLatin1String NotADate("60");                // a voucher's date is no date
 inline constexpr QLatin1String ErrorCell("61");               // a cell holds an error value
 inline constexpr QLatin1String FixAndRetry("62");             // the tail of a problem: mend and import again
+inline constexpr QLatin1String Reading("63");                 // the progress of reading the workbook
+inline constexpr QLatin1String Importing("64");               // the progress of storing its vouchers
+inline constexpr QLatin1String Stopped("65");                 // the import stopped by the user: what stays stored
 inline constexpr QLatin1String LoginNotBig5("ONLINE_BIG5");   // the login holds characters the server cannot take
 inline constexpr QLatin1String CommitFailed("ONLINE_COMMIT"); // the server took an invoice the books could not store
 } // namespace voucherImportKeys
@@ -80,11 +83,13 @@ std::optional<QDate> dateFromText(const QString& text);
 // the ledger's next number, dated `date` at `timeText` ("HH:MM"). Never commits.
 lumora::VoucherSaveResult postImportVoucher(const ImportVoucher& voucher, const QDate& date, const QString& timeText);
 
-// Reads the workbook (.xlsx or .xls by content) and gives its first sheet.
-bool readImportSheet(const QString& path, WorkbookSheet& sheet, QString* error);
+// Reads the workbook (.xlsx or .xls by content) and gives the columns the import reads (A to F) of its
+// first sheet; a large workbook tells its progress (see WorkbookReading), which may stop the read.
+bool readImportSheet(const QString& path, WorkbookSheet& sheet, QString* error,
+                     const std::function<bool(int done, int total)>& progress = {});
 
 struct VoucherImportResult {
-    enum Stop { Completed, Refused, Unreadable, NothingFound };
+    enum Stop { Completed, Refused, Unreadable, NothingFound, Stopped };
     Stop stop = Completed;
     int saved = 0;
     // Refused: the first row after the refused voucher's lines (its last line's sheet row number);
@@ -97,8 +102,11 @@ struct VoucherImportResult {
 // then `commitAtEdge` (the screen's commit); a refused voucher is rolled back (`rollbackAtEdge`) and ends the run, and so does a voucher
 // whose date is no date or whose cells hold an error value (before it is handed to save). A failure
 // raised by save or the commit is rolled back and passed on. A sheet without any voucher row stops as
-// NothingFound, naming the first row it could not use.
+// NothingFound, naming the first row it could not use. `progress` hears of each voucher before it is
+// stored (those done of all found); false stops the run there as Stopped, every voucher before it
+// stored and committed.
 VoucherImportResult runVoucherImport(const WorkbookSheet& sheet,
                                      const std::function<bool(const ImportVoucher&, const QDate&)>& save,
                                      const std::function<void()>& commitAtEdge,
-                                     const std::function<void()>& rollbackAtEdge);
+                                     const std::function<void()>& rollbackAtEdge,
+                                     const std::function<bool(int done, int total)>& progress = {});

@@ -14,8 +14,11 @@
 #include "CompanyFixture.h"
 #include "DrawnTexts.h"
 #include "GridEditor.h"
+#include "HandWrittenXlsx.h"
 #include "PageChecks.h"
+#include "ProgressWatch.h"
 #include "RecordBuilders.h"
+#include "TestFiles.h"
 #include "WhenModal.h"
 #include "ledger/quickbook/TQuickForm.h"
 #include "ledger/vouchers/ColumnWidths.h"
@@ -36,6 +39,7 @@ private Q_SLOTS:
     void typePrintTransferSave();
     void takesTheNumbersF3Offers();
     void badWorkbooks();
+    void largeWorkbookShowsProgress();
     void closingKeepsWidths();
     void figuresReadWhole();
     void typedAmounts_data();
@@ -230,6 +234,52 @@ void TQuickFormTest::badWorkbooks()
     QCOMPARE(form.grid->rowCount(), 2);
     QCOMPARE(form.grid->cell(0, 0), QStringLiteral("帳戶編號"));
     QCOMPARE(form.grid->cell(0, 1), QString());
+
+    // A sheet that unpacks to a gigabyte: refused before it is unpacked, naming the file, the part and
+    // the limit; the grid as it was.
+    form.setRows({{}, QuickRow{"6100", "租金", "2024/03/05", "", "1", "", ""}});
+    const QByteArray row = QByteArray("<row r=\"2\"><c r=\"A2\"><v>1</v></c></row>").repeated(25000);
+    const QString gigabyte = f.dir.filePath(QStringLiteral("gigabyte.xlsx"));
+    QVERIFY(writeFileBytes(gigabyte, craftedXlsx({.data = row, .deflated = true,
+                                                   .repeats = quint32((qint64(1) << 30) / row.size())})));
+    f.dialogs.asked.clear();
+    files.answers << gigabyte;
+    form.ImportButton->click();
+    QCOMPARE(f.dialogs.texts(), QStringList{QStringLiteral("無法讀取活頁簿 ") + gigabyte +
+                                            QStringLiteral(": xl/worksheets/sheet1.xml 解開後有 1,073,475,112 位元組, "
+                                                           "超過活頁簿一個部分的上限 536,870,912 位元組\n表格保持不變.")});
+    QCOMPARE(form.grid->cell(0, 1), QStringLiteral("6100"));
+    form.reject();
+}
+
+// A large workbook's read shows its progress over the form; its rows come in whole.
+void TQuickFormTest::largeWorkbookShowsProgress()
+{
+    CompanyFixture f({.scriptedDialogs = true});
+    ScriptedFileChooser files;
+    ScopedService<FileChooser> useFiles(&files);
+    const auto is = inlineCell;
+    const QString path = f.dir.filePath(QStringLiteral("large.xlsx"));
+    QVERIFY(writeFileBytes(
+        path, paddedXlsx("<row>" + is("帳戶編號") + "</row><row>" + is("6100") + is("租金") + is("2024/03/05") +
+                             is("三月") + "<c><v>1500</v></c></row><row>" + is("6200") + is("水電") + is("2024/03/06") +
+                             "<c/><c/><c><v>20</v></c><c><v>999</v></c><c><v>77</v></c></row>",
+                         workbookLimits::progressFromBytes)));
+    TQuickForm form;
+    form.FillAccountTabs();
+    ProgressWatch progress;
+    files.answers << path;
+    form.ImportButton->click();
+    QCOMPARE(f.dialogs.texts(), QStringList());
+    QCOMPARE(progress.shown.size(), 1);
+    QCOMPARE(progress.text, QStringLiteral("讀取活頁簿中..."));
+    QCOMPARE(progress.owner, &form);
+    QCOMPARE(progress.values.last(), progress.maximum);
+    QCOMPARE(form.grid->rowCount(), 3);
+    QCOMPARE(form.grid->cell(qCode, 1), QStringLiteral("6100"));
+    QCOMPARE(form.grid->cell(qDesc, 1), QStringLiteral("三月"));
+    QCOMPARE(form.grid->cell(qCode, 2), QStringLiteral("6200"));
+    QCOMPARE(form.grid->cell(qIn, 2), QStringLiteral("20"));
     form.reject();
 }
 

@@ -21,6 +21,7 @@
 #include "WhenModal.h"
 #include "BiffWriter.h"
 #include "HandWrittenXlsx.h"
+#include "TestFiles.h"
 #include "SheetRows.h"
 #include "CompanyFixture.h"
 #include "ledger/accounts/ChartOfAccounts.h"
@@ -121,6 +122,8 @@ private Q_SLOTS:
     void importTheSameVoucherFromEachWriter();
     void importSaysWhyItReadNoVoucher_data();
     void importSaysWhyItReadNoVoucher();
+    void importOfALargeWorkbookShowsProgressAndStopsLosingNothing();
+    void importRefusesACraftedWorkbook();
     void voucherFormPrintsItsVoucher();
 };
 
@@ -774,6 +777,89 @@ void TGeneralLedgerListFormTest::importSaysWhyItReadNoVoucher()
     QCOMPARE(f.dialogs.texts(ScriptedDialogs::Kind::Info), messages);
     db.rollback();
     QCOMPARE(voucherCount(), 4 + imported);
+}
+
+// A workbook of `vouchers` balanced two-line vouchers (remarks "匯1", "匯2", ...) after its caption row,
+// its sheet padded with empty rows past the size from which a read tells its progress.
+static QByteArray largeVoucherWorkbook(int vouchers)
+{
+    const auto is = inlineCell;
+    QByteArray rows = "<row>" + is("日期") + is("備註") + is("帳戶") + is("摘要") + is("借") + is("貸") + "</row>";
+    for (int i = 1; i <= vouchers; ++i)
+        rows += "<row>" + is("2024/03/10") + is("匯" + QByteArray::number(i)) + is("1210") + "<c/><c><v>" +
+                QByteArray::number(i) + "</v></c></row><row><c/><c/>" + is("4100") + "<c/><c/><c><v>" +
+                QByteArray::number(i) + "</v></c></row>";
+    return paddedXlsx(rows, workbookLimits::progressFromBytes);
+}
+
+void TGeneralLedgerListFormTest::importOfALargeWorkbookShowsProgressAndStopsLosingNothing()
+{
+    ListFixture f;
+    const QString path = f.dir.filePath(QStringLiteral("large.xlsx"));
+    QVERIFY(writeFileBytes(path, largeVoucherWorkbook(300)));
+    ScriptedFileChooser chooser;
+    ScopedService<FileChooser> useChooser(&chooser);
+    TGeneralLedgerListForm list;
+    const int before = voucherCount();
+
+    // The read and the import each show their progress over the list; stopped while the vouchers
+    // are stored, every voucher stored so far stays, committed, and the message says where it stopped.
+    int stored = 0;
+    {
+        ProgressWatch progress;
+        QStringList texts;
+        progress.onShow = [&](QProgressDialog* dialog) { texts << dialog->labelText(); };
+        progress.onValue = [&](QProgressDialog* dialog, int value) {
+            if (dialog->labelText() == QStringLiteral("匯入傳票中...") && value > 0)
+                dialog->findChild<QPushButton*>(QStringLiteral("stopButton"))->click();
+        };
+        chooser.answers << path;
+        list.ImportButton->click();
+        QCOMPARE(texts, (QStringList{QStringLiteral("讀取活頁簿中..."), QStringLiteral("匯入傳票中...")}));
+        QCOMPARE(progress.owner, &list);
+        const QStringList infos = f.dialogs.texts(ScriptedDialogs::Kind::Info);
+        QCOMPARE(infos.size(), 2);
+        stored = infos.last().mid(infos.last().lastIndexOf(QLatin1Char(' ')) + 1).toInt();
+        QVERIFY2(stored > 0 && stored < 300, qPrintable(infos.join('|')));
+        QCOMPARE(infos.first(), QStringLiteral("匯入已停止: 第 %1 行起的資料沒有匯入, 之前匯入的傳票已儲存.").arg(2 + 2 * stored));
+        QCOMPARE(infos.last(), QStringLiteral("成功匯入傳票數量 %1").arg(stored));
+        db.rollback(); // what was committed stays
+        QCOMPARE(voucherCount(), before + stored);
+        const auto last = storedVoucher(ledgerSettings().generalLedger - 1);
+        QCOMPARE(last.header.remark, QStringLiteral("匯%1").arg(stored));
+    }
+
+    // Not stopped, the whole sheet is imported.
+    ProgressWatch again;
+    f.dialogs.asked.clear();
+    chooser.answers << path;
+    list.ImportButton->click();
+    QCOMPARE(f.dialogs.texts(ScriptedDialogs::Kind::Info), QStringList{QStringLiteral("成功匯入傳票數量 300")});
+    QCOMPARE(again.shown.size(), 2);
+    QCOMPARE(voucherCount(), before + stored + 300);
+}
+
+void TGeneralLedgerListFormTest::importRefusesACraftedWorkbook()
+{
+    ListFixture f;
+    // A sheet that unpacks to a gigabyte from a file of a few megabytes: refused before it is unpacked,
+    // naming the file, the part and the limit; nothing stored.
+    const QByteArray row = QByteArray("<row r=\"2\"><c r=\"A2\"><v>1</v></c></row>").repeated(25000);
+    const QString path = f.dir.filePath(QStringLiteral("gigabyte.xlsx"));
+    QVERIFY(writeFileBytes(path, craftedXlsx({.data = row, .deflated = true,
+                                              .repeats = quint32((qint64(1) << 30) / row.size())})));
+    ScriptedFileChooser chooser;
+    ScopedService<FileChooser> useChooser(&chooser);
+    chooser.answers << path;
+    TGeneralLedgerListForm list;
+    const int before = voucherCount();
+    list.ImportButton->click();
+    QCOMPARE(f.dialogs.texts(),
+             QStringList{QStringLiteral("無法讀取活頁簿 ") + path +
+                         QStringLiteral(": xl/worksheets/sheet1.xml 解開後有 1,073,475,112 位元組, 超過活頁簿一個部分的上限 "
+                                        "536,870,912 位元組")});
+    db.rollback();
+    QCOMPARE(voucherCount(), before);
 }
 
 void TGeneralLedgerListFormTest::voucherFormPrintsItsVoucher()
