@@ -3,7 +3,6 @@
 #include <csignal>
 #include <cstdio>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -1012,16 +1011,9 @@ private slots:
         insert(g);
         db.commit();
         QCOMPARE(told, 2);
-        struct rlimit before {};
-        QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
-        const auto ignored = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit small = before;
-        small.rlim_cur = rlim_t(QFileInfo(fx->path()).size());
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
         QString why;
-        const dbLogFold failed = db.foldLog(&why);
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &before), 0);
-        std::signal(SIGXFSZ, ignored);
+        dbLogFold failed = dbLogFold::Folded;
+        withFileSizeLimit(quint64(QFileInfo(fx->path()).size()), [&] { failed = db.foldLog(&why); });
         QCOMPARE(failed, dbLogFold::Failed);
         QVERIFY(!why.isEmpty());
         QVERIFY(db.logUnfolded());
