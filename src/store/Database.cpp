@@ -947,7 +947,27 @@ dbLogFold dbDatabase::foldLog(QString* error)
     }
     if (copied < logged) return dbLogFold::NotNow;
     unfolded_ = false;
+    if (logged > 0) restartLog();
     return dbLogFold::Folded;
+}
+
+void dbDatabase::restartLog()
+{
+    // A log folded whole is written again from its start by the next commit, which then syncs the log's
+    // new header before its own pages: one sync more for the save that follows a fold. The restart is
+    // made here instead, while the program is idle, by a commit that writes the first page as it is (the
+    // user version set to itself): the log then holds that one page, which the file already holds but
+    // for its change counter, and the next save's commit syncs once. Nothing is lost when it fails.
+    sqlite3_stmt* st = nullptr;
+    int version = 0;
+    if (sqlite3_prepare_v2(handle_, "PRAGMA user_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        version = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    const QByteArray same = "PRAGMA user_version=" + QByteArray::number(version) + "; COMMIT";
+    if (sqlite3_exec(handle_, same.constData(), nullptr, nullptr, nullptr) != SQLITE_OK &&
+        !sqlite3_get_autocommit(handle_))
+        sqlite3_exec(handle_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (sqlite3_get_autocommit(handle_)) exec("BEGIN");
 }
 
 void dbDatabase::foldClosedFile(const QString& path)

@@ -151,6 +151,7 @@ public:
 protected:
     bool openFile(const QString& path, int waitLockTimeoutMsec);
     void walMode();                  // raises when the file cannot use a write-ahead log
+    void restartLog();               // after a fold: the log begun afresh, so the next commit syncs once
     int runKept(const QString& sql); // one step of a kept statement: SQLITE_OK when done
     void writeArrays(dbTableDescriptor& table, oid_t oid, const void* record, bool replace);
 
