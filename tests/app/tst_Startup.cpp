@@ -642,6 +642,19 @@ private Q_SLOTS:
         QCOMPARE(copiedAlone(), QStringLiteral("1"));
         db.rollback();
         QTRY_COMPARE_WITH_TIMEOUT(copiedAlone(), QStringLiteral("1,2"), 10000);
+
+        // A fold that cannot write the file (it may not grow) is not shown and loses nothing: it is tried
+        // again, and the next save's fold brings everything in.
+        for (int n = 3; n <= 300; ++n)
+            storeVoucher(n, tavixTDateTime(2024, 6, 15, 9, 0, 0), QString(200, u'r'), {{1210, 1.0, QString()}, {4100, -1.0, QString()}});
+        db.commit();
+        withFileSizeLimit(quint64(QFileInfo(file).size()), [&] { QTest::qWait(TMainForm::foldDelayMs + 1000); });
+        QVERIFY(db.logUnfolded());
+        QVERIFY(form->foldTimer->isActive());
+        QCOMPARE(voucherCount(), 300);
+        storeVoucher(301, tavixTDateTime(2024, 6, 15, 10, 0, 0), QStringLiteral("after"), {{1210, 1.0, QString()}, {4100, -1.0, QString()}});
+        db.commit();
+        QTRY_VERIFY_WITH_TIMEOUT(copiedAlone().endsWith(QStringLiteral(",299,300,301")), 10000);
         QVERIFY(dialogs.asked.isEmpty());
     }
 
