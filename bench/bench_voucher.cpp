@@ -1,6 +1,8 @@
 // Saving one voucher (validation, header, lines, the next number and the commit) on a ledger of
 // 100,000 vouchers (LUMORA_BENCH_VOUCHERS scales it), and the same save refused at its last line.
-// BM_RawWalCommit is the floor the save is read against (BenchRawCommit.h).
+// BM_RawWalCommit is the floor the save is read against (BenchRawCommit.h). The program folds the log
+// into the company file when idle after a save: BM_SaveVoucherAfterFold times the save that follows a
+// fold (the log written again from its start), BM_FoldAfterSave the fold of one save itself.
 #include <benchmark/benchmark.h>
 
 #include "BenchCompany.h"
@@ -56,6 +58,32 @@ void BM_SaveVoucherWithCommit(benchmark::State& state)
     state.counters["vouchers"] = voucherCount;
 }
 
+void BM_SaveVoucherAfterFold(benchmark::State& state)
+{
+    openLedger();
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (db.foldLog() == dbLogFold::Failed) benchFailed("the log was not folded");
+        state.ResumeTiming();
+        if (!VoucherSaver::save(draft(nextId++, QStringLiteral("4100"))).stored)
+            benchFailed("a valid voucher was refused");
+        db.commit();
+    }
+}
+
+void BM_FoldAfterSave(benchmark::State& state)
+{
+    openLedger();
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!VoucherSaver::save(draft(nextId++, QStringLiteral("4100"))).stored)
+            benchFailed("a valid voucher was refused");
+        db.commit();
+        state.ResumeTiming();
+        if (db.foldLog() != dbLogFold::Folded) benchFailed("the log was not folded");
+    }
+}
+
 void BM_SaveVoucherRefusedAtLastLine(benchmark::State& state)
 {
     openLedger();
@@ -69,5 +97,7 @@ void BM_RawWalCommit(benchmark::State& state) { runRawWalCommit(state); }
 
 BENCHMARK(BM_RawWalCommit)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SaveVoucherWithCommit)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveVoucherAfterFold)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FoldAfterSave)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SaveVoucherRefusedAtLastLine)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "ledger/accounts/ChartOfAccounts.h"
+#include "platform/AtomicFile.h"
 #include "platform/InstanceGuard.h"
 #include "app/DataUpgrade.h"
 
@@ -36,6 +37,27 @@ DatabaseLocation Startup::locateDatabase(const QString& workingDir)
         }
     }
     return loc;
+}
+
+QStringList Startup::otherBooks(const DatabaseLocation& loc)
+{
+    QStringList found;
+    if (QFileInfo::exists(loc.newPath) || !QFileInfo(loc.dataFolder).isDir()) return found;
+    const QDir data(loc.dataFolder);
+    // Hidden names are the program's own temporaries (".lumora-restore-<name>.tav", ...).
+    for (const QString& name : data.entryList({QStringLiteral("*.tav")}, QDir::Files, QDir::Name)) {
+        QFile file(data.filePath(name));
+        if (file.open(QIODevice::ReadOnly) && file.read(16) == QByteArrayView("SQLite format 3\0", 16))
+            found << file.fileName();
+    }
+    return found;
+}
+
+bool Startup::adoptBooks(const DatabaseLocation& loc, const QString& other, QString* cause)
+{
+    // One file, whole on its own, moves in one rename: the log never travels apart from its file.
+    dbDatabase::foldClosedFile(other);
+    return renameDurably(other, loc.newPath, cause);
 }
 
 AccValue Startup::defaultLedgerSettings(const QDateTime& now)

@@ -1,7 +1,8 @@
 #pragma once
 // The parts of the main window's start-up that need no window: where the
-// company's database file lives (and moving an older file there), the first-run
-// initialisation of a new database, and the ledger-settings row.
+// company's database file lives (and moving an older file there), the books of
+// another name found in the data folder, the first-run initialisation of a new
+// database, and the ledger-settings row.
 
 #include <QDateTime>
 #include <QString>
@@ -27,6 +28,17 @@ public:
     // moved to db/<name>.tav unless that exists. A failed move is ignored; the
     // data folder is never created here.
     static DatabaseLocation locateDatabase(const QString& workingDir);
+
+    // The books of other names in the data folder when it holds none of the company's own name (a company
+    // folder renamed or copied): its "*.tav" files that are databases, the program's hidden temporaries
+    // aside, in name order. Empty when the company's own file or the data folder is missing.
+    static QStringList otherBooks(const DatabaseLocation& loc);
+    // Makes the books at `other` (one of otherBooks) the company's own: their log (or an older version's
+    // journal) is folded in first, so that one file carries them whole, and that file is renamed to the
+    // company's file durably. A kill at any moment leaves the books whole under one of the two names.
+    // Raises dbException when the books cannot be folded (another process holds them, not a database,
+    // not writable); false with the cause in words when the rename fails.
+    static bool adoptBooks(const DatabaseLocation& loc, const QString& other, QString* cause);
 
     // Initialises a database without a settings row: the Config row at the
     // current data version, the built-in chart (only when no account is stored

@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -14,6 +16,9 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstdio>
 
 #include "ledger/vouchers/VoucherPosting.h"
 #include "parties/PartyPosting.h"
@@ -136,12 +141,22 @@ TMainForm::TMainForm(QWidget* owner, const TMainFormOptions& options)
     MessageText(mainKeys::UpgradeFailed, QStringLiteral("資料庫更新失敗, 所有更改已取消, 系統將關閉."));
     MessageText(mainKeys::Failed, QStringLiteral("操作失敗, 所有更改已取消."));
     MessageText(mainKeys::Resetting, QStringLiteral("刪除傳票中..."));
+    MessageText(mainKeys::OtherBooks,
+                QStringLiteral("資料夾內沒有 '%1' 的帳簿, 但有 '%2' 的帳簿:\n%3\n以 '%1' 的名稱開啟這套帳簿嗎? "
+                               "帳簿檔案會改名為 '%4'. 選否則關閉系統, 不建立新帳簿."));
+    MessageText(mainKeys::SeveralBooks, QStringLiteral("資料夾內沒有 '%1' 的帳簿, 但有多套其他帳簿:\n%2\n"
+                                                       "請只留下要以 '%1' 的名稱開啟的一套, 再執行程式. 系統將關閉."));
+    MessageText(mainKeys::NotAdopted, QStringLiteral("帳簿檔案不能改名為 '%1', 系統將關閉."));
 
     exitTimer = new QTimer(this);
     exitTimer->setObjectName(QStringLiteral("exitTimer"));
     exitTimer->setInterval(1);
     exitTimer->setSingleShot(true);
     connect(exitTimer, &QTimer::timeout, this, &TMainForm::exitTimerTimer);
+    foldTimer = new QTimer(this);
+    foldTimer->setObjectName(QStringLiteral("foldTimer"));
+    foldTimer->setSingleShot(true);
+    connect(foldTimer, &QTimer::timeout, this, &TMainForm::foldTimerTimer);
 
     buildActions();
     buildWindow();
@@ -149,7 +164,7 @@ TMainForm::TMainForm(QWidget* owner, const TMainFormOptions& options)
     refreshActions();
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm() { db.setAfterWrite({}); }
 
 QString TMainForm::commandPassword() { return QStringLiteral("clearall"); }
 
@@ -516,6 +531,7 @@ void TMainForm::FormShow()
 
     m_location = Startup::locateDatabase(m_workingDir);
     setDataFolder(m_location.dataFolder);
+    if (!settleOtherBooks()) return;
 
     bool opened = false;
     try {
@@ -580,8 +596,70 @@ void TMainForm::FormShow()
     }
 
     runHook(screens::BuildSheet);
+    // From now on each commit that wrote folds the log into the file a moment later; the first fold
+    // takes what the start wrote and what a killed run left in the log.
+    db.setAfterWrite([this] { foldTimer->start(foldDelayMs); });
+    foldTimer->start(foldDelayMs);
     db.commit();
     runHook(screens::CheckDailyBackup);
+}
+
+bool TMainForm::settleOtherBooks()
+{
+    const QStringList others = Startup::otherBooks(m_location);
+    if (others.isEmpty()) return true;
+    const QString own = QFileInfo(m_location.newPath).fileName();
+    if (others.size() > 1) {
+        // Which of them holds this company's work the program cannot know: it opens none.
+        QStringList found;
+        for (const QString& path : others) {
+            QDateTime written = QFileInfo(path).lastModified();
+            const QFileInfo log(path + QStringLiteral("-wal"));
+            if (log.exists()) written = std::max(written, log.lastModified());
+            found << QDir::toNativeSeparators(path) + QStringLiteral("  (") +
+                         written.toString(QStringLiteral("yyyy/MM/dd HH:mm")) + QLatin1Char(')');
+        }
+        showInfo(registeredText(mainKeys::SeveralBooks).arg(m_location.name, found.join(QLatin1Char('\n'))),
+                 this);
+        refuseStart(StartState::OtherBooksNotOpened);
+        return false;
+    }
+    const QString other = others.first();
+    const QString question = registeredText(mainKeys::OtherBooks)
+                                 .arg(m_location.name, QFileInfo(other).completeBaseName(),
+                                      QDir::toNativeSeparators(other), own);
+    if (!askYesNo(question, this, false)) {
+        refuseStart(StartState::OtherBooksNotOpened);
+        return false;
+    }
+    const QString head = registeredText(mainKeys::NotAdopted).arg(own);
+    try {
+        QString cause;
+        if (Startup::adoptBooks(m_location, other, &cause)) return true;
+        showInfo(head + QLatin1Char('\n') + cause, this);
+    } catch (const std::exception& e) {
+        showInfo(failureMessage(e, failureWordsOf(this), head), this);
+    }
+    refuseStart(StartState::OtherBooksNotOpened);
+    return false;
+}
+
+void TMainForm::foldTimerTimer()
+{
+    // A fold that fails loses nothing (the commits stay in the log) and is tried again; it is no
+    // failure of anything the user did, so it is not shown.
+    QString why;
+    dbLogFold done = dbLogFold::Failed;
+    try {
+        done = db.foldLog(&why);
+    } catch (const std::exception& e) {
+        why = QString::fromUtf8(e.what());
+    }
+    if (done == dbLogFold::NotNow) foldTimer->start(foldDelayMs);
+    if (done == dbLogFold::Failed) {
+        std::fprintf(stderr, "The log was not folded into the company file: %s\n", qPrintable(why));
+        foldTimer->start(foldRetryMs);
+    }
 }
 
 void TMainForm::showFailure(const QString& key, const std::exception& e)

@@ -50,6 +50,9 @@ inline constexpr QLatin1String WrongCommandPassword("10");
 inline constexpr QLatin1String UpgradeFailed("11"); // the data upgrade failed: the program closes
 inline constexpr QLatin1String Failed("12");        // an operation failed and was undone
 inline constexpr QLatin1String Resetting("13");     // the reset's progress
+inline constexpr QLatin1String OtherBooks("14");    // open the books of another name under the folder's name?
+inline constexpr QLatin1String SeveralBooks("15");  // books of several other names: none is opened
+inline constexpr QLatin1String NotAdopted("16");    // the books of another name could not take the folder's name
 } // namespace mainKeys
 
 class TMainForm : public TSForm {
@@ -59,7 +62,15 @@ public:
     ~TMainForm() override;
 
     // How the start-up road ended.
-    enum class StartState { NotStarted, Running, OpenFailed, SecondUser, LoginCancelled, StartFailed };
+    enum class StartState {
+        NotStarted,
+        Running,
+        OpenFailed,
+        SecondUser,
+        LoginCancelled,
+        StartFailed,
+        OtherBooksNotOpened // books of another name in the data folder, not taken: nothing was created
+    };
     StartState startState() const { return m_state; }
     const lumora::DatabaseLocation& location() const { return m_location; }
     int edition() const { return m_edition; }
@@ -87,6 +98,11 @@ public:
         *XiButton9, *XiButton10, *XiButton11, *XiButton12;
     QPlainTextEdit* lang;
     QTimer* exitTimer;
+    // Folds the store's log into the company file a moment after the last commit that wrote, so the
+    // file alone (copied, mailed, synced by date) holds every saved voucher.
+    QTimer* foldTimer;
+    static constexpr int foldDelayMs = 2000;
+    static constexpr int foldRetryMs = 60000; // after a fold that failed
     bool quietClose = false;
 
     QAction *helpAction, *accCatAction, *addGLAction, *glAction, *trialBalanceAction, *bsAction, *plAction,
@@ -99,6 +115,7 @@ public Q_SLOTS:
     // The start-up road; runs once.
     void FormShow();
     void exitTimerTimer();
+    void foldTimerTimer();
 
     void helpActionExecute();
     void accCatActionExecute();
@@ -152,6 +169,7 @@ private:
     void applyEdition();
     void FormResize();
     void refuseStart(StartState state);
+    bool settleOtherBooks();
     bool runLogin(tavixCursor<Config>& config);
     void showCompanyName(const QString& name);
     void runHook(const char* name);

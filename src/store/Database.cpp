@@ -521,15 +521,11 @@ void dbDatabase::checkOpen() const
         throw dbException(dbLockedByOtherProcess, QStringLiteral("Database is locked by another process"));
 }
 
-void dbDatabase::raise(int rc, const QString& context) const
+namespace {
+// The exception of an SQLite result code: the file held by another, a file error, or an SQL error.
+[[noreturn]] void raiseCode(int rc, const QString& msg)
 {
-    const int primary = rc & 0xff;
-    QString msg = context;
-    if (handle_)
-        msg += QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(handle_));
-    else
-        msg += QStringLiteral(": ") + QString::fromUtf8(sqlite3_errstr(rc));
-    switch (primary) {
+    switch (rc & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED: throw dbException(dbLockedByOtherProcess, msg, rc);
     case SQLITE_IOERR:
@@ -543,6 +539,13 @@ void dbDatabase::raise(int rc, const QString& context) const
     case SQLITE_PERM: throw dbException(dbFileError, msg, rc);
     default: throw dbException(dbSqlError, msg, rc);
     }
+}
+} // namespace
+
+void dbDatabase::raise(int rc, const QString& context) const
+{
+    raiseCode(rc, context + QStringLiteral(": ") +
+                      QString::fromUtf8(handle_ ? sqlite3_errmsg(handle_) : sqlite3_errstr(rc)));
 }
 
 void dbDatabase::exec(const char* sql)
@@ -691,6 +694,7 @@ bool dbDatabase::openFile(const QString& path, int waitLockTimeoutMsec)
             // A save's savepoints keep their statement journals in memory, not in temporary files.
             exec("PRAGMA temp_store=MEMORY");
         }
+        unfolded_ = !readOnly_; // the log may hold commits: of this open, or of a run that ended killed
         exec("BEGIN");
         for (dbTableDescriptor* t : registry()) ensureTable(*t); // read-only: only when nothing is missing
         ledgerTotals::ensure(*this);
@@ -901,6 +905,7 @@ int dbDatabase::runKept(const QString& sql)
 void dbDatabase::commit()
 {
     checkOpen();
+    const bool wrote = sqlite3_txn_state(handle_, "main") == SQLITE_TXN_WRITE;
     const int rc = runKept(QStringLiteral("COMMIT"));
     if (rc == SQLITE_OK || sqlite3_get_autocommit(handle_)) ++transactionEnds_;
     if (rc != SQLITE_OK) {
@@ -910,6 +915,84 @@ void dbDatabase::commit()
     pendingTables_.clear();
     const int begun = runKept(QStringLiteral("BEGIN"));
     if (begun != SQLITE_OK) raise(begun, QStringLiteral("BEGIN"));
+    if (wrote) {
+        unfolded_ = true;
+        if (afterWrite_) afterWrite_();
+    }
+}
+
+dbLogFold dbDatabase::foldLog(QString* error)
+{
+    if (!logUnfolded()) return dbLogFold::Nothing;
+    // Never inside a write, nor under a statement still reading: its read would hold the log's frames.
+    if (sqlite3_txn_state(handle_, "main") == SQLITE_TXN_WRITE || !busy_.empty()) return dbLogFold::NotNow;
+    // A checkpoint runs outside any transaction of its connection. The open one has only read (or not
+    // begun): ending it changes nothing, and it is not counted as an end (a savepoint taken in it still
+    // undoes what follows).
+    if (!sqlite3_get_autocommit(handle_) && sqlite3_exec(handle_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        if (sqlite3_get_autocommit(handle_)) sqlite3_exec(handle_, "BEGIN", nullptr, nullptr, nullptr);
+        return dbLogFold::NotNow;
+    }
+    int logged = 0, copied = 0;
+    // Passive: under the exclusive lock no reader holds a frame back, so every frame is copied; the file
+    // is synced after the copy (synchronous=FULL), so what it holds survives a power cut. The log keeps
+    // its size for the next commits, which write it again from its start.
+    const int rc = sqlite3_wal_checkpoint_v2(handle_, "main", SQLITE_CHECKPOINT_PASSIVE, &logged, &copied);
+    const QString why = rc == SQLITE_OK ? QString() : QString::fromUtf8(sqlite3_errmsg(handle_));
+    const int begun = sqlite3_exec(handle_, "BEGIN", nullptr, nullptr, nullptr);
+    if (begun != SQLITE_OK) raise(begun, QStringLiteral("BEGIN"));
+    if (rc != SQLITE_OK) {
+        if (error) *error = why;
+        return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED ? dbLogFold::NotNow : dbLogFold::Failed;
+    }
+    if (copied < logged) return dbLogFold::NotNow;
+    unfolded_ = false;
+    if (logged > 0) restartLog();
+    return dbLogFold::Folded;
+}
+
+void dbDatabase::restartLog()
+{
+    // A log folded whole is written again from its start by the next commit, which then syncs the log's
+    // new header before its own pages: one sync more for the save that follows a fold. The restart is
+    // made here instead, while the program is idle, by a commit that writes the first page as it is (the
+    // user version set to itself): the log then holds that one page, which the file already holds but
+    // for its change counter, and the next save's commit syncs once. Nothing is lost when it fails.
+    sqlite3_stmt* st = nullptr;
+    int version = 0;
+    if (sqlite3_prepare_v2(handle_, "PRAGMA user_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        version = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    const QByteArray same = "PRAGMA user_version=" + QByteArray::number(version) + "; COMMIT";
+    if (sqlite3_exec(handle_, same.constData(), nullptr, nullptr, nullptr) != SQLITE_OK &&
+        !sqlite3_get_autocommit(handle_))
+        sqlite3_exec(handle_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (sqlite3_get_autocommit(handle_)) exec("BEGIN");
+}
+
+void dbDatabase::foldClosedFile(const QString& path)
+{
+    const QString context = QStringLiteral("fold ") + path;
+    if (!QFileInfo(path).isFile()) raiseCode(SQLITE_CANTOPEN, context + QStringLiteral(": no such file"));
+    sqlite3* h = nullptr;
+    int rc = sqlite3_open_v2(sqlitePath(path).constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, vfsName());
+    if (rc == SQLITE_OK) {
+        sqlite3_extended_result_codes(h, 1);
+        sqlite3_busy_timeout(h, 0);
+        // Taken exclusively as the store takes it (no -shm file; another holder makes it busy); the first
+        // read rolls a hot journal back or reads the log, and closing copies the log in and removes it.
+        rc = sqlite3_exec(h,
+                          "PRAGMA locking_mode=EXCLUSIVE; PRAGMA synchronous=FULL; "
+                          "BEGIN; SELECT count(*) FROM sqlite_master; COMMIT",
+                          nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_wal_checkpoint_v2(h, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    }
+    const QString why = QString::fromUtf8(h ? sqlite3_errmsg(h) : sqlite3_errstr(rc));
+    const int closed = sqlite3_close(h);
+    if (rc != SQLITE_OK) raiseCode(rc, context + QStringLiteral(": ") + why);
+    if (closed != SQLITE_OK) raiseCode(SQLITE_IOERR, context + QStringLiteral(": not closed"));
+    if (QFileInfo(path + QStringLiteral("-wal")).size() > 0 || QFileInfo(path + QStringLiteral("-journal")).size() > 0)
+        raiseCode(SQLITE_IOERR, context + QStringLiteral(": its log stays beside it"));
 }
 
 void dbDatabase::rollback()

@@ -4,8 +4,9 @@
 // - A transaction is always open: commit() = COMMIT + BEGIN, rollback() = ROLLBACK + BEGIN. The file
 //   keeps a write-ahead log ("<file>-wal") while open: commit() returns once the log is synced
 //   (synchronous=FULL), so a commit survives a crash or power cut; close() moves the log into the file
-//   and removes it. While the database is open the file alone is not a copy of it: copy with snapshotTo()
-//   (the SQLite backup API), never by copying the file.
+//   and removes it, and foldLog() copies it into the file while open (the program calls it when idle
+//   after a commit, so the file alone soon holds every commit). The program's own copies still go
+//   through snapshotTo() (the SQLite backup API), never by copying the file.
 // - dbSavepoint undoes only the part of a save that it covers (a save that may be refused half-way).
 // - The file is locked exclusively while open: a second process (or a second database object) that opens
 //   the same file gets userCount() == 2 and must close again.
@@ -33,6 +34,10 @@ enum class dbWriteBlock { None, ReadOnlyFile, ReadOnlyFolder, ReadOnlyMedia, Mis
 // What a dbException of a file error means, from the SQLite code it carries (getArgument()).
 enum class dbFailureKind { Other, ReadOnly, CannotOpen, DiskFull, InputOutput, Corrupt, Busy, NoMemory };
 dbFailureKind dbClassifyFailure(const dbException& e);
+
+// What foldLog did: the log copied into the file; nothing there to copy; not now (a write is open or a
+// statement still reads: ask again later); failed (every commit stays in the log).
+enum class dbLogFold { Folded, Nothing, NotNow, Failed };
 
 class dbDatabase {
 public:
@@ -71,6 +76,21 @@ public:
     void commit();
     void rollback();
     void beginTransaction(int lockType = dbSharedLock) { (void)lockType; } // one is always open
+
+    // Copies the commits in the log into the file and syncs the file, so that the file alone (copied,
+    // mailed, synced by date) holds every commit. Only between writes: while the transaction has written
+    // or a statement still reads it does nothing (NotNow); the open transaction, having only read, ends
+    // and begins again. A failure (its reason in `error`) loses nothing: the commits stay in the log, the
+    // next fold or the close copies them. Nothing to do on a closed or read-only database.
+    dbLogFold foldLog(QString* error = nullptr);
+    // Whether commits went to the log since the open or the last fold.
+    bool logUnfolded() const { return handle_ != nullptr && !readOnly_ && unfolded_; }
+    // Called after each commit that wrote (the program folds the log a moment later); none by default.
+    void setAfterWrite(std::function<void()> observer) { afterWrite_ = std::move(observer); }
+    // Brings a closed file to one whole file: its log folded in and removed, a hot journal rolled back.
+    // Raises dbException: dbLockedByOtherProcess when another process holds it, dbFileError when it
+    // cannot be opened or written (not a database, read-only, disk full) or its log stays beside it.
+    static void foldClosedFile(const QString& path);
 
     // Named savepoints (prefer the RAII class dbSavepoint).
     void savepoint(const QString& name);
@@ -131,6 +151,7 @@ public:
 protected:
     bool openFile(const QString& path, int waitLockTimeoutMsec);
     void walMode();                  // raises when the file cannot use a write-ahead log
+    void restartLog();               // after a fold: the log begun afresh, so the next commit syncs once
     int runKept(const QString& sql); // one step of a kept statement: SQLITE_OK when done
     void writeArrays(dbTableDescriptor& table, oid_t oid, const void* record, bool replace);
 
@@ -141,6 +162,8 @@ protected:
     bool lockedByOther_ = false;
     bool createdNew_ = false;
     bool readOnly_ = false;
+    bool unfolded_ = false;                // commits in the log since the open or the last fold
+    std::function<void()> afterWrite_;     // told after each commit that wrote
     std::vector<dbTableDescriptor*> pendingTables_; // created inside a transaction not yet committed
     int savepointSeq_ = 0;
     // Moves on at every end of a transaction but a clean savepoint's own rollback (see dbSavepoint).

@@ -14,12 +14,15 @@
 #include <iostream>
 #include <string>
 
+#include <sqlite3.h>
+
 #include "AppTestSupport.h"
 #include "RecordBuilders.h"
 #include "TestFiles.h"
 #include "ledger/accounts/ChartOfAccounts.h"
 #include "ledger/vouchers/TGeneralLedgerForm.h"
 #include "ledger/vouchers/VoucherPosting.h"
+#include "ledger/vouchers/VoucherSaver.h"
 #include "platform/ProgramTemporary.h"
 #include "reports/ReportFrame.h"
 #include "reports/TCheckLedgerForm.h"
@@ -439,6 +442,221 @@ private Q_SLOTS:
         QCOMPARE(form->companyName->text(), QStringLiteral("a"));
         QVERIFY(!QFile::exists(dir + QStringLiteral("/a.tav")));
         QVERIFY(QFile::exists(dir + QStringLiteral("/b.tav")));
+    }
+
+    // A company folder renamed or copied (also while its books were open: the commits still in the log
+    // beside the file) holds the books of the old name. The start names them and asks; yes renames the
+    // file with its log folded in and opens the old books with their pictures, no ends creating nothing.
+    void booksOfAnotherNameAreAskedFor_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("yes");
+        for (const bool yes : {true, false}) {
+            const char* answer = yes ? ", yes" : ", no";
+            QTest::newRow(QByteArray("renamed").append(answer)) << "renamed" << "Shop 2026" << yes;
+            QTest::newRow(QByteArray("copied").append(answer)) << "copied" << "Shop copy" << yes;
+            QTest::newRow(QByteArray("copied while open").append(answer)) << "open" << "Shop copy" << yes;
+        }
+    }
+    void booksOfAnotherNameAreAskedFor()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, folder);
+        QFETCH(bool, yes);
+        const QString dir = newCompany(QStringLiteral("Shop"));
+        const QString target = QFileInfo(dir).path() + u'/' + folder;
+        const auto copyCompany = [&] {
+            for (const QString& sub : {QStringLiteral("/db"), QStringLiteral("/db/images")}) {
+                QVERIFY(QDir().mkpath(target + sub));
+                for (const QString& name : filesIn(dir + sub))
+                    QVERIFY(QFile::copy(dir + sub + u'/' + name, target + sub + u'/' + name));
+            }
+        };
+        start(dir);
+        storeVoucher(1, tavixTDateTime(2024, 5, 2, 9, 0, 0), QStringLiteral("one"), {{1210, 1.0, QString()}, {4100, -1.0, QString()}});
+        storeVoucher(15, tavixTDateTime(2024, 5, 3, 9, 0, 0), QStringLiteral("fifteen"), {{1210, 15.0, QString()}, {4100, -15.0, QString()}});
+        db.commit();
+        const QString images = dir + QStringLiteral("/db/images");
+        QVERIFY(QDir().mkpath(images));
+        QVERIFY(writeFileBytes(images + QStringLiteral("/1.jpg"), "picture of one"));
+        QVERIFY(writeFileBytes(images + QStringLiteral("/15.jpg"), "picture of fifteen"));
+        if (how == QLatin1String("open")) {
+            copyCompany();
+            QVERIFY(QFileInfo(target + QStringLiteral("/db/Shop.tav-wal")).size() > 0);
+        }
+        db.close();
+        delete form;
+        form = nullptr;
+        if (how == QLatin1String("renamed")) QVERIFY(QDir().rename(dir, target));
+        if (how == QLatin1String("copied")) copyCompany();
+        const QString data = target + QStringLiteral("/db");
+        const QStringList filesBefore = filesIn(data);
+        const QByteArray fileBefore = readFileBytes(data + QStringLiteral("/Shop.tav"));
+
+        dialogs.answer(yes);
+        screens->opened.clear();
+        start(target);
+        const QString question = QStringLiteral("資料夾內沒有 '%1' 的帳簿, 但有 'Shop' 的帳簿:\n%2/Shop.tav\n以 '%1' 的名稱"
+                                                "開啟這套帳簿嗎? 帳簿檔案會改名為 '%1.tav'. 選否則關閉系統, 不建立新帳簿.")
+                                     .arg(folder, data);
+        QCOMPARE(dialogs.texts(), QStringList{question});
+        QCOMPARE(filesIn(data + QStringLiteral("/images")), (QStringList{"1.jpg", "15.jpg"}));
+        if (!yes) {
+            QCOMPARE(int(form->startState()), int(TMainForm::StartState::OtherBooksNotOpened));
+            QVERIFY(!db.isOpen());
+            QCOMPARE(filesIn(data), filesBefore);
+            QCOMPARE(readFileBytes(data + QStringLiteral("/Shop.tav")), fileBefore);
+            QSignalSpy ends(form, &TMainForm::programEnds);
+            QVERIFY(ends.wait(2000));
+            QCOMPARE(dialogs.texts().size(), 1); // no closing question
+            QVERIFY(screens->opened.isEmpty());  // nor a backup
+            return;
+        }
+        QCOMPARE(int(form->startState()), int(TMainForm::StartState::Running));
+        QCOMPARE(db.getFileName(), data + u'/' + folder + QStringLiteral(".tav"));
+        QCOMPARE(filesIn(data), (QStringList{folder + QStringLiteral(".tav"), folder + QStringLiteral(".tav-wal")}));
+        QCOMPARE(voucherCount(), 2);
+        QCOMPARE(storedVoucher(1).header.remark, QStringLiteral("one"));
+        QCOMPARE(form->companyName->text(), QStringLiteral("Shop"));
+        // The next voucher saved keeps the pictures of the others.
+        lumora::VoucherDraft draft;
+        draft.nextNumber = true;
+        draft.date = QDate(2024, 5, 4);
+        draft.timeText = QStringLiteral("10:00");
+        draft.rows = {lumora::VoucherRow{}, lumora::VoucherRow{"1210", "", "", "2.00", ""},
+                      lumora::VoucherRow{"4100", "", "", "", "2.00"}};
+        QVERIFY(lumora::VoucherSaver::save(draft).stored);
+        db.commit();
+        QCOMPARE(voucherCount(), 3);
+        QCOMPARE(filesIn(data + QStringLiteral("/images")), (QStringList{"1.jpg", "15.jpg"}));
+        QCOMPARE(readFileBytes(data + QStringLiteral("/images/1.jpg")), QByteArray("picture of one"));
+        // The next start opens them unasked.
+        db.close();
+        delete form;
+        form = nullptr;
+        start(target);
+        QCOMPARE(dialogs.texts().size(), 1);
+        QCOMPARE(voucherCount(), 3);
+    }
+
+    // Books of several other names: which holds this company's work is not guessed; the start names
+    // them and ends, creating nothing. Files that are no books, and the program's temporaries, are not
+    // taken for books.
+    void severalOtherBooksAreNamedNotOpened()
+    {
+        const QString dir = newCompany(QStringLiteral("Shop 2027"));
+        const QString data = dir + QStringLiteral("/db");
+        writeFile(data + QStringLiteral("/Shop.tav"), QStringLiteral("Shop"), 23, QString(), withLedger);
+        writeFile(data + QStringLiteral("/Shop 2026.tav"), QStringLiteral("Shop"), 23, QString(), withLedger);
+        for (const auto& [name, written] : {std::pair{"Shop.tav", QDateTime(QDate(2025, 12, 31), QTime(17, 2))},
+                                            std::pair{"Shop 2026.tav", QDateTime(QDate(2026, 1, 2), QTime(9, 0))}}) {
+            QFile f(data + u'/' + QLatin1String(name));
+            QVERIFY(f.open(QIODevice::ReadOnly) && f.setFileTime(written, QFileDevice::FileModificationTime));
+        }
+        QVERIFY(writeFileBytes(data + QStringLiteral("/notes.tav"), "not books"));
+        QVERIFY(writeFileBytes(data + QStringLiteral("/.lumora-restore-Shop.tav"), "SQLite format 3"));
+        const QStringList before = filesIn(data);
+        start(dir);
+        QCOMPARE(dialogs.texts(),
+                 QStringList{QStringLiteral("資料夾內沒有 'Shop 2027' 的帳簿, 但有多套其他帳簿:\n"
+                                            "%1/Shop 2026.tav  (2026/01/02 09:00)\n%1/Shop.tav  (2025/12/31 17:02)\n"
+                                            "請只留下要以 'Shop 2027' 的名稱開啟的一套, 再執行程式. 系統將關閉.")
+                                 .arg(data)});
+        QCOMPARE(int(form->startState()), int(TMainForm::StartState::OtherBooksNotOpened));
+        QVERIFY(!db.isOpen());
+        QCOMPARE(filesIn(data), before);
+
+        // With one of them left, that one is asked for; a file that is no books alone is not.
+        cleanup();
+        init();
+        QVERIFY(QFile::remove(data + QStringLiteral("/Shop 2026.tav")));
+        dialogs.answer(true);
+        start(dir);
+        QCOMPARE(dialogs.texts().size(), 1);
+        QVERIFY(dialogs.texts().first().contains(QStringLiteral("但有 'Shop' 的帳簿")));
+        QCOMPARE(int(form->startState()), int(TMainForm::StartState::Running));
+        QCOMPARE(filesIn(data), (QStringList{".lumora-restore-Shop.tav", "Shop 2027.tav", "Shop 2027.tav-wal",
+                                             "notes.tav"}));
+    }
+
+    // The books of another name held by another process are not taken: the start says so and ends.
+    void otherBooksHeldElsewhereAreLeft()
+    {
+        const QString dir = newCompany(QStringLiteral("Shop copy"));
+        const QString file = dir + QStringLiteral("/db/Shop.tav");
+        writeFile(file, QStringLiteral("Shop"), 23, QString(), withLedger);
+        QProcess holder;
+        holder.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold"), file});
+        QVERIFY(holder.waitForReadyRead(10000));
+        QCOMPARE(holder.readLine().trimmed(), QByteArray("ready"));
+        dialogs.answer(true);
+        start(dir);
+        QCOMPARE(dialogs.texts().size(), 2);
+        QCOMPARE(dialogs.texts().last(), QStringLiteral("帳簿檔案不能改名為 'Shop copy.tav', 系統將關閉.\n"
+                                                        "帳簿正被其他程式使用, 請稍後再試."));
+        QCOMPARE(int(form->startState()), int(TMainForm::StartState::OtherBooksNotOpened));
+        QCOMPARE(filesIn(dir + QStringLiteral("/db")), (QStringList{"Shop.tav", "Shop.tav-wal"})); // the holder's
+        holder.closeWriteChannel();
+        QVERIFY(holder.waitForFinished(10000));
+    }
+
+    // While the program runs, the company file alone holds every saved voucher a moment after the save
+    // (the log folded in when idle, never inside an open write): a copy of it opened elsewhere has it.
+    void companyFileAloneHoldsTheSaveSoonAfter()
+    {
+        const QString dir = newCompany(QStringLiteral("Shop"));
+        const QString file = dir + QStringLiteral("/db/Shop.tav");
+        QTemporaryDir elsewhere;
+        // The voucher numbers in a copy of the company file alone, read through SQLite ("" when it does not
+        // open or has no voucher table).
+        const auto copiedAlone = [&] {
+            const QString copy = elsewhere.filePath(QStringLiteral("Shop.tav"));
+            QFile::remove(copy);
+            QStringList numbers;
+            sqlite3* h = nullptr;
+            sqlite3_stmt* ids = nullptr;
+            if (QFile::copy(file, copy) && sqlite3_open(QFile::encodeName(copy).constData(), &h) == SQLITE_OK &&
+                sqlite3_prepare_v2(h, "SELECT id FROM GeneralLedger ORDER BY id", -1, &ids, nullptr) == SQLITE_OK)
+                while (sqlite3_step(ids) == SQLITE_ROW) numbers << QString::number(sqlite3_column_int(ids, 0));
+            sqlite3_finalize(ids);
+            sqlite3_close(h);
+            return numbers.join(u',');
+        };
+        start(dir);
+        QVERIFY(form->foldTimer->isActive());
+        QTRY_VERIFY_WITH_TIMEOUT(!db.logUnfolded(), 10000); // what the start wrote
+        const QDateTime started = QFileInfo(file).lastModified();
+
+        storeVoucher(1, tavixTDateTime(2024, 6, 14, 9, 0, 0), QStringLiteral("one"), {{1210, 1.0, QString()}, {4100, -1.0, QString()}});
+        db.commit();
+        QCOMPARE(copiedAlone(), QString()); // only in the log yet
+        QTRY_COMPARE_WITH_TIMEOUT(copiedAlone(), QStringLiteral("1"), 10000);
+        QVERIFY(QFileInfo(file).lastModified() >= started);
+
+        // A write open when the moment comes: the fold waits for its end.
+        storeVoucher(2, tavixTDateTime(2024, 6, 14, 10, 0, 0), QStringLiteral("two"), {{1210, 2.0, QString()}, {4100, -2.0, QString()}});
+        db.commit();
+        storeVoucher(3, tavixTDateTime(2024, 6, 14, 11, 0, 0), QStringLiteral("three"), {{1210, 3.0, QString()}, {4100, -3.0, QString()}});
+        QTest::qWait(TMainForm::foldDelayMs + 1000);
+        QVERIFY(db.logUnfolded());
+        QCOMPARE(copiedAlone(), QStringLiteral("1"));
+        db.rollback();
+        QTRY_COMPARE_WITH_TIMEOUT(copiedAlone(), QStringLiteral("1,2"), 10000);
+
+        // A fold that cannot write the file (it may not grow) is not shown and loses nothing: it is tried
+        // again, and the next save's fold brings everything in.
+        for (int n = 3; n <= 300; ++n)
+            storeVoucher(n, tavixTDateTime(2024, 6, 15, 9, 0, 0), QString(200, u'r'), {{1210, 1.0, QString()}, {4100, -1.0, QString()}});
+        db.commit();
+        withFileSizeLimit(quint64(QFileInfo(file).size()), [&] { QTest::qWait(TMainForm::foldDelayMs + 1000); });
+        QVERIFY(db.logUnfolded());
+        QVERIFY(form->foldTimer->isActive());
+        QCOMPARE(voucherCount(), 300);
+        storeVoucher(301, tavixTDateTime(2024, 6, 15, 10, 0, 0), QStringLiteral("after"), {{1210, 1.0, QString()}, {4100, -1.0, QString()}});
+        db.commit();
+        QTRY_VERIFY_WITH_TIMEOUT(copiedAlone().endsWith(QStringLiteral(",299,300,301")), 10000);
+        QVERIFY(dialogs.asked.isEmpty());
     }
 
     void refusedStartsEndThroughTheExitTimer_data()

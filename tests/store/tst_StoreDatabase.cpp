@@ -163,6 +163,17 @@ int childMain(const QString& role, const QString& path)
         c.update();
         ::raise(SIGKILL);
     }
+    if (role == QLatin1String("--hold-until-closed")) {
+        // Holds the file until its input closes.
+        if (!db.open(QStringLiteral("Shop"), path) || db.userCount() != 1) return 1;
+        std::printf("ready\n");
+        std::fflush(stdout);
+        char line[16];
+        while (std::fgets(line, sizeof line, stdin)) {
+        }
+        db.close();
+        return 0;
+    }
     if (role == QLatin1String("--kill-after-commit")) {
         // Killed the moment a commit returns.
         if (!db.open(QStringLiteral("Shop"), path)) return 1;
@@ -935,6 +946,88 @@ private slots:
         }
     }
 
+    // While the database is open, the file alone (copied elsewhere) holds a commit only once the log is
+    // folded into it. A fold waits while a write is open, ends a transaction that only read (a savepoint
+    // taken in it still undoes what follows), and one that cannot write the file (it may not grow) loses
+    // nothing: the commits stay in the log (the file alone is torn until a fold succeeds), read and fold
+    // later.
+    void foldedFileAloneHoldsEveryCommit()
+    {
+        QTemporaryDir elsewhere;
+        // The vouchers in a copy of the file alone; -1 when the copy has no voucher table.
+        const auto inCopyAlone = [&] {
+            const QString copy = elsewhere.filePath(QStringLiteral("alone.tav"));
+            QFile::remove(copy);
+            if (!QFile::copy(fx->path(), copy)) return -2;
+            sqlite3* h = nullptr;
+            sqlite3_stmt* st = nullptr;
+            int n = -1;
+            if (sqlite3_open(QFile::encodeName(copy).constData(), &h) == SQLITE_OK &&
+                sqlite3_prepare_v2(h, "SELECT count(*) FROM GeneralLedger", -1, &st, nullptr) == SQLITE_OK &&
+                sqlite3_step(st) == SQLITE_ROW)
+                n = sqlite3_column_int(st, 0);
+            sqlite3_finalize(st);
+            sqlite3_close(h);
+            return n;
+        };
+        QCOMPARE(inCopyAlone(), -1); // a new file: its tables are in the log only
+        QVERIFY(db.logUnfolded());
+        QCOMPARE(db.foldLog(), dbLogFold::Folded);
+        QCOMPARE(db.foldLog(), dbLogFold::Nothing);
+        QCOMPARE(inCopyAlone(), 0);
+
+        int told = 0;
+        db.setAfterWrite([&told] { ++told; });
+        Ledger l;
+        l.build();
+        db.commit();
+        db.commit(); // nothing written: nothing told
+        QCOMPARE(told, 1);
+        QCOMPARE(inCopyAlone(), 0);
+        GeneralLedger g;
+        g.id = 90;
+        insert(g);
+        QCOMPARE(db.foldLog(), dbLogFold::NotNow); // never inside a write
+        QCOMPARE(inCopyAlone(), 0);
+        db.rollback();
+        QCOMPARE(dbCursor<GeneralLedger>().select(), 3); // a read holds the transaction open
+        {
+            dbSavepoint save;
+            QCOMPARE(db.foldLog(), dbLogFold::Folded);
+            insert(g);
+            save.rollback();
+        }
+        QCOMPARE(dbCursor<GeneralLedger>().select("id=90"), 0);
+        QCOMPARE(inCopyAlone(), 3);
+
+        // The file may not grow: the fold fails, every commit stays readable and is folded later.
+        for (int i = 0; i < 500; ++i) {
+            Voucher v;
+            v.generalLedger = l.gl.at(1);
+            v.description = QString(1000, QLatin1Char('x'));
+            insert(v);
+        }
+        g.id = 91;
+        insert(g);
+        db.commit();
+        QCOMPARE(told, 2);
+        QString why;
+        dbLogFold failed = dbLogFold::Folded;
+        withFileSizeLimit(quint64(QFileInfo(fx->path()).size()), [&] { failed = db.foldLog(&why); });
+        QCOMPARE(failed, dbLogFold::Failed);
+        QVERIFY(!why.isEmpty());
+        QVERIFY(db.logUnfolded());
+        QCOMPARE(dbCursor<GeneralLedger>().select(), 4);
+        QCOMPARE(dbCursor<Voucher>().select(), 506);
+        g.id = 92;
+        insert(g);
+        db.commit();
+        QCOMPARE(db.foldLog(), dbLogFold::Folded);
+        QCOMPARE(inCopyAlone(), 5);
+        QCOMPARE(pragmaText("PRAGMA integrity_check"), QStringLiteral("ok"));
+        db.setAfterWrite({});
+    }
+
     // A transaction far larger than the page cache: pages go to the log before the commit, are read back
     // from it and written again; the log is moved into the file on close.
     void largeTransactionThroughTheLog()
@@ -1075,6 +1168,62 @@ private slots:
         QCOMPARE(g.select(), 1);
         QCOMPARE(g->id, 7);
         QCOMPARE(g->remark, QStringLiteral("committed, then killed"));
+    }
+
+    // A closed file brought whole on its own: a log a killed run left is folded in and removed, an older
+    // version's hot journal rolled back; a file held by another, or no database, raises and stays as it was.
+    void closedFileIsFoldedIntoOneFile()
+    {
+        QVERIFY_THROWS_EXCEPTION(dbException, dbDatabase::foldClosedFile(fx->path())); // held (by db)
+        QVERIFY(QFileInfo(fx->path() + QStringLiteral("-wal")).exists());
+        db.close();
+        QVERIFY(childKilled("--kill-after-commit", fx->path()));
+        QVERIFY(QFileInfo(fx->path() + QStringLiteral("-wal")).size() > 0);
+        try {
+            dbDatabase::foldClosedFile(fx->path());
+        } catch (const dbException& e) {
+            QFAIL(qPrintable(e.getMsg()));
+        }
+        QVERIFY(!QFile::exists(fx->path() + QStringLiteral("-wal")));
+        QVERIFY(!QFile::exists(fx->path() + QStringLiteral("-shm")));
+        QVERIFY(fx->reopen());
+        dbCursor<GeneralLedger> g;
+        QCOMPARE(g.select(), 1);
+        QCOMPARE(g->remark, QStringLiteral("committed, then killed"));
+        // Held by another process.
+        db.close();
+        QProcess holder;
+        holder.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold-until-closed"), fx->path()});
+        QVERIFY(holder.waitForReadyRead(30000));
+        try {
+            dbDatabase::foldClosedFile(fx->path());
+            QFAIL("a file another process holds was folded");
+        } catch (const dbException& e) {
+            QCOMPARE(e.getErrCode(), int(dbLockedByOtherProcess));
+        }
+        holder.closeWriteChannel();
+        QVERIFY(holder.waitForFinished(30000));
+
+        // An older version's hot journal.
+        QVERIFY(childKilled("--crash-in-rollback-journal", fx->path()));
+        QVERIFY(QFileInfo(fx->path() + QStringLiteral("-journal")).size() > 0);
+        dbDatabase::foldClosedFile(fx->path());
+        QVERIFY(!QFile::exists(fx->path() + QStringLiteral("-journal")));
+        QVERIFY(fx->reopen());
+        QCOMPARE(dbCursor<GeneralLedger>().select("remark='changed, never committed'"), 0);
+        QCOMPARE(dbCursor<Voucher>().select(), 0);
+        db.close();
+
+        const QString garbage = fx->dir.filePath(QStringLiteral("db/garbage.tav"));
+        const QByteArray bytes = QByteArray("no database here\n").repeated(300);
+        QVERIFY(writeFileBytes(garbage, bytes));
+        try {
+            dbDatabase::foldClosedFile(garbage);
+            QFAIL("no database was folded");
+        } catch (const dbException& e) {
+            QCOMPARE(e.getErrCode(), int(dbFileError));
+        }
+        QCOMPARE(readFileBytes(garbage), bytes);
     }
 
     // Kills at random moments while a child commits numbered vouchers: every number the child reported
