@@ -1,5 +1,6 @@
 // The report screens as a person uses them: the enquiry, the ledger report, the trial balance and the
-// balance sheet printed and read back from the PDF against golden files; the enquiry's workbook read
+// balance sheet printed and read back from the PDF against golden files; the comparisons wider than the
+// paper printed with each row's name on every page; the enquiry's workbook read
 // back; the enquiry's voucher actions driven by keys; the balance sheet's comparison questions; the
 // column widths kept when a screen closes.
 
