@@ -3,7 +3,8 @@
 // report table cell by cell, with the table's column widths, bold fixed rows and right-aligned
 // amount columns, on A4 turned to landscape when the table is wider than 700 pixels.
 // The table continues over as many pages as it needs, the fixed rows heading every page; a table
-// wider than the paper continues its further columns on further pages.
+// wider than the paper continues its further columns on further pages, its row-name columns beside
+// them.
 
 #include "platform/PageCanvas.h"
 #include "platform/PageDocument.h"
@@ -49,7 +50,8 @@ struct GridReportLayout {
 
     // Lays the report out: the headers, then the table. Columns 0 pixels wide are left out, those
     // up to 2 pixels print empty; the others keep their widths, and those that pass the right
-    // margin continue on further pages after the rows of the columns before them. `landscape`
+    // margin continue on further pages after the rows of the columns before them, led by the
+    // table's row-name columns (ReportTable::rowNameColumns). `landscape`
     // turns the page even for a narrow table; a visible `footer` prints in the page footer band of
     // every page.
     static PageDocument build(const QString& header1, const QString& header2, const QString& header3,

@@ -64,8 +64,8 @@ public:
     const ReportTable& table() const { return m_table; }
     bool hasTable() const { return m_hasTable; }
     // Takes a copy of the grid (sizes, fixed rows, font, widths, cells) as the table. lastTextCol
-    // -1 means every column is text; the columns in dateColumns (set before) are dates. x and y are
-    // not used.
+    // -1 means every column is text; the columns in dateColumns (set before) are dates, the first
+    // rowNameColumns name the row. x and y are not used.
     void CopyGrid(int x, int y, const TStringGrid& grid, int lastTextCol);
     void CopyGrid(int x, int y, const TStringGrid* grid, int lastTextCol);
     // Attaches the caller's grid (not owned; it must outlive the preview): the pages and the export
@@ -118,6 +118,7 @@ public:
     TStringGrid* attachedGrid = nullptr;
     int lastTextCol = -1;
     QList<int> dateColumns; // of a grid handed to CopyGrid / AttachGrid
+    int rowNameColumns = 0; // the grid's leading columns that name a row (ReportTable::rowNameColumns)
     // The export keeps the hidden columns too (a screen whose hidden column is data with a title, not
     // a record's identity).
     bool exportsHiddenColumns = false;

@@ -288,27 +288,40 @@ double PageTableFlow::rowHeightMm(int row) const
     return PageUnits::pxToMm(std::max(rowHeightPx > 0 ? rowHeightPx : table->rowHeight(row), 1));
 }
 
-QVector<QPair<int, int>> PageTableFlow::columnSlices() const
+QVector<QVector<int>> PageTableFlow::columnSlices() const
 {
     const int n = columns.size();
-    QVector<QPair<int, int>> slices;
-    if (rightMm <= 0 || n == 0) {
-        slices.append({0, n});
-        return slices;
+    auto widthMm = [this](int slot) { return PageUnits::pxToMm(std::max(widthsPx.value(slot), 0)); };
+    QVector<QVector<int>> slices;
+    QVector<int> names; // the leading printed columns that name the row
+    double namesMm = 0;
+    const int nameCols = table ? table->rowNameColumns() : 0;
+    for (int c = 0; c < n && columns[c] < nameCols; ++c) {
+        names.append(c);
+        namesMm += widthMm(c);
     }
-    const double room = rightMm - originMm.x();
-    int first = 0;
+    const double room = rightMm > 0 ? rightMm - originMm.x() : 0;
+    QVector<int> strip;
     double used = 0;
+    int own = 0; // the strip's columns that are not repeated names
     for (int c = 0; c < n; ++c) {
-        const double w = PageUnits::pxToMm(std::max(widthsPx.value(c), 0));
-        if (c > first && used + w > room + 1e-6) {
-            slices.append({first, c});
-            first = c;
+        const double w = widthMm(c);
+        if (rightMm > 0 && own > 0 && used + w > room + 1e-6) {
+            slices.append(strip);
+            strip.clear();
             used = 0;
+            own = 0;
+            // The next strip starts with the row's names when they leave room for this column.
+            if (!names.isEmpty() && c >= names.size() && namesMm + w <= room + 1e-6) {
+                strip = names;
+                used = namesMm;
+            }
         }
+        strip.append(c);
         used += w;
+        ++own;
     }
-    slices.append({first, n});
+    slices.append(strip);
     return slices;
 }
 
@@ -317,23 +330,23 @@ double PageTableFlow::flowInto(PageDocument& doc) const
     if (doc.pageCount() == 0) doc.addPage();
     double bottom = originMm.y();
     if (!table) return bottom;
-    const QVector<QPair<int, int>> slices = columnSlices();
+    const QVector<QVector<int>> slices = columnSlices();
     for (int i = 0; i < slices.size(); ++i) {
         QPointF origin = originMm;
         if (i > 0) {
             doc.addPage();
             origin.setY(continueTopMm);
         }
-        bottom = flowColumns(doc, slices[i].first, slices[i].second, origin);
+        bottom = flowColumns(doc, slices[i], origin);
     }
     return bottom;
 }
 
-double PageTableFlow::flowColumns(PageDocument& doc, int first, int end, QPointF origin) const
+double PageTableFlow::flowColumns(PageDocument& doc, const QVector<int>& strip, QPointF origin) const
 {
     PageTable block = proto;
     block.colWidthsMm.clear();
-    for (int c = first; c < end; ++c) block.colWidthsMm.append(PageUnits::pxToMm(std::max(widthsPx.value(c), 0)));
+    for (int c : strip) block.colWidthsMm.append(PageUnits::pxToMm(std::max(widthsPx.value(c), 0)));
     block.rows.clear();
     block.rowHeightsMm.clear();
     block.originMm = origin;
@@ -343,8 +356,8 @@ double PageTableFlow::flowColumns(PageDocument& doc, int first, int end, QPointF
     auto append = [&](int r) {
         const double h = rowHeightMm(r);
         QVector<PageTableCell> cells;
-        cells.reserve(end - first);
-        for (int c = first; c < end; ++c) cells.append(cellAt(c, r));
+        cells.reserve(strip.size());
+        for (int c : strip) cells.append(cellAt(c, r));
         block.rows.append(cells);
         block.rowHeightsMm.append(h);
         cursor += h;

@@ -10,7 +10,6 @@
 #include <QLineF>
 #include <QPageLayout>
 #include <QPageSize>
-#include <QPair>
 #include <QPicture>
 #include <QRectF>
 #include <QSizeF>
@@ -117,7 +116,9 @@ class PageDocument;
 // the page cannot stall the flow.
 // The printed columns keep their widths: when they are wider than the room up to `rightMm`, the
 // columns that fit run down the pages first, then the next columns start on a new page at
-// `continueTopMm`, and so on (each page takes at least one column).
+// `continueTopMm`, and so on (each page takes at least one column). The table's row-name columns
+// (`ReportTable::rowNameColumns`) lead every such strip, so each figure has its row's name on its
+// page; a strip where the names leave no room for the next column goes without them.
 struct PageTableFlow {
     PageTable proto; // font, frame, padding and colour; columns and rows come from the table
     const ReportTable* table = nullptr;
@@ -138,14 +139,15 @@ struct PageTableFlow {
     void allColumns();
     // Adds the blocks to the document; returns the bottom of the last row.
     double flowInto(PageDocument& doc) const;
-    // The column ranges [first, end) of `columns` that go down the pages one after the other.
-    QVector<QPair<int, int>> columnSlices() const;
+    // The printed columns (indexes into `columns`) of each strip that goes down the pages, one strip
+    // after the other; the row-name columns lead every strip they fit on.
+    QVector<QVector<int>> columnSlices() const;
     // The page cell of printed column `slot` in table row `row`.
     PageTableCell cellAt(int slot, int row) const;
 
 private:
     double rowHeightMm(int row) const;
-    double flowColumns(PageDocument& doc, int first, int end, QPointF origin) const;
+    double flowColumns(PageDocument& doc, const QVector<int>& strip, QPointF origin) const;
 };
 
 class PageDocument {

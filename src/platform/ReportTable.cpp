@@ -172,7 +172,7 @@ bool ReportTable::operator==(const ReportTable& o) const
         return true;
     };
     return colCount() == o.colCount() && sameCols() && rowCount() == o.rowCount() && sameCells() &&
-           fixedRows() == o.fixedRows() && m_bold == o.m_bold && m_cellAlign == o.m_cellAlign &&
-           m_rowHeights == o.m_rowHeights && m_defaultRowHeight == o.m_defaultRowHeight &&
-           m_fontFamily == o.m_fontFamily && m_fontPx == o.m_fontPx;
+           fixedRows() == o.fixedRows() && rowNameColumns() == o.rowNameColumns() && m_bold == o.m_bold &&
+           m_cellAlign == o.m_cellAlign && m_rowHeights == o.m_rowHeights &&
+           m_defaultRowHeight == o.m_defaultRowHeight && m_fontFamily == o.m_fontFamily && m_fontPx == o.m_fontPx;
 }

@@ -3,7 +3,8 @@
 // column widths in screen pixels of 96 per inch, caption rows at the top ("fixed" rows, which
 // head every printed page), amount columns (right-aligned, written as numbers in a workbook), date
 // columns (written as dates in a workbook), alignments of whole columns or single cells, bold rows,
-// and the font the table is shown in.
+// the leading columns that name a row (repeated on every page of a print wider than the paper), and
+// the font the table is shown in.
 // It knows nothing of widgets: rules build it, and the page layouts, the exports and the screens'
 // table model read it. Cells are held row after row in one block, so a table of a million lines
 // costs its texts and little more. A table may also end in rows that a ReportRowSource formats only
@@ -78,6 +79,11 @@ public:
     // The first `n` rows are caption rows (at most the row count when read).
     int fixedRows() const { return qMin(m_fixedRows, rowCount()); }
     void setFixedRows(int n) { m_fixedRows = qMax(0, n); }
+    // The first `n` columns name a row (an account's code and name, a line's date and number): a print
+    // wider than the paper repeats them beside the figures on every page (at most the column count
+    // when read). The report that builds the table says how many; none unless it does.
+    int rowNameColumns() const { return qMin(m_rowNameCols, colCount()); }
+    void setRowNameColumns(int n) { m_rowNameCols = qMax(0, n); }
     bool isBold(int row) const { return m_bold.contains(row); }
     void setBold(int row, bool bold = true);
 
@@ -116,6 +122,7 @@ private:
     int m_rows = 0;                                  // rows held
     std::shared_ptr<const ReportRowSource> m_source; // rows after them
     int m_fixedRows = 0;
+    int m_rowNameCols = 0;
     QHash<int, bool> m_bold;
     QHash<qint64, Qt::Alignment> m_cellAlign;
     QHash<int, int> m_rowHeights;

@@ -118,6 +118,7 @@ EnquiryResult AccountEnquiry::run(const EnquiryRequest& request, const ReportTex
     QVector<int> widths = defaultWidths();
     r.table = ReportTable(widths);
     r.table.setLastTextCol(lastTextCol);
+    r.table.setRowNameColumns(rowNameColumns);
     r.table.setDate(0);
     QStringList titles;
     for (int c = 1; c <= 7; ++c) titles << text(texts, QByteArray::number(c).constData());

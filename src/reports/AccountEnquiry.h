@@ -77,6 +77,7 @@ public:
     static const MessageList& messages();
     static QVector<int> defaultWidths() { return {80, 80, 250, 250, 100, 100, 100}; }
     static constexpr int lastTextCol = 3;
+    static constexpr int rowNameColumns = 2; // a line's date and voucher number
 
     static EnquiryResult run(const EnquiryRequest& request, const ReportTexts& texts = {});
     // The refusal as the user reads it (message "9" with the code and "'.").

@@ -103,6 +103,7 @@ Sheet sheetOf(const AccountTree& tree, const AccountSums& balances, double resul
         }
     b.sheet.table = ReportTable(BalanceSheet::defaultWidths());
     b.sheet.table.setLastTextCol(0);
+    b.sheet.table.setRowNameColumns(1);
     const QString indent(5, QLatin1Char(' '));
 
     const AccountNode& assets = *b.section(1000);

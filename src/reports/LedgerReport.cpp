@@ -160,6 +160,7 @@ ReportTable LedgerReport::build(const tavixTDateTime& from, const tavixTDateTime
     };
     ReportTable table(defaultWidths());
     table.setLastTextCol(lastTextCol);
+    table.setRowNameColumns(rowNameColumns);
     table.setDate(0);
     table.appendRow({t(1), t(2), t(3), t(4), t(5), t(6)});
 

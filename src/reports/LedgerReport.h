@@ -23,6 +23,7 @@ public:
     static const MessageList& messages();
     static QVector<int> defaultWidths() { return {80, 70, 240, 100, 100, 100}; }
     static constexpr int lastTextCol = 2;
+    static constexpr int rowNameColumns = 2; // a line's date and voucher number
     // The default period: from the day after the latest closing at 00:00 (else the ledger's start
     // date), to today at 23:59:59.999.
     static tavixTDateTime defaultFrom();

@@ -299,6 +299,7 @@ ReportTable PartyStatement::detail(PartyKind kind, oid_t party, const tavixTDate
     };
     ReportTable table(detailWidths());
     table.setLastTextCol(detailLastTextCol);
+    table.setRowNameColumns(2); // the voucher's date and number
     QStringList titles;
     for (int k = 0; k < 8; ++k) titles << t(tw.detailTitles + k);
     table.appendRow(titles);

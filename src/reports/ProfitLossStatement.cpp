@@ -106,6 +106,7 @@ Sheet ProfitLossStatement::build(const tavixTDateTime& from, const tavixTDateTim
         }
     b.sheet.table = ReportTable(defaultWidths());
     b.sheet.table.setLastTextCol(0);
+    b.sheet.table.setRowNameColumns(1);
     const double i = b.section(*b.tree.byCode(4000));
     b.row({});
     const double c = b.section(*b.tree.byCode(5000));

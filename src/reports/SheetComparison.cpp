@@ -32,6 +32,7 @@ Sheet SheetComparison::sideBySide(PeriodEnds::Kind kind, const std::vector<tavix
     if (n == 2) widths << 100 << 60;
     out.table = ReportTable(widths);
     out.table.setLastTextCol(0);
+    out.table.setRowNameColumns(1); // the row's label beside the figures of every printed page
     QStringList titles{QStringLiteral("每") + PeriodEnds::word(kind)};
     for (const tavixTDateTime& end : ends) titles << QStringLiteral("至 ") + end.asShortDateText();
     if (n == 2) titles << columns.diffTitle << columns.changeTitle;

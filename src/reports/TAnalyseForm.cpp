@@ -11,6 +11,8 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QFontMetricsF>
+#include <QGraphicsLayout>
+#include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
 #include <QHelpEvent>
 #include <QHBoxLayout>
@@ -32,6 +34,7 @@
 #include "output/TPrintPreviewUForm.h"
 #include "output/TemplateScreens.h"
 #include "platform/PageCanvas.h"
+#include "platform/PageDocument.h"
 #include "platform/StringGrid.h"
 #include "core/Amounts.h"
 #include "core/Core.h"
@@ -322,8 +325,7 @@ void TAnalyseForm::drawChart()
     // The widest value mark is that of the largest value either way: the last period's mark gets
     // room beside the plot area, so that it shows whole over its own bar.
     const QFont font = screenFont(QStringLiteral("細明體"), 12);
-    const QFontMetricsF marks(font);
-    m_markRoom = qMax(marks.horizontalAdvance(formatAmount(low)), marks.horizontalAdvance(formatAmount(high))) / 2;
+    m_markRoom = qMax(textWidth(formatAmount(low), font), textWidth(formatAmount(high), font)) / 2;
     Chart1->setMargins(m_chartMargins + QMargins(0, 0, int(std::ceil(m_markRoom)), 0));
     if (high == low) high = low + 1;
     const double margin = (high - low) * 0.1;
@@ -379,6 +381,17 @@ void TAnalyseForm::drawChart()
     placeLabels();
 }
 
+double TAnalyseForm::textWidth(const QString& text, const QFont& font) const
+{
+    return m_onPaper ? PageUnits::mmToPx(PageDocument::textWidthMm(text, font))
+                     : QFontMetricsF(font).horizontalAdvance(text);
+}
+
+double TAnalyseForm::textHeight(const QFont& font) const
+{
+    return m_onPaper ? PageUnits::mmToPx(PageDocument::textHeightMm(font)) : QFontMetricsF(font).height();
+}
+
 void TAnalyseForm::placeLabels()
 {
     const QRectF area = Chart1->plotArea();
@@ -400,10 +413,10 @@ void TAnalyseForm::placeLabels()
 
     // Period names: every step-th one, the step as small as keeps the widest name clear of the next
     // named; the last period named too, the name before it left out where the two would meet.
-    const QFontMetricsF metrics(m_periodAxis->labelsFont());
+    const QFont font = m_periodAxis->labelsFont();
     double widest = 0;
-    for (const auto& p : periods) widest = qMax(widest, metrics.horizontalAdvance(p.first));
-    const double room = widest + metrics.horizontalAdvance(QStringLiteral("00"));
+    for (const auto& p : periods) widest = qMax(widest, textWidth(p.first, font));
+    const double room = widest + textWidth(QStringLiteral("00"), font);
     const int step = qMax(1, int(std::ceil(room * count / area.width())));
     QList<int> named;
     for (int i = 0; i < count; i += step) named << i;
@@ -419,8 +432,8 @@ void TAnalyseForm::placeLabels()
     // it lies inside the plot area (or the room kept beside it) and clear of those placed before it.
     qDeleteAll(m_valueLabels);
     m_valueLabels.clear();
-    const QFont font = m_periodAxis->labelsFont();
-    const double gap = metrics.horizontalAdvance(QLatin1Char('0')) / 2;
+    const double gap = textWidth(QStringLiteral("0"), font) / 2;
+    const double height = textHeight(font);
     QList<QRectF> taken;
     for (QAbstractSeries* series : Chart1->series()) {
         const bool isBar = series->objectName() == QLatin1String("Series1");
@@ -433,7 +446,7 @@ void TAnalyseForm::placeLabels()
             const double value = values[i].second;
             const QString text = formatAmount(value);
             const QPointF at = Chart1->mapToPosition(QPointF(i, value), series);
-            const QSizeF size(metrics.horizontalAdvance(text), metrics.height());
+            const QSizeF size(textWidth(text, font), height);
             const bool below = isBar && value < 0;
             const QRectF box(QPointF(at.x() - size.width() / 2, below ? at.y() + 2 : at.y() - 2 - size.height()), size);
             const QRectF clear = box.adjusted(-gap, 0, gap, 0);
@@ -543,16 +556,33 @@ void TAnalyseForm::printActionExecute()
         preview.SetHeaders(companyNameText(), windowTitle(), reportTitle->text());
         const QStringList lines{companyNameText(), windowTitle(), reportTitle->text()};
         for (int i = 0; i < lines.size(); ++i) canvas->textOutCentre(10 + 8 * i, lines[i]);
-        // The chart as drawn on the screen, its texts kept as texts, scaled to the page.
+        // The chart drawn at the size of its box on the page, its texts kept as texts.
         const QRectF box(15, 40, canvas->pageWidth() - 30, canvas->pageHeight() - 55);
-        QPicture picture;
-        QPainter painter(&picture);
-        painter.setRenderHint(QPainter::Antialiasing);
-        chartView->render(&painter, QRectF(QPointF(0, 0), QSizeF(chartView->size())), chartView->rect());
-        painter.end();
-        canvas->drawPicture(box, picture);
+        canvas->drawPicture(box, paperPicture(QSizeF(PageUnits::mmToPx(box.width()), PageUnits::mmToPx(box.height()))));
         preview.exec();
     });
+}
+
+QPicture TAnalyseForm::paperPicture(const QSizeF& size)
+{
+    // The chart laid out at the paper's size for a moment: its names and marks placed by the one rule,
+    // their texts measured as the paper draws them, then back to the screen's size and measure.
+    const QSizeF shown = Chart1->size();
+    auto layOut = [this](const QSizeF& to, bool paper) {
+        m_onPaper = paper;
+        m_placedFor = QRectF();
+        Chart1->resize(to);
+        if (Chart1->layout()) Chart1->layout()->activate();
+        placeLabels();
+    };
+    layOut(size, true);
+    QPicture picture;
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    Chart1->scene()->render(&painter, QRectF(QPointF(0, 0), size), Chart1->mapRectToScene(Chart1->rect()));
+    painter.end();
+    layOut(shown, false);
+    return picture;
 }
 
 void TAnalyseForm::frActionExecute()

@@ -8,12 +8,14 @@
 // name and figures. Every figure reads in the ledger's amount form. The period buttons propose
 // ranges; copy puts the chart on the clipboard as a picture; print goes through
 // db/fr/TAnalyseForm.fr3 when it exists (the chart in Image1), else a landscape page with the three
-// header lines and the chart as drawn on the screen, its texts kept as texts. Printing never touches
-// the clipboard. The balance sheet and the profit and loss open it with their presets.
+// header lines and the chart drawn at the size of its box on the page, its texts kept as texts: the
+// names and marks there are those that fit on paper, by the same rule, measured as the paper draws
+// them. Printing never touches the clipboard. The balance sheet and the profit and loss open it with their presets.
 
 #include <QImage>
 #include <QMargins>
 #include <QLabel>
+#include <QPicture>
 
 #include "reports/ChartAnalysis.h"
 #include "shell/TSForm.h"
@@ -98,7 +100,13 @@ private:
     void analyse(lumora::ChartAnalysis::Mode mode);
     lumora::LedgerBalances::Period period() const;
     void drawChart();
+    // The period names and value marks that fit the plot area as it stands, measured as the screen or
+    // the paper draws them (m_onPaper).
     void placeLabels();
+    double textWidth(const QString& text, const QFont& font) const;
+    double textHeight(const QFont& font) const;
+    // The chart drawn at `size` (pixels of 96 per inch) for a page, its names and marks those that fit there.
+    QPicture paperPicture(const QSizeF& size);
     QString periodTip(const QPoint& viewportPos) const;
 
     QCategoryAxis* m_periodAxis = nullptr;
@@ -109,4 +117,5 @@ private:
     QString m_barsCaption; // what the bars show: period totals, or the single running total
     QMargins m_chartMargins; // the chart's own, widened on the right by the room a mark needs there
     double m_markRoom = 0;   // half the widest value mark
+    bool m_onPaper = false;  // the chart is laid out for a page
 };

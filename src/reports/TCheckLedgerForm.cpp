@@ -91,6 +91,7 @@ TCheckLedgerForm::TCheckLedgerForm(QWidget* owner) : TSForm(owner)
     const QVector<int> widths = lumora::reportFrame::loadWidths(widthType, AccountEnquiry::defaultWidths());
     m_result.table = ReportTable(widths);
     m_result.table.setLastTextCol(AccountEnquiry::lastTextCol);
+    m_result.table.setRowNameColumns(AccountEnquiry::rowNameColumns);
     QStringList titles;
     for (int c = 1; c <= 7; ++c) titles << text(QString::number(c));
     m_result.table.appendRow(titles);

@@ -26,6 +26,7 @@ TLedgerReporttForm::TLedgerReporttForm(QWidget* owner) : TSForm(owner)
     grid->setFrozenCols(2); // a line's date and voucher number
     ReportTable titles(LedgerReport::defaultWidths());
     titles.setLastTextCol(LedgerReport::lastTextCol);
+    titles.setRowNameColumns(LedgerReport::rowNameColumns);
     QStringList caption;
     for (int k = 1; k <= 6; ++k)
         caption << MessageText(QString::number(k), lumora::defaultText(LedgerReport::messages(), QString::number(k)));

@@ -165,6 +165,19 @@ void GridReportTest::widerThanPaperContinues()
     QCOMPARE(firstTable(doc, half).rows[1][0].text, QString("1.2"));
     QCOMPARE(firstTable(doc, half).rows[1][0].align & Qt::AlignRight, Qt::AlignRight);
     QCOMPARE(firstTable(doc, doc.pageCount() - 1).rows.last()[0].text, QString("119.2"));
+
+    // A table naming its rows in its first column leads every page of the further columns with it.
+    ReportTable named = grid({300, 300, 600}, 120, 0);
+    named.setRowNameColumns(1);
+    const PageDocument withNames = GridReportLayout::build("公司", "", "", named);
+    QCOMPARE(withNames.pageCount(), doc.pageCount());
+    for (int p = half; p < withNames.pageCount(); ++p) {
+        const PageTable& t = firstTable(withNames, p);
+        QCOMPARE(t.colWidthsMm, (QVector<double>{PageUnits::pxToMm(300), PageUnits::pxToMm(600)}));
+        QCOMPARE(t.rows[0][0].text, QString("欄0"));
+        for (const auto& row : t.rows.mid(1)) QCOMPARE(row[0].text.section('.', 0, 0), row[1].text.section('.', 0, 0));
+    }
+    QCOMPARE(firstTable(withNames, half).rows[1][1].text, QString("1.2"));
 }
 
 void GridReportTest::pdfOfGridReport()

@@ -455,6 +455,21 @@ void ReportTemplateTest::crossViewFlowsAsTheBuiltInPage()
         QVERIFY(pdfText(pdfA).contains("傳票列表"));
         QCOMPARE(pdfText(pdfB), pdfText(pdfA));
     }
+    // A grid wider than the template's page naming its rows by code: the page of its further columns
+    // leads with the codes, as the built-in page does.
+    TemplateData d;
+    d.hasGrid = true;
+    d.grid = sampleGrid(20, {0, 80, 400, 300, 300});
+    d.grid.setRowNameColumns(2);
+    const PageDocument wide = TemplateRenderer::render(saved, d);
+    QCOMPARE(wide.pageCount(), 2);
+    QCOMPARE(firstTable(wide, 0).rows[0].size(), 2);
+    const PageTable& further = firstTable(wide, 1);
+    QCOMPARE(further.rows[0].size(), 3);
+    QCOMPARE(further.rows[0][0].text, QString("帳戶編號"));
+    QCOMPARE(further.rows[0][1].text, QString("借項"));
+    QCOMPARE(further.rows[20][0].text, QString("1120"));
+    QCOMPARE(further.rows[20][1].text, QString("1,000.00"));
 }
 
 void ReportTemplateTest::bandTallerThanThePageAndManyRecords()

@@ -585,6 +585,21 @@ void PartyScreensTest::printAndEnvelope()
     QVERIFY(text.contains(QStringLiteral("供應商列表")));
     QVERIFY(text.contains(QStringLiteral("300.00")));
     QVERIFY(text.contains(QStringLiteral("永利")));
+    // Widened by hand past the paper: every page holds each party's number and name beside its cells,
+    // and the balance its party's name on its line.
+    list.grid->setColWidth(4, 500);
+    list.grid->setColWidth(5, 500);
+    const QString widePdf = f.path(QStringLiteral("wide-list.pdf"));
+    f.files.answers << widePdf;
+    whenModal<TPrintPreviewUForm>([&](TPrintPreviewUForm* preview) { preview->pdfButtonClick(); });
+    press(&list, Qt::Key_F11);
+    const QStringList pages = pdfText(widePdf).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    QCOMPARE(pages.size(), 2); // the phone and the balance beside the names on the second
+    for (const QString& page : pages)
+        for (const char* name : {"M1", "大興", "M2", "永利", "Z1", "雜貨"})
+            QVERIFY2(page.contains(QString::fromUtf8(name)), qPrintable(page));
+    QVERIFY2(QRegularExpression(QStringLiteral("M2 +永利 +40.50")).match(pages.last()).hasMatch(),
+             qPrintable(pages.last()));
     list.reject();
 
     // F7 on a customer typed and not saved: the page of the editor's texts.

@@ -64,6 +64,8 @@ private Q_SLOTS:
     void printTableAlignmentAndHiddenColumn();
     void printTableBreaksPagesRepeatingFixedRows();
     void printTableFooterAndColumnsPastTheMargin();
+    void printTableRepeatsRowNames_data();
+    void printTableRepeatsRowNames();
     void canvasLaysOutAgainOnNewPaper();
     void canvasUnitsAndSections();
     void pageRanges_data();
@@ -390,6 +392,57 @@ void PagesTest::printTableFooterAndColumnsPastTheMargin()
     QCOMPARE(second->colWidthsMm.size(), 1);
     QCOMPARE(second->rows[0][0].text, QString("標題3"));
     QCOMPARE(second->rows[2][0].text, QString("r2c3"));
+}
+
+void PagesTest::printTableRepeatsRowNames_data()
+{
+    QTest::addColumn<QVector<int>>("widths");
+    QTest::addColumn<int>("names");                // the table's row-name columns
+    QTest::addColumn<QList<QList<int>>>("strips"); // the table's columns on each page, left to right
+    // A hidden identity, a code and a name, then twelve figures: every page leads with the code and
+    // the name (the identity prints nowhere), each figure printed once.
+    QVector<int> twelve{1, 80, 200};
+    for (int i = 0; i < 12; ++i) twelve << 100;
+    QTest::newRow("code and name on every page")
+        << twelve << 3 << QList<QList<int>>{{0, 1, 2, 3, 4, 5, 6}, {0, 1, 2, 7, 8, 9, 10}, {0, 1, 2, 11, 12, 13, 14}};
+    QTest::newRow("none named: the columns as they come")
+        << twelve << 0 << QList<QList<int>>{{0, 1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}, {13, 14}};
+    // Names that leave no room for a figure beside them are not repeated.
+    QTest::newRow("names too wide") << QVector<int>{1, 650, 100, 100} << 2 << QList<QList<int>>{{0, 1}, {2, 3}};
+    // A page takes at least one figure beside the names, however wide.
+    QTest::newRow("a figure wider than the room")
+        << QVector<int>{1, 80, 200, 300, 700} << 3 << QList<QList<int>>{{0, 1, 2, 3}, {4}};
+}
+
+void PagesTest::printTableRepeatsRowNames()
+{
+    QFETCH(QVector<int>, widths);
+    QFETCH(int, names);
+    QFETCH(QList<QList<int>>, strips);
+    ReportTable table = sampleGrid(70, widths, 2); // more rows than a page holds
+    table.setRowNameColumns(names);
+    PageCanvas canvas; // A4 portrait: 184 mm (696 px) from x 60 px to the right margin
+    canvas.setUnit(PageUnit::Pixels);
+    canvas.printTable(60, 280, table, {});
+    // Every page of a strip holds the strip's columns, headed by the titles, each row's cells its own.
+    QList<QList<int>> printed;
+    QStringList wrong;
+    for (int p = 0; p < canvas.pageCount(); ++p) {
+        const PageTable* t = tablesOf(canvas.document(), p)[0];
+        QList<int> cols;
+        for (const PageTableCell& title : t->rows[0]) cols << title.text.mid(2).toInt();
+        if (printed.isEmpty() || printed.last() != cols) printed << cols;
+        for (int r = 1; r < t->rows.size(); ++r) {
+            QString row; // "r<n>c" of the row, from its first printed cell
+            for (const PageTableCell& cell : t->rows[r])
+                if (row.isEmpty() && !cell.text.isEmpty()) row = cell.text.left(cell.text.indexOf('c') + 1);
+            for (int c = 0; c < cols.size(); ++c)
+                if (t->rows[r][c].text != (cols[c] == 0 ? QString() : row + QString::number(cols[c])))
+                    wrong << QStringLiteral("page %1 row %2: %3").arg(p + 1).arg(r).arg(t->rows[r][c].text);
+        }
+    }
+    QCOMPARE(printed, strips);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join('\n')));
 }
 
 void PagesTest::canvasLaysOutAgainOnNewPaper()

@@ -2,7 +2,8 @@
 // and month or a date (5 January and 5 February are two bars labelled "5", each on its own place of
 // the axis), a single running point as a bar, no data, both switches off, the period buttons'
 // ranges, copy to the clipboard and the printed page, which leaves the clipboard alone; the chart's
-// texts as drawn, in its tooltips and in its print, over a few large figures and over 700 days; the
+// texts as drawn, in its tooltips and in its print (laid out on the page: its value marks clear of
+// each other, and every mark that fits there printed), over a few large figures and over 700 days; the
 // bars' colours as copied and as printed.
 
 #include <QApplication>
@@ -156,6 +157,108 @@ bool shownFor4100(TAnalyseForm& form)
     typeDate(form.fromDate, QStringLiteral("2023/01/01"));
     typeDate(form.toDate, QStringLiteral("2024/12/31"));
     return true;
+}
+
+QStringList textsOf(const QList<DrawnText>& drawn)
+{
+    QStringList out;
+    for (const DrawnText& d : drawn) out << d.text;
+    return out;
+}
+
+// The value marks of a printed chart, read back from its PDF: no two overlap, each stands at a period
+// with its figure, and every figure left out would have met a printed mark or passed the plot's edge.
+// The page's geometry comes from the PDF itself: the amount axis (`axisTexts`, as the screen names
+// it) gives a value's height, the first and last period names the places across.
+void checkPrintedMarks(const TAnalyseForm& form, const PdfWords& pdf, const QList<DrawnText>& axisTexts)
+{
+    const QList<QPair<QString, double>>& periods = form.bars.isEmpty() ? form.line : form.bars;
+    const int count = int(periods.size());
+    QStringList axisNames = textsOf(axisTexts);
+    QList<PdfWord> axis, names, figures;
+    double axisRight = 1e9;
+    for (const PdfWord& w : pdf.words)
+        if (axisNames.contains(w.text)) axisRight = qMin(axisRight, w.box.right());
+    for (const PdfWord& w : pdf.words) {
+        QString t = w.text;
+        t.remove(QChar(0x200B));
+        if (axisNames.contains(t) && w.box.right() < axisRight + 1)
+            axis << w;
+        else if (ledgerForm(t))
+            figures << w;
+    }
+    QVERIFY2(axis.size() >= 2, "the amount axis is not on the page");
+    std::sort(axis.begin(), axis.end(), [](const PdfWord& a, const PdfWord& b) { return a.box.top() < b.box.top(); });
+    const PdfWord &top = axis.first(), &bottom = axis.last();
+    const double topValue = amountTextToNumber(top.text), bottomValue = amountTextToNumber(bottom.text);
+    auto yOf = [&](double v) {
+        return bottom.box.center().y() +
+               (v - bottomValue) * (top.box.center().y() - bottom.box.center().y()) / (topValue - bottomValue);
+    };
+    for (const PdfWord& w : pdf.words) {
+        QString t = w.text;
+        t.remove(QChar(0x200B));
+        bool number = false;
+        t.toInt(&number);
+        if (number && w.box.top() > bottom.box.center().y()) names << w;
+    }
+    QVERIFY2(names.size() >= 2, "the period names are not on the page");
+    std::sort(names.begin(), names.end(),
+              [](const PdfWord& a, const PdfWord& b) { return a.box.left() < b.box.left(); });
+    const double step = (names.last().box.center().x() - names.first().box.center().x()) / qMax(1, count - 1);
+    auto xOf = [&](double i) { return names.first().box.center().x() + i * step; };
+    QList<PdfWord> marks;
+    for (const PdfWord& w : figures)
+        if (w.box.center().x() > xOf(-0.5) && w.box.center().y() > top.box.center().y() - w.box.height() &&
+            w.box.center().y() < bottom.box.center().y() + w.box.height())
+            marks << w;
+    QVERIFY(!marks.isEmpty());
+
+    // No two marks over each other (a hundredth of a point for rounding).
+    for (int i = 0; i < marks.size(); ++i)
+        for (int j = i + 1; j < marks.size(); ++j)
+            QVERIFY2(!marks[i].box.adjusted(0.01, 0.01, -0.01, -0.01).intersects(marks[j].box),
+                     qPrintable(marks[i].text + QStringLiteral(" / ") + marks[j].text));
+    // Each mark a figure of the period under it.
+    const double charWidth = marks.first().box.width() / marks.first().text.size();
+    const double height = marks.first().box.height();
+    const double lift = 2 * 0.75; // two pixels between the value and its mark
+    auto markAt = [&](int i, double value) {
+        const QString figure = formatAmount(value);
+        return std::find_if(marks.begin(), marks.end(), [&](const PdfWord& m) {
+                   return m.text == figure && qAbs(m.box.center().x() - xOf(i)) <= qMax(step, 1.0);
+               }) != marks.end();
+    };
+    for (const PdfWord& m : marks) {
+        const int i = qBound(0, qRound((m.box.center().x() - xOf(0)) / step), count - 1);
+        bool found = false;
+        for (int k = qMax(0, i - 1); k <= qMin(count - 1, i + 1); ++k)
+            for (const auto* series : {&form.bars, &form.line})
+                if (k < series->size() && formatAmount((*series)[k].second) == m.text) found = true;
+        QVERIFY2(found, qPrintable(m.text));
+    }
+    // Every figure left out has no room: its mark, where the rule would put it, meets a printed mark
+    // (with half a digit's gap) or passes the plot area's edges (the room for the last mark aside).
+    const QRectF area(QPointF(xOf(-0.5), top.box.center().y()), QPointF(xOf(count - 0.5), bottom.box.center().y()));
+    int leftOut = 0;
+    for (const auto* series : {&form.bars, &form.line})
+        for (int i = 0; i < series->size(); ++i) {
+            const double value = (*series)[i].second;
+            if (markAt(i, value)) continue;
+            ++leftOut;
+            const double width = formatAmount(value).size() * charWidth;
+            const bool below = series == &form.bars && value < 0;
+            const QRectF box(QPointF(xOf(i) - width / 2, below ? yOf(value) + lift : yOf(value) - lift - height),
+                             QSizeF(width, height));
+            const QRectF room = box.adjusted(-charWidth / 2 - 1, -1, charWidth / 2 + 1, 1); // a point to spare
+            const bool meets =
+                std::any_of(marks.begin(), marks.end(), [&](const PdfWord& m) { return m.box.intersects(room); });
+            const bool inside = area.adjusted(1, 1, -1, -1).contains(box);
+            QVERIFY2(
+                meets || !inside,
+                qPrintable(QStringLiteral("%1 of period %2 fits and is not printed").arg(formatAmount(value)).arg(i)));
+        }
+    qInfo("%d marks printed, %d left out", int(marks.size()), leftOut);
 }
 
 QString dates(const std::pair<tavixTDateTime, tavixTDateTime>& r)
@@ -400,20 +503,26 @@ private slots:
         }
         if (count == 3) QCOMPARE(shown.tooltip(1), QStringLiteral("2\n時段總值: -1,336,091.40\n累積總值: 63,048.60"));
 
-        // The print: the same chart, its texts read back from the PDF.
-        QString text;
+        // The print: the same chart laid out on the page, read back from the PDF.
+        const QString pdf = f.folder() + QStringLiteral("/chart.pdf");
         expectModal<TPrintPreviewUForm>([&](TPrintPreviewUForm* p) {
-            const QString pdf = f.folder() + QStringLiteral("/chart.pdf");
-            if (PageRenderer::writePdf(p->GmPreview1->document(), pdf)) text = pdfText(pdf);
+            QVERIFY(PageRenderer::writePdf(p->GmPreview1->document(), pdf));
             p->reject();
         });
         form.printActionExecute();
+        QString text = pdfText(pdf);
         const QStringList words =
             text.remove(QChar(0x200B)).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
-        for (const DrawnText& d : shown.all)
-            QVERIFY2(words.contains(d.text), qPrintable(d.text + QStringLiteral(" in\n") + text));
+        for (const QList<DrawnText>* part : {&shown.title, &shown.amounts})
+            for (const DrawnText& d : *part)
+                QVERIFY2(words.contains(d.text), qPrintable(d.text + QStringLiteral(" in\n") + text));
         for (const QString& word : words)
             QVERIFY2(!word.contains(QLatin1String("e+")) && !word.contains(QChar(0x2026)), qPrintable(word));
+        checkPrintedMarks(form, pdfWords(pdf), shown.amounts);
+        // The screen keeps its own names and marks.
+        const ShownChart after(form);
+        QCOMPARE(textsOf(after.marks), textsOf(shown.marks));
+        QCOMPARE(textsOf(after.names), textsOf(shown.names));
     }
 
     // May 2023 and May 2024 by month: two places on the axis that both read "5", each name under its

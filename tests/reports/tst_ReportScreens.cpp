@@ -1,5 +1,6 @@
 // The report screens as a person uses them: the enquiry, the ledger report, the trial balance and the
-// balance sheet printed and read back from the PDF against golden files; the enquiry's workbook read
+// balance sheet printed and read back from the PDF against golden files; the comparisons wider than the
+// paper printed with each row's name on every page; the enquiry's workbook read
 // back; the enquiry's voucher actions driven by keys; the balance sheet's comparison questions; the
 // column widths kept when a screen closes.
 
@@ -191,6 +192,97 @@ private slots:
         QVERIFY2(QString::fromUtf8(text).contains(figure), text.constData());
         QCOMPARE_GOLDEN(QStringLiteral("reports/golden/%1.csv").arg(screen), golden::csvOf(p.table, p.headers));
         QCOMPARE_GOLDEN(QStringLiteral("reports/golden/%1.txt").arg(screen), text);
+    }
+
+    // A comparison wider than the paper, asked for and printed (F11, then the preview's PDF) as a person
+    // does: every page that holds figures holds each figure row's name beside them and the column titles,
+    // every period's column is on paper once, and the export keeps the table as shown (one name column).
+    void widePrintsNameEveryRow_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<int>("months");
+        QTest::addColumn<int>("pages");
+        QTest::newRow("balance sheet, 12 months") << "balance-sheet" << 12 << 4;
+        QTest::newRow("balance sheet, 24 months") << "balance-sheet" << 24 << 8;
+        QTest::newRow("profit and loss, 12 months") << "profit-loss" << 12 << 4;
+    }
+    void widePrintsNameEveryRow()
+    {
+        QFETCH(QString, screen);
+        QFETCH(int, months);
+        QFETCH(int, pages);
+        std::unique_ptr<reportFrame::SheetScreen> form;
+        if (screen == QLatin1String("balance-sheet"))
+            form = std::make_unique<TBalanceSheetForm>();
+        else
+            form = std::make_unique<TProfitLostForm>();
+        form->resize(1024, 768);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        f.dialogs.answer(true, QString::number(months));
+        f.dialogs.answer(true, QStringLiteral("2024/05/31"));
+        QTest::mouseClick(form->monthButton, Qt::LeftButton);
+        QCOMPARE(f.dialogs.unanswered, 0);
+        const ReportTable shown = form->grid->table();
+        QCOMPARE(shown.colCount(), months + 1);
+        QCOMPARE(shown.rowNameColumns(), 1);
+
+        const QString pdf = f.folder() + QStringLiteral("/%1-%2.pdf").arg(screen).arg(months);
+        files.answers << pdf;
+        QByteArray csv;
+        expectModal<TPrintPreviewUForm>([&](TPrintPreviewUForm* p) {
+            p->pdfButtonClick();
+            csv = golden::csvOf(p->table(), {});
+            p->reject();
+        });
+        QApplication::setActiveWindow(form.get());
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QTest::keyClick(form.get(), Qt::Key_F11);
+        QCOMPARE(pdfPages(pdf), pages);
+
+        // The rows' names, and the period titles, as the table holds them.
+        QStringList names, periods;
+        for (int r = shown.fixedRows(); r < shown.rowCount(); ++r) names << shown.cell(0, r).trimmed();
+        for (int c = 1; c < shown.colCount(); ++c) periods << shown.cell(c, 0);
+        const QStringList paper = pdfText(pdf).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+        QCOMPARE(paper.size(), pages);
+        QStringList printedPeriods, wrong;
+        static const QRegularExpression figure(QStringLiteral("^-?[\\d,]+\\.\\d\\d$|^0$"));
+        for (int p = 0; p < paper.size(); ++p) {
+            bool figures = false;
+            for (const QString& line : paper[p].split(QLatin1Char('\n'))) {
+                const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+                const auto first = std::find_if(words.begin(), words.end(),
+                                                [](const QString& w) { return figure.match(w).hasMatch(); });
+                if (first == words.end()) continue;
+                figures = true;
+                // The words before the first figure are the row's name.
+                const QString name = QStringList(words.begin(), first).join(QLatin1Char(' '));
+                if (name.isEmpty() || !std::any_of(names.begin(), names.end(), [&](const QString& n) {
+                        return QString(n).remove(QLatin1Char(' ')) == QString(name).remove(QLatin1Char(' '));
+                    }))
+                    wrong << QStringLiteral("page %1: \"%2\"").arg(p + 1).arg(line.trimmed());
+            }
+            if (!figures) continue;
+            // The column titles: a line with the names' own and the periods' of this page.
+            QString titleLine;
+            for (const QString& line : paper[p].split(QLatin1Char('\n')))
+                if (line.trimmed().startsWith(shown.cell(0, 0))) titleLine = line;
+            if (titleLine.isEmpty()) wrong << QStringLiteral("page %1: no %2").arg(p + 1).arg(shown.cell(0, 0));
+            int titles = 0;
+            for (const QString& period : periods)
+                if (titleLine.contains(period)) {
+                    ++titles;
+                    if (!printedPeriods.contains(period)) printedPeriods << period;
+                }
+            if (titles == 0) wrong << QStringLiteral("page %1: no period titles").arg(p + 1);
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
+        QCOMPARE(printedPeriods, periods);
+        // The export as the table stands: one name column, every period once.
+        const QString exported = QString::fromUtf8(csv);
+        QCOMPARE(exported.count(shown.cell(0, 0)), 1);
+        for (const QString& period : periods) QCOMPARE(exported.count(period), 1);
     }
 
     // A bold title of Latin letters and digits reads back whole from the PDF, whatever the locale

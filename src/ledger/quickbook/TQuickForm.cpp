@@ -434,6 +434,7 @@ void TQuickForm::printActionExecute()
                            msg(quickBookKeys::PrintRemark) + remark->text() + QStringLiteral("    ") +
                            msg(quickBookKeys::PrintOpening) + openBalance->text());
     preview.dateColumns = {qDate};
+    preview.rowNameColumns = qName + 1; // the account's code and name
     preview.CopyGrid(60, 200, *grid, qDesc);
     preview.exec();
 }

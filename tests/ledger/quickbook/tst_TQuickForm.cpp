@@ -1,5 +1,6 @@
 // The quick cash book on its real widgets: a first row typed with keys after Enter in the remark,
-// the running balances, F11's page (PDF read back: the account, remark and opening balance lines),
+// the running balances, F11's page (PDF read back: the account, remark and opening balance lines; widened past
+// the paper, the page of the amounts naming each line's account),
 // the workbook round trip with an existing file answered No, unreadable and caption-only workbooks,
 // F4 storing three two-line vouchers and closing the form, the widths kept on closing, and amounts as typed: the walk and F4 refuse
 // the same amounts in the same words, a negative amount is a movement the other way; every key typed
@@ -115,6 +116,21 @@ void TQuickFormTest::typePrintTransferSave()
     const QString text = pdfText(pdf);
     for (const char* s : {"快速加入表", "帳戶: 1210 現金", "備註: 三月", "期初結餘: 1,000.00", "租金", "1,104.50"})
         QVERIFY2(text.contains(QString::fromUtf8(s)), s);
+    // Its remark widened past the paper: the page of the amounts names each line's account beside them.
+    form.grid->setColWidth(qDesc, 600);
+    watchModal<TPrintPreviewUForm>(
+        [&](TPrintPreviewUForm* preview) {
+            QVERIFY(PageRenderer::writePdf(preview->document(), pdf));
+            preview->reject();
+        },
+        {.seen = &shown});
+    QTest::mouseClick(form.printButton, Qt::LeftButton);
+    const QStringList pages = pdfText(pdf).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    QCOMPARE(pages.size(), 2);
+    QVERIFY2(!pages[1].contains(QStringLiteral("貨款")), qPrintable(pages[1])); // the remark on the first only
+    for (const char* line :
+         {"6100 +租金 +150.00 +850.00", "4100 +銷售收入 +300 +1,150.00", "6610 +電費 +45.5 +1,104.50"})
+        QVERIFY2(QRegularExpression(QString::fromUtf8(line)).match(pages[1]).hasMatch(), qPrintable(pages[1]));
 
     // Export: ".xls" is written as ".xlsx"; a second export over it answered No keeps the file.
     const QString asked = f.dir.filePath(QStringLiteral("book.xls"));
