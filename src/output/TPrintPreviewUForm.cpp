@@ -157,7 +157,7 @@ ReportTable TPrintPreviewUForm::tableOf(const TStringGrid& grid) const
     ReportTable t = fromGrid(grid);
     t.setLastTextCol(lastTextCol);
     for (int c : dateColumns) t.setDate(c);
-    t.setRowNameColumns(rowNameColumns);
+    if (rowNameColumns > 0) t.setRowNameColumns(rowNameColumns);
     if (t.colCount() > 0 && t.colWidth(0) < 5) t.setColWidth(0, 0);
     return t;
 }

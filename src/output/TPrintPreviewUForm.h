@@ -118,7 +118,9 @@ public:
     TStringGrid* attachedGrid = nullptr;
     int lastTextCol = -1;
     QList<int> dateColumns; // of a grid handed to CopyGrid / AttachGrid
-    int rowNameColumns = 0; // the grid's leading columns that name a row (ReportTable::rowNameColumns)
+    // The grid's leading columns that name a row on paper (ReportTable::rowNameColumns), where they are not
+    // the grid's frozen columns (a grid edited in place freezes none); 0 takes the grid's own.
+    int rowNameColumns = 0;
     // The export keeps the hidden columns too (a screen whose hidden column is data with a title, not
     // a record's identity).
     bool exportsHiddenColumns = false;

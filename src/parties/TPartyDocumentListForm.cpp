@@ -311,7 +311,6 @@ void TPartyDocumentListForm::printActionExecute()
         preview.GmPreview1->setOrientation(GridReportLayout::orientationFor(gridColumnWidths(*grid)));
         preview.SetHeaders(companyNameText(), windowTitle(), QString());
         preview.dateColumns = {dateColumn};
-        preview.rowNameColumns = 4; // the identity, the voucher's number, the party's number and name
         preview.CopyGrid(50, 150, *grid, amountColumn() - 1);
         preview.exec();
     });

@@ -378,7 +378,6 @@ void TPartyListForm::printActionExecute()
     guard([this] {
         TPrintPreviewUForm preview(this);
         preview.SetHeaders(companyNameText(), windowTitle(), totalAmount->text());
-        preview.rowNameColumns = 4; // the identity, the category, the number and the name
         preview.CopyGrid(50, 150, *grid, 5);
         preview.exec();
     });

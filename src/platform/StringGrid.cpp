@@ -224,6 +224,7 @@ ReportTable fromGrid(const TStringGrid& grid)
     t.setColCount(cols);
     t.setRowCount(rows);
     t.setFixedRows(qMin(grid.fixedRows(), rows));
+    t.setRowNameColumns(grid.frozenCols()); // the names kept in view on screen lead every printed strip
     setTableFont(t, grid.font());
     t.setDefaultRowHeight(grid.defaultRowHeight());
     for (int c = 0; c < cols; ++c) {

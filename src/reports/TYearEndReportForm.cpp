@@ -56,7 +56,6 @@ void TYearEndReportForm::printButtonClick()
     guard([this] {
         TPrintPreviewUForm preview(this);
         preview.SetHeaders(companyNameText(), windowTitle(), QString());
-        preview.rowNameColumns = 2; // the account's identity, its code and name
         preview.CopyGrid(60, 140, *grid, 1);
         preview.exec();
     });
