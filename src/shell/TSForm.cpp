@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -121,6 +122,17 @@ void TSForm::keyPressEvent(QKeyEvent* e)
     case Qt::Key_Enter: e->accept(); return;
     default: QDialog::keyPressEvent(e);
     }
+}
+
+void TSForm::setVisible(bool visible)
+{
+    const bool handBack = !visible && isVisible() && isActiveWindow() && parentWidget();
+    QDialog::setVisible(visible);
+    if (!handBack) return;
+    QWidget* opener = parentWidget()->window();
+    // Not past a modal form still open above the opener: that one keeps the keyboard.
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (opener->isVisible() && (!modal || modal == opener)) opener->activateWindow();
 }
 
 void TSForm::showEvent(QShowEvent* e)

@@ -100,6 +100,10 @@ public:
     // it go without storing. True when the screen may go.
     bool mayLeaveUnsaved(const QString& question, const std::function<bool()>& save);
 
+    // A form that held the keyboard gives it back to the window that opened it as it closes, so
+    // the next key (F11 again after a preview) reaches that window whatever the window manager does.
+    void setVisible(bool visible) override;
+
 public Q_SLOTS:
     // Closing with Cancel (Esc's close action, the close box): asks first while there is unsaved work.
     void reject() override;

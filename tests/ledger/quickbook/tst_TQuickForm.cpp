@@ -102,29 +102,33 @@ void TQuickFormTest::typePrintTransferSave()
     form.CalculateBalances();
     QCOMPARE(form.closeBalance->text(), QStringLiteral("1,104.50"));
 
-    // F11: the built-in page with the three lines.
+    // F11: the built-in page with the three lines; Esc closes the preview.
     const QString pdf = f.dir.filePath(QStringLiteral("quick.pdf"));
     bool shown = false;
     watchModal<TPrintPreviewUForm>(
         [&](TPrintPreviewUForm* preview) {
             QVERIFY(PageRenderer::writePdf(preview->document(), pdf));
-            preview->reject();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         },
-        {.seen = &shown});
+        {.failLeftOpen = true, .seen = &shown});
     QTest::keyClick(&form, Qt::Key_F11);
     QVERIFY(shown);
     const QString text = pdfText(pdf);
     for (const char* s : {"快速加入表", "帳戶: 1210 現金", "備註: 三月", "期初結餘: 1,000.00", "租金", "1,104.50"})
         QVERIFY2(text.contains(QString::fromUtf8(s)), s);
     // Its remark widened past the paper: the page of the amounts names each line's account beside them.
+    // The closed preview gave the keyboard back: F11 again prints, the preview closed by its close action.
     form.grid->setColWidth(qDesc, 600);
+    shown = false;
     watchModal<TPrintPreviewUForm>(
         [&](TPrintPreviewUForm* preview) {
             QVERIFY(PageRenderer::writePdf(preview->document(), pdf));
-            preview->reject();
+            preview->findChild<QAction*>(QStringLiteral("NoAction"))->trigger();
         },
-        {.seen = &shown});
-    QTest::mouseClick(form.printButton, Qt::LeftButton);
+        {.failLeftOpen = true, .seen = &shown});
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F11);
+    QVERIFY(shown);
     const QStringList pages = pdfText(pdf).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
     QCOMPARE(pages.size(), 2);
     QVERIFY2(!pages[1].contains(QStringLiteral("貨款")), qPrintable(pages[1])); // the remark on the first only
