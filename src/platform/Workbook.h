@@ -92,7 +92,8 @@ private:
     QVector<int> m_colWidths;
 };
 
-// Excel's own limits, and the reader's bound of one unpacked part of an .xlsx package.
+// Excel's own limits (the reader refuses past them, the writer writes no more), and the reader's bound
+// of one unpacked part of an .xlsx package.
 namespace workbookLimits {
 inline constexpr int maxRows = 1048576;
 inline constexpr int maxColumns = 16384;

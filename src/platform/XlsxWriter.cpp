@@ -14,9 +14,6 @@
 
 namespace {
 
-constexpr int kMaxRows = 1048576;
-constexpr int kMaxCols = 16384;
-
 // Why the library could not write, in the user's words: what the system said when it said
 // something plain, else what the library was doing.
 QString lxwText(lxw_error e, int systemError)
@@ -102,7 +99,8 @@ bool writeTo(const Workbook& book, const QString& file, QString* why)
             *why = QStringLiteral("無法加入工作表 %1").arg(name);
             return false;
         }
-        if (sheet.rowCount() > kMaxRows || sheet.colCount() > kMaxCols || sheet.colWidthCount() > kMaxCols) {
+        if (sheet.rowCount() > workbookLimits::maxRows || sheet.colCount() > workbookLimits::maxColumns ||
+            sheet.colWidthCount() > workbookLimits::maxColumns) {
             workbook_close(wb);
             *why = QStringLiteral("工作表 %1 超出活頁簿的行列上限").arg(name);
             return false;
@@ -118,7 +116,7 @@ bool writeTo(const Workbook& book, const QString& file, QString* why)
                 break;
             case WorkbookCell::Text: {
                 // A text longer than a cell can hold is cut to the limit rather than lost.
-                const QByteArray utf8 = cell.text.left(32767).toUtf8();
+                const QByteArray utf8 = cell.text.left(workbookLimits::maxCellCharacters).toUtf8();
                 err = worksheet_write_string(ws, r, c, utf8.constData(), formatFor(cell, cell.numFormat));
                 break;
             }
