@@ -27,13 +27,6 @@ QString written(const QString& name, const QByteArray& bytes)
     return path;
 }
 
-// The same row again and again: a sheet of `bytes` bytes that holds one cell.
-ZipPart sameRow(qint64 bytes)
-{
-    const QByteArray row = QByteArray("<row r=\"2\"><c r=\"A2\"><v>1</v></c></row>").repeated(25000);
-    return {.data = row, .deflated = true, .repeats = quint32(bytes / row.size())};
-}
-
 // Reads the workbook once a run; `readable` is what a sound reader answers (the counter "as_expected"
 // says whether it did), `rows` the rows it should find.
 void readFile(benchmark::State& state, const QString& path, bool readable, int rows = -1)
@@ -61,13 +54,13 @@ void readFile(benchmark::State& state, const QString& path, bool readable, int r
 
 void BM_RefuseSheetOfOneGigabyte(benchmark::State& state)
 {
-    static const QString path = written(QStringLiteral("gigabyte.xlsx"), craftedXlsx(sameRow(qint64(1) << 30)));
+    static const QString path = written(QStringLiteral("gigabyte.xlsx"), craftedXlsx(sameRowSheet(qint64(1) << 30)));
     readFile(state, path, false);
 }
 
 void BM_RefuseSheetLargerThanItSays(benchmark::State& state)
 {
-    ZipPart sheet = sameRow(qint64(1) << 30);
+    ZipPart sheet = sameRowSheet(qint64(1) << 30);
     sheet.declaredSize = 1 << 20;
     static const QString path = written(QStringLiteral("lying.xlsx"), craftedXlsx(sheet));
     readFile(state, path, false);

@@ -786,10 +786,7 @@ void PartyScreensTest::importWorkbook()
     QByteArray damaged = xls.fileBytes();
     damaged[1024] = char(damaged[1024] ^ 0xFF);
     QVERIFY(writeFileBytes(f.path(QStringLiteral("damaged.xls")), damaged));
-    const QByteArray row = QByteArray("<row r=\"2\"><c r=\"A2\"><v>1</v></c></row>").repeated(25000);
-    QVERIFY(writeFileBytes(f.path(QStringLiteral("gigabyte.xlsx")),
-                           craftedXlsx({.data = row, .deflated = true,
-                                        .repeats = quint32((qint64(1) << 30) / row.size())})));
+    QVERIFY(writeFileBytes(f.path(QStringLiteral("gigabyte.xlsx")), craftedXlsx(sameRowSheet(qint64(1) << 30))));
     f.dialogs.asked.clear();
     f.files.answers << f.path(QStringLiteral("damaged.xls")) << f.path(QStringLiteral("gigabyte.xlsx"));
     press(&list, Qt::Key_F6);

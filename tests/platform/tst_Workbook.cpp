@@ -336,8 +336,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QStringList>("said");
-        const QByteArray sameRow = QByteArray("<row r=\"2\"><c r=\"A2\"><v>1</v></c></row>").repeated(25000);
-        const ZipPart gigabyte{.data = sameRow, .deflated = true, .repeats = quint32((qint64(1) << 30) / sameRow.size())};
+        const ZipPart gigabyte = sameRowSheet(qint64(1) << 30);
         QTest::newRow("a sheet that unpacks to a gigabyte")
             << craftedXlsx(gigabyte) << QStringList{"xl/worksheets/sheet1.xml", "536,870,912 位元組"};
         ZipPart lying = gigabyte;
@@ -377,11 +376,13 @@ private Q_SLOTS:
                 if (i >= 30 && zip.mid(i - 30, 4) == QByteArray("PK\x03\x04", 4)) return i + 24;
             return qsizetype(-1);
         };
-        QByteArray damaged = craftedXlsx({.data = sameRow, .deflated = true, .repeats = 4});
+        ZipPart four = gigabyte;
+        four.repeats = 4;
+        QByteArray damaged = craftedXlsx(four);
         const qsizetype at = sheetData(damaged) + 200;
         for (qsizetype i = at; i < at + 64; ++i) damaged[i] = char(damaged[i] ^ 0x5a);
         QTest::newRow("a sheet whose packed bytes are damaged") << damaged << QStringList{"xl/worksheets/sheet1.xml", "損壞"};
-        const QByteArray whole = craftedXlsx({.data = sameRow, .deflated = true, .repeats = 4});
+        const QByteArray whole = craftedXlsx(four);
         QByteArray cut = whole.left(sheetData(whole) + 100);
         cut += whole.mid(whole.indexOf(QByteArray("PK\x01\x02", 4))); // the directory kept, the part cut short
         QTest::newRow("a sheet cut short") << cut << QStringList{"損壞"};

@@ -185,6 +185,14 @@ inline QByteArray craftedXlsx(ZipPart sheet, ZipPart strings = {})
     return zipArchive(parts);
 }
 
+// A sheet part of one cell whose row is written again and again, `bytes` bytes unpacked at most: a
+// gigabyte packs into a few megabytes. For craftedXlsx.
+inline ZipPart sameRowSheet(qint64 bytes)
+{
+    const QByteArray row = QByteArray("<row r=\"2\"><c r=\"A2\"><v>1</v></c></row>").repeated(25000);
+    return {.data = row, .deflated = true, .repeats = quint32(bytes / row.size())};
+}
+
 // A text cell written inline, without shared strings.
 inline QByteArray inlineCell(const QByteArray& text) { return "<c t=\"inlineStr\"><is><t>" + text + "</t></is></c>"; }
 

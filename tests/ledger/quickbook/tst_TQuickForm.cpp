@@ -258,10 +258,8 @@ void TQuickFormTest::badWorkbooks()
     // A sheet that unpacks to a gigabyte: refused before it is unpacked, naming the file, the part and
     // the limit; the grid as it was.
     form.setRows({{}, QuickRow{"6100", "租金", "2024/03/05", "", "1", "", ""}});
-    const QByteArray row = QByteArray("<row r=\"2\"><c r=\"A2\"><v>1</v></c></row>").repeated(25000);
     const QString gigabyte = f.dir.filePath(QStringLiteral("gigabyte.xlsx"));
-    QVERIFY(writeFileBytes(gigabyte, craftedXlsx({.data = row, .deflated = true,
-                                                   .repeats = quint32((qint64(1) << 30) / row.size())})));
+    QVERIFY(writeFileBytes(gigabyte, craftedXlsx(sameRowSheet(qint64(1) << 30))));
     f.dialogs.asked.clear();
     files.answers << gigabyte;
     form.ImportButton->click();

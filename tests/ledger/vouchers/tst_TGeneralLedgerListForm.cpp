@@ -844,10 +844,8 @@ void TGeneralLedgerListFormTest::importRefusesACraftedWorkbook()
     ListFixture f;
     // A sheet that unpacks to a gigabyte from a file of a few megabytes: refused before it is unpacked,
     // naming the file, the part and the limit; nothing stored.
-    const QByteArray row = QByteArray("<row r=\"2\"><c r=\"A2\"><v>1</v></c></row>").repeated(25000);
     const QString path = f.dir.filePath(QStringLiteral("gigabyte.xlsx"));
-    QVERIFY(writeFileBytes(path, craftedXlsx({.data = row, .deflated = true,
-                                              .repeats = quint32((qint64(1) << 30) / row.size())})));
+    QVERIFY(writeFileBytes(path, craftedXlsx(sameRowSheet(qint64(1) << 30))));
     ScriptedFileChooser chooser;
     ScopedService<FileChooser> useChooser(&chooser);
     chooser.answers << path;
