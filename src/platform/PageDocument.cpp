@@ -288,10 +288,11 @@ double PageTableFlow::rowHeightMm(int row) const
     return PageUnits::pxToMm(std::max(rowHeightPx > 0 ? rowHeightPx : table->rowHeight(row), 1));
 }
 
+double PageTableFlow::widthMm(int slot) const { return PageUnits::pxToMm(std::max(widthsPx.value(slot), 0)); }
+
 QVector<QVector<int>> PageTableFlow::columnSlices() const
 {
     const int n = columns.size();
-    auto widthMm = [this](int slot) { return PageUnits::pxToMm(std::max(widthsPx.value(slot), 0)); };
     QVector<QVector<int>> slices;
     QVector<int> names; // the leading printed columns that name the row
     double namesMm = 0;
@@ -346,7 +347,7 @@ double PageTableFlow::flowColumns(PageDocument& doc, const QVector<int>& strip, 
 {
     PageTable block = proto;
     block.colWidthsMm.clear();
-    for (int c : strip) block.colWidthsMm.append(PageUnits::pxToMm(std::max(widthsPx.value(c), 0)));
+    for (int c : strip) block.colWidthsMm.append(widthMm(c));
     block.rows.clear();
     block.rowHeightsMm.clear();
     block.originMm = origin;

@@ -147,6 +147,7 @@ struct PageTableFlow {
 
 private:
     double rowHeightMm(int row) const;
+    double widthMm(int slot) const; // of printed column `slot`
     double flowColumns(PageDocument& doc, const QVector<int>& strip, QPointF origin) const;
 };
 

@@ -74,7 +74,7 @@ AgingTable AgingReport::build(PartyKind kind, const tavixTDateTime& from, const 
     AgingTable out;
     out.table = ReportTable(defaultWidths());
     out.table.setLastTextCol(lastTextCol);
-    out.table.setRowNameColumns(2); // the party's code and name
+    out.table.setRowNameColumns(rowNameColumns);
     QStringList titles;
     for (int k = 1; k <= 9; ++k) titles << t(k);
     out.table.appendRow(titles);

@@ -41,6 +41,7 @@ public:
     static const Twin& of(PartyKind kind);
     static QVector<int> defaultWidths() { return {80, 200, 100, 100, 100, 100, 100, 100, 100}; }
     static constexpr int lastTextCol = 1;
+    static constexpr int rowNameColumns = 2; // the party's code and name
 
     static AgingTable build(PartyKind kind, const tavixTDateTime& from, const tavixTDateTime& to,
                             const ReportTexts& texts = {});

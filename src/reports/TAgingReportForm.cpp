@@ -32,7 +32,7 @@ TAgingReportForm::TAgingReportForm(PartyKind kind, QWidget* owner) : TSForm(owne
     closeButton = make.button("closeButton");
     helpButton = make.button("helpButton");
     grid = make.grid(AgingReport::lastTextCol, true, tw.widthType);
-    grid->setFrozenCols(2); // the party's id and name
+    grid->setFrozenCols(AgingReport::rowNameColumns);
 
     const auto actions = make.actions(printButton, closeButton, helpButton, QString::fromLatin1(tw.helpTopic),
                                       [this] { printActionExecute(); });

@@ -85,7 +85,7 @@ TCheckLedgerForm::TCheckLedgerForm(QWidget* owner) : TSForm(owner)
     totalBalance = new QLabel(this);
     named(totalBalance, "totalBalance");
     grid = new ReportGrid(this, AccountEnquiry::lastTextCol, true);
-    grid->setFrozenCols(2); // a line's date and voucher number
+    grid->setFrozenCols(AccountEnquiry::rowNameColumns);
     lumora::reportFrame::storeWidthsOnClose(this, widthType, *grid);
 
     const QVector<int> widths = lumora::reportFrame::loadWidths(widthType, AccountEnquiry::defaultWidths());

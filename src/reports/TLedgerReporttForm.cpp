@@ -23,7 +23,7 @@ TLedgerReporttForm::TLedgerReporttForm(QWidget* owner) : TSForm(owner)
     toDate = make.date("toDate");
     queryButton = make.button("queryButton", QStringLiteral("查詢"));
     grid = make.grid(LedgerReport::lastTextCol, false);
-    grid->setFrozenCols(2); // a line's date and voucher number
+    grid->setFrozenCols(LedgerReport::rowNameColumns);
     ReportTable titles(LedgerReport::defaultWidths());
     titles.setLastTextCol(LedgerReport::lastTextCol);
     titles.setRowNameColumns(LedgerReport::rowNameColumns);

@@ -40,7 +40,7 @@ TTrialBalanceForm::TTrialBalanceForm(QWidget* owner) : TSForm(owner)
         g->setFigureColumn(3);
         g->setSelectionBehavior(QAbstractItemView::SelectRows);
         g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        g->setFrozenCols(2); // the account's code and name
+        g->setFrozenCols(TrialBalance::rowNameColumns);
     }
     toDate = new DateField(this);
     toDate->setObjectName(QStringLiteral("toDate"));

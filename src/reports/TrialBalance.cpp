@@ -57,7 +57,7 @@ ReportTable TrialBalance::printTable(const QStringList& titles, const QVector<in
 {
     ReportTable t(widths);
     t.setLastTextCol(1);
-    t.setRowNameColumns(2); // the account's code and name
+    t.setRowNameColumns(rowNameColumns);
     t.appendRow(titles);
     double debit = 0, credit = 0;
     for (const QStringList& row : rows) {

@@ -27,6 +27,7 @@ inline constexpr QLatin1String DateLine("12"); // the printed date line's first 
 class TrialBalance {
 public:
     static const MessageList& messages();
+    static constexpr int rowNameColumns = 2; // the account's code and name
     // The (debit, credit) cells of a signed balance on tab 1..8.
     static QPair<QString, QString> placement(double balance, int tab, const ReportTexts& texts = {});
     // Every leaf account's signed balance at the stamp, by account code.
