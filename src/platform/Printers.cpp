@@ -24,16 +24,21 @@ PrintOutcome resolvePageRange(int from, int to, int pageCount)
 }
 
 namespace {
-// The checks every print road makes before a page leaves: a range that fits, a printer that is there.
-PrintOutcome checkJob(const PageDocument& doc, const QString& printerName, int from, int to, const QStringList& known)
+// A printer that is there, for a job whose range fits (`out`).
+PrintOutcome checkPrinter(PrintOutcome out, const QString& printerName, const QStringList& known)
 {
-    PrintOutcome out = resolvePageRange(from, to, doc.pageCount());
-    if (!out.ok()) return out;
     if (printerName.isEmpty())
         out.status = PrintStatus::NoPrinter;
     else if (!known.contains(printerName))
         out.status = PrintStatus::UnknownPrinter;
     return out;
+}
+
+// The checks every print road makes before a page leaves: a range that fits, a printer that is there.
+PrintOutcome checkJob(const PageDocument& doc, const QString& printerName, int from, int to, const QStringList& known)
+{
+    const PrintOutcome out = resolvePageRange(from, to, doc.pageCount());
+    return out.ok() ? checkPrinter(out, printerName, known) : out;
 }
 
 // What a refusal of the spooler means for the screen.
@@ -105,9 +110,10 @@ PrintOutcome SystemPrinters::print(const PageDocument& doc, const QString& print
 {
     PrintOutcome out = resolvePageRange(from, to, doc.pageCount());
     if (!out.ok()) return out;
+    // The queue is asked before the list: with the spooler down no printer is listed, and that is the cause.
     if (!printerName.isEmpty()) out = askQueue(printerName, out);
     if (!out.ok()) return out;
-    out = checkJob(doc, printerName, from, to, printerNames());
+    out = checkPrinter(out, printerName, printerNames());
     if (!out.ok()) return out;
     const QPrinterInfo info = QPrinterInfo::printerInfo(printerName);
     if (info.isNull()) {

@@ -97,14 +97,15 @@ private:
         const QAbstractItemView* view = m_details;
         QHeaderView* header = m_details->header();
         int total = 0;
+        int names = 0; // what the name column shows (measured once: a large folder has many rows)
         for (int c = 0; c < header->count(); ++c) {
             const int shows = qMax(view->sizeHintForColumn(c), header->sectionSizeHint(c));
+            if (c == 0) names = shows;
             if (shows > m_details->columnWidth(c)) m_details->setColumnWidth(c, shows);
             if (!header->isSectionHidden(c)) total += m_details->columnWidth(c);
         }
         const int over = total - m_details->viewport()->width();
         if (over > 0 && !m_nameByHand && header->count() > 0) {
-            const int names = qMax(view->sizeHintForColumn(0), header->sectionSizeHint(0));
             const int spare = m_details->columnWidth(0) - names;
             if (spare > 0) m_details->setColumnWidth(0, m_details->columnWidth(0) - qMin(spare, over));
         }

@@ -1,8 +1,9 @@
 #include "PrivateSpooler.h"
 
+#include "TestFiles.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QThread>
@@ -13,12 +14,6 @@ namespace {
 // Where Debian puts the scheduler and its administration commands.
 const QStringList adminFolders{QStringLiteral("/usr/sbin"), QStringLiteral("/sbin"), QStringLiteral("/usr/bin"),
                                QStringLiteral("/bin")};
-
-bool writeText(const QString& path, const QString& text)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text.toUtf8()) == text.toUtf8().size();
-}
 } // namespace
 
 PrivateSpooler::PrivateSpooler(const QString& queue)
@@ -46,26 +41,29 @@ PrivateSpooler::PrivateSpooler(const QString& queue)
     const QString conf = root + QStringLiteral("/cupsd.conf");
     const QString files = root + QStringLiteral("/cups-files.conf");
     // Every request from the socket is allowed: the test's user administers its own queue.
-    writeText(conf, QStringLiteral("Listen %1\n"
-                                   "LogLevel warn\n"
-                                   "Browsing No\n"
-                                   "WebInterface No\n"
-                                   "DefaultAuthType None\n"
-                                   "PreserveJobFiles Yes\n"
-                                   "PreserveJobHistory Yes\n"
-                                   "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-                                   "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n")
-                        .arg(m_socket));
-    writeText(files, QStringLiteral("ServerRoot %1\n"
-                                    "CacheDir %1/cache\n"
-                                    "StateDir %1/state\n"
-                                    "RequestRoot %1/spool\n"
-                                    "TempDir %1/tmp\n"
-                                    "ErrorLog %1/log/error_log\n"
-                                    "AccessLog %1/log/access_log\n"
-                                    "PageLog %1/log/page_log\n"
-                                    "FileDevice Yes\n")
-                         .arg(root));
+    writeFileBytes(conf,
+                   QStringLiteral("Listen %1\n"
+                                  "LogLevel warn\n"
+                                  "Browsing No\n"
+                                  "WebInterface No\n"
+                                  "DefaultAuthType None\n"
+                                  "PreserveJobFiles Yes\n"
+                                  "PreserveJobHistory Yes\n"
+                                  "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                                  "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n")
+                       .arg(m_socket)
+                       .toUtf8());
+    writeFileBytes(files, QStringLiteral("ServerRoot %1\n"
+                                         "CacheDir %1/cache\n"
+                                         "StateDir %1/state\n"
+                                         "RequestRoot %1/spool\n"
+                                         "TempDir %1/tmp\n"
+                                         "ErrorLog %1/log/error_log\n"
+                                         "AccessLog %1/log/access_log\n"
+                                         "PageLog %1/log/page_log\n"
+                                         "FileDevice Yes\n")
+                              .arg(root)
+                              .toUtf8());
     m_scheduler.setProcessChannelMode(QProcess::MergedChannels);
     m_scheduler.start(cupsd, {QStringLiteral("-f"), QStringLiteral("-c"), conf, QStringLiteral("-s"), files});
     if (!m_scheduler.waitForStarted(5000)) {
@@ -79,12 +77,13 @@ PrivateSpooler::PrivateSpooler(const QString& queue)
     while (!deadline.hasExpired()) {
         if (m_scheduler.state() != QProcess::Running) {
             m_why = QStringLiteral("cupsd ended: ") + QString::fromLocal8Bit(m_scheduler.readAll()) +
-                    QString::fromLocal8Bit(readFile(root + QStringLiteral("/log/error_log")));
+                    QString::fromLocal8Bit(readFileBytes(root + QStringLiteral("/log/error_log")));
             return;
         }
         const QString lpadmin = QStandardPaths::findExecutable(QStringLiteral("lpadmin"), adminFolders);
         if (QFileInfo::exists(m_socket) && admin(lpadmin, add)) {
-            if (!admin(lpadmin, {QStringLiteral("-d"), m_queue})) m_why = QStringLiteral("no default queue: ") + m_lastOutput;
+            if (!admin(lpadmin, {QStringLiteral("-d"), m_queue}))
+                m_why = QStringLiteral("no default queue: ") + m_lastOutput;
             return;
         }
         QThread::msleep(50);
@@ -100,12 +99,6 @@ PrivateSpooler::~PrivateSpooler()
     else
         qunsetenv("CUPS_SERVER");
     cupsSetServer(nullptr); // back to what the variable and the user's files say
-}
-
-QByteArray PrivateSpooler::readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 bool PrivateSpooler::admin(const QString& program, const QStringList& args)

@@ -37,7 +37,6 @@ public:
 
 private:
     bool admin(const QString& program, const QStringList& args);
-    static QByteArray readFile(const QString& path);
 
     QString m_queue;
     QTemporaryDir m_dir;

@@ -1,6 +1,5 @@
 #include "ledger/accounts/ChartOfAccounts.h"
 
-#include <QBuffer>
 #include <QSet>
 
 namespace lumora {
@@ -142,15 +141,13 @@ ChartOfAccounts::ImportResult ChartOfAccounts::importBuiltin() { return importTe
 
 ChartOfAccounts::ImportResult ChartOfAccounts::importBytes(const QByteArray& bytes)
 {
-    QByteArray copy(bytes);
-    QBuffer buffer(&copy);
-    buffer.open(QIODevice::ReadOnly);
-    return importFile(buffer);
+    return importRead(ChartText::read(bytes));
 }
 
-ChartOfAccounts::ImportResult ChartOfAccounts::importFile(QIODevice& file)
+ChartOfAccounts::ImportResult ChartOfAccounts::importFile(QIODevice& file) { return importRead(ChartText::read(file)); }
+
+ChartOfAccounts::ImportResult ChartOfAccounts::importRead(ChartText::ReadResult read)
 {
-    ChartText::ReadResult read = ChartText::read(file);
     if (!read.ok()) {
         using Read = ChartText::ReadResult::Status;
         ImportResult result = fault(read.status == Read::NotText     ? Status::NotText

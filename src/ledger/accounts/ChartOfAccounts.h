@@ -101,6 +101,8 @@ public:
 
 private:
     ImportResult importForest(ChartForest forest);
+    // A chart file as ChartText::read read it: its refusal, or its tree imported.
+    ImportResult importRead(ChartText::ReadResult read);
 };
 
 } // namespace lumora

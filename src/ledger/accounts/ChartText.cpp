@@ -263,10 +263,7 @@ int ChartNode::leafCount() const
 
 QString ChartText::decode(const QByteArray& bytes, bool* text)
 {
-    QByteArray copy(bytes);
-    QBuffer buffer(&copy);
-    buffer.open(QIODevice::ReadOnly);
-    const ReadResult read = ChartText::read(buffer);
+    const ReadResult read = ChartText::read(bytes);
     if (text) *text = read.ok();
     if (!read.ok()) return QString();
     QString out;
@@ -299,6 +296,14 @@ QString ChartText::readable(const QByteArray& bytes, const char* encoding)
         }
     }
     return out;
+}
+
+ChartText::ReadResult ChartText::read(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return read(buffer);
 }
 
 ChartText::ReadResult ChartText::read(QIODevice& device)

@@ -99,6 +99,7 @@ public:
         bool ok() const { return status == Status::Read; }
     };
     static ReadResult read(QIODevice& device);
+    static ReadResult read(const QByteArray& bytes);
 
     // The bytes as the encoding shows them: what decodes to a printing character (or a tab) as
     // that character, anything else (an undecodable byte, a private-use or control character,
