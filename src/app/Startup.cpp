@@ -45,11 +45,8 @@ QStringList Startup::otherBooks(const DatabaseLocation& loc)
     if (QFileInfo::exists(loc.newPath) || !QFileInfo(loc.dataFolder).isDir()) return found;
     const QDir data(loc.dataFolder);
     // Hidden names are the program's own temporaries (".lumora-restore-<name>.tav", ...).
-    for (const QString& name : data.entryList({QStringLiteral("*.tav")}, QDir::Files, QDir::Name)) {
-        QFile file(data.filePath(name));
-        if (file.open(QIODevice::ReadOnly) && file.read(16) == QByteArrayView("SQLite format 3\0", 16))
-            found << file.fileName();
-    }
+    for (const QString& name : data.entryList({QStringLiteral("*.tav")}, QDir::Files, QDir::Name))
+        if (dbStartsAsDatabase(data.filePath(name))) found << data.filePath(name);
     return found;
 }
 

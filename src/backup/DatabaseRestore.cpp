@@ -270,9 +270,6 @@ bool hasControlCharacter(const QString& text)
     return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
 }
 
-// The first bytes of every SQLite 3 database.
-const QByteArray kSqliteStart("SQLite format 3\0", 16);
-
 } // namespace
 
 DatabaseRestore::Result DatabaseRestore::run(TBackupFile& reader, const QString& archive, const QString& books,
@@ -353,7 +350,8 @@ DatabaseRestore::Result DatabaseRestore::run(TBackupFile& reader, const QString&
         entryName = QFileInfo(filename).fileName();
         if (!entryName.endsWith(QLatin1String(".tav"), Qt::CaseInsensitive) || entryName.size() <= 4)
             return refuse(sender, stored, QStringLiteral("不是本系統的資料庫"));
-        sender->setEntryBounds({-1, QString(), kSqliteStart, entryRefusal(stored, QStringLiteral("不是資料庫"))});
+        sender->setEntryBounds({-1, QString(), QByteArray(dbFileStart, sizeof dbFileStart),
+                                entryRefusal(stored, QStringLiteral("不是資料庫"))});
         filename = temp.path();
         doRestore = true;
     };

@@ -359,16 +359,15 @@ void TBackupForm::backupClick()
     const bool ok = BackupPlan::writeDatabaseArchive(BackupFile1, chosen, &reason, &leftOut);
     setRunning(false);
     m_archive.clear();
-    if (ok && !leftOut.isEmpty())
-        showInfo(text(backupKeys::Done) + QLatin1Char('\n') + text(backupKeys::TemplatesLeftOut) + QLatin1Char('\n') +
-                     leftOut.join(QLatin1Char('\n')),
-                 this);
-    else if (ok)
-        showInfo(text(backupKeys::Done), this);
-    else if (BackupFile1.errorCode() != 0 || !reason.isEmpty())
+    if (ok) {
+        QStringList said{text(backupKeys::Done)};
+        if (!leftOut.isEmpty()) said << text(backupKeys::TemplatesLeftOut) << leftOut;
+        showInfo(said.join(QLatin1Char('\n')), this);
+    } else if (BackupFile1.errorCode() != 0 || !reason.isEmpty()) {
         showInfo(text(backupKeys::Failed) + (reason.isEmpty() ? QString() : QLatin1Char('\n') + reason), this);
-    else
+    } else {
         showInfo(text(backupKeys::Failed) + QStringLiteral("\n已取消"), this);
+    }
 }
 
 void TBackupForm::restoreClick()

@@ -1450,6 +1450,13 @@ tavixFolderKind tavixDatabase::probeFolder(const QString& folder)
     return tavixFolderKind::Local;
 }
 
+bool dbStartsAsDatabase(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) &&
+           file.read(sizeof dbFileStart) == QByteArrayView(dbFileStart, sizeof dbFileStart);
+}
+
 bool tavixDatabase::open(const QString& name, const QString& fileName, int waitLockTimeoutMsec, unsigned commitDelaySec)
 {
     const QString path = fileName.isEmpty() ? name + QStringLiteral(".tav") : fileName;
@@ -1461,17 +1468,9 @@ bool tavixDatabase::open(const QString& name, const QString& fileName, int waitL
     // A file that is not an SQLite database is refused untouched.
     if (info.exists()) {
         if (!info.isFile()) return false;
-        if (info.size() > 0) {
-            QFile f(path);
-            if (!f.open(QIODevice::ReadOnly)) {
-                std::fprintf(stderr, "%s\n", "Database open error");
-                return false;
-            }
-            const QByteArray head = f.read(16);
-            if (head != QByteArray("SQLite format 3\0", 16)) {
-                std::fprintf(stderr, "%s\n", "Database open error");
-                return false;
-            }
+        if (info.size() > 0 && !dbStartsAsDatabase(path)) {
+            std::fprintf(stderr, "%s\n", "Database open error");
+            return false;
         }
     }
     if (!dbDatabase::open(name, path, waitLockTimeoutMsec, commitDelaySec)) return false;

@@ -35,6 +35,11 @@ enum class dbWriteBlock { None, ReadOnlyFile, ReadOnlyFolder, ReadOnlyMedia, Mis
 enum class dbFailureKind { Other, ReadOnly, CannotOpen, DiskFull, InputOutput, Corrupt, Busy, NoMemory };
 dbFailureKind dbClassifyFailure(const dbException& e);
 
+// The 16 bytes every SQLite 3 database file starts with ("SQLite format 3" and a NUL).
+inline constexpr char dbFileStart[16] = "SQLite format 3";
+// Whether the file at `path` can be read and starts as an SQLite 3 database.
+bool dbStartsAsDatabase(const QString& path);
+
 // What foldLog did: the log copied into the file; nothing there to copy; not now (a write is open or a
 // statement still reads: ask again later); failed (every commit stays in the log).
 enum class dbLogFold { Folded, Nothing, NotNow, Failed };
