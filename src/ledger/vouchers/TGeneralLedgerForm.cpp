@@ -708,17 +708,17 @@ bool TGeneralLedgerForm::storeVoucher()
 {
     if (!saveAction->isEnabled()) return false;
     bool stored = false;
-    // What the form holds, put back when the commit fails: the typed voucher is not lost with the books'
-    // rollback (the save has cleared the form for the next voucher already).
-    const QString heldId = id->text(), heldRemark = remark->text();
-    const VoucherRows heldRows = gridRows();
-    const QImage heldPicture = Image->picture();
-    const dbReference<GeneralLedger> heldEdited = editedVoucher;
-    const QStringList heldStored = m_storedTexts;
     guard([&] {
         m_closeWithOk = false;
         commitCellEditor();
         if (saidNothingToStore(*this, *grid, formTexts())) return;
+        // What the form holds, the cell being typed in included, put back when the commit fails: the typed
+        // voucher is not lost with the books' rollback (the save has cleared the form for the next voucher already).
+        const QString heldId = id->text(), heldRemark = remark->text();
+        const VoucherRows heldRows = gridRows();
+        const QImage heldPicture = Image->picture();
+        const dbReference<GeneralLedger> heldEdited = editedVoucher;
+        const QStringList heldStored = m_storedTexts;
         if (!SaveVoucher()) return;
         try {
             db.commit();
