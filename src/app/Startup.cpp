@@ -17,26 +17,26 @@ DatabaseLocation Startup::locateDatabase(const QString& workingDir)
     loc.workingDir = QDir::cleanPath(workingDir);
     loc.isRoot = QDir(loc.workingDir).isRoot();
     loc.name = companyNameFromDir(loc.workingDir);
-    QDir work(loc.workingDir);
+    const QDir work(loc.workingDir);
     const QString fileName = loc.name + QStringLiteral(".tav");
-
-    if (!loc.isRoot && !work.exists(fileName) && work.exists(QStringLiteral("Lumora.tav")))
-        work.rename(QStringLiteral("Lumora.tav"), fileName);
-
     loc.oldPath = work.filePath(fileName);
     loc.dataFolder = work.filePath(QStringLiteral("db"));
     loc.newPath = QDir(loc.dataFolder).filePath(fileName);
-
-    if (!QFileInfo::exists(loc.newPath) && QFileInfo(loc.dataFolder).isDir()) {
-        if (QFileInfo(loc.oldPath).isFile()) {
-            QFile::rename(loc.oldPath, loc.newPath);
-        } else {
-            const QStringList found =
-                work.entryList({QStringLiteral("*.tav")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-            if (!found.isEmpty()) QFile::rename(work.filePath(found.first()), loc.newPath);
-        }
-    }
     return loc;
+}
+
+QString Startup::olderBooks(const DatabaseLocation& loc)
+{
+    if (QFileInfo::exists(loc.newPath) || !QFileInfo(loc.dataFolder).isDir()) return {};
+    const QDir work(loc.workingDir);
+    QStringList candidates{loc.oldPath};
+    if (!loc.isRoot) candidates << work.filePath(QStringLiteral("Lumora.tav"));
+    for (const QString& name :
+         work.entryList({QStringLiteral("*.tav")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name))
+        candidates << work.filePath(name);
+    for (const QString& path : candidates)
+        if (QFileInfo(path).isFile() && dbStartsAsDatabase(path)) return path;
+    return {};
 }
 
 QStringList Startup::otherBooks(const DatabaseLocation& loc)
@@ -52,6 +52,7 @@ QStringList Startup::otherBooks(const DatabaseLocation& loc)
 
 bool Startup::adoptBooks(const DatabaseLocation& loc, const QString& other, QString* cause)
 {
+    if (other.isEmpty()) return true;
     // One file, whole on its own, moves in one rename: the log never travels apart from its file.
     dbDatabase::foldClosedFile(other);
     return renameDurably(other, loc.newPath, cause);

@@ -22,6 +22,7 @@
 
 #include "ledger/vouchers/VoucherPosting.h"
 #include "parties/PartyPosting.h"
+#include "platform/BooksMark.h"
 #include "platform/ProgramTemporary.h"
 #include "shell/ALEdit.h"
 #include "core/Amounts.h"
@@ -147,6 +148,13 @@ TMainForm::TMainForm(QWidget* owner, const TMainFormOptions& options)
     MessageText(mainKeys::SeveralBooks, QStringLiteral("資料夾內沒有 '%1' 的帳簿, 但有多套其他帳簿:\n%2\n"
                                                        "請只留下要以 '%1' 的名稱開啟的一套, 再執行程式. 系統將關閉."));
     MessageText(mainKeys::NotAdopted, QStringLiteral("帳簿檔案不能改名為 '%1', 系統將關閉."));
+    MessageText(mainKeys::NotMoved, QStringLiteral("帳簿檔案不能移入資料夾 '%1', 系統將關閉."));
+    MessageText(mainKeys::InUseBy, QStringLiteral("電腦 '%1' 自 %2 起開啟著這套帳簿 (使用者 %3)."));
+    MessageText(mainKeys::LeftOpen,
+                QStringLiteral("電腦 '%1' 自 %2 起開啟了這套帳簿 (使用者 %3), 但那部電腦已有一段時間沒有回應, "
+                               "可能沒有正常關閉.\n請先確認那部電腦已不再開啟這套帳簿. 那部電腦已關閉這套帳簿了嗎? "
+                               "選是則在本電腦開啟, 選否則關閉系統."));
+    MessageText(mainKeys::Unknown, QStringLiteral("不明"));
 
     exitTimer = new QTimer(this);
     exitTimer->setObjectName(QStringLiteral("exitTimer"));
@@ -164,7 +172,11 @@ TMainForm::TMainForm(QWidget* owner, const TMainFormOptions& options)
     refreshActions();
 }
 
-TMainForm::~TMainForm() { db.setAfterWrite({}); }
+TMainForm::~TMainForm()
+{
+    db.setAfterWrite({});
+    if (m_mark) closeBooks();
+}
 
 QString TMainForm::commandPassword() { return QStringLiteral("clearall"); }
 
@@ -500,6 +512,7 @@ void TMainForm::FormResize() { hotkeyCenterPanel->move((hotkeyPanel->width() - h
 void TMainForm::refuseStart(StartState state)
 {
     m_state = state;
+    if (!db.isOpen()) m_mark.reset();
     exitTimer->start();
 }
 
@@ -531,6 +544,14 @@ void TMainForm::FormShow()
 
     m_location = Startup::locateDatabase(m_workingDir);
     setDataFolder(m_location.dataFolder);
+    // The mark comes first: from here on nothing in the folder is touched while books are open elsewhere.
+    if (!takeBooksMark()) return;
+    // An older version's books move in whole, their log folded in first.
+    if (!adoptBooks(Startup::olderBooks(m_location),
+                    registeredText(mainKeys::NotMoved).arg(QDir::toNativeSeparators(m_location.dataFolder)))) {
+        refuseStart(StartState::OpenFailed);
+        return;
+    }
     if (!settleOtherBooks()) return;
 
     bool opened = false;
@@ -632,7 +653,13 @@ bool TMainForm::settleOtherBooks()
         refuseStart(StartState::OtherBooksNotOpened);
         return false;
     }
-    const QString head = registeredText(mainKeys::NotAdopted).arg(own);
+    if (adoptBooks(other, registeredText(mainKeys::NotAdopted).arg(own))) return true;
+    refuseStart(StartState::OtherBooksNotOpened);
+    return false;
+}
+
+bool TMainForm::adoptBooks(const QString& other, const QString& head)
+{
     try {
         QString cause;
         if (Startup::adoptBooks(m_location, other, &cause)) return true;
@@ -640,8 +667,52 @@ bool TMainForm::settleOtherBooks()
     } catch (const std::exception& e) {
         showInfo(failureMessage(e, failureWordsOf(this), head), this);
     }
-    refuseStart(StartState::OtherBooksNotOpened);
     return false;
+}
+
+bool TMainForm::takeBooksMark()
+{
+    // Books this program may not write open read-only, unmarked: nothing of theirs can be lost here.
+    if (!QFileInfo(m_location.dataFolder).isDir() || dbDatabase::probeWriting(m_location.newPath) != dbWriteBlock::None)
+        return true;
+    m_mark = std::make_unique<BooksMark>(m_location.dataFolder);
+    QString error;
+    BooksMark::Outcome taken = m_mark->take(Clock::current().now(), &error);
+    // The computer, the time and the user of the mark found, in a text of this window.
+    const auto holderText = [this](const QString& key) {
+        const BooksHolder& holder = m_mark->holder();
+        const QString unknown = registeredText(mainKeys::Unknown);
+        return registeredText(key).arg(
+            holder.host.isEmpty() ? unknown : holder.host,
+            holder.since.isValid() ? holder.since.toString(QStringLiteral("yyyy/MM/dd HH:mm")) : unknown,
+            holder.user.isEmpty() ? unknown : holder.user);
+    };
+    if (taken == BooksMark::Outcome::LeftElsewhere) {
+        // Only a person can tell whether that computer still has the books open.
+        if (!askYesNo(holderText(mainKeys::LeftOpen), this, false)) {
+            refuseStart(StartState::SecondUser);
+            return false;
+        }
+        taken = m_mark->takeOver(&error);
+    }
+    switch (taken) {
+    case BooksMark::Outcome::Taken: return true;
+    case BooksMark::Outcome::Failed:
+        showInfo(registeredText(mainKeys::OpenError) + QLatin1Char('\n') + error, this);
+        refuseStart(StartState::OpenFailed);
+        return false;
+    default:
+        showInfo(registeredText(mainKeys::InUse) + QLatin1Char('\n') + holderText(mainKeys::InUseBy), this);
+        refuseStart(StartState::SecondUser);
+        return false;
+    }
+}
+
+void TMainForm::closeBooks()
+{
+    // The books close before their mark goes: no start elsewhere finds them unmarked but still open.
+    if (db.isOpen()) db.close();
+    m_mark.reset();
 }
 
 void TMainForm::foldTimerTimer()
@@ -697,6 +768,7 @@ void TMainForm::exitTimerTimer()
 void TMainForm::closeEvent(QCloseEvent* e)
 {
     if (!db.isOpen()) {
+        m_mark.reset();
         e->accept();
         Q_EMIT programEnds();
         return;
@@ -710,6 +782,7 @@ void TMainForm::closeEvent(QCloseEvent* e)
         for (QAction* a : std::as_const(ActionList1)) a->setShortcut(QKeySequence());
     }
     runHook(screens::BackupOnExit);
+    closeBooks();
     e->accept();
     Q_EMIT programEnds();
 }

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <exception>
+#include <memory>
 #include <QList>
 #include <QString>
 
@@ -28,6 +29,9 @@ class QPlainTextEdit;
 class QPushButton;
 class QTimer;
 class QWidget;
+namespace lumora {
+class BooksMark;
+}
 
 struct TMainFormOptions {
     QString workingDir = QDir::currentPath(); // the company's folder
@@ -53,6 +57,10 @@ inline constexpr QLatin1String Resetting("13");     // the reset's progress
 inline constexpr QLatin1String OtherBooks("14");    // open the books of another name under the folder's name?
 inline constexpr QLatin1String SeveralBooks("15");  // books of several other names: none is opened
 inline constexpr QLatin1String NotAdopted("16");    // the books of another name could not take the folder's name
+inline constexpr QLatin1String NotMoved("17");      // an older version's books could not move into the data folder
+inline constexpr QLatin1String InUseBy("18");       // the line after InUse: which computer has the books open, since when
+inline constexpr QLatin1String LeftOpen("19");      // another computer's mark not touched for a while: open here?
+inline constexpr QLatin1String Unknown("20");       // a mark's computer, user or time that cannot be read
 } // namespace mainKeys
 
 class TMainForm : public TSForm {
@@ -170,6 +178,12 @@ private:
     void FormResize();
     void refuseStart(StartState state);
     bool settleOtherBooks();
+    // Takes the open books' mark in the data folder, or says who holds it and refuses the start.
+    bool takeBooksMark();
+    // Startup::adoptBooks, saying why not under `head`.
+    bool adoptBooks(const QString& other, const QString& head);
+    // Closes the books, then removes their mark.
+    void closeBooks();
     bool runLogin(tavixCursor<Config>& config);
     void showCompanyName(const QString& name);
     void runHook(const char* name);
@@ -183,5 +197,6 @@ private:
     bool m_startWhenShown;
     StartState m_state = StartState::NotStarted;
     lumora::DatabaseLocation m_location;
+    std::unique_ptr<lumora::BooksMark> m_mark; // held while this window has the books open
     QList<QPair<QAction*, QString>> m_screenActions; // action, screen name
 };

@@ -214,7 +214,11 @@ const bool memoryStatisticsOff = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == S
 const char* vfsName()
 {
     if (!baseVfs) {
-        baseVfs = sqlite3_vfs_find(nullptr);
+        // LUMORA_STORE_VFS names another of SQLite's file layers to build on, for tests: "unix-none"
+        // takes no locks, as a folder shared by computers whose locks do not reach each other.
+        const QByteArray chosen = qgetenv("LUMORA_STORE_VFS");
+        if (!chosen.isEmpty()) baseVfs = sqlite3_vfs_find(chosen.constData());
+        if (!baseVfs) baseVfs = sqlite3_vfs_find(nullptr);
         longPathVfs = *baseVfs;
         longPathVfs.zName = "lumora";
         longPathVfs.mxPathname = 4096;

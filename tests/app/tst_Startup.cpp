@@ -23,6 +23,7 @@
 #include "ledger/vouchers/TGeneralLedgerForm.h"
 #include "ledger/vouchers/VoucherPosting.h"
 #include "ledger/vouchers/VoucherSaver.h"
+#include "platform/BooksMark.h"
 #include "platform/ProgramTemporary.h"
 #include "reports/ReportFrame.h"
 #include "reports/TCheckLedgerForm.h"
@@ -132,6 +133,31 @@ class StartupTest : public QObject {
         form = nullptr;
         QDir().mkpath(dir + QStringLiteral("/db/images"));
         return dir;
+    }
+
+    // Starts the company of `dir` in a second process of this program whose store takes no file locks, as
+    // a folder shared with another computer keeps none between the two, on the computer `host` ("" this
+    // one); the dialogs it shows are answered No. What it printed: "dialog <text>" for each dialog (line
+    // breaks as "\n") and "state <start state>"; with `killed` it kills itself (kill -9) once running.
+    static QStringList startElsewhere(const QString& dir, const QString& host, bool killed = false)
+    {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LUMORA_STORE_VFS"), QStringLiteral("unix-none"));
+        if (!host.isEmpty()) env.insert(QStringLiteral("LUMORA_HOST_NAME"), host);
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--start"), dir, killed ? QStringLiteral("killed") : QStringLiteral("ends")});
+        if (!child.waitForFinished(60000)) return {QStringLiteral("no end")};
+        QStringList out = QString::fromUtf8(child.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        if (killed && child.exitStatus() != QProcess::CrashExit) out << QStringLiteral("not killed");
+        return out;
+    }
+
+    static QString stateLine(TMainForm::StartState state)
+    {
+        return QStringLiteral("state %1").arg(int(state));
     }
 
 private Q_SLOTS:
@@ -276,7 +302,7 @@ private Q_SLOTS:
         start(dir);
         QCOMPARE(int(form->startState()), int(TMainForm::StartState::Running));
         QStringList expected = users;
-        expected << QStringLiteral("Shop.tav") << QFileInfo(running.path()).fileName();
+        expected << QStringLiteral("Shop.tav") << QStringLiteral("books-in-use.lock") << QFileInfo(running.path()).fileName();
         expected.sort();
         QStringList left = filesIn(data);
         left.removeAll(QStringLiteral("Shop.tav-wal"));
@@ -402,6 +428,7 @@ private Q_SLOTS:
         QCOMPARE(int(form->startState()), int(TMainForm::StartState::Running));
         QVERIFY(dialogs.asked.isEmpty());
         QVERIFY(db.isReadOnly());
+        QCOMPARE(filesIn(folder), QStringList{QStringLiteral("Archive.tav")}); // nor a mark
         QCOMPARE(decimalPlaces, 2);
         QCOMPARE(form->companyName->text(), QStringLiteral("Archive"));
         db.close();
@@ -505,7 +532,10 @@ private Q_SLOTS:
         if (!yes) {
             QCOMPARE(int(form->startState()), int(TMainForm::StartState::OtherBooksNotOpened));
             QVERIFY(!db.isOpen());
-            QCOMPARE(filesIn(data), filesBefore);
+            // A mark copied along from the books still open elsewhere is no mark of these: it goes.
+            QStringList left = filesBefore;
+            QCOMPARE(left.removeAll(QStringLiteral("books-in-use.lock")), how == QLatin1String("open") ? 1 : 0);
+            QCOMPARE(filesIn(data), left);
             QCOMPARE(readFileBytes(data + QStringLiteral("/Shop.tav")), fileBefore);
             QSignalSpy ends(form, &TMainForm::programEnds);
             QVERIFY(ends.wait(2000));
@@ -515,7 +545,8 @@ private Q_SLOTS:
         }
         QCOMPARE(int(form->startState()), int(TMainForm::StartState::Running));
         QCOMPARE(db.getFileName(), data + u'/' + folder + QStringLiteral(".tav"));
-        QCOMPARE(filesIn(data), (QStringList{folder + QStringLiteral(".tav"), folder + QStringLiteral(".tav-wal")}));
+        QCOMPARE(filesIn(data), (QStringList{folder + QStringLiteral(".tav"), folder + QStringLiteral(".tav-wal"),
+                                             QStringLiteral("books-in-use.lock")}));
         QCOMPARE(voucherCount(), 2);
         QCOMPARE(storedVoucher(1).header.remark, QStringLiteral("one"));
         QCOMPARE(form->companyName->text(), QStringLiteral("Shop"));
@@ -577,7 +608,7 @@ private Q_SLOTS:
         QVERIFY(dialogs.texts().first().contains(QStringLiteral("但有 'Shop' 的帳簿")));
         QCOMPARE(int(form->startState()), int(TMainForm::StartState::Running));
         QCOMPARE(filesIn(data), (QStringList{".lumora-restore-Shop.tav", "Shop 2027.tav", "Shop 2027.tav-wal",
-                                             "notes.tav"}));
+                                             "books-in-use.lock", "notes.tav"}));
     }
 
     // The books of another name held by another process are not taken: the start says so and ends.
@@ -704,6 +735,178 @@ private Q_SLOTS:
             holder.closeWriteChannel();
             QVERIFY(holder.waitForFinished(10000));
         }
+    }
+
+    // Two computers on one shared folder whose file locks do not reach each other: the books open here
+    // leave their mark (who, which process, since when, as text), and a start elsewhere, on this computer
+    // or another, is refused naming the computer and the time; the books keep every save made here, and
+    // a clean end removes the mark.
+    void secondComputerIsRefused_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<bool>("otherPath"); // the mark names the folder by another path, as a second mount does
+        QTest::newRow("this computer, its own runtime folder") << QString() << false;
+        QTest::newRow("this computer, the folder mounted twice") << QString() << true;
+        QTest::newRow("another computer") << QStringLiteral("far-pc") << false;
+    }
+    void secondComputerIsRefused()
+    {
+        QFETCH(QString, host);
+        QFETCH(bool, otherPath);
+        const QString dir = newCompany(QStringLiteral("Shop"));
+        const QString mark = dir + QStringLiteral("/db/books-in-use.lock");
+        start(dir);
+        QCOMPARE(int(form->startState()), int(TMainForm::StartState::Running));
+        storeVoucher(1, tavixTDateTime(2024, 6, 14, 9, 0, 0), QStringLiteral("a-one"), {{1210, 1.0, QString()}, {4100, -1.0, QString()}});
+        db.commit();
+        const QByteArray held = readFileBytes(mark);
+        const QString pid = QString::number(QCoreApplication::applicationPid());
+        for (const QString& line : {QStringLiteral("host=") + lumora::BooksMark::hostName(), QStringLiteral("pid=") + pid,
+                                    QStringLiteral("user=") + lumora::BooksMark::userName(),
+                                    QStringLiteral("since=2024-06-15T09:00:00")})
+            QVERIFY2(QString::fromUtf8(held).split(u'\n').contains(line), qPrintable(line));
+        if (otherPath) {
+            // The same folder reached by another path; a copy of it would not be.
+            const QString mount = QFileInfo(dir).path() + QStringLiteral("/mount");
+            QVERIFY(QFile::link(dir, mount));
+            QByteArray named = held;
+            named.replace("folder=" + QFile::encodeName(QFileInfo(dir + QStringLiteral("/db")).canonicalFilePath()),
+                          "folder=" + QFile::encodeName(mount + QStringLiteral("/db")));
+            QVERIFY(named != held);
+            QVERIFY(writeFileBytes(mark, named));
+        }
+
+        const QString refusal = QStringLiteral("dialog 資料庫不能同時開啟.\\n電腦 '%1' 自 2024/06/15 09:00 起開啟著這套帳簿 (使用者 %2).")
+                                    .arg(lumora::BooksMark::hostName(), lumora::BooksMark::userName());
+        const QByteArray before = readFileBytes(mark);
+        QCOMPARE(startElsewhere(dir, host), (QStringList{refusal, stateLine(TMainForm::StartState::SecondUser)}));
+        QCOMPARE(readFileBytes(mark), before);
+
+        storeVoucher(2, tavixTDateTime(2024, 6, 14, 10, 0, 0), QStringLiteral("a-two"), {{1210, 2.0, QString()}, {4100, -2.0, QString()}});
+        db.commit();
+        dialogs.answer(true); // "關閉系統?"
+        if (otherPath) QVERIFY(writeFileBytes(mark, held)); // as this process wrote it
+        form->close();
+        QVERIFY(!db.isOpen());
+        QVERIFY(!QFileInfo::exists(mark));
+        QVERIFY(db.open(QStringLiteral("Shop"), dir + QStringLiteral("/db/Shop.tav")));
+        QCOMPARE(voucherCount(), 2);
+        QCOMPARE(storedVoucher(2).header.remark, QStringLiteral("a-two"));
+    }
+
+    // A mark left by a run killed (kill -9) never locks the books for good: this computer's, its process
+    // gone, is taken over unasked; another computer's still touched refuses; another computer's left
+    // untouched is named with its time and opened only when the user says that computer no longer has
+    // the books open (Enter: No).
+    void leftMarkIsTakenOverOrAskedFor_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<int>("untouched"); // seconds since the mark was last touched
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("this computer") << QString() << 0 << false << true;
+        QTest::newRow("this computer, long ago") << QString() << 3600 << false << true;
+        QTest::newRow("another computer, still touched") << QStringLiteral("far-pc") << 60 << true << false;
+        QTest::newRow("another computer, left: no") << QStringLiteral("far-pc") << 3600 << false << false;
+        QTest::newRow("another computer, left: yes") << QStringLiteral("far-pc") << 3600 << true << true;
+    }
+    void leftMarkIsTakenOverOrAskedFor()
+    {
+        QFETCH(QString, host);
+        QFETCH(int, untouched);
+        QFETCH(bool, yes);
+        QFETCH(bool, opens);
+        const QString dir = newCompany(QStringLiteral("Shop"));
+        const QString mark = dir + QStringLiteral("/db/books-in-use.lock");
+        QCOMPARE(startElsewhere(dir, host, true), QStringList{});
+        const QByteArray left = readFileBytes(mark);
+        const lumora::BooksHolder holder = lumora::BooksHolder::parse(left);
+        QCOMPARE(holder.host, host.isEmpty() ? lumora::BooksMark::hostName() : host);
+        QVERIFY(holder.pid > 0 && holder.pid != QCoreApplication::applicationPid());
+        {
+            QFile f(mark);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-untouched), QFileDevice::FileModificationTime));
+        }
+
+        const bool asked = !host.isEmpty() && untouched > lumora::BooksMark::staleSeconds;
+        dialogs.answer(yes);
+        start(dir);
+        const QString since = QStringLiteral("電腦 'far-pc' 自 2024/06/15 09:00 起開啟");
+        if (asked) {
+            QCOMPARE(dialogs.asked.size(), 1);
+            QCOMPARE(int(dialogs.asked.first().kind), int(ScriptedDialogs::Kind::YesNo));
+            QVERIFY(!dialogs.asked.first().flag); // No has the focus: Enter does not open
+            QCOMPARE(dialogs.texts().first(),
+                     QStringLiteral("%1了這套帳簿 (使用者 %2), 但那部電腦已有一段時間沒有回應, 可能沒有正常關閉.\n"
+                                    "請先確認那部電腦已不再開啟這套帳簿. 那部電腦已關閉這套帳簿了嗎? "
+                                    "選是則在本電腦開啟, 選否則關閉系統.")
+                         .arg(since, lumora::BooksMark::userName()));
+        } else if (!opens) {
+            QCOMPARE(dialogs.texts(), QStringList{QStringLiteral("資料庫不能同時開啟.\n%1著這套帳簿 (使用者 %2).")
+                                                      .arg(since, lumora::BooksMark::userName())});
+        } else {
+            QVERIFY(dialogs.asked.isEmpty());
+        }
+        if (!opens) {
+            QCOMPARE(int(form->startState()), int(TMainForm::StartState::SecondUser));
+            QVERIFY(!db.isOpen());
+            QCOMPARE(readFileBytes(mark), left);
+            return;
+        }
+        QCOMPARE(int(form->startState()), int(TMainForm::StartState::Running));
+        const lumora::BooksHolder now = lumora::BooksHolder::parse(readFileBytes(mark));
+        QCOMPARE(now.host, lumora::BooksMark::hostName());
+        QCOMPARE(now.pid, QCoreApplication::applicationPid());
+        QCOMPARE(form->companyName->text(), QStringLiteral("Shop"));
+    }
+
+    // Books of an older version in the company folder itself, with their log (a run killed right after a
+    // save, the files then copied up out of db/), move into db/ whole: every saved voucher reads back
+    // and no log stays behind. A file that is no books is never taken for them.
+    void olderBooksMoveWithTheirLog_data()
+    {
+        QTest::addColumn<QString>("name"); // the books' file in the company folder; empty: none
+        QTest::newRow("the company's name") << "Shop.tav";
+        QTest::newRow("the old program's name") << "Lumora.tav";
+        QTest::newRow("another name, after a text file") << "old.tav";
+        QTest::newRow("only a text file") << "";
+    }
+    void olderBooksMoveWithTheirLog()
+    {
+        QFETCH(QString, name);
+        const QString dir = newCompany(QStringLiteral("Shop"));
+        QVERIFY(writeFileBytes(dir + QStringLiteral("/a.tav"), "not books"));
+        if (!name.isEmpty()) {
+            const QString source = newCompany(QStringLiteral("Src"));
+            start(source);
+            for (int n = 1; n <= 3; ++n) {
+                storeVoucher(n, tavixTDateTime(2024, 6, 14, 9 + n, 0, 0), QStringLiteral("saved %1").arg(n),
+                             {{1210, double(n), QString()}, {4100, -double(n), QString()}});
+                db.commit();
+            }
+            const QString file = source + QStringLiteral("/db/Src.tav");
+            QVERIFY(QFileInfo(file + QStringLiteral("-wal")).size() > 0);
+            QVERIFY(QFile::copy(file, dir + u'/' + name));
+            QVERIFY(QFile::copy(file + QStringLiteral("-wal"), dir + u'/' + name + QStringLiteral("-wal")));
+            db.close();
+            delete form;
+            form = nullptr;
+        }
+        start(dir);
+        QCOMPARE(int(form->startState()), int(TMainForm::StartState::Running));
+        QVERIFY(dialogs.asked.isEmpty());
+        QCOMPARE(db.getFileName(), dir + QStringLiteral("/db/Shop.tav"));
+        QCOMPARE(filesIn(dir), QStringList{QStringLiteral("a.tav")});
+        QCOMPARE(readFileBytes(dir + QStringLiteral("/a.tav")), QByteArray("not books"));
+        if (name.isEmpty()) {
+            QCOMPARE(voucherCount(), 0);
+            QCOMPARE(form->companyName->text(), QStringLiteral("Shop"));
+            return;
+        }
+        QCOMPARE(voucherCount(), 3);
+        for (int n = 1; n <= 3; ++n) QCOMPARE(storedVoucher(n).header.remark, QStringLiteral("saved %1").arg(n));
+        QCOMPARE(form->companyName->text(), QStringLiteral("Src"));
     }
 
     void loginAsksUntilRightOrLeft_data()
@@ -995,6 +1198,30 @@ static int moveAndStop(const QString& dir, const QByteArray& step)
     return 0;
 }
 
+// "--start <company folder> <ends | killed>": the main window's start in this process at the tests'
+// time, its dialogs answered No; prints each dialog's text ("dialog <text>", line breaks as "\n") and
+// "state <start state>", or with "killed" kills itself (kill -9) once the start runs.
+static int startCompany(const QString& dir, bool killed)
+{
+    ScriptedDialogs dialogs;
+    ScopedService<DialogService> useDialogs(&dialogs);
+    FixedClock clock{kNow};
+    ScopedService<Clock> useClock(&clock);
+    RecordingFactory screens;
+    screens.registerAll();
+    TMainFormOptions options;
+    options.workingDir = dir;
+    options.factory = &screens.factory;
+    options.startWhenShown = false;
+    TMainForm form(nullptr, options);
+    form.FormShow();
+    if (killed && form.startState() == TMainForm::StartState::Running) std::raise(SIGKILL);
+    for (QString text : dialogs.texts()) std::printf("dialog %s\n", qPrintable(text.replace(u'\n', QStringLiteral("\\n"))));
+    std::printf("state %d\n", int(form.startState()));
+    std::fflush(stdout);
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     if (argc == 3 && QByteArray(argv[1]) == "--leave") {
@@ -1006,6 +1233,8 @@ int main(int argc, char** argv)
         return holdDatabase(argv[2]);
     }
     QApplication app(argc, argv);
+    if (argc == 4 && QByteArray(argv[1]) == "--start")
+        return startCompany(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]) == "killed");
     if (argc == 4 && QByteArray(argv[1]) == "--move") return moveAndStop(QString::fromLocal8Bit(argv[2]), argv[3]);
     if (argc == 5 && QByteArray(argv[1]) == "--change")
         return changeAndStop(QString::fromLocal8Bit(argv[2]), argv[3], argv[4]);
