@@ -33,6 +33,7 @@ TChequeHKPrintForm::TChequeHKPrintForm(QWidget* owner) : TSForm(owner)
     MessageText(chequePrintKeys::ChequeNoError, QStringLiteral("支票號碼錯誤."));
     MessageText(chequePrintKeys::NoFormat, QStringLiteral("請先加入支票格式."));
     MessageText(chequePrintKeys::PrinterGone, QStringLiteral("這個支票格式的印表機已不存在: "));
+    MessageText(chequePrintKeys::NoFormatPrinter, QStringLiteral("這個支票格式沒有選擇印表機, 請在支票格式設定中選擇印表機或PDF."));
     MessageText(chequePrintKeys::DeleteQuestion, QStringLiteral("刪除設定嗎?"));
     MessageText(chequePrintKeys::FileExists, QStringLiteral("檔案已存在, 要覆蓋嗎?"));
     PrintRoads::registerMessages(*this);
@@ -91,8 +92,7 @@ TChequeHKPrintForm::TChequeHKPrintForm(QWidget* owner) : TSForm(owner)
     printer->hide();
     printer->addItems(printers().printerNames());
     printer->addItem(pdfItem);
-    const int current = printer->findText(printers().defaultPrinter());
-    printer->setCurrentIndex(current >= 0 ? current : 0);
+    printer->setCurrentIndex(qMax(0, printer->findText(PrintRoads::offeredPrinter()))); // PDF without printers
 
     printAction = addKeyAction(QStringLiteral("printAction"), QStringLiteral("列印 F11"), Qt::Key_F11,
                                [this] { printActionExecute(); });
@@ -275,9 +275,17 @@ void TChequeHKPrintForm::printActionExecute()
             chequeNo->selectAll();
             return;
         }
+        // A cheque goes only to the printer its format names, where the cheques are: a format naming
+        // none has it chosen in its setup.
+        if (printer->currentIndex() < 0 && missingPrinter_.isEmpty() && !printers().printerNames().isEmpty()) {
+            showInfo(MessageText(chequePrintKeys::NoFormatPrinter,
+                                 QStringLiteral("這個支票格式沒有選擇印表機, 請在支票格式設定中選擇印表機或PDF.")),
+                     this);
+            return;
+        }
         if (printer->currentIndex() < 0 && missingPrinter_.isEmpty()) {
             PrintRoads::print(*this, chequePage(), QString(), QStringLiteral("1"),
-                              QStringLiteral("1")); // says there is none
+                              QStringLiteral("1")); // says there is none, or that the service is not running
             return;
         }
         if (printer->currentIndex() < 0 && !printers().serviceRunning()) {

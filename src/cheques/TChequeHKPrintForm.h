@@ -26,6 +26,7 @@ inline constexpr QLatin1String ThreeLines("THREE_LINES");   // the amount's word
 inline constexpr QLatin1String ChequeNoError("CHEQUE_NO");  // the cheque number is no number
 inline constexpr QLatin1String NoFormat("NO_FORMAT");       // no cheque format yet
 inline constexpr QLatin1String PrinterGone("PRINTER_GONE"); // the format's printer is gone
+inline constexpr QLatin1String NoFormatPrinter("NO_FORMAT_PRINTER"); // the format names no printer, printers are listed
 inline constexpr QLatin1String DeleteQuestion("DELETE");    // the question before deleting a format
 inline constexpr QLatin1String FileExists("FILE_EXISTS");
 } // namespace chequePrintKeys

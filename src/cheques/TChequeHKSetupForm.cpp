@@ -11,6 +11,7 @@
 
 #include "cheques/ChequeTexts.h"
 #include "cheques/StoredFont.h"
+#include "output/PrintRoads.h"
 #include "output/TPrintPreviewUForm.h"
 #include "platform/Printers.h"
 #include "shell/ALEdit.h"
@@ -99,11 +100,9 @@ TChequeHKSetupForm::TChequeHKSetupForm(QWidget* owner) : TLForm(owner)
     printer = new QComboBox(this);
     printer->setObjectName(QStringLiteral("printer"));
     printer->setGeometry(370, y0 + 90, 200, 24);
-    PrinterService& service = printers();
-    printer->addItems(service.printerNames());
+    printer->addItems(printers().printerNames());
     printer->addItem(QStringLiteral("PDF"));
-    const int current = printer->findText(service.defaultPrinter());
-    printer->setCurrentIndex(current >= 0 ? current : 0);
+    printer->setCurrentIndex(qMax(0, printer->findText(PrintRoads::offeredPrinter()))); // PDF without printers
     englishMonth = new QCheckBox(QStringLiteral("英文月份"), this);
     englishMonth->setObjectName(QStringLiteral("englishMonth"));
     englishMonth->move(280, y0 + 122);

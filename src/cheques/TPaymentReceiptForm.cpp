@@ -14,7 +14,6 @@
 #include "cheques/StoredFont.h"
 #include "output/PrintRoads.h"
 #include "platform/PagePreviewWidget.h"
-#include "platform/Printers.h"
 #include "shell/ALEdit.h"
 #include "core/Amounts.h"
 #include "shell/Dialogs.h"
@@ -397,7 +396,7 @@ void TPaymentReceiptForm::printActionExecute()
             showInfo(wordsTooWideText(), this);
             return;
         }
-        const QString printer = printers().defaultPrinter();
+        const QString printer = PrintRoads::offeredPrinter();
         if (printer.isEmpty()) {
             if (askYesNo(
                     MessageText(paymentReceiptKeys::NoPrinterPdf, QStringLiteral("沒有安裝印表機, 改為儲存 PDF 檔嗎?")),

@@ -20,14 +20,15 @@ namespace PrintRoads {
 
 namespace {
 const char* const noPrinterText = "沒有可用的印表機, 請選擇印表機或輸出PDF.";
+const char* const chooseText = "請先選擇印表機, 或輸出PDF.";
 const char* const goneText = "印表機已不存在, 請選擇另一部印表機或輸出PDF: ";
 const char* const rangeText = "列印頁數不正確.";
 const char* const failText = "列印失敗: ";
 const char* const notAcceptingText = "印表機目前不接受列印工作, 沒有印出任何頁.";
-const char* const printerStoppedText = "印表機已停止, 沒有送出列印工作.";
 const char* const spoolerDownText = "系統的列印服務沒有執行, 沒有送出列印工作.";
 const char* const notAllowedText = "列印服務不允許使用這部印表機, 沒有印出任何頁.";
 const char* const notTakenText = "列印服務沒有接受列印工作, 沒有印出任何頁.";
+const char* const waitsText = "列印工作已送出, 在已停止的印表機佇列中等候, 印表機恢復後才會印出: ";
 const char* const pdfFailText = "PDF 輸出失敗: ";
 const char* const printingText = "列印中...";
 const char* const printStoppedText = "列印已停止, 沒有送出到印表機.";
@@ -69,14 +70,15 @@ private:
 void registerMessages(TSForm& form)
 {
     form.MessageText(printRoadKeys::NoPrinter, QString::fromUtf8(noPrinterText));
+    form.MessageText(printRoadKeys::ChoosePrinter, QString::fromUtf8(chooseText));
     form.MessageText(printRoadKeys::PrinterGone, QString::fromUtf8(goneText));
     form.MessageText(printRoadKeys::PageRange, QString::fromUtf8(rangeText));
     form.MessageText(printRoadKeys::PrintFailed, QString::fromUtf8(failText));
     form.MessageText(printRoadKeys::NotAccepting, QString::fromUtf8(notAcceptingText));
-    form.MessageText(printRoadKeys::PrinterStopped, QString::fromUtf8(printerStoppedText));
     form.MessageText(printRoadKeys::SpoolerDown, QString::fromUtf8(spoolerDownText));
     form.MessageText(printRoadKeys::NotAllowed, QString::fromUtf8(notAllowedText));
     form.MessageText(printRoadKeys::NotTaken, QString::fromUtf8(notTakenText));
+    form.MessageText(printRoadKeys::WaitsInQueue, QString::fromUtf8(waitsText));
     form.MessageText(printRoadKeys::PdfFailed, QString::fromUtf8(pdfFailText));
     form.MessageText(printRoadKeys::Printing, QString::fromUtf8(printingText));
     form.MessageText(printRoadKeys::PrintStopped, QString::fromUtf8(printStoppedText));
@@ -85,16 +87,19 @@ void registerMessages(TSForm& form)
     form.MessageText(printRoadKeys::PdfStoppedKept, QString::fromUtf8(pdfStoppedKeptText));
 }
 
-void fillPrinters(QComboBox& list, bool firstWhenNoDefault)
+QString offeredPrinter()
+{
+    PrinterService& service = printers();
+    const QStringList names = service.printerNames();
+    const QString system = service.defaultPrinter();
+    return names.contains(system) ? system : names.value(0);
+}
+
+void fillPrinters(QComboBox& list)
 {
     list.clear();
-    PrinterService& service = printers();
-    list.addItems(service.printerNames());
-    const int i = list.findText(service.defaultPrinter());
-    if (i >= 0)
-        list.setCurrentIndex(i);
-    else
-        list.setCurrentIndex(firstWhenNoDefault && list.count() > 0 ? 0 : -1);
+    list.addItems(printers().printerNames());
+    list.setCurrentIndex(list.findText(offeredPrinter()));
 }
 
 bool print(TSForm& form, const PageDocument& doc, const QString& printer, const QString& fromText,
@@ -109,9 +114,11 @@ bool print(TSForm& form, const PageDocument& doc, const QString& printer, const 
         return say(printRoadKeys::PrintFailed, failText,
                    printer + QStringLiteral(": ") + form.MessageText(causeKey, QString::fromUtf8(cause)));
     };
-    if (printer.isEmpty())
-        return printers().serviceRunning() ? say(printRoadKeys::NoPrinter, noPrinterText)
-                                           : say(printRoadKeys::SpoolerDown, spoolerDownText);
+    if (printer.isEmpty()) {
+        if (!printers().serviceRunning()) return say(printRoadKeys::SpoolerDown, spoolerDownText);
+        return printers().printerNames().isEmpty() ? say(printRoadKeys::NoPrinter, noPrinterText)
+                                                   : say(printRoadKeys::ChoosePrinter, chooseText);
+    }
     const std::optional<int> from = tryTextToInt(fromText.trimmed());
     const std::optional<int> to = tryTextToInt(toText.trimmed());
     if (!from || !to) return say(printRoadKeys::PageRange, rangeText);
@@ -120,19 +127,31 @@ bool print(TSForm& form, const PageDocument& doc, const QString& printer, const 
     const PrintOutcome out = printers().print(doc, printer, *from, *to, busy.told());
     busy.done();
     switch (out.status) {
-    case PrintStatus::Ok: return true;
+    case PrintStatus::Ok:
+        // Taken: the job prints once the printer is resumed, and the user is told it waits.
+        if (out.waitsInQueue) say(printRoadKeys::WaitsInQueue, waitsText, printer);
+        return true;
     case PrintStatus::NoPrinter: return say(printRoadKeys::NoPrinter, noPrinterText);
     case PrintStatus::UnknownPrinter: return say(printRoadKeys::PrinterGone, goneText, printer);
     case PrintStatus::BadRange:
     case PrintStatus::EmptyDocument: return say(printRoadKeys::PageRange, rangeText);
     case PrintStatus::Stopped: return say(printRoadKeys::PrintStopped, printStoppedText);
     case PrintStatus::NotAccepting: return refused(printRoadKeys::NotAccepting, notAcceptingText);
-    case PrintStatus::PrinterStopped: return refused(printRoadKeys::PrinterStopped, printerStoppedText);
     case PrintStatus::SpoolerDown: return refused(printRoadKeys::SpoolerDown, spoolerDownText);
     case PrintStatus::NotAllowed: return refused(printRoadKeys::NotAllowed, notAllowedText);
     case PrintStatus::Failed: break;
     }
     return refused(printRoadKeys::NotTaken, notTakenText);
+}
+
+bool print(TSForm& form, const PageDocument& doc, QComboBox& list, const QString& fromText, const QString& toText)
+{
+    if (list.currentIndex() < 0) {
+        // Nothing printed on a printer the user has not seen in the list: it is offered, and asked for.
+        fillPrinters(list);
+        return print(form, doc, QString(), fromText, toText);
+    }
+    return print(form, doc, list.currentText(), fromText, toText);
 }
 
 bool savePdf(TSForm& form, const PageDocument& doc, const QString& fileExistsKey, const QString& fileExistsText)

@@ -19,15 +19,17 @@ namespace PrintRoads {
 // The keys of the messages registerMessages adds to a screen.
 namespace printRoadKeys {
 inline constexpr QLatin1String NoPrinter("NO_PRINTER"); // no printer to print on
+inline constexpr QLatin1String ChoosePrinter("CHOOSE_PRINTER"); // printers are listed, none is chosen
 inline constexpr QLatin1String PrinterGone("PRINTER_GONE"); // the chosen printer was removed (its name follows)
 inline constexpr QLatin1String PageRange("PAGE_RANGE"); // the typed pages are no range
 inline constexpr QLatin1String PrintFailed("PRINT_FAIL"); // before the printer's name and the cause
 // The causes of a print the system did not take (after "PRINT_FAIL" and the printer's name).
 inline constexpr QLatin1String NotAccepting("PRINT_NOT_ACCEPTING"); // the queue refuses new jobs
-inline constexpr QLatin1String PrinterStopped("PRINTER_STOPPED");    // the printer is stopped
 inline constexpr QLatin1String SpoolerDown("SPOOLER_DOWN");          // the print service is not running
 inline constexpr QLatin1String NotAllowed("PRINT_NOT_ALLOWED");      // the user may not print there
 inline constexpr QLatin1String NotTaken("PRINT_NOT_TAKEN");          // any other refusal
+// A print taken into the queue of a stopped printer: it waits there (the printer's name follows).
+inline constexpr QLatin1String WaitsInQueue("PRINT_WAITS_STOPPED");
 inline constexpr QLatin1String PdfFailed("PDF_FAIL");
 inline constexpr QLatin1String Printing("PRINTING");              // the progress of a long print
 inline constexpr QLatin1String PrintStopped("PRINT_STOPPED");     // the user stopped a print
@@ -42,17 +44,25 @@ inline constexpr int progressFromPages = 20;
 // Registers the screen's messages for printer, range and PDF failures.
 void registerMessages(TSForm& form);
 
-// Fills the list with the printers and selects the default one (or the first when there is no
-// default and `firstWhenNoDefault`).
-void fillPrinters(QComboBox& list, bool firstWhenNoDefault);
+// The printer a screen offers: the system's default, or the first listed when there is none
+// (empty when no printer is listed).
+QString offeredPrinter();
+
+// Fills the list with the printers and selects the one offered.
+void fillPrinters(QComboBox& list);
 
 // Prints pages fromText..toText (typed numbers) of the document on the named printer. A `to`
 // above the page count prints to the last page. Shows the screen's message and returns false when
-// there is no printer (or no print service running), the chosen one is no longer there (named), the range is not valid, the system
-// did not take the job (the printer named with the cause) or the user stopped it. True only once the
-// spooler took the job.
+// there is no printer (or no print service running), none is chosen while printers are listed, the
+// chosen one is no longer there (named), the range is not valid, the system did not take the job
+// (the printer named with the cause) or the user stopped it. True only once the spooler took the
+// job; a job taken into the queue of a stopped printer is said to wait there, naming the printer.
 bool print(TSForm& form, const PageDocument& doc, const QString& printer, const QString& fromText,
            const QString& toText);
+// The same on the printer chosen in the screen's printer list. A list with no printer chosen is
+// filled again, so that printers installed since are offered, and nothing is printed: the message
+// asks to choose one (or says there is none, or that the service is not running).
+bool print(TSForm& form, const PageDocument& doc, QComboBox& list, const QString& fromText, const QString& toText);
 
 // Asks for a file name and writes the document as a PDF file, asking before replacing a file;
 // opens the written file with the desktop. False when cancelled, stopped or failed (with the

@@ -187,7 +187,7 @@ TPrintPreviewForm::TPrintPreviewForm(QWidget* owner) : TSForm(owner)
     pageHeight->setOnKeyPress([this](TALEdit*, QChar& key) { pageHeightKeyPress(key); });
     pageWidth->setOnKeyPress([this](TALEdit*, QChar& key) { pageHeightKeyPress(key); });
 
-    PrintRoads::fillPrinters(*printer, true);
+    PrintRoads::fillPrinters(*printer);
     lastTextCol = -1;
     pageSize->setCurrentIndex(1); // A4, shown without applying
     loadSetup();
@@ -390,13 +390,13 @@ void TPrintPreviewForm::printButtonClick()
         a4.setPaper(QStringLiteral("A4"));
         GmPreview1->setSetup(a4);
     }
-    PrintRoads::print(*this, GmPreview1->document(), printer->currentText(), fromPage->text(), toPage->text());
+    PrintRoads::print(*this, GmPreview1->document(), *printer, fromPage->text(), toPage->text());
 }
 
 void TPrintPreviewForm::printCurrentButtonClick()
 {
     const QString page = QString::number(previewView->currentPageNumber());
-    PrintRoads::print(*this, GmPreview1->document(), printer->currentText(), page, page);
+    PrintRoads::print(*this, GmPreview1->document(), *printer, page, page);
 }
 
 void TPrintPreviewForm::pdfButtonClick()

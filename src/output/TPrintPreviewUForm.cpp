@@ -128,7 +128,7 @@ TPrintPreviewUForm::TPrintPreviewUForm(QWidget* owner) : TSForm(owner), m_report
     connect(CloseBtn, &QPushButton::clicked, this, [this] { NoActionExecute(); });
     connect(printType, &QComboBox::currentIndexChanged, this, [this](int) { printTypeChange(); });
 
-    PrintRoads::fillPrinters(*reportPrinter, false);
+    PrintRoads::fillPrinters(*reportPrinter);
     exportButton->setVisible(false);
 }
 
@@ -256,7 +256,7 @@ void TPrintPreviewUForm::printButtonClick(QObject* sender)
     TemplateObject barCode = m_report.find(QStringLiteral("barcode"));
     if (barCode.isNull()) barCode = m_report.find(QStringLiteral("BarCode1"));
     if (barCode.kind() == TemplateKind::BarCode) barCode.setText(QStringLiteral("Text"), barCodeText);
-    if (m_prepared) PrintRoads::print(*this, m_doc, reportPrinter->currentText(), fromPage->text(), toPage->text());
+    if (m_prepared) PrintRoads::print(*this, m_doc, *reportPrinter, fromPage->text(), toPage->text());
     FormShow();
     if (sender && sender != printButton && !isVisible()) exec();
 }

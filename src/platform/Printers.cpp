@@ -67,7 +67,7 @@ PrintOutcome lastAnswer(PrintOutcome out)
 }
 
 // Asks the spooler whether the queue (a printer or a class; an instance "name/instance" is its
-// printer's) takes jobs now. A queue the spooler does not hold yet is left to the job itself: the
+// printer's) takes jobs now, and whether its printer is stopped. A queue the spooler does not hold yet is left to the job itself: the
 // spooler makes the queue of a printer it found on the network only when a job comes.
 PrintOutcome askQueue(const QString& printerName, PrintOutcome out)
 {
@@ -86,10 +86,9 @@ PrintOutcome askQueue(const QString& printerName, PrintOutcome out)
     }
     ipp_attribute_t* accepting = ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
     ipp_attribute_t* state = ippFindAttribute(response, "printer-state", IPP_TAG_ENUM);
-    if (accepting && !ippGetBoolean(accepting, 0))
-        out.status = PrintStatus::NotAccepting;
-    else if (state && ippGetInteger(state, 0) == IPP_PSTATE_STOPPED)
-        out.status = PrintStatus::PrinterStopped;
+    if (accepting && !ippGetBoolean(accepting, 0)) out.status = PrintStatus::NotAccepting;
+    // A stopped printer's queue still takes jobs: they wait there until the printer is resumed.
+    out.waitsInQueue = state && ippGetInteger(state, 0) == IPP_PSTATE_STOPPED;
     ippDelete(response);
     return out;
 }
@@ -140,7 +139,11 @@ PrintOutcome SystemPrinters::print(const PageDocument& doc, const QString& print
     }
     // Qt hands the pages to the spooler as the painter ends and keeps no word of its answer; the
     // spooler's client library keeps the answer to this thread's last request: the job's.
-    return lastAnswer(out);
+    out = lastAnswer(out);
+    // A job taken waits in the queue when the printer is stopped now, whatever it was before; a
+    // queue that stopped taking jobs after this one leaves it taken.
+    if (out.ok()) out.waitsInQueue = askQueue(printerName, out).waitsInQueue;
+    return out;
 }
 
 PrintOutcome RecordingPrinters::print(const PageDocument& doc, const QString& printerName, int from, int to,

@@ -19,7 +19,6 @@ enum class PrintStatus {
     EmptyDocument,  // nothing to print
     Failed,         // the spooler did not take the job, for a cause none of the below names
     NotAccepting,   // the printer's queue refuses new jobs
-    PrinterStopped, // the printer is stopped: a job would wait in its queue unseen
     SpoolerDown,    // the print service is not running
     NotAllowed,     // the print service does not let this user print there
     Stopped         // the progress stopped it: the job was withdrawn
@@ -33,6 +32,9 @@ struct PrintOutcome {
     int firstPage = 0; // 1-based pages really sent
     int lastPage = 0;
     QString detail; // the spooler's own text, when it gave one (not for the screen: the status says why)
+    // Taken, but the printer is stopped (paused by its administrator): the job waits in the printer's
+    // queue and prints once the printer is resumed.
+    bool waitsInQueue = false;
     bool ok() const { return status == PrintStatus::Ok; }
 };
 
@@ -55,7 +57,8 @@ public:
 };
 
 // The printers of the system (CUPS through Qt). Before a page is sent the spooler is asked whether
-// the printer takes jobs; after, whether it took this one: a job the spooler refused is never Ok.
+// the queue takes jobs; after, whether it took this one (a job the spooler refused is never Ok) and
+// whether the printer is stopped, so that a job it took waits in the queue (`waitsInQueue`).
 class SystemPrinters : public PrinterService {
 public:
     QStringList printerNames() const override;

@@ -61,6 +61,17 @@ oid_t storeFormat(ChequeLayout l, qint32 chequeNo)
     return oid;
 }
 
+// The 匯豐 format printing on the spooler's queue "Office" in English words, its next number 5.
+oid_t storeOfficeFormat()
+{
+    ChequeLayout l = newChequeLayout();
+    l.name = QStringLiteral("匯豐");
+    l.printerName = QStringLiteral("Office");
+    l.printer = -1;
+    l.chineseDollar = false;
+    return storeFormat(l, 5);
+}
+
 qint32 storedChequeNo(oid_t oid)
 {
     dbCursor<ChequeHKSetup> c;
@@ -435,7 +446,8 @@ private Q_SLOTS:
                                       << "金額文字超出支票格式的寬度, 請在支票格式設定中加闊, 或以手寫支票.";
         QTest::newRow("no printer chosen") << "10"
                                            << "5"
-                                           << "" << 401 << "";
+                                           << ""
+                                           << 401 << "這個支票格式沒有選擇印表機, 請在支票格式設定中選擇印表機或PDF.";
         QTest::newRow("printer refuses") << "10"
                                          << "5"
                                          << "Missing" << 401
@@ -486,12 +498,7 @@ private Q_SLOTS:
         if (!spooler.installed()) QSKIP("no print spooler on this machine: refusalsConsumeNoNumber alone");
         QVERIFY2(spooler.running(), qPrintable(spooler.why()));
         CompanyFixture company({.scriptedDialogs = true});
-        ChequeLayout l = newChequeLayout();
-        l.name = QStringLiteral("匯豐");
-        l.printerName = QStringLiteral("Office");
-        l.printer = -1;
-        l.chineseDollar = false;
-        const oid_t oid = storeFormat(l, 5);
+        const oid_t oid = storeOfficeFormat();
         QVERIFY(spooler.reject());
         TChequeHKPrintForm form;
         form.setHandOff(QString(), QStringLiteral("Chan"), QStringLiteral("10"));
@@ -521,6 +528,46 @@ private Q_SLOTS:
                  QStringLiteral("列印失敗: Office: 系統的列印服務沒有執行, 沒有送出列印工作."));
         QCOMPARE(storedChequeNo(oid), 6);
         QCOMPARE(later.chequeNo->text(), QStringLiteral("6"));
+    }
+
+    // Paused printers and no default printer: a cheque goes to its format's printer, waits in that
+    // queue and the screen says so naming the printer; the spooler took it, so the number moves on.
+    // The format setup's printer list offers the first printer listed, and the receipt prints there.
+    void stoppedPrinterTakesTheCheque()
+    {
+        PrivateSpooler spooler({QStringLiteral("Office"), QStringLiteral("Laser")}, PrivateSpooler::Default::None);
+        if (!spooler.installed()) QSKIP("no print spooler on this machine");
+        QVERIFY2(spooler.running(), qPrintable(spooler.why()));
+        QVERIFY(spooler.stopPrinter(QStringLiteral("Office")) && spooler.stopPrinter(QStringLiteral("Laser")));
+        CompanyFixture company({.scriptedDialogs = true});
+        const QString waits = QStringLiteral("列印工作已送出, 在已停止的印表機佇列中等候, 印表機恢復後才會印出: ");
+        {
+            TChequeHKSetupForm setup;
+            setup.show();
+            QVERIFY(QTest::qWaitForWindowActive(&setup));
+            QCOMPARE(setup.printer->currentText(), QStringLiteral("Laser")); // the printers listed by name
+        }
+        const oid_t oid = storeOfficeFormat();
+        TChequeHKPrintForm form;
+        form.setHandOff(QString(), QStringLiteral("Chan"), QStringLiteral("10"));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QTest::keyClick(&form, Qt::Key_F11);
+        QCOMPARE(company.dialogs.texts(ScriptedDialogs::Kind::Info), QStringList{waits + QStringLiteral("Office")});
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+        QCOMPARE(storedChequeNo(oid), 6);
+        QCOMPARE(spooler.waitingJobs(QStringLiteral("Office")), QStringList{QStringLiteral("Office-1")});
+        QVERIFY(pdfText(spooler.documents().value(0)).contains(QStringLiteral("TEN ONLY")));
+
+        TPaymentReceiptForm r;
+        r.show();
+        QVERIFY(QTest::qWaitForWindowActive(&r));
+        r.setHandOff(QStringLiteral("陳大文"), QStringLiteral("2024/06/03"), QStringLiteral("匯豐"),
+                     QStringLiteral("CHQ 12"), QStringLiteral("1234.56"), QStringLiteral("六月貨款"));
+        QTest::keyClick(&r, Qt::Key_F11);
+        QCOMPARE(company.dialogs.texts(ScriptedDialogs::Kind::Info).value(1), waits + QStringLiteral("Laser"));
+        QCOMPARE(spooler.waitingJobs(QStringLiteral("Laser")), QStringList{QStringLiteral("Laser-2")});
+        QVERIFY(pdfText(spooler.documents().value(1)).contains(QStringLiteral("陳大文")));
     }
 
     // Words that need a third line are never printed in part: the panel shows the message in their

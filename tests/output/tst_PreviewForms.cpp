@@ -63,6 +63,27 @@ struct GridPreview {
     }
 };
 
+// Both previews of a document screen's grid shown at 1024x768, their 列印 clicked one after the other.
+struct ShownPreviews {
+    GridPreview shown;
+    TPrintPreviewForm grid;
+    explicit ShownPreviews(int rows) : shown(rows)
+    {
+        grid.SetTitles("公司", "", "");
+        grid.PrintGrid(60, 100, &shown.grid, 3);
+        grid.FormShow();
+        for (QWidget* w : std::initializer_list<QWidget*>{&shown.preview, &grid}) {
+            w->resize(1024, 768);
+            w->show();
+        }
+    }
+    void printBoth()
+    {
+        QTest::mouseClick(shown.preview.printButton, Qt::LeftButton);
+        QTest::mouseClick(grid.printButton, Qt::LeftButton);
+    }
+};
+
 struct Fixture {
     QTemporaryDir dir;
     RecordingPrinters printers{{"Office", "Laser"}, "Laser"};
@@ -90,6 +111,7 @@ private Q_SLOTS:
     void refusedPrintNamesPrinterAndCause_data();
     void refusedPrintNamesPrinterAndCause();
     void spoolerRefusalsOnBothPreviews();
+    void noDefaultPrinterOffersTheFirst();
     void longPdfShowsProgressAndStops();
     void longPrintShowsProgressAndStops();
     void pdfFailureNamesFileAndCause_data();
@@ -288,7 +310,6 @@ void PreviewFormsTest::refusedPrintNamesPrinterAndCause_data()
     QTest::addColumn<QString>("said");
     const QString office = "列印失敗: Office: ";
     QTest::newRow("not accepting") << PrintStatus::NotAccepting << office + "印表機目前不接受列印工作, 沒有印出任何頁.";
-    QTest::newRow("stopped") << PrintStatus::PrinterStopped << office + "印表機已停止, 沒有送出列印工作.";
     QTest::newRow("spooler down") << PrintStatus::SpoolerDown << office + "系統的列印服務沒有執行, 沒有送出列印工作.";
     QTest::newRow("not allowed") << PrintStatus::NotAllowed << office + "列印服務不允許使用這部印表機, 沒有印出任何頁.";
     QTest::newRow("other cause") << PrintStatus::Failed << office + "列印服務沒有接受列印工作, 沒有印出任何頁.";
@@ -314,8 +335,9 @@ void PreviewFormsTest::refusedPrintNamesPrinterAndCause()
     QVERIFY(f.printers.jobs.isEmpty());
 }
 
-// Both previews print to a queue of a real spooler: refused, stopped and with the spooler ended they
-// say so naming the printer and send nothing; taking jobs, the pages reach the spooler.
+// Both previews print to a queue of a real spooler, their 列印 clicked: refused and with the spooler
+// ended they say so naming the printer and send nothing; a stopped printer's queue takes the pages,
+// which wait there, and the previews say so naming the printer; taking jobs, the pages print.
 void PreviewFormsTest::spoolerRefusalsOnBothPreviews()
 {
     PrivateSpooler spooler;
@@ -323,42 +345,86 @@ void PreviewFormsTest::spoolerRefusalsOnBothPreviews()
     QVERIFY2(spooler.running(), qPrintable(spooler.why()));
     Fixture f;
     setPrinters(nullptr); // the system's printers: the spooler's
-    GridPreview shown(3);
-    TPrintPreviewForm grid;
-    grid.SetTitles("公司", "", "");
-    grid.PrintGrid(60, 100, &shown.grid, 3);
-    grid.FormShow();
-    QCOMPARE(shown.preview.reportPrinter->currentText(), QString("Office"));
-    QCOMPARE(grid.printer->currentText(), QString("Office"));
-    auto printBoth = [&] {
-        shown.preview.printButtonClick();
-        grid.printButtonClick();
-    };
+    ShownPreviews both(3);
+    QCOMPARE(both.shown.preview.reportPrinter->currentText(), QString("Office"));
+    QCOMPARE(both.grid.printer->currentText(), QString("Office"));
     QVERIFY(spooler.reject());
-    printBoth();
-    QVERIFY(spooler.accept() && spooler.stopPrinter());
-    printBoth();
-    QVERIFY(spooler.resumePrinter());
+    both.printBoth();
     const QString refused = "列印失敗: Office: 印表機目前不接受列印工作, 沒有印出任何頁.";
-    const QString stopped = "列印失敗: Office: 印表機已停止, 沒有送出列印工作.";
-    QCOMPARE(f.dialogs.texts(), (QStringList{refused, refused, stopped, stopped}));
+    QCOMPARE(f.dialogs.texts(), (QStringList{refused, refused}));
     QVERIFY(spooler.documents().isEmpty());
 
-    printBoth();
-    QCOMPARE(f.dialogs.texts().size(), 4);
+    // Paused by its administrator: the queue takes the pages as lp would, and they wait there.
+    QVERIFY(spooler.accept() && spooler.stopPrinter());
+    both.printBoth();
+    const QString waits = "列印工作已送出, 在已停止的印表機佇列中等候, 印表機恢復後才會印出: Office";
+    QCOMPARE(f.dialogs.texts().mid(2), (QStringList{waits, waits}));
+    QCOMPARE(spooler.waitingJobs(), (QStringList{"Office-1", "Office-2"}));
     QCOMPARE(spooler.documents().size(), 2);
     for (const QString& sent : spooler.documents()) QVERIFY2(pdfText(sent).contains("1103"), qPrintable(sent));
 
+    QVERIFY(spooler.resumePrinter());
+    both.printBoth();
+    QCOMPARE(f.dialogs.texts().size(), 4);
+    QCOMPARE(spooler.documents().size(), 4);
+    QTRY_VERIFY(spooler.waitingJobs().isEmpty());
+
     spooler.end();
-    printBoth();
+    both.printBoth();
     const QString down = "系統的列印服務沒有執行, 沒有送出列印工作.";
     QCOMPARE(f.dialogs.texts().mid(4), (QStringList{"列印失敗: Office: " + down, "列印失敗: Office: " + down}));
     // A preview opened with the service stopped lists no printer: that is the cause it says.
     GridPreview later(3);
     QCOMPARE(later.preview.reportPrinter->count(), 0);
-    later.preview.printButtonClick();
+    later.preview.show();
+    QTest::mouseClick(later.preview.printButton, Qt::LeftButton);
     QCOMPARE(f.dialogs.texts().mid(6), QStringList{down});
+    QCOMPARE(spooler.documents().size(), 4);
+}
+
+// With no default printer both previews offer the first printer listed and print on it. A preview
+// opened while no printer was listed offers the printers listed since at 列印 and asks to choose one.
+void PreviewFormsTest::noDefaultPrinterOffersTheFirst()
+{
+    PrivateSpooler stopped;
+    if (!stopped.installed()) QSKIP("no print spooler on this machine");
+    stopped.end();
+    Fixture f;
+    setPrinters(nullptr);
+    ShownPreviews before(3);
+    QCOMPARE(before.shown.preview.reportPrinter->count(), 0);
+    QCOMPARE(before.grid.printer->count(), 0);
+
+    PrivateSpooler spooler({"Office", "Laser"}, PrivateSpooler::Default::None);
+    QVERIFY2(spooler.running(), qPrintable(spooler.why()));
+    QCOMPARE(printers().defaultPrinter(), QString());
+    ShownPreviews both(3);
+    for (QComboBox* list : {both.shown.preview.reportPrinter, both.grid.printer}) {
+        QCOMPARE(list->currentText(), QString("Laser")); // listed by name
+        QCOMPARE(list->count(), 2);
+    }
+    both.printBoth();
+    QVERIFY(f.dialogs.asked.isEmpty());
     QCOMPARE(spooler.documents().size(), 2);
+
+    before.printBoth();
+    const QString choose = "請先選擇印表機, 或輸出PDF.";
+    QCOMPARE(f.dialogs.texts(), (QStringList{choose, choose}));
+    QCOMPARE(spooler.documents().size(), 2);
+    for (QComboBox* list : {before.shown.preview.reportPrinter, before.grid.printer})
+        QCOMPARE(list->currentText(), QString("Laser"));
+    // The printer chosen, 列印 prints.
+    QVERIFY(spooler.stopPrinter("Office"));
+    for (QComboBox* list : {before.shown.preview.reportPrinter, before.grid.printer}) {
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(list->currentText(), QString("Office"));
+    }
+    before.printBoth();
+    const QString waits = "列印工作已送出, 在已停止的印表機佇列中等候, 印表機恢復後才會印出: Office";
+    QCOMPARE(f.dialogs.texts().mid(2), (QStringList{waits, waits}));
+    QCOMPARE(spooler.waitingJobs("Office").size(), 2);
+    QCOMPARE(spooler.documents().size(), 4);
 }
 
 void PreviewFormsTest::longPdfShowsProgressAndStops()

@@ -555,7 +555,9 @@ void PagesTest::recordingPrinterPrintsRange()
 
 // The system's printers with a spooler of the test's own: a job is Ok only once the spooler took it,
 // and each refusal comes back with its cause, before any page is sent or, when the queue changed as
-// the pages were painted, from the spooler's answer to the job.
+// the pages were painted, from the spooler's answer to the job. A stopped printer's queue takes jobs:
+// they are Ok and said to wait there, whether the printer was stopped before the pages or as they
+// were painted, and print once it is resumed.
 void PagesTest::systemPrintersTakeOnlyWhatTheSpoolerTook()
 {
     PageDocument doc;
@@ -574,9 +576,7 @@ void PagesTest::systemPrintersTakeOnlyWhatTheSpoolerTook()
     QVERIFY(spooler.reject());
     PrintOutcome out = printers().print(doc, "Office", 1, 2);
     QCOMPARE(out.status, PrintStatus::NotAccepting);
-    QVERIFY(spooler.accept() && spooler.stopPrinter());
-    QCOMPARE(printers().print(doc, "Office", 1, 2).status, PrintStatus::PrinterStopped);
-    QVERIFY(spooler.resumePrinter());
+    QVERIFY(spooler.accept());
     QCOMPARE(printers().print(doc, "no-such-printer-here", 1, 1).status, PrintStatus::UnknownPrinter);
     // Qt hands the pages over as the painter ends and says nothing of the spooler's answer.
     out = printers().print(doc, "Office", 1, 2, [&](int, int) { return spooler.reject(); });
@@ -585,16 +585,26 @@ void PagesTest::systemPrintersTakeOnlyWhatTheSpoolerTook()
 
     QVERIFY(spooler.accept());
     out = printers().print(doc, "Office", 2, 5);
-    QVERIFY2(out.ok(), qPrintable(out.detail));
+    QVERIFY2(out.ok() && !out.waitsInQueue, qPrintable(out.detail));
     QCOMPARE(spooler.documents().size(), 1);
     const QString sent = pdfText(spooler.documents().value(0));
     QVERIFY2(sent.contains("second page") && !sent.contains("first page"), qPrintable(sent));
+
+    out = printers().print(doc, "Office", 1, 2, [&](int, int) { return spooler.stopPrinter(); });
+    QVERIFY2(out.ok() && out.waitsInQueue, qPrintable(out.detail));
+    out = printers().print(doc, "Office", 1, 1);
+    QVERIFY2(out.ok() && out.waitsInQueue, qPrintable(out.detail));
+    QCOMPARE(spooler.documents().size(), 3);
+    QCOMPARE(spooler.waitingJobs(), (QStringList{"Office-2", "Office-3"}));
+    QVERIFY(pdfText(spooler.documents().value(1)).contains("second page"));
+    QVERIFY(spooler.resumePrinter());
+    QTRY_VERIFY(spooler.waitingJobs().isEmpty());
 
     QVERIFY(printers().serviceRunning());
     spooler.end();
     QVERIFY(!printers().serviceRunning());
     QCOMPARE(printers().print(doc, "Office", 1, 1).status, PrintStatus::SpoolerDown);
-    QCOMPARE(spooler.documents().size(), 1);
+    QCOMPARE(spooler.documents().size(), 3);
 }
 
 void PagesTest::paperSizes()

@@ -16,8 +16,8 @@ const QStringList adminFolders{QStringLiteral("/usr/sbin"), QStringLiteral("/sbi
                                QStringLiteral("/bin")};
 } // namespace
 
-PrivateSpooler::PrivateSpooler(const QString& queue)
-    : m_queue(queue), m_dir(QDir::tempPath() + QStringLiteral("/spool-XXXXXX"))
+PrivateSpooler::PrivateSpooler(const QStringList& queues, Default chosen)
+    : m_queues(queues), m_dir(QDir::tempPath() + QStringLiteral("/spool-XXXXXX"))
 {
     m_hadServer = qEnvironmentVariableIsSet("CUPS_SERVER");
     m_oldServer = qgetenv("CUPS_SERVER");
@@ -70,19 +70,26 @@ PrivateSpooler::PrivateSpooler(const QString& queue)
         m_why = QStringLiteral("cupsd did not start: ") + m_scheduler.errorString();
         return;
     }
-    // The scheduler is ready once its socket is there; the queue is added as soon as it answers.
+    // The scheduler is ready once its socket is there; the queues are added as soon as it answers.
     const QDeadlineTimer deadline(10000);
-    const QStringList add{QStringLiteral("-p"), m_queue, QStringLiteral("-E"), QStringLiteral("-v"),
-                          QStringLiteral("file:///dev/null")};
+    const QString lpadmin = QStandardPaths::findExecutable(QStringLiteral("lpadmin"), adminFolders);
+    auto add = [&](const QString& queue) {
+        return admin(lpadmin, {QStringLiteral("-p"), queue, QStringLiteral("-E"), QStringLiteral("-v"),
+                               QStringLiteral("file:///dev/null")});
+    };
     while (!deadline.hasExpired()) {
         if (m_scheduler.state() != QProcess::Running) {
             m_why = QStringLiteral("cupsd ended: ") + QString::fromLocal8Bit(m_scheduler.readAll()) +
                     QString::fromLocal8Bit(readFileBytes(root + QStringLiteral("/log/error_log")));
             return;
         }
-        const QString lpadmin = QStandardPaths::findExecutable(QStringLiteral("lpadmin"), adminFolders);
-        if (QFileInfo::exists(m_socket) && admin(lpadmin, add)) {
-            if (!admin(lpadmin, {QStringLiteral("-d"), m_queue}))
+        if (QFileInfo::exists(m_socket) && add(queue())) {
+            for (const QString& other : m_queues.mid(1))
+                if (!add(other)) {
+                    m_why = QStringLiteral("cupsd did not take the queue ") + other + QStringLiteral(": ") + m_lastOutput;
+                    return;
+                }
+            if (chosen == Default::First && !admin(lpadmin, {QStringLiteral("-d"), queue()}))
                 m_why = QStringLiteral("no default queue: ") + m_lastOutput;
             return;
         }
@@ -115,24 +122,29 @@ bool PrivateSpooler::admin(const QString& program, const QStringList& args)
     return done;
 }
 
-bool PrivateSpooler::reject()
+bool PrivateSpooler::administer(const char* command, const QString& queue)
 {
-    return admin(QStandardPaths::findExecutable(QStringLiteral("cupsreject"), adminFolders), {m_queue});
+    return admin(QStandardPaths::findExecutable(QString::fromLatin1(command), adminFolders),
+                 {queue.isEmpty() ? this->queue() : queue});
 }
 
-bool PrivateSpooler::accept()
-{
-    return admin(QStandardPaths::findExecutable(QStringLiteral("cupsaccept"), adminFolders), {m_queue});
-}
+bool PrivateSpooler::reject(const QString& queue) { return administer("cupsreject", queue); }
 
-bool PrivateSpooler::stopPrinter()
-{
-    return admin(QStandardPaths::findExecutable(QStringLiteral("cupsdisable"), adminFolders), {m_queue});
-}
+bool PrivateSpooler::accept(const QString& queue) { return administer("cupsaccept", queue); }
 
-bool PrivateSpooler::resumePrinter()
+bool PrivateSpooler::stopPrinter(const QString& queue) { return administer("cupsdisable", queue); }
+
+bool PrivateSpooler::resumePrinter(const QString& queue) { return administer("cupsenable", queue); }
+
+QStringList PrivateSpooler::waitingJobs(const QString& queue)
 {
-    return admin(QStandardPaths::findExecutable(QStringLiteral("cupsenable"), adminFolders), {m_queue});
+    QStringList out;
+    const QString wanted = queue.isEmpty() ? this->queue() : queue;
+    if (!admin(QStandardPaths::findExecutable(QStringLiteral("lpstat"), adminFolders), {QStringLiteral("-o"), wanted}))
+        return out;
+    for (const QString& line : m_lastOutput.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        out << line.section(QLatin1Char(' '), 0, 0);
+    return out;
 }
 
 void PrivateSpooler::end()

@@ -6,7 +6,6 @@
 #include "output/PrintRoads.h"
 #include "platform/PageDocument.h"
 #include "platform/PictureFile.h"
-#include "platform/Printers.h"
 #include "core/Core.h"
 #include "shell/Dialogs.h"
 #include "shell/Services.h"
@@ -261,7 +260,7 @@ void TImageForm::cPrintClick()
                       setup.pageHeightMm() - setup.marginsMm.bottom() - at.y());
     if (size.width() > room.width() || size.height() > room.height()) size.scale(room, Qt::KeepAspectRatio);
     doc.addImage(QRectF(at, size), image);
-    PrintRoads::print(*this, doc, printers().defaultPrinter(), QStringLiteral("1"), QStringLiteral("1"));
+    PrintRoads::print(*this, doc, PrintRoads::offeredPrinter(), QStringLiteral("1"), QStringLiteral("1"));
 }
 
 void TImageForm::Action1Execute() { reject(); }

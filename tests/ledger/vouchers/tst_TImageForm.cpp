@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include "CompanyFixture.h"
+#include "PrivateSpooler.h"
 #include "SaneTestConfig.h"
 #include "TestFiles.h"
 #include "WhenModal.h"
@@ -145,6 +146,7 @@ private Q_SLOTS:
     void failingSaveSaysSo();
     void deleteAsksAndCloses();
     void printsOneLandscapePage();
+    void printsOnTheFirstPrinterWithoutDefault();
     void firstScanChoosesAndStoresTheDevice();
     void storedDeviceScansOnShow();
     void scanFailures_data();
@@ -403,6 +405,26 @@ void tst_TImageForm::printsOneLandscapePage()
     setPrinters(nullptr);
     QCOMPARE(none.jobs.size(), 0);
     QCOMPARE(f.dialogs.texts(), QStringList{QStringLiteral("沒有可用的印表機, 請選擇印表機或輸出PDF.")});
+}
+
+// With no default printer the picture goes to the first printer listed; that printer paused, the job
+// waits in its queue and the dialog says so naming it.
+void tst_TImageForm::printsOnTheFirstPrinterWithoutDefault()
+{
+    PrivateSpooler spooler({QStringLiteral("Office"), QStringLiteral("Laser")}, PrivateSpooler::Default::None);
+    if (!spooler.installed()) QSKIP("no print spooler on this machine");
+    QVERIFY2(spooler.running(), qPrintable(spooler.why()));
+    QVERIFY(spooler.stopPrinter(QStringLiteral("Laser")));
+    CompanyFixture f({.scriptedDialogs = true});
+    TImageForm dialog;
+    dialog.setPicture(pattern(512, 256));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTest::mouseClick(dialog.cPrint, Qt::LeftButton);
+    QCOMPARE(f.dialogs.texts(), QStringList{QStringLiteral(
+                                    "列印工作已送出, 在已停止的印表機佇列中等候, 印表機恢復後才會印出: Laser")});
+    QCOMPARE(spooler.waitingJobs(QStringLiteral("Laser")), QStringList{QStringLiteral("Laser-1")});
+    QCOMPARE(spooler.documents().size(), 1);
 }
 
 void tst_TImageForm::firstScanChoosesAndStoresTheDevice()
