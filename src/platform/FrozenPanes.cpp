@@ -3,14 +3,19 @@
 #include <QApplication>
 #include <QEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QScrollBar>
-#include <QSignalBlocker>
 #include <QTableView>
+#include <algorithm>
 
 FrozenPanes::FrozenPanes(QTableView* grid) : QObject(grid), m_grid(grid)
 {
     connect(grid->verticalScrollBar(), &QScrollBar::valueChanged, this, &FrozenPanes::update);
     connect(grid->horizontalScrollBar(), &QScrollBar::valueChanged, this, &FrozenPanes::update);
+    // The user's moves of the scroll bar (steps, pages, drags, the wheel) go from column to column.
+    connect(grid->horizontalScrollBar(), &QAbstractSlider::actionTriggered, this, &FrozenPanes::stepAcross);
+    // The view sets its own end as it lays itself out; told before a value past that end is pulled back.
+    connect(grid->horizontalScrollBar(), &QAbstractSlider::rangeChanged, this, &FrozenPanes::update);
     connect(grid->horizontalHeader(), &QHeaderView::sectionResized, this, &FrozenPanes::update);
     connect(grid->verticalHeader(), &QHeaderView::sectionResized, this, [this](int row, int, int height) {
         for (QTableView* pane : {m_rowsPane, m_columnsPane, m_corner})
@@ -25,6 +30,7 @@ FrozenPanes::FrozenPanes(QTableView* grid) : QObject(grid), m_grid(grid)
     connect(model, &QAbstractItemModel::columnsRemoved, this, &FrozenPanes::update, Qt::QueuedConnection);
     // The grid's cells move when its viewport does (a caption header shown, a scroll bar come or gone).
     grid->viewport()->installEventFilter(this);
+    grid->installEventFilter(this); // Home
 }
 
 QTableView* FrozenPanes::gridOf(const QObject* pane)
@@ -64,19 +70,72 @@ int FrozenPanes::columnsWidth() const
     return w;
 }
 
+bool FrozenPanes::wholeColumns() const
+{
+    return m_columns > 0 && m_grid->model() && m_grid->horizontalScrollMode() == QAbstractItemView::ScrollPerPixel &&
+           columnsWidth() < m_grid->viewport()->width();
+}
+
+QList<int> FrozenPanes::columnPlaces() const
+{
+    const QHeaderView* header = m_grid->horizontalHeader();
+    const int wide = columnsWidth();
+    QList<int> places{0};
+    for (int c = m_columns; c < m_grid->model()->columnCount(); ++c)
+        if (!m_grid->isColumnHidden(c) && m_grid->columnWidth(c) > 0) places << header->sectionPosition(c) - wide;
+    std::sort(places.begin(), places.end());
+    places.erase(std::unique(places.begin(), places.end()), places.end());
+    return places;
+}
+
+int FrozenPanes::placeAtOrBelow(int value) const
+{
+    const QList<int> places = columnPlaces();
+    const auto above = std::upper_bound(places.begin(), places.end(), value);
+    return above == places.begin() ? places.first() : *(above - 1);
+}
+
+int FrozenPanes::placeAtOrAbove(int value) const
+{
+    const QList<int> places = columnPlaces();
+    const auto at = std::lower_bound(places.begin(), places.end(), value);
+    return at == places.end() ? places.last() : *at;
+}
+
+void FrozenPanes::stepAcross(int action)
+{
+    if (!wholeColumns()) return;
+    QScrollBar* across = m_grid->horizontalScrollBar();
+    const int from = across->value();
+    int to = across->sliderPosition();
+    // A page is the room beside the frozen columns: the column cut at the right edge comes to lie beside them.
+    const int page = m_grid->viewport()->width() - columnsWidth();
+    if (action == QAbstractSlider::SliderPageStepAdd) to = from + page;
+    if (action == QAbstractSlider::SliderPageStepSub) to = from - page;
+    int place = to;
+    if (across->isSliderDown()) {
+        // Dragged: the column nearest to where the slider is.
+        const int below = placeAtOrBelow(to), above = placeAtOrAbove(to);
+        place = to - below <= above - to ? below : above;
+    } else if (to > from) {
+        // On as far as asked, and at least one column.
+        place = placeAtOrBelow(to);
+        if (place <= from) place = placeAtOrAbove(from + 1);
+    } else if (to < from) {
+        place = placeAtOrAbove(to);
+        if (place >= from) place = placeAtOrBelow(from - 1);
+    }
+    across->setSliderPosition(qBound(across->minimum(), place, across->maximum()));
+}
+
 void FrozenPanes::scrollTo(const QModelIndex& index, const std::function<void()>& scroll)
 {
     QScrollBar* across = m_grid->horizontalScrollBar();
-    if (index.isValid() && index.column() < m_columns) {
-        // A frozen column is always in sight: the grid scrolls to it only up or down, the figures stay.
-        const int before = across->value();
-        const QSignalBlocker hold(across);
-        scroll();
-        across->setValue(before);
-    } else {
-        scroll();
-    }
+    const int before = across->value();
+    scroll();
     if (!index.isValid()) return;
+    // A frozen column is always in sight: the grid scrolls to it only up or down, the figures stay.
+    if (index.column() < m_columns) across->setValue(before);
     // A row that ends up under the frozen rows is brought down below them.
     if (index.row() >= m_rows) {
         QScrollBar* down = m_grid->verticalScrollBar();
@@ -87,11 +146,20 @@ void FrozenPanes::scrollTo(const QModelIndex& index, const std::function<void()>
             if (down->value() == before) break;
         }
     }
-    // A cell that ends up under the frozen columns is brought out beside them.
+    // A cell that ends up under the frozen columns is brought out beside them; one cut at the right edge
+    // comes whole into view.
     if (index.column() < m_columns) return;
     const int wide = columnsWidth();
-    const int left = m_grid->visualRect(index).left();
-    if (across->value() > 0 && left < wide) across->setValue(across->value() - (wide - left));
+    const QRect cell = m_grid->visualRect(index);
+    if (!wholeColumns()) {
+        if (across->value() > 0 && cell.left() < wide) across->setValue(across->value() - (wide - cell.left()));
+        return;
+    }
+    const int place = m_grid->horizontalHeader()->sectionPosition(index.column()) - wide; // the cell beside them
+    if (cell.left() < wide)
+        across->setValue(place);
+    else if (cell.right() >= m_grid->viewport()->width())
+        across->setValue(qMin(place, placeAtOrAbove(place + wide + cell.width() - m_grid->viewport()->width())));
 }
 
 QTableView* FrozenPanes::makePane(const char* name, bool selects)
@@ -124,6 +192,12 @@ QTableView* FrozenPanes::makePane(const char* name, bool selects)
     pane->setAutoScroll(false);
     pane->setTabKeyNavigation(false);
     pane->viewport()->installEventFilter(this);
+    // The rows' pane follows the grid sideways, also where the grid's end lies past the last column.
+    QScrollBar* paneAcross = pane->horizontalScrollBar();
+    connect(paneAcross, &QAbstractSlider::rangeChanged, this, [this, paneAcross](int min, int max) {
+        const int end = m_grid->horizontalScrollBar()->maximum();
+        if (max < end) paneAcross->setRange(min, end);
+    });
     // Rows as high as the grid's: the default, and each row sized apart from it.
     const QHeaderView* down = m_grid->verticalHeader();
     pane->verticalHeader()->setDefaultSectionSize(down->defaultSectionSize());
@@ -162,7 +236,10 @@ void FrozenPanes::place(QTableView* pane, const QRect& area, int rows, int colum
     }
     pane->setGeometry(area);
     pane->doItemsLayout(); // its scroll ranges as the grid's before it takes the grid's place
-    pane->horizontalScrollBar()->setValue(columns >= 0 ? 0 : m_grid->horizontalScrollBar()->value());
+    QScrollBar* across = pane->horizontalScrollBar();
+    if (across->maximum() < m_grid->horizontalScrollBar()->maximum())
+        across->setRange(across->minimum(), m_grid->horizontalScrollBar()->maximum());
+    across->setValue(columns >= 0 ? 0 : m_grid->horizontalScrollBar()->value());
     pane->verticalScrollBar()->setValue(rows >= 0 ? 0 : m_grid->verticalScrollBar()->value());
     pane->show();
     pane->raise();
@@ -171,6 +248,27 @@ void FrozenPanes::place(QTableView* pane, const QRect& area, int rows, int colum
 void FrozenPanes::update()
 {
     if (!m_grid->model()) return;
+    if (wholeColumns()) {
+        QScrollBar* across = m_grid->horizontalScrollBar();
+        // The view scrolled by the pixel ends with the last column at the right edge; here the end is the
+        // first place with a column beside the frozen ones from which the last is in view (the room past it
+        // empty). Set again whenever the view sets its own, or the columns change (that change lays the panes).
+        const int natural = m_grid->horizontalHeader()->length() - m_grid->viewport()->width();
+        const int end = natural > 0 ? placeAtOrAbove(natural) : 0;
+        if (across->maximum() > 0 && across->maximum() != end) {
+            across->setRange(across->minimum(), end);
+            return;
+        }
+        // Columns widened or narrowed, the window resized, a place set from elsewhere: on to the nearest
+        // place with a whole column beside the frozen ones (that move lays the panes).
+        const int at = across->value();
+        const int below = placeAtOrBelow(at), above = placeAtOrAbove(at);
+        const int place = above <= across->maximum() && above - at < at - below ? above : below;
+        if (place != at && place >= across->minimum() && place <= across->maximum()) {
+            across->setValue(place);
+            return;
+        }
+    }
     const QRect view = m_grid->viewport()->geometry();
     const int high = qMin(rowsHeight(), view.height());
     const int wide = qMin(columnsWidth(), view.width());
@@ -201,6 +299,13 @@ void FrozenPanes::update()
 
 bool FrozenPanes::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_grid) {
+        // Home goes to the start of the row (Ctrl+Home of the table): the names with the first columns
+        // beside them, as an unscrolled grid shows them.
+        if (event->type() == QEvent::KeyPress && m_columns > 0 && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Home)
+            m_grid->horizontalScrollBar()->setValue(0);
+        return QObject::eventFilter(watched, event);
+    }
     if (watched == m_grid->viewport()) {
         if (event->type() == QEvent::Resize || event->type() == QEvent::Move) update();
         return QObject::eventFilter(watched, event);

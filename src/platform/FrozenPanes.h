@@ -7,8 +7,16 @@
 // heights, font and delegate (figures whole or "###", texts elided with their whole text as tooltip). The
 // columns' pane shares the grid's selection: a click there selects in the grid and gives it the focus, a
 // double click is the grid's. A wheel over a pane scrolls the grid. The grid keeps the cell it scrolls to
-// out from under the panes, so keys reach every cell in sight, and a cell of a frozen column scrolls
-// nothing sideways. The panes only show: a grid whose cells are edited in place freezes no columns.
+// out from under the panes, so keys reach every cell in sight; a move to a frozen column (a click on a name,
+// a key up or down along them) scrolls nothing sideways, Home (and Ctrl+Home) brings the first columns back
+// beside them. The panes only show: a grid
+// whose cells are edited in place freezes no columns.
+//
+// Beside the frozen columns only whole columns are shown: however the grid is scrolled sideways (keys,
+// wheel, scroll bar, a resize, a column widened), it comes to rest with a column right beside them, never
+// one half under them (a right-aligned figure would show only its last digits, a smaller number). The
+// scroll bar's steps, pages and drags move by whole columns, and its end lies where the last column is
+// whole in view.
 //
 // Both grids (TStringGrid, TReportGrid) own one; the widths set, stored and printed are the grid's.
 
@@ -29,8 +37,8 @@ public:
     int rows() const { return m_rows; }
     void setRows(int n);
     int columns() const { return m_columns; }
-    // Freezing columns scrolls the grid sideways by the pixel, so that a column passes under the pane
-    // smoothly and lies right beside it once scrolled to.
+    // Freezing columns scrolls the grid sideways by the pixel, each place one where a column lies right
+    // beside them.
     void setColumns(int n);
 
     // The height of the frozen rows and the width of the frozen columns as the grid shows them.
@@ -47,6 +55,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Whether the grid scrolls sideways by whole columns beside the frozen ones (some columns frozen,
+    // room beside them).
+    bool wholeColumns() const;
+    // The scroll places with a column right beside the frozen ones, ascending (0 the first).
+    QList<int> columnPlaces() const;
+    // The nearest such place at or below `value` (the first when none), at or above it (the last when none).
+    int placeAtOrBelow(int value) const;
+    int placeAtOrAbove(int value) const;
+    // The scroll bar moved by the user (`action`, its position not yet taken): on to a column place.
+    void stepAcross(int action);
     QTableView* makePane(const char* name, bool selects);
     void place(QTableView* pane, const QRect& area, int rows, int columns, bool captions);
 

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QScrollBar>
 
 #include "platform/ColumnFit.h"
 #include "platform/FrozenPanes.h"
@@ -118,6 +119,9 @@ void TReportGrid::setTable(ReportTable t)
         setColumnHidden(c, c < had && hidden[c]);
     }
     measureRows(shown.fixedRows(), shown.heldRowCount());
+    // A table shown anew opens at its first columns and its top row, wherever the one before was scrolled.
+    horizontalScrollBar()->setValue(0);
+    verticalScrollBar()->setValue(0);
     m_panes->update();
 }
 

@@ -46,7 +46,8 @@ public:
     // Shows the table. The view keeps the column widths set and hidden columns it has; columns it did
     // not have yet take the table's widths. The amount and date columns widen to their widest figure
     // (the held rows' and the row source's bound) and every column to its caption; a text column
-    // shares the view's width with the others (ColumnFit).
+    // shares the view's width with the others (ColumnFit). The view opens at the table's first columns
+    // and top row.
     void setTable(ReportTable table);
     const ReportTable& table() const { return m_model->table(); }
     ReportTableModel* tableModel() const { return m_model; }

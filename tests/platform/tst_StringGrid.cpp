@@ -1,10 +1,50 @@
 #include <QScrollBar>
+#include <QStyle>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QtTest>
 
 #include "DrawnTexts.h"
 #include "platform/StringGrid.h"
+
+namespace {
+
+QString periodName(int r) { return QStringLiteral("預付租金及管理費%1").arg(r); }
+
+// Accounts (code, name, remark) with 24 periods' figures, wider than the window, the code and name frozen,
+// shown at 900x300 in the screens' font; the widths set.
+QVector<int> periodsGrid(TStringGrid& g)
+{
+    QFont screen(QStringLiteral("AR PL UMing TW"));
+    screen.setPixelSize(16);
+    g.setFont(screen);
+    const int periods = 24, cols = 3 + periods, rows = 40;
+    g.setColCount(cols);
+    g.setRowCount(rows);
+    g.setFixedRows(1);
+    QVector<int> set{60, 200, 120};
+    for (int c = 3; c < cols; ++c) set << 80;
+    for (int c = 0; c < cols; ++c) {
+        g.setColWidth(c, set[c]);
+        if (c >= 3) g.setFigureColumn(c);
+    }
+    g.setCell(0, 0, QStringLiteral("編號"));
+    g.setCell(1, 0, QStringLiteral("帳戶名稱"));
+    g.setCell(2, 0, QStringLiteral("備註"));
+    for (int c = 3; c < cols; ++c) g.setCell(c, 0, QStringLiteral("2024/%1").arg(c - 2));
+    for (int r = 1; r < rows; ++r) {
+        g.setCell(0, r, QString::number(1200 + r));
+        g.setCell(1, r, periodName(r));
+        g.setCell(2, r, QStringLiteral("辦公室租金"));
+        for (int c = 3; c < cols; ++c) g.setCell(c, r, QStringLiteral("%1,234,567.89").arg(c));
+    }
+    g.setFrozenCols(2);
+    g.resize(900, 300);
+    g.show();
+    return set;
+}
+
+} // namespace
 
 class StringGridTest : public QObject {
     Q_OBJECT
@@ -143,38 +183,13 @@ private Q_SLOTS:
     void namesStayInViewWhileFiguresScroll()
     {
         TStringGrid g;
-        QFont screen(QStringLiteral("AR PL UMing TW"));
-        screen.setPixelSize(16);
-        g.setFont(screen);
-        const int periods = 24, cols = 3 + periods, rows = 40;
-        g.setColCount(cols);
-        g.setRowCount(rows);
-        g.setFixedRows(1);
-        QVector<int> set{60, 200, 120};
-        for (int c = 3; c < cols; ++c) set << 80;
-        for (int c = 0; c < cols; ++c) {
-            g.setColWidth(c, set[c]);
-            if (c >= 3) g.setFigureColumn(c);
-        }
-        g.setCell(0, 0, QStringLiteral("編號"));
-        g.setCell(1, 0, QStringLiteral("帳戶名稱"));
-        g.setCell(2, 0, QStringLiteral("備註"));
-        for (int c = 3; c < cols; ++c) g.setCell(c, 0, QStringLiteral("2024/%1").arg(c - 2));
-        auto name = [](int r) { return QStringLiteral("預付租金及管理費%1").arg(r); };
-        for (int r = 1; r < rows; ++r) {
-            g.setCell(0, r, QString::number(1200 + r));
-            g.setCell(1, r, name(r));
-            g.setCell(2, r, QStringLiteral("辦公室租金"));
-            for (int c = 3; c < cols; ++c) g.setCell(c, r, QStringLiteral("%1,234,567.89").arg(c));
-        }
-        g.setFrozenCols(2);
-        g.resize(900, 300);
-        g.show();
+        const QVector<int> set = periodsGrid(g);
+        const int cols = g.colCount();
         QVERIFY(QTest::qWaitForWindowExposed(&g));
         auto shown = [&](int c, int r) { return shownCell(&g, g.model()->index(r, c)); };
         auto namesWhole = [&](int r) {
             QCOMPARE(shown(0, r).text, g.cell(0, r));
-            QCOMPARE(shown(1, r).text, name(r));
+            QCOMPARE(shown(1, r).text, periodName(r));
             QVERIFY(shown(0, r).whole);
             QVERIFY(shown(1, r).whole);
         };
@@ -195,10 +210,11 @@ private Q_SLOTS:
         QCOMPARE(shown(cols - 1, last).text, g.cell(cols - 1, last));
         QVERIFY(shown(cols - 1, last).whole);
         QCOMPARE(shown(cols - 1, 0).text, g.cell(cols - 1, 0));
-        // A figure passing under the names is not in sight.
-        int under = 3;
-        while (g.visualRect(g.model()->index(last, under)).right() < g.columnWidth(0) + g.columnWidth(1)) ++under;
-        QVERIFY(!shown(under, last).whole);
+        // The figures beside the names start right beside them.
+        int beside = 3;
+        while (g.visualRect(g.model()->index(last, beside)).right() < g.columnWidth(0) + g.columnWidth(1)) ++beside;
+        QCOMPARE(g.visualRect(g.model()->index(last, beside)).left(), g.columnWidth(0) + g.columnWidth(1));
+        QVERIFY(shown(beside, last).whole);
 
         // A click on a name selects its row in the grid; a double click is the grid's.
         auto* names = g.findChild<QTableView*>(QStringLiteral("frozenColumns"));
@@ -233,10 +249,115 @@ private Q_SLOTS:
         dragColumnBorder(&g, 1, 80);
         g.horizontalScrollBar()->setValue(g.horizontalScrollBar()->maximum());
         const ShownCell cut = shown(1, last);
-        QVERIFY2(cut.text.endsWith(QStringLiteral("…")) && name(last).startsWith(cut.text.chopped(1)), qPrintable(cut.text));
+        QVERIFY2(cut.text.endsWith(QStringLiteral("…")) && periodName(last).startsWith(cut.text.chopped(1)), qPrintable(cut.text));
         QVERIFY(cut.whole);
-        QCOMPARE(cut.tooltip, name(last));
+        QCOMPARE(cut.tooltip, periodName(last));
         for (int c = 0; c < cols; ++c) QCOMPARE(g.colWidth(c), c == 1 ? 80 : set[c]);
+    }
+
+    // However the figures are moved sideways (keys, the wheel, the scroll bar's arrows, trough and slider, a
+    // resize, a column widening to a longer figure), only whole columns lie beside the names: the first right
+    // beside them, its figures and its title whole, never a figure showing only its last digits; the end
+    // shows the last period whole. Home and Ctrl+Home bring the first periods back beside the names.
+    void onlyWholeColumnsBesideTheNames()
+    {
+        TStringGrid g;
+        periodsGrid(g);
+        QVERIFY(QTest::qWaitForWindowExposed(&g));
+        const int cols = g.colCount();
+        QScrollBar* across = g.horizontalScrollBar();
+        const int names = g.columnWidth(0) + g.columnWidth(1);
+        g.verticalScrollBar()->setValue(10); // the caption row over the grid, as a pane
+        auto faults = [&] {
+            const int middle = g.rowAt(g.viewport()->height() / 2);
+            QString cut = cutBesideFrozen(&g, 2, {0, middle, g.rowAt(g.rowHeight(0) + 2)});
+            if (across->value() > 0) {
+                int beside = 2;
+                while (g.visualRect(g.model()->index(middle, beside)).right() < names) ++beside;
+                if (g.visualRect(g.model()->index(middle, beside)).left() != names)
+                    cut += QStringLiteral("\ncolumn %1 starts at %2").arg(beside).arg(g.visualRect(g.model()->index(middle, beside)).left());
+            }
+            auto* captions = g.findChild<QTableView*>(QStringLiteral("frozenRows"));
+            if (!captions || !captions->isVisible() || captions->horizontalScrollBar()->value() != across->value())
+                cut += QStringLiteral("\nthe caption row is not over the columns");
+            return cut;
+        };
+        auto wheel = [&](int turn) { turnWheelSideways(g.viewport(), turn); };
+        auto click = [&](QStyle::SubControl part) { QTest::mouseClick(across, Qt::LeftButton, {}, scrollBarPart(across, part)); };
+        const QList<std::pair<QString, std::function<void()>>> moves{
+            {"Right from the remark", [&] { g.setFocus(); g.setCurrent(2, 12); for (int i = 0; i < 7; ++i) QTest::keyClick(&g, Qt::Key_Right); }},
+            {"End", [&] { QTest::keyClick(&g, Qt::Key_End); }},
+            {"Left", [&] { for (int i = 0; i < 9; ++i) QTest::keyClick(&g, Qt::Key_Left); }},
+            {"the wheel to the left", [&] { wheel(120); }},
+            {"the wheel to the right", [&] { wheel(-120); wheel(-120); }},
+            {"the right arrow", [&] { click(QStyle::SC_ScrollBarAddLine); }},
+            {"the trough to the right", [&] { click(QStyle::SC_ScrollBarAddPage); }},
+            {"the trough to the left", [&] { click(QStyle::SC_ScrollBarSubPage); }},
+            {"the left arrow", [&] { click(QStyle::SC_ScrollBarSubLine); }},
+            {"the slider dragged", [&] {
+                 const QPoint from = scrollBarPart(across, QStyle::SC_ScrollBarSlider);
+                 QTest::mousePress(across, Qt::LeftButton, {}, from);
+                 for (int dx = 7; dx <= 140; dx += 19) QTest::mouseMove(across, from + QPoint(dx, 0));
+                 QTest::mouseRelease(across, Qt::LeftButton, {}, from + QPoint(140, 0));
+             }},
+            {"narrower", [&] { g.resize(700, 300); }},
+            {"wider", [&] { g.resize(1000, 300); }},
+            {"longer figures scrolled past", [&] {
+                 g.setCell(4, 5, QStringLiteral("123,456,789,012.34"));
+                 g.setCell(6, 5, QStringLiteral("-23,456,789,012.34"));
+             }},
+            {"the scroll bar's end", [&] { across->setValue(across->maximum()); }},
+        };
+        int moved = 0;
+        for (const auto& [what, move] : moves) {
+            const int before = across->value();
+            move();
+            QTRY_VERIFY2(faults().isEmpty(), qPrintable(what + QStringLiteral(": ") + faults()));
+            moved += across->value() != before;
+        }
+        QVERIFY(moved >= moves.size() - 3);
+        // A click on the code of the row half in sight at the bottom brings the row up, the figures stay
+        // where they were beside the names.
+        const int bottom = g.rowAt(g.viewport()->height() - 1);
+        QVERIFY(g.visualRect(g.model()->index(bottom, 0)).bottom() >= g.viewport()->height());
+        const int end = across->value();
+        auto* codes = g.findChild<QTableView*>(QStringLiteral("frozenColumns"));
+        QTest::mouseClick(codes->viewport(), Qt::LeftButton, {},
+                          QPoint(5, codes->viewport()->height() - 2));
+        QCOMPARE(g.row(), bottom);
+        QVERIFY(g.visualRect(g.model()->index(bottom, 0)).bottom() < g.viewport()->height());
+        QCOMPARE(across->value(), end);
+        QVERIFY(codes->isVisible());
+        QVERIFY2(faults().isEmpty(), qPrintable(faults()));
+
+        // At the end the last period and its title read whole.
+        QVERIFY(across->value() > 0);
+        QCOMPARE(shownCell(&g, g.model()->index(12, cols - 1)).text, g.cell(cols - 1, 12));
+        QVERIFY(shownCell(&g, g.model()->index(12, cols - 1)).whole);
+        QCOMPARE(shownCell(&g, g.model()->index(0, cols - 1)).text, g.cell(cols - 1, 0));
+
+        // Home, and Ctrl+Home after Ctrl+End: the first periods beside the names, which the grid shows itself.
+        auto atStart = [&] {
+            QCOMPARE(across->value(), 0);
+            QCOMPARE(g.col(), 0);
+            QVERIFY(!g.findChild<QTableView*>(QStringLiteral("frozenColumns"))->isVisible());
+            QCOMPARE(shownCell(&g, g.model()->index(g.row() == 0 ? 0 : g.row(), 3)).text, g.cell(3, g.row()));
+            QVERIFY(cutBesideFrozen(&g, 2, {g.row()}).isEmpty());
+        };
+        g.setFocus();
+        g.setCurrent(5, 12);
+        QTest::keyClick(&g, Qt::Key_End);
+        QVERIFY(across->value() > 0);
+        QTest::keyClick(&g, Qt::Key_Home);
+        atStart();
+        QCOMPARE(g.row(), 12);
+        QTest::keyClick(&g, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(g.row(), g.rowCount() - 1);
+        QVERIFY(across->value() > 0);
+        QTest::keyClick(&g, Qt::Key_Home, Qt::ControlModifier);
+        atStart();
+        QCOMPARE(g.row(), 0);
+        QCOMPARE(g.verticalScrollBar()->value(), 0);
     }
 
     void cellsAreAddressedColumnFirst()

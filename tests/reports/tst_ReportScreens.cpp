@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QtTest>
 
 #include "CompanyFixture.h"
@@ -117,6 +118,33 @@ QString figuresCut(ReportGrid* grid, const QList<int>& cols)
                 cut << QStringLiteral("%1,%2 \"%3\" drawn \"%4\"").arg(r).arg(c).arg(text, d.text);
         }
     return cut.join(QLatin1Char('\n'));
+}
+
+// The columns of a comparison's rows: the sheet screen, the comparison's button, the periods asked for and
+// the window's size.
+void comparisonColumns()
+{
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("count");
+    QTest::addColumn<QSize>("size");
+}
+
+// The sheet screen a comparison row names: "balance sheet" or "profit and loss".
+std::unique_ptr<lumora::reportFrame::SheetScreen> sheetScreen(const QString& screen)
+{
+    if (screen == QLatin1String("balance sheet")) return std::make_unique<TBalanceSheetForm>();
+    return std::make_unique<TProfitLostForm>();
+}
+
+// The row of the cash account 1210 (a balance sheet) or the sales 4100 (a profit and loss statement).
+int cashOrSalesRow(const ReportGrid* grid)
+{
+    int row = 1;
+    while (row < grid->rowCount() && !grid->cell(0, row).contains(QStringLiteral("1210")) &&
+           !grid->cell(0, row).contains(QStringLiteral("4100")))
+        ++row;
+    return row;
 }
 
 } // namespace
@@ -772,10 +800,7 @@ private slots:
     // too, the widths set stay the table's.
     void namesReadBesideTheFigures_data()
     {
-        QTest::addColumn<QString>("screen");
-        QTest::addColumn<QString>("button");
-        QTest::addColumn<QString>("count");
-        QTest::addColumn<QSize>("size");
+        comparisonColumns();
         for (const QSize size : {QSize(1024, 768), QSize(1280, 800)}) {
             const QString at = QStringLiteral(" %1x%2").arg(size.width()).arg(size.height());
             for (const char* screen : {"balance sheet", "profit and loss"}) {
@@ -794,11 +819,7 @@ private slots:
         QFETCH(QSize, size);
         voucher(20, tavixTDateTime(2024, 2, 2, 9, 0, 0), 1210, 4100, 1726850, QStringLiteral("大額銷貨"));
         db.commit();
-        std::unique_ptr<lumora::reportFrame::SheetScreen> sheet;
-        if (screen == QLatin1String("balance sheet"))
-            sheet = std::make_unique<TBalanceSheetForm>();
-        else
-            sheet = std::make_unique<TProfitLostForm>();
+        std::unique_ptr<lumora::reportFrame::SheetScreen> sheet = sheetScreen(screen);
         f.dialogs.answer(true, count);
         f.dialogs.answer(true, QStringLiteral("2024/03/31"));
         sheet->findChild<QPushButton*>(button)->click();
@@ -817,13 +838,7 @@ private slots:
             return widths;
         }();
         QCOMPARE(set[0], periods == 2 ? 280 : 300);
-        const int account = [grid] {
-            int row = 1;
-            while (row < grid->rowCount() && !grid->cell(0, row).contains(QStringLiteral("1210")) &&
-                   !grid->cell(0, row).contains(QStringLiteral("4100")))
-                ++row;
-            return row;
-        }();
+        const int account = cashOrSalesRow(grid);
         QVERIFY(account < grid->rowCount());
         grid->scrollTo(grid->tableModel()->index(account - 1, 0));
         auto index = [grid](int row, int col) { return grid->tableModel()->index(row - grid->fixedRows(), col); };
@@ -898,6 +913,132 @@ private slots:
             }
         }
         for (int c = 0; c < grid->colCount(); ++c) QCOMPARE(grid->colWidth(c), set[c]);
+        sheet->reject();
+    }
+
+    // The comparisons moved sideways as a bookkeeper moves them, at 1024x768 and 1280x800: End and Right,
+    // clicks in the scroll bar's trough, the wheel turned sideways, the window resized. Beside the names
+    // only whole periods are shown, the first right beside them, its figures and its title whole (never a
+    // balance showing only its last digits). Ctrl+End then Ctrl+Home, and End then Home, bring the names
+    // back with the first periods beside them, the current row the top one. The other comparison opened
+    // after this one was scrolled opens at its first period and its top row.
+    void wholePeriodsBesideTheNames_data()
+    {
+        comparisonColumns();
+        for (const QSize size : {QSize(1024, 768), QSize(1280, 800)}) {
+            const QString at = QStringLiteral(" %1x%2").arg(size.width()).arg(size.height());
+            QTest::newRow(qPrintable("balance sheet 24 months" + at)) << "balance sheet" << "monthButton" << "24" << size;
+            QTest::newRow(qPrintable("balance sheet 365 days" + at)) << "balance sheet" << "dayButton" << "365" << size;
+            QTest::newRow(qPrintable("profit and loss 24 months" + at)) << "profit and loss" << "monthButton" << "24" << size;
+        }
+    }
+    void wholePeriodsBesideTheNames()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, button);
+        QFETCH(QString, count);
+        QFETCH(QSize, size);
+        voucher(20, tavixTDateTime(2024, 2, 2, 9, 0, 0), 1210, 4100, 1726850, QStringLiteral("大額銷貨"));
+        voucher(21, tavixTDateTime(2024, 3, 2, 9, 0, 0), 6100, 1210, 470702.22, QStringLiteral("辦公費用"));
+        db.commit();
+        std::unique_ptr<lumora::reportFrame::SheetScreen> sheet = sheetScreen(screen);
+        auto open = [&](const QString& which, const QString& periods) {
+            f.dialogs.answer(true, periods);
+            f.dialogs.answer(true, QStringLiteral("2024/03/31"));
+            sheet->findChild<QPushButton*>(which)->click();
+            QCOMPARE(f.dialogs.unanswered, 0);
+        };
+        open(button, count);
+        sheet->setWindowState(Qt::WindowNoState);
+        sheet->resize(size);
+        sheet->show();
+        QVERIFY(QTest::qWaitForWindowExposed(sheet.get()));
+        ReportGrid* grid = sheet->grid;
+        QScrollBar* across = grid->horizontalScrollBar();
+        QVERIFY(across->maximum() > 0);
+        const int account = cashOrSalesRow(grid);
+        QVERIFY(account < grid->rowCount());
+        grid->setFocus();
+        grid->setCurrent(1, account);
+
+        // The periods in sight beside the names, in the rows in sight and under their titles.
+        auto faults = [&] {
+            const int names = across->value() > 0 ? grid->columnWidth(0) : 0;
+            const int top = grid->rowAt(0), bottom = grid->rowAt(grid->viewport()->height() - 1);
+            QString cut = cutBesideFrozen(grid, 1, {top, (top + bottom) / 2, account - grid->fixedRows()});
+            // A title right of the names starts right of them, none passes under them.
+            QHeaderView* titles = grid->horizontalHeader();
+            for (const DrawnText& t : drawnTexts(titles->viewport()))
+                if (t.rect.right() > names && t.rect.left() < names)
+                    cut += QStringLiteral("\ntitle \"%1\" under the names").arg(t.text);
+            const int beside = grid->columnAt(names);
+            if (names > 0 && grid->visualRect(grid->tableModel()->index(0, beside)).left() != names)
+                cut += QStringLiteral("\nperiod %1 starts under the names").arg(beside);
+            return cut;
+        };
+        auto wheel = [&](int turn) { turnWheelSideways(grid->viewport(), turn); };
+        auto trough = [&](QStyle::SubControl part) {
+            QTest::mouseClick(across, Qt::LeftButton, {}, scrollBarPart(across, part));
+        };
+        const QSize other = size.width() == 1024 ? QSize(1280, 800) : QSize(1024, 768);
+        const QList<std::pair<QString, std::function<void()>>> moves{
+            {"End and 8 x Right", [&] { keys(grid, Qt::Key_End); keys(grid, Qt::Key_Right, 8); }},
+            {"a click left in the scroll bar", [&] { trough(QStyle::SC_ScrollBarSubPage); }},
+            {"another", [&] { trough(QStyle::SC_ScrollBarSubPage); }},
+            {"a sideways wheel turn", [&] { wheel(-120); }},
+            {"back", [&] { wheel(120); wheel(120); }},
+            {"a click right in the scroll bar", [&] { trough(QStyle::SC_ScrollBarAddPage); }},
+            {"the window resized", [&] { sheet->resize(other); }},
+            {"and back", [&] { sheet->resize(size); }},
+            {"Left and End", [&] { keys(grid, Qt::Key_Left); keys(grid, Qt::Key_End); }},
+        };
+        for (const auto& [what, move] : moves) {
+            const int before = across->value();
+            move();
+            QTRY_VERIFY2(faults().isEmpty(), qPrintable(what + QStringLiteral(": ") + faults()));
+            if (!what.contains(QStringLiteral("resized")) && what != QLatin1String("and back"))
+                QVERIFY2(across->value() != before || what.contains(QStringLiteral("End")), qPrintable(what));
+        }
+        // At the end the last period whole.
+        const ShownCell last = shownCells(grid, {grid->tableModel()->index(account - 1, count.toInt())}).first();
+        QCOMPARE(last.text, grid->cell(count.toInt(), account));
+        QVERIFY(last.whole);
+
+        // The names back with the first periods beside them.
+        auto atStart = [&](int row) {
+            QCOMPARE(across->value(), 0);
+            QCOMPARE(grid->row(), row);
+            QCOMPARE(grid->col(), 0);
+            const QModelIndex name = grid->tableModel()->index(row - 1, 0);
+            QCOMPARE(shownCell(grid, name).text, grid->cell(0, row));
+            QVERIFY(shownCell(grid, name).whole);
+            const QString cut = cutBesideFrozen(grid, 1, {row - 1});
+            QVERIFY2(cut.isEmpty(), qPrintable(cut));
+            QCOMPARE(grid->columnAt(grid->columnWidth(0) + 1), 1);
+        };
+        keys(grid, Qt::Key_End, 1);
+        QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(grid->row(), grid->rowCount() - 1);
+        QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
+        atStart(1);
+        QCOMPARE(grid->verticalScrollBar()->value(), 0);
+        grid->setCurrent(3, account);
+        keys(grid, Qt::Key_End);
+        QVERIFY(across->value() > 0);
+        keys(grid, Qt::Key_Home);
+        atStart(account);
+
+        // The other comparison, opened after this one was scrolled right and down.
+        keys(grid, Qt::Key_End);
+        QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+        QVERIFY(across->value() > 0 && grid->verticalScrollBar()->value() > 0);
+        open(button == QLatin1String("dayButton") ? QStringLiteral("monthButton") : QStringLiteral("dayButton"),
+             button == QLatin1String("dayButton") ? QStringLiteral("24") : QStringLiteral("365"));
+        QCOMPARE(across->value(), 0);
+        QCOMPARE(grid->verticalScrollBar()->value(), 0);
+        QCOMPARE(grid->rowAt(0), 0);
+        QCOMPARE(grid->columnAt(grid->columnWidth(0) + 1), 1);
+        QTRY_VERIFY2(faults().isEmpty(), qPrintable(faults()));
         sheet->reject();
     }
 

@@ -10,9 +10,13 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QRegion>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTableView>
 #include <QTest>
 #include <QToolTip>
+#include <QWheelEvent>
 #include <QWidget>
 #include <algorithm>
 
@@ -186,4 +190,56 @@ void dragColumnBorder(QTableView* view, int col, int width)
     QTest::mousePress(captions, Qt::LeftButton, {}, border);
     QTest::mouseMove(captions, to);
     QTest::mouseRelease(captions, Qt::LeftButton, {}, to);
+}
+
+QString cutBesideFrozen(QTableView* view, int frozen, const QList<int>& rows)
+{
+    int names = 0;
+    if (view->horizontalScrollBar()->value() > 0)
+        for (int c = 0; c < frozen; ++c) names += view->isColumnHidden(c) ? 0 : view->columnWidth(c);
+    const int right = view->viewport()->width();
+    QModelIndexList cells;
+    for (int row : rows)
+        for (int c = frozen; c < view->model()->columnCount(); ++c) {
+            const QModelIndex index = view->model()->index(row, c);
+            const QRect cell = view->visualRect(index);
+            if (!view->isColumnHidden(c) && cell.right() >= names && cell.right() < right && cell.width() > 0) cells << index;
+        }
+    const QList<ShownCell> shown = shownCells(view, cells);
+    QStringList cut;
+    for (int i = 0; i < cells.size(); ++i) {
+        const QString text = cells[i].data().toString();
+        const QString read = shown[i].text;
+        const bool elided = read.endsWith(QStringLiteral("…")) && text.startsWith(read.chopped(1));
+        if (shown[i].whole && (read == text || elided)) continue;
+        if (read.isEmpty() && view->visualRect(cells[i]).left() < names) continue; // not drawn beside the names
+        cut << QStringLiteral("%1,%2 \"%3\" shown \"%4\"%5")
+                   .arg(cells[i].row()).arg(cells[i].column()).arg(text, read, shown[i].whole ? QString() : QStringLiteral(" in part"));
+    }
+    return cut.join(QLatin1Char('\n'));
+}
+
+QPoint scrollBarPart(QScrollBar* bar, int subControl)
+{
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.subControls = QStyle::SC_All;
+    option.orientation = bar->orientation();
+    if (bar->orientation() == Qt::Horizontal) option.state |= QStyle::State_Horizontal;
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = bar->sliderPosition();
+    option.sliderValue = bar->value();
+    option.singleStep = bar->singleStep();
+    option.pageStep = bar->pageStep();
+    option.upsideDown = bar->invertedAppearance();
+    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SubControl(subControl), bar).center();
+}
+
+void turnWheelSideways(QWidget* widget, int angle)
+{
+    const QPoint at = widget->rect().center();
+    QWheelEvent event(at, widget->mapToGlobal(at), QPoint(), QPoint(angle, 0), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &event);
 }

@@ -44,5 +44,21 @@ QList<ShownCell> shownCells(QAbstractItemView* view, const QList<QModelIndex>& i
 
 class QTableView;
 
+// The cells of the view's model rows `rows` in sight beside its first `frozen` columns (which stay in view
+// over its left while it scrolls sideways) that do not read whole there, each as `row,column "text" shown
+// "what is read"`: a column partly under the frozen ones must show nothing rather than part of its text (a
+// figure its last digits). A cell cut at the view's right edge is left out; a text elided in its cell reads.
+QString cutBesideFrozen(QTableView* view, int frozen, const QList<int>& rows);
+
+class QScrollBar;
+class QPoint;
+
+// Where a person clicks on a part of a scroll bar (its arrows, the trough either side of the slider, the
+// slider), in the bar's coordinates.
+QPoint scrollBarPart(QScrollBar* bar, int subControl);
+// The wheel turned sideways over the middle of `widget` by `angle` eighths of a degree (120 a notch; less
+// than 0 to the right).
+void turnWheelSideways(QWidget* widget, int angle);
+
 // The user drags the right border of a column's caption to make it `width` pixels wide.
 void dragColumnBorder(QTableView* view, int col, int width);
