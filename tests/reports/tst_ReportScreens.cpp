@@ -252,17 +252,26 @@ private slots:
     void widePrintsNameEveryRow_data()
     {
         QTest::addColumn<QString>("screen");
-        QTest::addColumn<int>("months");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("months"); // or days
+        QTest::addColumn<int>("renamed"); // an account named with the long name; 0: none
         QTest::addColumn<int>("pages");
-        QTest::newRow("balance sheet, 12 months") << "balance-sheet" << 12 << 4;
-        QTest::newRow("balance sheet, 24 months") << "balance-sheet" << 24 << 8;
-        QTest::newRow("profit and loss, 12 months") << "profit-loss" << 12 << 4;
+        QTest::newRow("balance sheet, 12 months") << "balance-sheet" << "monthButton" << 12 << 0 << 4;
+        QTest::newRow("balance sheet, 24 months") << "balance-sheet" << "monthButton" << 24 << 0 << 8;
+        QTest::newRow("profit and loss, 12 months") << "profit-loss" << "monthButton" << 12 << 0 << 4;
+        // A long name wraps on every page, its row's figures beside its first line.
+        QTest::newRow("balance sheet, 12 months, a long name") << "balance-sheet" << "monthButton" << 12 << 1221 << 4;
+        QTest::newRow("profit and loss, 31 days") << "profit-loss" << "dayButton" << 31 << 0 << 12;
+        QTest::newRow("profit and loss, 31 days, a long name") << "profit-loss" << "dayButton" << 31 << 6100 << 12;
     }
     void widePrintsNameEveryRow()
     {
         QFETCH(QString, screen);
+        QFETCH(QString, button);
         QFETCH(int, months);
+        QFETCH(int, renamed);
         QFETCH(int, pages);
+        if (renamed) renameAccount(renamed, longName);
         std::unique_ptr<reportFrame::SheetScreen> form;
         if (screen == QLatin1String("balance-sheet"))
             form = std::make_unique<TBalanceSheetForm>();
@@ -273,13 +282,13 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         f.dialogs.answer(true, QString::number(months));
         f.dialogs.answer(true, QStringLiteral("2024/05/31"));
-        QTest::mouseClick(form->monthButton, Qt::LeftButton);
-        QCOMPARE(f.dialogs.unanswered, 0);
+        QTest::mouseClick(form->findChild<QPushButton*>(button), Qt::LeftButton);
+        QVERIFY2(f.dialogs.unanswered == 0, qPrintable(f.dialogs.texts().join('|')));
         const ReportTable shown = form->grid->table();
         QCOMPARE(shown.colCount(), months + 1);
         QCOMPARE(shown.rowNameColumns(), 1);
 
-        const QString pdf = f.folder() + QStringLiteral("/%1-%2.pdf").arg(screen).arg(months);
+        const QString pdf = f.folder() + QStringLiteral("/%1-%2-%3.pdf").arg(screen).arg(months).arg(renamed);
         files.answers << pdf;
         QByteArray csv;
         expectModal<TPrintPreviewUForm>([&](TPrintPreviewUForm* p) {
@@ -299,23 +308,32 @@ private slots:
         const QStringList paper = pdfText(pdf).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
         QCOMPARE(paper.size(), pages);
         QStringList printedPeriods, wrong;
+        int longNamePages = 0;
         static const QRegularExpression figure(QStringLiteral("^-?[\\d,]+\\.\\d\\d$|^0$"));
         for (int p = 0; p < paper.size(); ++p) {
             bool figures = false;
+            QString nameTexts; // the names' words of the page, a wrapped name's further lines too
             for (const QString& line : paper[p].split(QLatin1Char('\n'))) {
                 const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
                 const auto first = std::find_if(words.begin(), words.end(),
                                                 [](const QString& w) { return figure.match(w).hasMatch(); });
+                nameTexts += QStringList(words.begin(), first).join(QString());
                 if (first == words.end()) continue;
                 figures = true;
-                // The words before the first figure are the row's name.
-                const QString name = QStringList(words.begin(), first).join(QLatin1Char(' '));
+                // The words before the first figure are the row's name (the first line of the long one).
+                const QString name = QStringList(words.begin(), first).join(QString());
                 if (name.isEmpty() || !std::any_of(names.begin(), names.end(), [&](const QString& n) {
-                        return QString(n).remove(QLatin1Char(' ')) == QString(name).remove(QLatin1Char(' '));
+                        const QString whole = QString(n).remove(QLatin1Char(' '));
+                        return whole == name || (n.contains(longName) && whole.startsWith(name));
                     }))
                     wrong << QStringLiteral("page %1: \"%2\"").arg(p + 1).arg(line.trimmed());
             }
             if (!figures) continue;
+            // Every page of the renamed account's row holds its whole name.
+            if (renamed && nameTexts.contains(QString::number(renamed))) {
+                ++longNamePages;
+                if (!nameTexts.contains(longName)) wrong << QStringLiteral("page %1: no whole long name").arg(p + 1);
+            }
             // The column titles: a line with the names' own and the periods' of this page.
             QString titleLine;
             for (const QString& line : paper[p].split(QLatin1Char('\n')))
@@ -330,6 +348,7 @@ private slots:
             if (titles == 0) wrong << QStringLiteral("page %1: no period titles").arg(p + 1);
         }
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
+        if (renamed) QVERIFY(longNamePages > 1); // on the pages of every strip of columns
         QCOMPARE(printedPeriods, periods);
         // The export as the table stands: one name column, every period once.
         const QString exported = QString::fromUtf8(csv);
