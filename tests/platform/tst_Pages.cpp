@@ -525,15 +525,18 @@ void PagesTest::printTableWrapsLongNames()
         whole += l->text.mid(indent.size());
     }
     QCOMPARE(whole, "1221 " + name);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("names.pdf");
+    QVERIFY(PageRenderer::writePdf(doc, path));
     if (length > 100) {
-        QVERIFY(doc.pageCount() > 5); // the name goes on over pages, every character of it printed
+        // The name goes on over pages, every character of it on paper.
+        QVERIFY(doc.pageCount() > 5);
+        QCOMPARE(pdfPages(path), doc.pageCount());
+        QCOMPARE(charactersNotReadBack(doc, path), QString());
         return;
     }
 
     // On paper: the name's lines as large as its siblings' and where they start, within the column.
-    QTemporaryDir dir;
-    const QString path = dir.filePath("names.pdf");
-    QVERIFY(PageRenderer::writePdf(doc, path));
     const PdfWords words = pdfWords(path);
     const PdfWord sibling = words.find("1222"), siblingName = words.find("銀行支票"), code = words.find("1221");
     QVERIFY(!sibling.box.isEmpty() && !code.box.isEmpty());

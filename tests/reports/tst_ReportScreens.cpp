@@ -422,6 +422,33 @@ private slots:
         }
     }
 
+    // The longest name the account dialog takes (32,767 characters) prints whole on both reports: its row
+    // goes on over pages, every character read back, every page's figures beside the names.
+    void longestNamePrintsWhole()
+    {
+        QString name;
+        while (name.size() < 32767) name += longName;
+        name.truncate(32767);
+        renameAccount(1221, name);
+        setCompanyNameText(QStringLiteral("興業公司")); // (示 reads back as a radical of its font)
+        TBalanceSheetForm b;
+        b.queryButtonClick();
+        TTrialBalanceForm t;
+        t.FillAccountTabs();
+        for (QAction* action : {b.printAction, t.printAction}) {
+            const Printed p = print(action);
+            QVERIFY(p.came);
+            QVERIFY(p.pages.pageCount() > 5);
+            for (int page = 0; page < p.pages.pageCount(); ++page)
+                QCOMPARE(firstTable(p.pages, page).colWidthsMm.size(), 4);
+            const QString pdf = f.dir.filePath(QStringLiteral("longest.pdf"));
+            QVERIFY(PageRenderer::writePdf(p.pages, pdf));
+            QCOMPARE(pdfPages(pdf), p.pages.pageCount());
+            QCOMPARE(charactersNotReadBack(p.pages, pdf), QString());
+            QVERIFY(pdfText(pdf).remove(QRegularExpression(QStringLiteral("\\s"))).contains(name.left(200)));
+        }
+    }
+
     // A bold title of Latin letters and digits reads back whole from the PDF, whatever the locale
     // (the digits after the letters once left the text layer under C.UTF-8).
     void boldTitleReadsBackWhole()
