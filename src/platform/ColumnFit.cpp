@@ -10,42 +10,7 @@
 
 #include "platform/FrozenPanes.h"
 #include "platform/GridCells.h"
-
-namespace {
-
-// Widths between lo and hi that share `room`: the widest are held back (or the narrowest widened) first,
-// each by as much as the others, never past its bounds. Where the bounds leave no choice, they hold.
-QVector<int> shareRoom(const QVector<int>& lo, const QVector<int>& hi, int room)
-{
-    auto total = [&](int level) {
-        long long sum = 0;
-        for (int i = 0; i < lo.size(); ++i) sum += qBound(lo[i], level, hi[i]);
-        return sum;
-    };
-    int low = 0, high = 0;
-    for (int h : hi) high = qMax(high, h);
-    // The highest level whose widths fit the room.
-    while (low < high) {
-        const int mid = low + (high - low + 1) / 2;
-        if (total(mid) <= room)
-            low = mid;
-        else
-            high = mid - 1;
-    }
-    QVector<int> widths(lo.size());
-    long long left = room - total(low);
-    for (int i = 0; i < lo.size(); ++i) {
-        widths[i] = qBound(lo[i], low, hi[i]);
-        // The pixels left over go one each to the columns still short of their bound.
-        if (left > 0 && widths[i] < hi[i] && widths[i] == low) {
-            ++widths[i];
-            --left;
-        }
-    }
-    return widths;
-}
-
-} // namespace
+#include "platform/ReportTable.h"
 
 ColumnFit::ColumnFit(QTableView* view) : QObject(view), m_view(view)
 {
@@ -215,11 +180,11 @@ void ColumnFit::layout()
             if (!name[i]) namesKept[i] = floor[i];
         QVector<int> shared = base; // the figures do not fit anyway: nothing is given up in vain
         if (room >= sum(base))
-            shared = shareRoom(base, want, room);
+            shared = shareColumnRoom(base, want, room);
         else if (room >= sum(namesKept))
-            shared = shareRoom(namesKept, base, room);
+            shared = shareColumnRoom(namesKept, base, room);
         else if (room >= sum(floor))
-            shared = shareRoom(floor, namesKept, room);
+            shared = shareColumnRoom(floor, namesKept, room);
         for (int i = 0; i < texts.size(); ++i) widths[texts[i]] = shared[i];
     }
     m_laidOutFor = m_view->isVisible() ? viewWidth : -1;

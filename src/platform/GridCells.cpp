@@ -5,10 +5,10 @@
 #include <QStyle>
 #include <QFontMetrics>
 #include <QHelpEvent>
-#include <QRegularExpression>
 #include <QToolTip>
 
 #include "platform/ColumnFit.h"
+#include "platform/ReportTable.h"
 
 namespace {
 // What the style's own drawing of a cell keeps beside its text beyond the grids' margin.
@@ -37,39 +37,11 @@ bool GridCellDelegate::isFigureColumn(const QWidget* view, int col)
     return fit && fit->isFigure(col);
 }
 
-bool GridCellDelegate::isFigureText(const QString& text)
-{
-    static const QRegularExpression date(QStringLiteral("^\\d{4}/\\d{1,2}/\\d{1,2}( \\d{1,2}:\\d{2}(:\\d{2})?)?$"));
-    if (date.match(text).hasMatch()) return true;
-    int i = 0;
-    const int n = int(text.size()) - (text.endsWith(QLatin1Char('%')) ? 1 : 0);
-    if (i < n && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) ++i;
-    const bool parenthesis = i < n && text[i] == QLatin1Char('(');
-    if (parenthesis) ++i;
-    bool digits = false, point = false;
-    for (; i < n; ++i) {
-        const QChar c = text[i];
-        if (c.isDigit() && c.unicode() < 128)
-            digits = true;
-        else if (c == QLatin1Char(',') && !point)
-            continue;
-        else if (c == QLatin1Char('.') && !point)
-            point = true;
-        else
-            break;
-    }
-    if (parenthesis) {
-        if (i >= n || text[i] != QLatin1Char(')')) return false;
-        ++i;
-    }
-    return digits && i == n;
-}
-
 QString GridCellDelegate::shownText(const QString& text, const QFontMetrics& fm, int cellWidth, bool figureColumn)
 {
     if (text.isEmpty() || fm.horizontalAdvance(text) + margin <= cellWidth) return text;
     // Only a figure of a figure column is ever cut to the mark; every other text is elided.
-    if (figureColumn && isFigureText(text)) return cutMark();
+    if (figureColumn && ReportTable::isFigureText(text)) return cutMark();
     return fm.elidedText(text, Qt::ElideRight, qMax(0, cellWidth - margin));
 }
 

@@ -24,9 +24,6 @@ public:
     // The room a column of the view keeps beside its text: the margin, what the view's style adds and
     // the grid line.
     static int textRoom(const QWidget* view);
-    // A figure as the grids show one: a number (digits with thousands separators, a decimal point, a
-    // sign or parentheses), a percentage (a number and "%"), a date (yyyy/MM/dd, with a time of day or not).
-    static bool isFigureText(const QString& text);
     // Whether the cell's column is one of the view's figure columns.
     static bool isFigureColumn(const QWidget* view, int col);
     // The text a cell `cellWidth` pixels wide shows in the font of `fm`: "###" for a figure of a figure

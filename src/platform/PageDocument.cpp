@@ -2,7 +2,9 @@
 
 #include <QFontMetricsF>
 #include <QHash>
+#include <QTextLayout>
 #include <algorithm>
+#include <cmath>
 
 QSizeF PageSetup::pageSizeMm() const
 {
@@ -212,6 +214,51 @@ double PageDocument::textHeightMm(const QString& text, const QFont& font, double
     return std::max(r.height(), fm.height()) * PageUnits::mmPerInch / measureDpi;
 }
 
+QStringList PageDocument::breakLines(const QString& text, const QFont& font, double widthMm)
+{
+    const QFont paper = paperFont(font);
+    const QFontMetricsF fm(paper, &measureDevice());
+    // A little short of the width: a device of another resolution may round the advances its own way.
+    const double room = widthMm * 0.995 * measureDpi / PageUnits::mmPerInch;
+    if (!(room > 0)) return {text};
+    // Most cells are short: no character of the font is wider than its widest.
+    const auto fits = [&](const QString& line) {
+        if (line.size() * fm.maxWidth() <= room &&
+            std::all_of(line.begin(), line.end(), [&](QChar c) { return !c.isSurrogate() && fm.inFont(c); }))
+            return true;
+        return fm.horizontalAdvance(line) <= room;
+    };
+    QStringList lines;
+    for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+        if (fits(paragraph)) {
+            lines << paragraph;
+            continue;
+        }
+        qsizetype lead = 0;
+        while (lead < paragraph.size() && paragraph[lead].isSpace()) ++lead;
+        QString indent = paragraph.left(lead);
+        double indentWidth = fm.horizontalAdvance(indent);
+        if (indentWidth > room / 2) {
+            indent.clear();
+            indentWidth = 0;
+        }
+        const QString body = paragraph.mid(lead);
+        QTextLayout layout(body, paper, &measureDevice());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(room - indentWidth);
+            QString part = body.mid(line.textStart(), line.textLength());
+            while (!part.isEmpty() && part.back().isSpace()) part.chop(1);
+            if (!part.isEmpty()) lines << indent + part;
+        }
+        layout.endLayout();
+    }
+    return lines;
+}
+
 QString PageDocument::substituteFamily(const QString& family)
 {
     static const QHash<QString, QString> table = {
@@ -273,14 +320,76 @@ void PageTableFlow::allColumns()
     }
 }
 
+namespace {
+// A run of one mark ("-----", "====="): a rule drawn across its cell, never broken over lines.
+bool isRule(const QString& text)
+{
+    const QChar mark = text.front();
+    return !mark.isLetterOrNumber() && !mark.isSpace() &&
+           std::all_of(text.begin(), text.end(), [mark](QChar c) { return c == mark; });
+}
+} // namespace
+
 PageTableCell PageTableFlow::cellAt(int slot, int row) const
 {
     const int col = columns.value(slot, -1);
     PageTableCell cell;
-    if (widthsPx.value(slot) > blankUpToPx) cell.text = table->cell(col, row);
     cell.bold = table->isBold(row) || (boldFixedRows && row < table->fixedRows());
     cell.align = table->alignment(col, row) | (table->isAmount(col) ? amountVertical : textVertical);
+    if (widthsPx.value(slot) <= blankUpToPx) return cell;
+    cell.text = table->cell(col, row);
+    if (table->isAmount(col) || table->isDate(col) || cell.text.isEmpty() || isRule(cell.text)) return cell;
+    QFont font = proto.font;
+    font.setBold(cell.bold);
+    const QStringList lines = PageDocument::breakLines(cell.text, font, widthMm(slot) - 2 * proto.paddingMm);
+    // A figure in a text column stays whole on its line.
+    if (lines.size() > 1 && ReportTable::isFigureText(cell.text)) return cell;
+    cell.text = lines.join(QLatin1Char('\n'));
+    cell.shrinkToFit = false;
     return cell;
+}
+
+QVector<int> PageTableFlow::paperWidthsPx() const
+{
+    QVector<int> widths = widthsPx;
+    if (!table || !(rightMm > 0)) return widths;
+    const int room = int(std::floor(PageUnits::mmToPx(rightMm - originMm.x()) + 1e-6));
+    long long total = 0;
+    for (int w : widths) total += std::max(w, 0);
+    if (total <= room) return widths;
+    // The text columns, between their least width and the width given; the others as given.
+    QVector<int> texts, least, given;
+    long long others = 0;
+    bool figures = false;
+    QFont bold = proto.font;
+    bold.setBold(true);
+    const double glimpse = PageDocument::textWidthMm(QStringLiteral("中中中中中中"), proto.font);
+    for (int slot = 0; slot < widths.size(); ++slot) {
+        const int col = columns.value(slot, -1);
+        const int w = std::max(widths[slot], 0);
+        const bool figure = table->isAmount(col) || table->isDate(col);
+        figures = figures || figure;
+        if (figure || w <= blankUpToPx) {
+            others += w;
+            continue;
+        }
+        // A text column keeps its titles whole and a glimpse of its texts.
+        double need = glimpse;
+        for (int r = 0; r < table->fixedRows(); ++r)
+            need = std::max(need, PageDocument::textWidthMm(table->cell(col, r),
+                                                            boldFixedRows || table->isBold(r) ? bold : proto.font));
+        texts << slot;
+        given << w;
+        least << std::min(w, int(std::ceil(PageUnits::mmToPx(need + 2 * proto.paddingMm))));
+    }
+    long long narrowest = others;
+    for (int w : least) narrowest += w;
+    // Without figures nothing is pushed off the page; where the figures do not fit even so, the columns
+    // go on over further pages as they are.
+    if (!figures || texts.isEmpty() || narrowest > room) return widths;
+    const QVector<int> shared = shareColumnRoom(least, given, int(room - others));
+    for (int i = 0; i < texts.size(); ++i) widths[texts[i]] = shared[i];
+    return widths;
 }
 
 double PageTableFlow::rowHeightMm(int row) const
@@ -331,14 +440,16 @@ double PageTableFlow::flowInto(PageDocument& doc) const
     if (doc.pageCount() == 0) doc.addPage();
     double bottom = originMm.y();
     if (!table) return bottom;
-    const QVector<QVector<int>> slices = columnSlices();
+    PageTableFlow paper = *this;
+    paper.widthsPx = paperWidthsPx();
+    const QVector<QVector<int>> slices = paper.columnSlices();
     for (int i = 0; i < slices.size(); ++i) {
         QPointF origin = originMm;
         if (i > 0) {
             doc.addPage();
             origin.setY(continueTopMm);
         }
-        bottom = flowColumns(doc, slices[i], origin);
+        bottom = paper.flowColumns(doc, slices[i], origin);
     }
     return bottom;
 }
@@ -351,32 +462,79 @@ double PageTableFlow::flowColumns(PageDocument& doc, const QVector<int>& strip, 
     block.rows.clear();
     block.rowHeightsMm.clear();
     block.originMm = origin;
-    const int repeat = repeatFixedRows ? table->fixedRows() : 0;
-    double cursor = origin.y();
-    int ownRows = 0; // rows of this block that are not repeated heading rows
-    auto append = [&](int r) {
-        const double h = rowHeightMm(r);
+    block.lineHeightMm = PageDocument::textHeightMm(proto.font);
+    const double pitch = block.lineHeightMm;
+    // A row's cells, each text as the lines its column holds.
+    struct Laid {
         QVector<PageTableCell> cells;
-        cells.reserve(strip.size());
-        for (int c : strip) cells.append(cellAt(c, r));
+        QVector<QStringList> lines;
+        int count = 1; // the most lines of a cell
+    };
+    auto lay = [&](int r) {
+        Laid l;
+        l.cells.reserve(strip.size());
+        l.lines.reserve(strip.size());
+        for (int c : strip) {
+            l.cells.append(cellAt(c, r));
+            l.lines.append(l.cells.last().text.split(QLatin1Char('\n')));
+            l.count = std::max(l.count, int(l.lines.last().size()));
+        }
+        return l;
+    };
+    auto heightOf = [&](int r, int lines) { return rowHeightMm(r) + (lines - 1) * pitch; };
+    // How many lines of row r fit a height (none where not even its first line does).
+    auto linesIn = [&](int r, double room) {
+        if (room + 1e-9 < rowHeightMm(r)) return 0;
+        return 1 + int(std::floor((room - rowHeightMm(r)) / pitch + 1e-9));
+    };
+    double cursor = origin.y();
+    // Lines [from, from + n) of a laid row; its one-line cells on the row's first part only.
+    auto place = [&](int r, const Laid& l, int from, int n) {
+        QVector<PageTableCell> cells = l.cells;
+        for (int i = 0; i < cells.size(); ++i) cells[i].text = l.lines[i].mid(from, n).join(QLatin1Char('\n'));
+        const double h = heightOf(r, n);
         block.rows.append(cells);
         block.rowHeightsMm.append(h);
         cursor += h;
     };
+    const int repeat = repeatFixedRows ? table->fixedRows() : 0;
+    QVector<Laid> heading;
+    double headingMm = 0;
+    for (int f = 0; f < repeat; ++f) {
+        heading.append(lay(f));
+        headingMm += heightOf(f, heading.last().count);
+    }
+    // The room of a new page below the repeated heading: a row taller than that is split.
+    const double pageRoom = bottomMm - continueTopMm - headingMm;
+    int ownRows = 0; // rows of this block that are not repeated heading rows
     for (int r = 0; r < table->rowCount(); ++r) {
-        if (ownRows > 0 && cursor + rowHeightMm(r) > bottomMm) {
-            doc.addTable(block);
-            doc.addPage();
-            block.rows.clear();
-            block.rowHeightsMm.clear();
-            block.originMm = QPointF(origin.x(), continueTopMm);
-            cursor = continueTopMm;
-            ownRows = 0;
-            if (r >= repeat)
-                for (int f = 0; f < repeat; ++f) append(f);
+        const Laid l = r < repeat ? heading[r] : lay(r);
+        for (int from = 0; from < l.count;) {
+            const int left = l.count - from;
+            if (ownRows > 0 && cursor + heightOf(r, left) > bottomMm) {
+                // A row that no page holds whole gives this page the lines that fit; any other row moves on whole.
+                const int n = std::min(left, linesIn(r, bottomMm - cursor));
+                if (heightOf(r, left) > pageRoom && n > 0) {
+                    place(r, l, from, n);
+                    from += n;
+                }
+                doc.addTable(block);
+                doc.addPage();
+                block.rows.clear();
+                block.rowHeightsMm.clear();
+                block.originMm = QPointF(origin.x(), continueTopMm);
+                cursor = continueTopMm;
+                ownRows = 0;
+                if (r >= repeat)
+                    for (int f = 0; f < repeat; ++f) place(f, heading[f], 0, heading[f].count);
+                continue;
+            }
+            // A page takes at least one line of its own, so a row taller than the page cannot stall the flow.
+            const int n = cursor + heightOf(r, left) > bottomMm ? std::clamp(linesIn(r, bottomMm - cursor), 1, left) : left;
+            place(r, l, from, n);
+            from += n;
+            ++ownRows;
         }
-        append(r);
-        ++ownRows;
     }
     if (!block.rows.isEmpty()) doc.addTable(block);
     return cursor;

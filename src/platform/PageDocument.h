@@ -49,9 +49,12 @@ struct PageSetup {
 };
 
 struct PageTableCell {
-    QString text;
+    QString text; // one line of text, or several separated by line breaks ("\n")
     bool bold = false;
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
+    // A figure wider than its cell is set smaller until it fits, never cut; a text (false) keeps the
+    // table's size: the table flow breaks it into lines its column holds.
+    bool shrinkToFit = true;
 };
 
 // A block of cells laid out on one page: the rows that fall on that page, columns of fixed widths.
@@ -64,6 +67,10 @@ struct PageTable {
     bool framed = false;    // a thin black frame around every cell
     double paddingMm = 0.8; // gap between a cell's edge and its text
     QColor textColor = Qt::black;
+    // A row whose cells hold n lines is its first line's height and n - 1 times this more: every cell's
+    // first line sits where it would in a row of one line, each further line this much below the one
+    // before. 0: the font's line height.
+    double lineHeightMm = 0;
 
     double widthMm() const;
     double heightMm() const;
@@ -114,11 +121,18 @@ class PageDocument;
 // block continues at `continueTopMm` headed again by the table's fixed rows (unless
 // `repeatFixedRows` is off). A page always takes at least one row of its own, so a row taller than
 // the page cannot stall the flow.
-// The printed columns keep their widths: when they are wider than the room up to `rightMm`, the
-// columns that fit run down the pages first, then the next columns start on a new page at
-// `continueTopMm`, and so on (each page takes at least one column). The table's row-name columns
-// (`ReportTable::rowNameColumns`) lead every such strip, so each figure has its row's name on its
-// page; a strip where the names leave no room for the next column goes without them.
+// The printed columns keep their widths, but for one case: where the columns pass `rightMm` and their
+// text columns (neither amount nor date), giving up width, bring every column onto the page, they give
+// it up, the widest first, none below its titles or a glimpse of six characters (`paperWidthsPx`), so
+// that one long name never pushes the figures onto other pages. Otherwise, when they are wider than
+// the room up to `rightMm`, the columns that fit run down the pages first, then the next columns start
+// on a new page at `continueTopMm`, and so on (each page takes at least one column). The table's
+// row-name columns (`ReportTable::rowNameColumns`) lead every such strip, so each figure has its row's
+// name on its page; a strip where the names leave no room for the next column goes without them.
+// A text wider than its column wraps onto further lines of the row at the table's own size, each line
+// led by the text's indentation (`PageDocument::breakLines`); a figure, or a rule (a run of one mark,
+// "-----"), is never broken. A row of more
+// lines than a page holds gives each page the lines that fit and goes on on the next.
 struct PageTableFlow {
     PageTable proto; // font, frame, padding and colour; columns and rows come from the table
     const ReportTable* table = nullptr;
@@ -139,10 +153,14 @@ struct PageTableFlow {
     void allColumns();
     // Adds the blocks to the document; returns the bottom of the last row.
     double flowInto(PageDocument& doc) const;
-    // The printed columns (indexes into `columns`) of each strip that goes down the pages, one strip
-    // after the other; the row-name columns lead every strip they fit on.
+    // The widths the columns print at: `widthsPx`, the text columns narrowed where that brings every
+    // column onto the page (see above).
+    QVector<int> paperWidthsPx() const;
+    // The printed columns (indexes into `columns`) of each strip that goes down the pages at `widthsPx`,
+    // one strip after the other; the row-name columns lead every strip they fit on.
     QVector<QVector<int>> columnSlices() const;
-    // The page cell of printed column `slot` in table row `row`.
+    // The page cell of printed column `slot` in table row `row`, a text broken into the lines its
+    // column holds at `widthsPx`.
     PageTableCell cellAt(int slot, int row) const;
 
 private:
@@ -199,6 +217,11 @@ public:
     // The height a text box of that width needs for the text, its lines broken as a wrapping text
     // item breaks them (or only at its line breaks when `wrap` is false).
     static double textHeightMm(const QString& text, const QFont& font, double widthMm, bool wrap);
+    // The text as lines of at most `widthMm` each, as a table cell wraps it: broken between words where
+    // a line has more than one, else between characters, each line led by the text's leading blanks
+    // (its indentation, dropped only where it takes more than half the width); its own line breaks stay.
+    // A text that fits is one line.
+    static QStringList breakLines(const QString& text, const QFont& font, double widthMm);
 
     // Font families of the original platform mapped to installed ones (細明體/新細明體 ->
     // "AR PL UMing TW", 微軟正黑體 and MS Sans Serif -> "Noto Sans CJK TC"); other families stay as they are.

@@ -42,9 +42,13 @@ void paintTable(QPainter& p, const PageTable& t, const PageSpace& sp)
     bold.setBold(true);
     const QPen framePen = penFor(Qt::black, 0.2, sp);
     const double pad = t.paddingMm * sp.unitsPerMm;
+    const double pitch = (t.lineHeightMm > 0 ? t.lineHeightMm : PageDocument::textHeightMm(t.font)) * sp.unitsPerMm;
     double y = t.originMm.y();
     for (int r = 0; r < t.rows.size(); ++r) {
         const double h = t.rowHeightsMm.value(r);
+        // Every cell's first line where a row of one line has it, the further lines below.
+        qsizetype lines = 1;
+        for (const PageTableCell& cell : t.rows[r]) lines = std::max(lines, cell.text.count(QLatin1Char('\n')) + 1);
         double x = t.originMm.x();
         for (int c = 0; c < t.colWidthsMm.size(); ++c) {
             const double w = t.colWidthsMm[c];
@@ -60,13 +64,17 @@ void paintTable(QPainter& p, const PageTable& t, const PageSpace& sp)
             if (cellData.text.isEmpty()) continue;
             p.save();
             p.setClipRect(cell, Qt::IntersectClip);
-            const QRectF room = cell.adjusted(pad, 0, -pad, 0);
+            const QRectF first(cell.left() + pad, cell.top(), cell.width() - 2 * pad,
+                               std::max(cell.height() - double(lines - 1) * pitch, pitch));
+            const QStringList texts = cellData.text.split(QLatin1Char('\n'));
             QFont f = cellData.bold ? bold : normal;
-            // A text wider than its cell is set smaller until it fits: an amount never loses digits
-            // under the clip, and never runs into its neighbour.
-            const double wide = QFontMetricsF(f, p.device()).horizontalAdvance(cellData.text);
-            if (wide > room.width() && room.width() > 0) {
-                const double scale = std::max(0.5, room.width() / wide * 0.98);
+            // A figure wider than its cell is set smaller until it fits: an amount never loses digits
+            // under the clip, and never runs into its neighbour. A text keeps the table's size.
+            const double wide = cellData.shrinkToFit && texts.size() == 1
+                                    ? QFontMetricsF(f, p.device()).horizontalAdvance(cellData.text)
+                                    : 0.0;
+            if (wide > first.width() && first.width() > 0) {
+                const double scale = std::max(0.5, first.width() / wide * 0.98);
                 if (f.pointSizeF() > 0)
                     f.setPointSizeF(f.pointSizeF() * scale);
                 else if (f.pixelSize() > 0)
@@ -74,7 +82,8 @@ void paintTable(QPainter& p, const PageTable& t, const PageSpace& sp)
             }
             p.setFont(f);
             p.setPen(t.textColor);
-            p.drawText(room, int(cellData.align) | Qt::TextSingleLine, cellData.text);
+            for (int i = 0; i < texts.size(); ++i)
+                p.drawText(first.translated(0, i * pitch), int(cellData.align) | Qt::TextSingleLine, texts[i]);
             p.restore();
         }
         y += h;

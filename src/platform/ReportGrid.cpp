@@ -154,7 +154,7 @@ void TReportGrid::measureRows(int first, int end)
         int widest = 0;
         for (int r = first; r < end; ++r) {
             const QString text = shown.cell(c, r);
-            if (text.isEmpty() || text.size() + 1 < longest || !GridCellDelegate::isFigureText(text)) continue;
+            if (text.isEmpty() || text.size() + 1 < longest || !ReportTable::isFigureText(text)) continue;
             longest = qMax(longest, text.size());
             widest = qMax(widest, m_fit->cellWidth(text, shown.isBold(r) ? bold : font()));
         }

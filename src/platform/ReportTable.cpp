@@ -1,5 +1,7 @@
 #include "platform/ReportTable.h"
 
+#include <QRegularExpression>
+
 ReportTable::ReportTable(const QVector<int>& widths)
 {
     setColCount(int(widths.size()));
@@ -175,4 +177,62 @@ bool ReportTable::operator==(const ReportTable& o) const
            fixedRows() == o.fixedRows() && rowNameColumns() == o.rowNameColumns() && m_bold == o.m_bold &&
            m_cellAlign == o.m_cellAlign && m_rowHeights == o.m_rowHeights &&
            m_defaultRowHeight == o.m_defaultRowHeight && m_fontFamily == o.m_fontFamily && m_fontPx == o.m_fontPx;
+}
+
+bool ReportTable::isFigureText(const QString& text)
+{
+    static const QRegularExpression date(QStringLiteral("^\\d{4}/\\d{1,2}/\\d{1,2}( \\d{1,2}:\\d{2}(:\\d{2})?)?$"));
+    if (date.match(text).hasMatch()) return true;
+    int i = 0;
+    const int n = int(text.size()) - (text.endsWith(QLatin1Char('%')) ? 1 : 0);
+    if (i < n && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) ++i;
+    const bool parenthesis = i < n && text[i] == QLatin1Char('(');
+    if (parenthesis) ++i;
+    bool digits = false, point = false;
+    for (; i < n; ++i) {
+        const QChar c = text[i];
+        if (c.isDigit() && c.unicode() < 128)
+            digits = true;
+        else if (c == QLatin1Char(',') && !point)
+            continue;
+        else if (c == QLatin1Char('.') && !point)
+            point = true;
+        else
+            break;
+    }
+    if (parenthesis) {
+        if (i >= n || text[i] != QLatin1Char(')')) return false;
+        ++i;
+    }
+    return digits && i == n;
+}
+
+QVector<int> shareColumnRoom(const QVector<int>& lo, const QVector<int>& hi, int room)
+{
+    auto total = [&](int level) {
+        long long sum = 0;
+        for (int i = 0; i < lo.size(); ++i) sum += qBound(lo[i], level, hi[i]);
+        return sum;
+    };
+    int low = 0, high = 0;
+    for (int h : hi) high = qMax(high, h);
+    // The highest level whose widths fit the room.
+    while (low < high) {
+        const int mid = low + (high - low + 1) / 2;
+        if (total(mid) <= room)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    QVector<int> widths(lo.size());
+    long long left = room - total(low);
+    for (int i = 0; i < lo.size(); ++i) {
+        widths[i] = qBound(lo[i], low, hi[i]);
+        // The pixels left over go one each to the columns still short of their bound.
+        if (left > 0 && widths[i] < hi[i] && widths[i] == low) {
+            ++widths[i];
+            --left;
+        }
+    }
+    return widths;
 }

@@ -34,6 +34,11 @@ public:
     }
 };
 
+// Column widths between `lo` and `hi` that share `room`: the widest are held back (or the narrowest
+// widened) first, each by as much as the others, never past its bounds. Where the bounds leave no
+// choice, they hold. The grids share a view's width so, and the pages the paper's.
+QVector<int> shareColumnRoom(const QVector<int>& lo, const QVector<int>& hi, int room);
+
 class ReportTable {
 public:
     ReportTable() = default;
@@ -106,6 +111,11 @@ public:
     void setFont(const QString& family, double px);
 
     bool operator==(const ReportTable& other) const;
+
+    // A figure as the grids and the pages show one: a number (digits with thousands separators, a
+    // decimal point, a sign or parentheses), a percentage (a number and "%"), a date (yyyy/MM/dd, with a
+    // time of day or not). A figure is never cut or broken over lines; a text may be.
+    static bool isFigureText(const QString& text);
 
 private:
     struct Column {

@@ -95,7 +95,7 @@ void TStringGrid::measure(const QModelIndex& topLeft, const QModelIndex& bottomR
         for (int c = topLeft.column(); c <= bottomRight.column(); ++c) {
             const QTableWidgetItem* it = item(r, c);
             if (!it || it->text().isEmpty()) continue;
-            if (r < qMax(m_fixedRows, m_titleRows) || (m_fit->isFigure(c) && GridCellDelegate::isFigureText(it->text())))
+            if (r < qMax(m_fixedRows, m_titleRows) || (m_fit->isFigure(c) && ReportTable::isFigureText(it->text())))
                 m_fit->need(c, m_fit->cellWidth(it->text(), it->font().resolve(font())));
             else
                 m_fit->wantText(c, it->text(), it->font().resolve(font()));

@@ -126,7 +126,7 @@ ReportTable TTrialBalanceForm::printTable()
     }
     TStringGrid* first = AccountGrid(0);
     QVector<int> widths;
-    for (int c = 0; c < 4; ++c) widths << first->columnWidth(c);
+    for (int c = 0; c < 4; ++c) widths << first->colWidth(c);
     return TrialBalance::printTable({first->cell(0, 0), first->cell(1, 0), first->cell(2, 0), first->cell(3, 0)},
                                     widths, rows,
                                     [this](const QString& key, const QString& def) { return MessageText(key, def); });

@@ -144,9 +144,9 @@ void GridReportTest::pagesRepeatFixedRows()
 
 void GridReportTest::widerThanPaperContinues()
 {
-    // Columns keep their widths; those past the right margin go down further pages after all the
-    // rows of the columns before them, the fixed row heading each page.
-    const PageDocument doc = GridReportLayout::build("公司", "", "", grid({300, 300, 600}, 120, 0));
+    // Columns whose figures alone pass the paper keep their widths; those past the right margin go down
+    // further pages after all the rows of the columns before them, the fixed row heading each page.
+    const PageDocument doc = GridReportLayout::build("公司", "", "", grid({300, 600, 600}, 120, 0));
     QCOMPARE(doc.setup().orientation, QPageLayout::Landscape);
     QVector<int> firstCol; // grid column index shown first on each page, by the caption text
     for (int p = 0; p < doc.pageCount(); ++p) {
@@ -167,7 +167,7 @@ void GridReportTest::widerThanPaperContinues()
     QCOMPARE(firstTable(doc, doc.pageCount() - 1).rows.last()[0].text, QString("119.2"));
 
     // A table naming its rows in its first column leads every page of the further columns with it.
-    ReportTable named = grid({300, 300, 600}, 120, 0);
+    ReportTable named = grid({300, 600, 600}, 120, 0);
     named.setRowNameColumns(1);
     const PageDocument withNames = GridReportLayout::build("公司", "", "", named);
     QCOMPARE(withNames.pageCount(), doc.pageCount());

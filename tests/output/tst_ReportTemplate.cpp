@@ -455,6 +455,27 @@ void ReportTemplateTest::crossViewFlowsAsTheBuiltInPage()
         QVERIFY(pdfText(pdfA).contains("傳票列表"));
         QCOMPARE(pdfText(pdfB), pdfText(pdfA));
     }
+    // A text column dragged wider than the paper leaves, holding a long text: it gives up width and the
+    // text wraps in it at the table's size, the figures beside it on the page, on the template's upright
+    // page as on the built-in page (turned across).
+    TemplateData dragged;
+    dragged.hasGrid = true;
+    dragged.grid = sampleGrid(3, {0, 80, 900, 100, 100});
+    dragged.grid.setCell(2, 2, QString(300, QChar(0x9280))); // 300 times 銀
+    for (const PageDocument& doc : {TemplateRenderer::render(saved, dragged), GridReportLayout::build("", "", "", dragged.grid)}) {
+        QCOMPARE(doc.pageCount(), 1);
+        const PageTable& t = firstTable(doc);
+        QCOMPARE(t.colWidthsMm.size(), 4); // the identity column left out
+        QVERIFY(t.originMm.x() + t.widthMm() <= doc.setup().pageWidthMm() - 10 + 1e-6);
+        const QStringList lines = t.rows[2][1].text.split('\n');
+        QVERIFY2(lines.size() > 1, qPrintable(t.rows[2][1].text));
+        QCOMPARE(lines.join(QString()), dragged.grid.cell(2, 2));
+        QVERIFY(!t.rows[2][1].shrinkToFit);
+        for (const QString& line : lines)
+            QVERIFY(PageDocument::textWidthMm(line, t.font) <= t.colWidthsMm[1] - 2 * t.paddingMm);
+        QCOMPARE(t.rows[2][2].text, QString("1,000.00"));
+    }
+
     // A grid wider than the template's page naming its rows by code: the page of its further columns
     // leads with the codes, as the built-in page does.
     TemplateData d;

@@ -585,8 +585,8 @@ void PartyScreensTest::printAndEnvelope()
     QVERIFY(text.contains(QStringLiteral("供應商列表")));
     QVERIFY(text.contains(QStringLiteral("300.00")));
     QVERIFY(text.contains(QStringLiteral("永利")));
-    // Widened by hand past the paper: every page holds each party's number and name beside its cells,
-    // and the balance its party's name on its line.
+    // Its texts widened by hand past the paper: they give up width again on paper, so the balance stays
+    // on the page beside its party's name on its line.
     list.grid->setColWidth(4, 500);
     list.grid->setColWidth(5, 500);
     const QString widePdf = f.path(QStringLiteral("wide-list.pdf"));
@@ -594,7 +594,7 @@ void PartyScreensTest::printAndEnvelope()
     whenModal<TPrintPreviewUForm>([&](TPrintPreviewUForm* preview) { preview->pdfButtonClick(); });
     press(&list, Qt::Key_F11);
     const QStringList pages = pdfText(widePdf).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
-    QCOMPARE(pages.size(), 2); // the phone and the balance beside the names on the second
+    QCOMPARE(pages.size(), 1);
     for (const QString& page : pages)
         for (const char* name : {"M1", "大興", "M2", "永利", "Z1", "雜貨"})
             QVERIFY2(page.contains(QString::fromUtf8(name)), qPrintable(page));

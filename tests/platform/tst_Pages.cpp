@@ -66,6 +66,8 @@ private Q_SLOTS:
     void printTableFooterAndColumnsPastTheMargin();
     void printTableRepeatsRowNames_data();
     void printTableRepeatsRowNames();
+    void printTableWrapsLongNames_data();
+    void printTableWrapsLongNames();
     void canvasLaysOutAgainOnNewPaper();
     void canvasUnitsAndSections();
     void pageRanges_data();
@@ -397,29 +399,36 @@ void PagesTest::printTableFooterAndColumnsPastTheMargin()
 void PagesTest::printTableRepeatsRowNames_data()
 {
     QTest::addColumn<QVector<int>>("widths");
+    QTest::addColumn<int>("lastText");             // the columns after it are figures
     QTest::addColumn<int>("names");                // the table's row-name columns
     QTest::addColumn<QList<QList<int>>>("strips"); // the table's columns on each page, left to right
     // A hidden identity, a code and a name, then twelve figures: every page leads with the code and
     // the name (the identity prints nowhere), each figure printed once.
     QVector<int> twelve{1, 80, 200};
     for (int i = 0; i < 12; ++i) twelve << 100;
-    QTest::newRow("code and name on every page")
-        << twelve << 3 << QList<QList<int>>{{0, 1, 2, 3, 4, 5, 6}, {0, 1, 2, 7, 8, 9, 10}, {0, 1, 2, 11, 12, 13, 14}};
+    QTest::newRow("code and name on every page") << twelve << 2 << 3
+                                                 << QList<QList<int>>{
+                                                        {0, 1, 2, 3, 4, 5, 6}, {0, 1, 2, 7, 8, 9, 10}, {0, 1, 2, 11, 12, 13, 14}};
     QTest::newRow("none named: the columns as they come")
-        << twelve << 0 << QList<QList<int>>{{0, 1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}, {13, 14}};
+        << twelve << 2 << 0 << QList<QList<int>>{{0, 1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}, {13, 14}};
     // Names that leave no room for a figure beside them are not repeated.
-    QTest::newRow("names too wide") << QVector<int>{1, 650, 100, 100} << 2 << QList<QList<int>>{{0, 1}, {2, 3}};
+    QTest::newRow("names too wide") << QVector<int>{1, 650, 400, 400} << 1 << 2
+                                    << QList<QList<int>>{{0, 1}, {2}, {3}};
+    // A name column wider than the figures leave gives up width (its texts wrap): the figures stay on the page.
+    QTest::newRow("a wide name beside figures that fit")
+        << QVector<int>{1, 80, 650, 100, 100} << 2 << 3 << QList<QList<int>>{{0, 1, 2, 3, 4}};
     // A page takes at least one figure beside the names, however wide.
     QTest::newRow("a figure wider than the room")
-        << QVector<int>{1, 80, 200, 300, 700} << 3 << QList<QList<int>>{{0, 1, 2, 3}, {4}};
+        << QVector<int>{1, 80, 200, 300, 700} << 2 << 3 << QList<QList<int>>{{0, 1, 2, 3}, {4}};
 }
 
 void PagesTest::printTableRepeatsRowNames()
 {
     QFETCH(QVector<int>, widths);
+    QFETCH(int, lastText);
     QFETCH(int, names);
     QFETCH(QList<QList<int>>, strips);
-    ReportTable table = sampleGrid(70, widths, 2); // more rows than a page holds
+    ReportTable table = sampleGrid(70, widths, lastText); // more rows than a page holds
     table.setRowNameColumns(names);
     PageCanvas canvas; // A4 portrait: 184 mm (696 px) from x 60 px to the right margin
     canvas.setUnit(PageUnit::Pixels);
@@ -443,6 +452,107 @@ void PagesTest::printTableRepeatsRowNames()
     }
     QCOMPARE(printed, strips);
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join('\n')));
+}
+
+void PagesTest::printTableWrapsLongNames_data()
+{
+    QTest::addColumn<int>("length");    // of the long account name
+    QTest::addColumn<int>("nameWidth"); // of the name column, pixels
+    QTest::newRow("40 characters") << 40 << 330;
+    // A name column wider than the figures leave (a name column dragged wide) gives up width.
+    QTest::newRow("40 characters, the name column wider than the paper") << 40 << 900;
+    // The longest name the account dialog takes goes on over pages, bounded by the row's own lines.
+    QTest::newRow("32,767 characters") << 32767 << 330;
+}
+
+// An indented account tree with one long name, printed by the grid printer: the name wraps onto
+// further lines at the table's size, each line within its column and led by the name's indentation,
+// its figure beside its first line, and the figures stay on the page beside the names.
+void PagesTest::printTableWrapsLongNames()
+{
+    QFETCH(int, length);
+    QFETCH(int, nameWidth);
+    const QString forty = QStringLiteral("香港上海滙豐銀行有限公司九龍灣宏照道分行港元往來儲蓄戶口第一號備用帳戶甲乙丙丁戊");
+    QString name;
+    while (name.size() < length) name += forty;
+    name.truncate(length);
+    const QString indent(8, ' ');
+    ReportTable table({nameWidth, 120, 120, 120});
+    table.setLastTextCol(0);
+    table.setRowNameColumns(1);
+    table.setFont("新細明體", 13);
+    table.appendRow({"帳戶", "甲", "乙", "丙"});
+    table.appendRow({"     1220 銀行", "", "", ""});
+    table.appendRow({indent + "1221 " + name, "1,234.50", "", ""});
+    table.appendRow({indent + "1222 銀行支票", "0", "", ""});
+    table.appendRow({"資產總額", "", "", "6,465.25"});
+    table.setFixedRows(1);
+    PageCanvas canvas; // A4 portrait: the columns from x 40 px to the right margin, 716 px
+    canvas.setUnit(PageUnit::Pixels);
+    canvas.printTable(40, 100, table, {});
+    const PageDocument& doc = canvas.document();
+
+    // The name column's lines in print order, each with its table and row, past the caption rows.
+    struct Line {
+        QString text;
+        const PageTable* table;
+        int row;
+        bool shrinks;
+    };
+    QList<Line> lines;
+    for (int p = 0; p < doc.pageCount(); ++p) {
+        for (const PageTable* t : tablesOf(doc, p)) {
+            QCOMPARE(t->colWidthsMm.size(), 4); // every figure beside the names on every page
+            QVERIFY(t->originMm.x() + t->widthMm() <= 200.0 + 1e-6);
+            QVERIFY(t->originMm.y() + t->heightMm() <= 297.0 - 5.0 + 1e-6);
+            QCOMPARE(t->rows[0][0].text, QString("帳戶"));
+            for (int r = 1; r < t->rows.size(); ++r)
+                for (const QString& text : t->rows[r][0].text.split('\n'))
+                    lines << Line{text, t, r, t->rows[r][0].shrinkToFit};
+        }
+    }
+    const auto first = std::find_if(lines.begin(), lines.end(), [](const Line& l) { return l.text.contains("1221"); });
+    const auto next = std::find_if(lines.begin(), lines.end(), [](const Line& l) { return l.text.contains("1222"); });
+    QVERIFY(first != lines.end() && next != lines.end() && first < next);
+    QVERIFY2(next - first > 1, "the long name is on one line");
+    QCOMPARE(first->table->rows[first->row][1].text, QString("1,234.50"));
+    QString whole;
+    for (auto l = first; l != next; ++l) {
+        QVERIFY2(l->text.startsWith(indent) && !l->text.at(indent.size()).isSpace(), qPrintable(l->text));
+        QVERIFY(!l->shrinks); // drawn at the table's size
+        const double room = l->table->colWidthsMm[0] - 2 * l->table->paddingMm;
+        QVERIFY2(PageDocument::textWidthMm(l->text, l->table->font) <= room, qPrintable(l->text));
+        whole += l->text.mid(indent.size());
+    }
+    QCOMPARE(whole, "1221 " + name);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("names.pdf");
+    QVERIFY(PageRenderer::writePdf(doc, path));
+    if (length > 100) {
+        // The name goes on over pages, every character of it on paper.
+        QVERIFY(doc.pageCount() > 5);
+        QCOMPARE(pdfPages(path), doc.pageCount());
+        QCOMPARE(charactersNotReadBack(doc, path), QString());
+        return;
+    }
+
+    // On paper: the name's lines as large as its siblings' and where they start, within the column.
+    const PdfWords words = pdfWords(path);
+    const PdfWord sibling = words.find("1222"), siblingName = words.find("銀行支票"), code = words.find("1221");
+    QVERIFY(!sibling.box.isEmpty() && !code.box.isEmpty());
+    QCOMPARE(qRound(code.box.left()), qRound(sibling.box.left()));
+    const double columnRight = (PageUnits::pxToMm(40) + first->table->colWidthsMm[0]) * 72.0 / 25.4;
+    QString printed; // the words between the long name's first line and its sibling's, in the name column
+    for (const PdfWord& w : words.words) {
+        if (w.box.top() < code.box.top() - 0.5 || w.box.top() >= sibling.box.top() || w.box.left() > columnRight)
+            continue;
+        printed += w.text;
+        QVERIFY2(w.box.right() <= columnRight, qPrintable(w.text));
+        if (w.text == "1221") continue;
+        QVERIFY2(qAbs(w.box.height() - siblingName.box.height()) < 0.2, qPrintable(w.text));
+        if (w.box.top() > code.box.bottom()) QCOMPARE(qRound(w.box.left()), qRound(sibling.box.left()));
+    }
+    QCOMPARE(printed, "1221" + name);
 }
 
 void PagesTest::canvasLaysOutAgainOnNewPaper()

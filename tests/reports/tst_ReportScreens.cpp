@@ -111,7 +111,7 @@ QString figuresCut(ReportGrid* grid, const QList<int>& cols)
             const QRect cell = grid->visualRect(index);
             if (!grid->viewport()->rect().contains(cell)) continue;
             const QString text = grid->cell(c, r);
-            if (text.isEmpty() || !GridCellDelegate::isFigureText(text)) continue;
+            if (text.isEmpty() || !ReportTable::isFigureText(text)) continue;
             const DrawnText d = textIn(drawn, cell);
             if (d.text != text || d.visible().width() + 0.5 < d.rect.width() || d.rect.left() < cell.left() ||
                 d.rect.right() + 3 > cell.right() + 1)
@@ -147,6 +147,58 @@ int cashOrSalesRow(const ReportGrid* grid)
     return row;
 }
 
+
+// The account name the account dialog took at 40 characters.
+const QString longName = QStringLiteral("香港上海滙豐銀行有限公司九龍灣宏照道分行港元往來儲蓄戶口第一號備用帳戶甲乙丙丁戊");
+
+void renameAccount(int code, const QString& name)
+{
+    dbStatement st(QStringLiteral("UPDATE AccCat SET chinese = ?1 WHERE accCode = ?2"));
+    st.bind(1, name).bind(2, code);
+    QCOMPARE(st.execute(), 1);
+    db.commit();
+}
+
+// How account 1221's long name reads back from the PDF of a print whose column `nameCol` holds the names:
+// empty when every line of it is as large as its sibling's name, starts where the sibling's row starts
+// and ends within the column, and the lines hold the whole name.
+QString longNameFault(const PageDocument& doc, const QString& pdf, int nameCol, const QString& siblingFirst)
+{
+    const PageTable& table = firstTable(doc);
+    double left = table.originMm.x();
+    for (int c = 0; c < nameCol; ++c) left += table.colWidthsMm[c];
+    const double right = (left + table.colWidthsMm[nameCol]) * 72.0 / 25.4;
+    left = left * 72.0 / 25.4;
+    const PdfWords words = pdfWords(pdf);
+    const PdfWord code = words.find(QStringLiteral("1221")), sibling = words.find(siblingFirst),
+                  siblingName = words.find(QStringLiteral("銀行支票"));
+    if (code.box.isEmpty() || sibling.box.isEmpty() || code.page != sibling.page) return QStringLiteral("no 1221 beside 1222");
+    QStringList faults;
+    QString printed;
+    double lineTop = -1;
+    for (const PdfWord& w : words.words) {
+        if (w.page != code.page || w.box.top() < code.box.top() - 0.5 || w.box.top() >= sibling.box.top() ||
+            w.box.left() < left || w.box.left() >= right)
+            continue;
+        if (w.text != QLatin1String("1221")) printed += w.text;
+        if (w.box.right() > right + 0.01) faults << QStringLiteral("\"%1\" past the column's edge").arg(w.text);
+        if (w.text != QLatin1String("1221") && qAbs(w.box.height() - siblingName.box.height()) > 0.2)
+            faults << QStringLiteral("\"%1\" %2 pt high, its sibling %3")
+                          .arg(w.text)
+                          .arg(w.box.height())
+                          .arg(siblingName.box.height());
+        if (qAbs(w.box.top() - lineTop) > 1) { // the line's first word
+            lineTop = w.box.top();
+            if (qAbs(w.box.left() - sibling.box.left()) > 0.5)
+                faults << QStringLiteral("\"%1\" starts at %2, its sibling at %3")
+                              .arg(w.text)
+                              .arg(w.box.left())
+                              .arg(sibling.box.left());
+        }
+    }
+    if (printed != longName) faults << QStringLiteral("printed \"%1\"").arg(printed);
+    return faults.join(QLatin1Char('\n'));
+}
 } // namespace
 
 class ReportScreensTest : public QObject {
@@ -228,17 +280,26 @@ private slots:
     void widePrintsNameEveryRow_data()
     {
         QTest::addColumn<QString>("screen");
-        QTest::addColumn<int>("months");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("months"); // or days
+        QTest::addColumn<int>("renamed"); // an account named with the long name; 0: none
         QTest::addColumn<int>("pages");
-        QTest::newRow("balance sheet, 12 months") << "balance-sheet" << 12 << 4;
-        QTest::newRow("balance sheet, 24 months") << "balance-sheet" << 24 << 8;
-        QTest::newRow("profit and loss, 12 months") << "profit-loss" << 12 << 4;
+        QTest::newRow("balance sheet, 12 months") << "balance-sheet" << "monthButton" << 12 << 0 << 4;
+        QTest::newRow("balance sheet, 24 months") << "balance-sheet" << "monthButton" << 24 << 0 << 8;
+        QTest::newRow("profit and loss, 12 months") << "profit-loss" << "monthButton" << 12 << 0 << 4;
+        // A long name wraps on every page, its row's figures beside its first line.
+        QTest::newRow("balance sheet, 12 months, a long name") << "balance-sheet" << "monthButton" << 12 << 1221 << 4;
+        QTest::newRow("profit and loss, 31 days") << "profit-loss" << "dayButton" << 31 << 0 << 12;
+        QTest::newRow("profit and loss, 31 days, a long name") << "profit-loss" << "dayButton" << 31 << 6100 << 12;
     }
     void widePrintsNameEveryRow()
     {
         QFETCH(QString, screen);
+        QFETCH(QString, button);
         QFETCH(int, months);
+        QFETCH(int, renamed);
         QFETCH(int, pages);
+        if (renamed) renameAccount(renamed, longName);
         std::unique_ptr<reportFrame::SheetScreen> form;
         if (screen == QLatin1String("balance-sheet"))
             form = std::make_unique<TBalanceSheetForm>();
@@ -249,13 +310,13 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         f.dialogs.answer(true, QString::number(months));
         f.dialogs.answer(true, QStringLiteral("2024/05/31"));
-        QTest::mouseClick(form->monthButton, Qt::LeftButton);
-        QCOMPARE(f.dialogs.unanswered, 0);
+        QTest::mouseClick(form->findChild<QPushButton*>(button), Qt::LeftButton);
+        QVERIFY2(f.dialogs.unanswered == 0, qPrintable(f.dialogs.texts().join('|')));
         const ReportTable shown = form->grid->table();
         QCOMPARE(shown.colCount(), months + 1);
         QCOMPARE(shown.rowNameColumns(), 1);
 
-        const QString pdf = f.folder() + QStringLiteral("/%1-%2.pdf").arg(screen).arg(months);
+        const QString pdf = f.folder() + QStringLiteral("/%1-%2-%3.pdf").arg(screen).arg(months).arg(renamed);
         files.answers << pdf;
         QByteArray csv;
         expectModal<TPrintPreviewUForm>([&](TPrintPreviewUForm* p) {
@@ -275,23 +336,32 @@ private slots:
         const QStringList paper = pdfText(pdf).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
         QCOMPARE(paper.size(), pages);
         QStringList printedPeriods, wrong;
+        int longNamePages = 0;
         static const QRegularExpression figure(QStringLiteral("^-?[\\d,]+\\.\\d\\d$|^0$"));
         for (int p = 0; p < paper.size(); ++p) {
             bool figures = false;
+            QString nameTexts; // the names' words of the page, a wrapped name's further lines too
             for (const QString& line : paper[p].split(QLatin1Char('\n'))) {
                 const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
                 const auto first = std::find_if(words.begin(), words.end(),
                                                 [](const QString& w) { return figure.match(w).hasMatch(); });
+                nameTexts += QStringList(words.begin(), first).join(QString());
                 if (first == words.end()) continue;
                 figures = true;
-                // The words before the first figure are the row's name.
-                const QString name = QStringList(words.begin(), first).join(QLatin1Char(' '));
+                // The words before the first figure are the row's name (the first line of the long one).
+                const QString name = QStringList(words.begin(), first).join(QString());
                 if (name.isEmpty() || !std::any_of(names.begin(), names.end(), [&](const QString& n) {
-                        return QString(n).remove(QLatin1Char(' ')) == QString(name).remove(QLatin1Char(' '));
+                        const QString whole = QString(n).remove(QLatin1Char(' '));
+                        return whole == name || (n.contains(longName) && whole.startsWith(name));
                     }))
                     wrong << QStringLiteral("page %1: \"%2\"").arg(p + 1).arg(line.trimmed());
             }
             if (!figures) continue;
+            // Every page of the renamed account's row holds its whole name.
+            if (renamed && nameTexts.contains(QString::number(renamed))) {
+                ++longNamePages;
+                if (!nameTexts.contains(longName)) wrong << QStringLiteral("page %1: no whole long name").arg(p + 1);
+            }
             // The column titles: a line with the names' own and the periods' of this page.
             QString titleLine;
             for (const QString& line : paper[p].split(QLatin1Char('\n')))
@@ -306,11 +376,105 @@ private slots:
             if (titles == 0) wrong << QStringLiteral("page %1: no period titles").arg(p + 1);
         }
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
+        if (renamed) QVERIFY(longNamePages > 1); // on the pages of every strip of columns
         QCOMPARE(printedPeriods, periods);
         // The export as the table stands: one name column, every period once.
         const QString exported = QString::fromUtf8(csv);
         QCOMPARE(exported.count(shown.cell(0, 0)), 1);
         for (const QString& period : periods) QCOMPARE(exported.count(period), 1);
+    }
+
+    // An account named with 40 characters prints wrapped in its column at the report's size, where its
+    // siblings start; the trial balance keeps its debit and credit columns and totals side by side on the
+    // page, also with its name column dragged wider than the paper leaves.
+    void longNamePrintsWrapped_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<int>("dragged"); // the name column dragged to this width; 0: as it opens
+        for (const QSize window : {QSize(1024, 768), QSize(1280, 800)}) {
+            const QByteArray size = QByteArray::number(window.width()) + "x" + QByteArray::number(window.height());
+            QTest::newRow("balance sheet " + size) << "balance-sheet" << window << 0;
+            QTest::newRow("trial balance " + size) << "trial-balance" << window << 0;
+            QTest::newRow("trial balance, name dragged wide, " + size) << "trial-balance" << window << 900;
+        }
+    }
+    void longNamePrintsWrapped()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QSize, window);
+        QFETCH(int, dragged);
+        renameAccount(1221, longName);
+        Printed p;
+        std::unique_ptr<QWidget> form;
+        if (screen == QLatin1String("trial-balance")) {
+            auto* t = new TTrialBalanceForm;
+            form.reset(t);
+            t->resize(window);
+            t->show();
+            QVERIFY(QTest::qWaitForWindowExposed(t));
+            t->FillAccountTabs();
+            if (dragged) dragColumnBorder(t->AccountGrid(0), 1, dragged);
+            p = print(t->printAction);
+        } else {
+            auto* b = new TBalanceSheetForm;
+            form.reset(b);
+            b->resize(window);
+            b->show();
+            QVERIFY(QTest::qWaitForWindowExposed(b));
+            b->queryButtonClick();
+            p = print(b->printAction);
+        }
+        QVERIFY(p.came);
+        const QString pdf = f.dir.filePath(screen + QStringLiteral(".pdf"));
+        QVERIFY(PageRenderer::writePdf(p.pages, pdf));
+        // Every page holds every column: the figures beside the names.
+        for (int page = 0; page < p.pages.pageCount(); ++page)
+            QCOMPARE(firstTable(p.pages, page).colWidthsMm.size(), 4);
+        const bool trial = screen == QLatin1String("trial-balance");
+        const QString fault =
+            longNameFault(p.pages, pdf, trial ? 1 : 0, trial ? QStringLiteral("銀行支票") : QStringLiteral("1222"));
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        if (trial) {
+            // Both totals on one line of one page, under their titles.
+            const PdfWords words = pdfWords(pdf);
+            QList<PdfWord> totals;
+            for (const PdfWord& w : words.words)
+                if (w.text == QLatin1String("6,545.50")) totals << w;
+            QCOMPARE(totals.size(), 2);
+            QCOMPARE(totals[0].page, totals[1].page);
+            QVERIFY(qAbs(totals[0].box.top() - totals[1].box.top()) < 1);
+            // Upright on one page as without the long name; dragged wider than 700 px, turned across.
+            QCOMPARE(p.pages.setup().orientation, dragged ? QPageLayout::Landscape : QPageLayout::Portrait);
+            if (!dragged) QCOMPARE(p.pages.pageCount(), 1);
+        }
+    }
+
+    // The longest name the account dialog takes (32,767 characters) prints whole on both reports: its row
+    // goes on over pages, every character read back, every page's figures beside the names.
+    void longestNamePrintsWhole()
+    {
+        QString name;
+        while (name.size() < 32767) name += longName;
+        name.truncate(32767);
+        renameAccount(1221, name);
+        setCompanyNameText(QStringLiteral("興業公司")); // (示 reads back as a radical of its font)
+        TBalanceSheetForm b;
+        b.queryButtonClick();
+        TTrialBalanceForm t;
+        t.FillAccountTabs();
+        for (QAction* action : {b.printAction, t.printAction}) {
+            const Printed p = print(action);
+            QVERIFY(p.came);
+            QVERIFY(p.pages.pageCount() > 5);
+            for (int page = 0; page < p.pages.pageCount(); ++page)
+                QCOMPARE(firstTable(p.pages, page).colWidthsMm.size(), 4);
+            const QString pdf = f.dir.filePath(QStringLiteral("longest.pdf"));
+            QVERIFY(PageRenderer::writePdf(p.pages, pdf));
+            QCOMPARE(pdfPages(pdf), p.pages.pageCount());
+            QCOMPARE(charactersNotReadBack(p.pages, pdf), QString());
+            QVERIFY(pdfText(pdf).remove(QRegularExpression(QStringLiteral("\\s"))).contains(name.left(200)));
+        }
     }
 
     // A bold title of Latin letters and digits reads back whole from the PDF, whatever the locale

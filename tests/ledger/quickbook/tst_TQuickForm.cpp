@@ -116,9 +116,10 @@ void TQuickFormTest::typePrintTransferSave()
     const QString text = pdfText(pdf);
     for (const char* s : {"快速加入表", "帳戶: 1210 現金", "備註: 三月", "期初結餘: 1,000.00", "租金", "1,104.50"})
         QVERIFY2(text.contains(QString::fromUtf8(s)), s);
-    // Its remark widened past the paper: the page of the amounts names each line's account beside them.
+    // Its amounts widened past the paper (narrowing the texts would not bring them onto it): the page of
+    // the amounts names each line's account beside them.
     // The closed preview gave the keyboard back: F11 again prints, the preview closed by its close action.
-    form.grid->setColWidth(qDesc, 600);
+    form.grid->setColWidth(qOut, 550);
     shown = false;
     watchModal<TPrintPreviewUForm>(
         [&](TPrintPreviewUForm* preview) {
