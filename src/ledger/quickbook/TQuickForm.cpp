@@ -316,7 +316,7 @@ void TQuickForm::assetDblClick(TStringGrid* tabGrid, int row)
     const int page = accPageControl->indexOfGrid(tabGrid);
     if (page < 0 || row < 1) return;
     guard([&] {
-        commitCellEditor();
+        quickGrid(grid)->commitAndClose(false); // the account double-clicked is the one for the code begun
         if (mainAccount.isNull()) {
             dbCursor<AccCat> c;
             dbQuery q;

@@ -46,7 +46,7 @@ void WalkGrid::openEditor()
     if (opensEditorOn(i) && !editing()) edit(i);
 }
 
-void WalkGrid::commitAndClose()
+void WalkGrid::commitAndClose(bool lookUpTypedCode)
 {
     if (editing()) {
         // Closing the editor gives the grid the focus: no editor opens again for the old text.
@@ -64,10 +64,13 @@ void WalkGrid::commitAndClose()
             closeEditor(line, QAbstractItemDelegate::NoHint);
         }
     }
-    lookUpTypedCode();
+    if (lookUpTypedCode)
+        lookUpCodeLeft();
+    else
+        m_typedCodeRow = 0;
 }
 
-void WalkGrid::lookUpTypedCode()
+void WalkGrid::lookUpCodeLeft()
 {
     const int r = std::exchange(m_typedCodeRow, 0);
     if (r >= 1 && r < rowCount() && hooks.codeLeft) hooks.codeLeft(r);
@@ -119,7 +122,7 @@ void WalkGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
 {
     TStringGrid::currentChanged(current, previous);
     // A code being typed left by a click on another cell.
-    if (previous.column() == colCode && previous.row() == m_typedCodeRow && current != previous) lookUpTypedCode();
+    if (previous.column() == colCode && previous.row() == m_typedCodeRow && current != previous) lookUpCodeLeft();
     if (hooks.currentChanged) hooks.currentChanged(current, previous);
 }
 

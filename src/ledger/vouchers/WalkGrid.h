@@ -58,8 +58,10 @@ public:
     bool holding() const { return m_hold; }
     // Opens the editor of the current cell.
     void openEditor();
-    // The open editor's text into its cell, then the editor closed without writing again.
-    void commitAndClose();
+    // The open editor's text into its cell, then the editor closed without writing again; a code typed
+    // and not looked up since is looked up (the codeLeft hook) unless the screen is about to name the
+    // row's account itself (`lookUpTypedCode` false: a double click on an account tab).
+    void commitAndClose(bool lookUpTypedCode = true);
     // The screen's line menu, opened by a right click on the grid after `beforePopup`.
     void setLineMenu(QMenu* menu, const std::function<void()>& beforePopup = {});
 
@@ -79,7 +81,7 @@ private:
     bool openEditorWith(QEvent* e);
     // Tab or Enter to the screen's walk, which looks up a code being typed itself.
     void runWalk(int key);
-    void lookUpTypedCode();
+    void lookUpCodeLeft();
 
     friend class WalkGridDelegate;
     bool m_hold = false;

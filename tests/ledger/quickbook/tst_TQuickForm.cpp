@@ -52,6 +52,7 @@ private Q_SLOTS:
     void entryWithTheMouse_data();
     void entryWithTheMouse();
     void clickClosingTheEditMenuTakesTheKeys();
+    void tabDoubleClickNamesTheRowBeingTyped();
 };
 
 namespace {
@@ -564,6 +565,28 @@ void TQuickFormTest::clickClosingTheEditMenuTakesTheKeys()
     QVERIFY2(!form.isVisible(), qPrintable(f.dialogs.texts().join(QLatin1Char('|'))));
     db.rollback();
     QCOMPARE(storedVoucher(1).lines, (QList<std::tuple<int, QString, double>>{{1210, "", -10}, {6700, "", 10}}));
+}
+
+// A code begun in row 1 and an account double-clicked in the tabs: the account chosen is the row's, the code
+// begun is not looked up in its place.
+void TQuickFormTest::tabDoubleClickNamesTheRowBeingTyped()
+{
+    CompanyFixture f({.now = QDateTime(QDate(2024, 3, 20), QTime(9, 0)), .scriptedDialogs = true});
+    TQuickForm form;
+    QVERIFY(showOnCash(form));
+    QTest::keyClick(form.remark, Qt::Key_Return);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("61"));
+    QVERIFY(cellEditor(form.grid));
+    TStringGrid* tab = form.ActiveAccountGrid(); // the tabs followed to the expenses
+    int row = 1;
+    while (row < tab->rowCount() && tab->cell(0, row) != QLatin1String("6200")) ++row;
+    QVERIFY(row < tab->rowCount());
+    const QRect cell = tab->visualRect(tab->model()->index(row, 1));
+    QWindow* window = form.windowHandle();
+    QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier,
+                       window->mapFromGlobal(tab->viewport()->mapToGlobal(cell.center())));
+    QCOMPARE(cells(form, 1).mid(0, 3), (QStringList{"6200", "佣金及費用", "2024/03/20"}));
+    QCOMPARE(form.grid->cell(qCode, 2), QString());
 }
 
 QTEST_MAIN(TQuickFormTest)
