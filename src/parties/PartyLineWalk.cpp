@@ -19,15 +19,9 @@ void codeCell(WalkState& s, AccountLookup& lookup, const PartyWalkOptions& o)
     }
     // By search key (upper-cased on the forms that ask it) or by code, as the voucher walk looks up;
     // only an account found by search key takes the description default.
-    const VoucherLineWalk::CodeHit hit =
-        VoucherLineWalk::lookUpCode(o.upperSearchKey ? t.toUpper() : t, s.tabs, lookup);
-    if (hit.bySearchKey && !hit.found) return; // not a leaf: only the tab changed
-    if (hit.bySearchKey) VoucherLineWalk::selectTabRow(s, hit.page, hit.k);
-    if (hit.found) {
-        s.cell(colCode, r) = hit.account.code;
-        s.cell(colName, r) = hit.account.name;
-    }
-    if (hit.bySearchKey) VoucherLineWalk::descriptionDefault(s, r);
+    const auto hit = VoucherLineWalk::takeCode(s, r, lookup, o.upperSearchKey);
+    if (!hit) return; // not a leaf: only the tab changed
+    if (hit->bySearchKey) VoucherLineWalk::descriptionDefault(s, r);
     s.col = colDesc;
     s.openEditor = true;
 }
@@ -65,6 +59,14 @@ void PartyLineWalk::key(WalkState& s, AccountLookup& lookup, const PartyWalkOpti
     }
     default: return;
     }
+}
+
+void PartyLineWalk::codeLeft(WalkState& s, int r, AccountLookup& lookup, const PartyWalkOptions& o)
+{
+    s.clearRequests();
+    if (r < 1 || r >= s.rowCount() || s.cell(colCode, r).isEmpty()) return;
+    const auto hit = VoucherLineWalk::takeCode(s, r, lookup, o.upperSearchKey);
+    if (hit && hit->bySearchKey && s.cell(colDesc, r).isEmpty()) VoucherLineWalk::descriptionDefault(s, r);
 }
 
 void PartyLineWalk::follow(WalkState& s, const QString& text)

@@ -20,6 +20,10 @@ class PartyLineWalk {
 public:
     // Tab or Enter in the current cell.
     static void key(lumora::WalkState& s, lumora::AccountLookup& lookup, const PartyWalkOptions& options);
+    // Row r's typed code left other than by Tab or Enter (a click on another cell, a save): looked up as
+    // Enter looks it up, a search key's description default put only into an empty description; the
+    // current cell stays.
+    static void codeLeft(lumora::WalkState& s, int r, lumora::AccountLookup& lookup, const PartyWalkOptions& options);
     // The code cell's text changed: the tabs follow a text beginning with 1 to 8.
     static void follow(lumora::WalkState& s, const QString& text);
     // The sum of the amount cells of the rows with a code (a cell that is no amount counts nothing).

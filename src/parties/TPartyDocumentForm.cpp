@@ -228,6 +228,13 @@ void TPartyDocumentForm::buildControls()
         else if (!walkGrid->holding() && current.isValid())
             CalculateTotals();
     };
+    walkGrid->hooks.codeLeft = [this](int row) {
+        guard([&] {
+            WalkState s = walkState();
+            PartyLineWalk::codeLeft(s, row, m_lookup, walkOptions());
+            applyWalk(s);
+        });
+    };
     walkGrid->setUpLines(partyColumns, 6);
     grid = walkGrid;
     grid->setObjectName(QStringLiteral("grid"));
@@ -398,15 +405,19 @@ bool TPartyDocumentForm::gridKeyDown(int key)
     return runWalkKey(*this, *lineGrid(grid), key, [&] {
         WalkState s = walkState();
         if (s.row < 1) return;
-        PartyWalkOptions o;
-        o.upperSearchKey =
-            m_traits.kind == PartyDocumentKind::Receivable || m_traits.kind == PartyDocumentKind::Payment;
-        o.suggestAmount = m_traits.settlement && !directMode();
-        o.balanceText = amount->text();
-        o.totalText = totalDebit->text();
-        PartyLineWalk::key(s, m_lookup, o);
+        PartyLineWalk::key(s, m_lookup, walkOptions());
         applyWalk(s);
     });
+}
+
+PartyWalkOptions TPartyDocumentForm::walkOptions() const
+{
+    PartyWalkOptions o;
+    o.upperSearchKey = m_traits.kind == PartyDocumentKind::Receivable || m_traits.kind == PartyDocumentKind::Payment;
+    o.suggestAmount = m_traits.settlement && !directMode();
+    o.balanceText = amount->text();
+    o.totalText = totalDebit->text();
+    return o;
 }
 
 void TPartyDocumentForm::gridSetEditText(int col, int row, const QString& text)

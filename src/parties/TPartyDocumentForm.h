@@ -21,6 +21,7 @@
 
 #include "ledger/vouchers/VoucherLineWalk.h"
 #include "parties/PartyDocument.h"
+#include "parties/PartyLineWalk.h"
 #include "shell/ScreenFactory.h"
 #include "shell/TSForm.h"
 
@@ -114,6 +115,8 @@ private:
     void commitCellEditor();
     lumora::WalkState walkState() const;
     void applyWalk(const lumora::WalkState& s);
+    // What the grid's walk needs of the form: the search key's case, the suggested amount's figures.
+    PartyWalkOptions walkOptions() const;
     void printFallback();
     // What the user typed that the save would store (for a change also the number and date).
     QStringList typedTexts() const;

@@ -1,5 +1,6 @@
 #include "shell/DateField.h"
 
+#include "shell/ClickRules.h"
 #include "shell/Dialogs.h"
 #include "shell/Services.h"
 #include "store/DateTime.h"
@@ -22,7 +23,10 @@ bool isSeparator(QChar c) { return c == QLatin1Char('/') || c == QLatin1Char('-'
 DateField::DateField(QWidget* parent)
     : TALEdit(parent), m_invalidMessage(QStringLiteral("日期格式錯誤, 請以 年/月/日 輸入存在的日期."))
 {
-    setMaxLength(10);
+    // No length limit: a key typed into a full box goes in and the date is refused in words if it is
+    // none, never dropped unseen. A click into the box keeps the date it shows selected, so a date typed
+    // after the click replaces it.
+    keepOfferedSelection(this);
     setPlaceholderText(QStringLiteral("yyyy/mm/dd"));
     setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("0000/00/00")) + 44);
     // The calendar button sits inside the box at its right end, as small as the box is high.
@@ -178,6 +182,7 @@ void DateField::showCalendar()
     if (!m_popup) {
         m_popup = new QWidget(this, Qt::Popup);
         m_popup->setObjectName(QStringLiteral("calendarPopup"));
+        keyboardFollowsClosingClick(m_popup);
         auto* layout = new QVBoxLayout(m_popup);
         layout->setContentsMargins(1, 1, 1, 1);
         m_calendar = new QCalendarWidget(m_popup);

@@ -2,7 +2,9 @@
 // DateField: the date box of every screen. The user types the date as it is shown
 // ("2026/11/02"), with single-digit parts ("2026/1/2"), with "-" or "." between the parts, or as
 // eight digits ("20261102"). Typing is free text: a separator never jumps over a part and nothing
-// is filled in for the user.
+// is filled in for the user. A click into the box leaves the date it shows selected, so the date typed
+// next replaces it; a key typed into a box already full goes in too, and the text is then checked as
+// any other (no key is dropped unseen).
 //   - A date that does not exist (month 13, 30 February, 29 February of a common year, day 0, an
 //     empty box) is refused when the box is left and whenever the screen asks (`checkDate`): the
 //     screen's message is shown, the focus returns to the box, and the text stays as typed. The box

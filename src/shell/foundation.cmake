@@ -15,6 +15,7 @@ add_library(lumora_shell STATIC
   ${CMAKE_CURRENT_LIST_DIR}/TInputForm.h ${CMAKE_CURRENT_LIST_DIR}/TInputForm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ALEdit.h ${CMAKE_CURRENT_LIST_DIR}/ALEdit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DateField.h ${CMAKE_CURRENT_LIST_DIR}/DateField.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ClickRules.h ${CMAKE_CURRENT_LIST_DIR}/ClickRules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/umEdit.h ${CMAKE_CURRENT_LIST_DIR}/umEdit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Label3D.h ${CMAKE_CURRENT_LIST_DIR}/Label3D.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LumoraApplication.h ${CMAKE_CURRENT_LIST_DIR}/LumoraApplication.cpp

@@ -4,7 +4,7 @@
 // hand-off to a recording cheque printer; the template road; the lists' filters, prints and
 // deletion refusals; typed documents that Esc or the close box never drop unasked; every key typed
 // after a click on a cell or Enter counted at a person's pace and at full speed, an input method's text
-// too, and F4 on empty lines refused in words.
+// too, and F4 on empty lines refused in words; offered amounts clicked and typed over, a search key left by a click.
 
 #include <QApplication>
 #include <QComboBox>
@@ -877,6 +877,82 @@ private Q_SLOTS:
         QCOMPARE(v.lines.size(), 2);
         QCOMPARE(std::get<0>(v.lines[0]), code.toInt());
         QCOMPARE(qAbs(std::get<2>(v.lines[0])), 10.0);
+    }
+
+    void entryWithTheMouse_data()
+    {
+        QTest::addColumn<PartyDocumentKind>("kind");
+        QTest::addColumn<QString>("entry"); // offered: the amounts offered clicked; searchKey: a search key left by a click
+        QTest::addColumn<qreal>("across");  // where in the cell the click lands (0 its left edge)
+        QTest::addColumn<int>("wait");      // ms from the click to the first key
+        for (const auto& [kind, name] : {std::pair{PartyDocumentKind::Payment, "payment"},
+                                         std::pair{PartyDocumentKind::Receipt, "receipt"}}) {
+            for (const int wait : {0, 200, 500})
+                QTest::addRow("%s: offered amounts clicked, %d ms", name, wait) << kind << "offered" << 0.5 << wait;
+            QTest::addRow("%s: offered amounts clicked near their end", name) << kind << "offered" << 0.9 << 200;
+            QTest::addRow("%s: a search key left by a click", name) << kind << "searchKey" << 0.5 << 200;
+        }
+    }
+
+    // Against a balance of 150, as a person enters it with the mouse: a click on an amount the walk offers
+    // (the balance, then the remainder), its text selected, leaves it selected, so the amount typed replaces
+    // it; an account's search key left by a click on the amount is looked up as Enter looks it up. What is
+    // typed is what is stored, in the document, its voucher and the party's balance.
+    void entryWithTheMouse()
+    {
+        QFETCH(PartyDocumentKind, kind);
+        QFETCH(QString, entry);
+        QFETCH(qreal, across);
+        QFETCH(int, wait);
+        PartyFixture f;
+        const PartyDocumentTraits& t = PartyDocumentTraits::of(kind);
+        const oid_t party = PartyFixture::addParty(t.party, 0, QStringLiteral("P1"), QStringLiteral("大興"));
+        const PartyDocumentKind invoice =
+            t.party == PartyKind::Supplier ? PartyDocumentKind::Payable : PartyDocumentKind::Receivable;
+        QVERIFY(storeDocument(invoice, QStringLiteral("P1"), 1, tavixTDateTime(2024, 1, 1, 9, 0, 0),
+                              QStringLiteral("3100"), QStringLiteral("150")));
+        dbStatement(QStringLiteral("UPDATE AccCat SET searchKey = 'CASH' WHERE accCode = 1210")).execute();
+        db.commit();
+        const std::unique_ptr<TPartyDocumentForm> form = shownWithParty(kind, 2);
+        QVERIFY(form);
+        QTest::keyClick(form->description, Qt::Key_Return); // -> line 1's code
+        QList<double> typed;
+        if (entry == QLatin1String("offered")) {
+            for (const auto& [line, offered, amount] :
+                 {std::tuple{1, "150.00", "100"}, std::tuple{2, "50.00", "30"}}) {
+                QVERIFY(typePaced(form.get(), QStringLiteral("1210"), 0, 0));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // -> description
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // -> amount, offered
+                QCOMPARE(form->grid->currentIndex(), form->grid->model()->index(line, pcAmount));
+                QCOMPARE(cellEditor(form->grid)->selectedText(), QString::fromLatin1(offered));
+                clickCell(form->grid, line, pcAmount, across);
+                QVERIFY(typePaced(form.get(), QString::fromLatin1(amount), wait, 110));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                typed << QString::fromLatin1(amount).toDouble();
+            }
+        } else {
+            QVERIFY(typePaced(form.get(), QStringLiteral("CASH"), 0, 0));
+            clickCell(form->grid, 1, pcAmount);
+            QVERIFY(typePaced(form.get(), QStringLiteral("100"), wait, 110));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QCOMPARE(form->grid->cell(pcCode, 1), QStringLiteral("1210"));
+            QCOMPARE(form->grid->cell(pcName, 1), QStringLiteral("現金"));
+            typed << 100;
+        }
+        press(form.get(), Qt::Key_F4);
+        QCOMPARE(f.dialogs.texts(), QStringList());
+        db.rollback();
+        QVERIFY(!form->isVisible());
+        double sum = 0;
+        for (const double a : typed) sum += a;
+        QCOMPARE(PartyFixture::party(t.party, party).amount, 150 - sum);
+        const auto v = storedVoucher(2);
+        QVERIFY(v.found);
+        double cash = 0;
+        for (const auto& [code, description, amount] : v.lines)
+            if (code == 1210) cash += qAbs(amount);
+        QCOMPARE(cash, sum);
+        QVERIFY2(PartyBalanceCheck::problems().isEmpty(), qPrintable(PartyBalanceCheck::problems().join('\n')));
     }
 
     // A description typed through an input method right after a click on the description cell while it is

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include "GridEditor.h"
 #include "shell/DateField.h"
 #include "shell/Dialogs.h"
 #include "shell/Services.h"
@@ -19,6 +20,7 @@ private Q_SLOTS:
     void leavingAnImpossibleDateKeepsTheFocusAndTheText();
     void arrowKeysStepThePartUnderTheCursor();
     void calendarAndKeptTime();
+    void typedAfterAClick();
 };
 
 namespace {
@@ -183,6 +185,43 @@ void DateFieldTest::calendarAndKeptTime()
     w.typeAndLeave(QStringLiteral("2026/1/5"));
     QCOMPARE(w.date->dateTime(), QDateTime(QDate(2026, 1, 5), QTime(23, 59, 59, 999)));
     QCOMPARE(dialogs.asked.size(), 0);
+}
+
+// A click into the box from elsewhere leaves the date it shows selected: the date typed after it replaces
+// it. A second click places the caret, and a digit typed into the full box goes in and is refused in words
+// on leaving, never dropped. A click outside the open calendar takes the keyboard where it went.
+void DateFieldTest::typedAfterAClick()
+{
+    ScriptedDialogs dialogs;
+    ScopedService<DialogService> use(&dialogs);
+    Window w;
+    w.date->setDate(QDate(2026, 12, 12));
+    w.next->setFocus();
+    const QPoint inside(w.date->width() / 3, w.date->height() / 2);
+    clickAt(w.date, inside);
+    QCOMPARE(QApplication::focusWidget(), w.date);
+    QCOMPARE(w.date->selectedText(), QStringLiteral("2026/12/12"));
+    QVERIFY(typePaced(&w.dlg, QStringLiteral("20261105"), 200, 110));
+    QCOMPARE(w.date->date(), QDate(2026, 11, 5));
+    waitPastDoubleClick();
+    clickAt(w.date, inside);
+    QVERIFY(!w.date->hasSelectedText());
+    QVERIFY(typePaced(&w.dlg, QStringLiteral("5"), 0, 0));
+    QCOMPARE(w.date->text().size(), 9);
+    QTest::keyClick(w.date, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    QCOMPARE(dialogs.texts(), QStringList{QStringLiteral("日期錯誤")});
+    QCOMPARE(QApplication::focusWidget(), w.date);
+
+    w.date->setDate(QDate(2026, 12, 12));
+    w.date->showCalendar();
+    QWidget* popup = QApplication::activePopupWidget();
+    QVERIFY(popup);
+    popup->move(w.dlg.mapToGlobal(QPoint(w.dlg.width() + 20, 0))); // clear of the other box
+    QTest::qWait(100);
+    clickAt(w.next, QPoint(w.next->width() / 2, w.next->height() / 2));
+    QVERIFY(!QApplication::activePopupWidget());
+    QTRY_COMPARE(QApplication::focusWidget(), w.next);
 }
 
 QTEST_MAIN(DateFieldTest)

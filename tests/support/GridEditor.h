@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
+#include <QWindow>
 
 // The grid's open cell editor, if any.
 inline QLineEdit* cellEditor(const QAbstractItemView* grid)
@@ -15,11 +16,23 @@ inline QLineEdit* cellEditor(const QAbstractItemView* grid)
     return nullptr;
 }
 
-// A left click in the middle of a grid's cell (press and release, which give the grid the focus).
-inline void clickCell(QAbstractItemView* grid, int row, int col)
+// A click at `pos` of `widget` where a person clicks: through its window, so that it lands on whatever lies
+// there (a cell's open editor over its grid), an open menu sees it first, and the focus moves as a click
+// moves it.
+inline void clickAt(QWidget* widget, QPoint pos, Qt::MouseButton button = Qt::LeftButton)
+{
+    QWindow* window = widget->window()->windowHandle();
+    QTest::mouseClick(window, button, Qt::NoModifier, window->mapFromGlobal(widget->mapToGlobal(pos)));
+}
+
+// A click in a grid's cell, halfway down and `across` its width (0 its left edge, 0.5 its middle).
+inline void clickCell(QAbstractItemView* grid, int row, int col, qreal across = 0.5,
+                      Qt::MouseButton button = Qt::LeftButton)
 {
     const QRect cell = grid->visualRect(grid->model()->index(row, col));
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    clickAt(grid->viewport(), QPoint(cell.left() + qBound(2, int(cell.width() * across), cell.width() - 3),
+                                     cell.center().y()),
+            button);
 }
 
 // Waits out the double-click interval: the next click on the same place is a click of its own.

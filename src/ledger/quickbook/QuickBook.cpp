@@ -158,32 +158,41 @@ void QuickBookWalk::follow(QuickWalkState& s)
     if (k > 0) selectTabRow(s, s.tabs.activePage, k);
 }
 
-void QuickBookWalk::codeCell(QuickWalkState& s, AccountLookup& lookup)
+bool QuickBookWalk::lookUpCode(QuickWalkState& s, int r, AccountLookup& lookup)
 {
-    const int r = s.row;
-    const QString t = s.cell(qCode, r);
-    if (t.isEmpty()) {
-        for (int c : {qCode, qName, qDate, qDesc}) s.cell(c, r).clear();
-        s.balances = true;
-        s.focusSave = true;
-        return;
-    }
-    const VoucherLineWalk::CodeHit hit = VoucherLineWalk::lookUpCode(t, s.tabs, lookup);
-    if (hit.bySearchKey && !hit.found) return;
+    const VoucherLineWalk::CodeHit hit = VoucherLineWalk::lookUpCode(s.cell(qCode, r), s.tabs, lookup);
+    if (hit.bySearchKey && !hit.found) return false;
     if (hit.bySearchKey) selectTabRow(s, hit.page, hit.k);
     if (hit.found) {
         s.cell(qCode, r) = hit.account.code;
         s.cell(qName, r) = hit.account.name;
     }
-    if (hit.bySearchKey) {
-        dateDefault(s, r, true);
-        s.col = qDate;
-        s.openEditor = true;
+    dateDefault(s, r, hit.bySearchKey);
+    return true;
+}
+
+void QuickBookWalk::codeCell(QuickWalkState& s, AccountLookup& lookup)
+{
+    const int r = s.row;
+    if (s.cell(qCode, r).isEmpty()) {
+        for (int c : {qCode, qName, qDate, qDesc}) s.cell(c, r).clear();
+        s.balances = true;
+        s.focusSave = true;
         return;
     }
-    dateDefault(s, r, false);
+    if (!lookUpCode(s, r, lookup)) return;
     s.col = qDate;
     s.openEditor = true;
+}
+
+void QuickBookWalk::codeLeft(QuickWalkState& s, int r, AccountLookup& lookup)
+{
+    s.focusSave = s.openEditor = false;
+    s.showTabPage = -1;
+    s.showTabRow = 0;
+    if (r < 1 || r >= s.rowCount() || s.cell(qCode, r).isEmpty()) return;
+    lookUpCode(s, r, lookup);
+    s.balances = true;
 }
 
 void QuickBookWalk::dateCell(QuickWalkState& s)
@@ -319,15 +328,15 @@ QuickSaveResult QuickBookPosting::save(const dbReference<AccCat>& mainAccount, c
         if (settings.select() == 0) return result;
     }
 
-    // The rows saved end at the first row without a code or with neither name nor date; a later row
-    // that still holds a movement is no silent loss.
+    // The rows saved end at the first row without a code or with neither name nor date; that row or a
+    // later one that still holds a movement (a code never looked up beside an amount) is no silent loss.
     int end = int(rows.size());
     for (int r = 1; r < int(rows.size()); ++r)
         if (endsTheSave(rows[size_t(r)])) {
             end = r;
             break;
         }
-    for (int r = end + 1; r < int(rows.size()); ++r)
+    for (int r = end; r < int(rows.size()); ++r)
         if (holdsMovement(rows[size_t(r)])) return refuse(end, rowText(end, QStringLiteral("行帳戶編號錯誤.")));
     // Every date reads before anything is written.
     for (int r = 1; r < end; ++r)

@@ -66,6 +66,10 @@ public:
     static void key(QuickWalkState& s, AccountLookup& lookup);
     // The code cell of s.row changed while typing: the tabs follow.
     static void follow(QuickWalkState& s);
+    // Row r's typed code left other than by Tab or Enter (a click on another cell, the save): looked up as
+    // Enter looks it up, the account's code and name and the date default filled in, the current cell
+    // left where it went.
+    static void codeLeft(QuickWalkState& s, int r, AccountLookup& lookup);
     // Double click on tab `page`'s selected row (with a main account chosen): fills the first row
     // without a name (a row appended when every row has one).
     static void tabDoubleClick(QuickWalkState& s, int page);
@@ -79,6 +83,8 @@ public:
 
 private:
     static void codeCell(QuickWalkState& s, AccountLookup& lookup);
+    // Row r's code looked up; false, the row as typed, when a search key names no row of its tab.
+    static bool lookUpCode(QuickWalkState& s, int r, AccountLookup& lookup);
     static void dateCell(QuickWalkState& s);
     static void amountCell(QuickWalkState& s, int col);
     static void dateDefault(QuickWalkState& s, int r, bool replace);

@@ -107,6 +107,7 @@ TQuickForm::TQuickForm(QWidget* owner) : TSForm(owner)
     walkGrid->hooks.currentChanged = [this](const QModelIndex& current, const QModelIndex&) {
         if (current.isValid()) gridSelectCell(current.column(), current.row());
     };
+    walkGrid->hooks.codeLeft = [this](int r) { guard([&] { codeLeft(r); }); };
     walkGrid->hooks.mousePressed = [this, walkGrid](int row) {
         currentRow = row;
         walkGrid->viewport()->update();
@@ -115,7 +116,6 @@ TQuickForm::TQuickForm(QWidget* owner) : TSForm(owner)
     grid = walkGrid;
     grid->setObjectName(QStringLiteral("grid"));
     grid->setFixedHeight(231);
-    grid->setContextMenuPolicy(Qt::CustomContextMenu);
     static constexpr QLatin1String captions[quickColumns] = {
         quickBookKeys::ColCode, quickBookKeys::ColName, quickBookKeys::ColDate,   quickBookKeys::ColDesc,
         quickBookKeys::ColOut,  quickBookKeys::ColIn,   quickBookKeys::ColBalance};
@@ -133,8 +133,7 @@ TQuickForm::TQuickForm(QWidget* owner) : TSForm(owner)
     PopupMenu1 = new QMenu(this);
     insertLine = PopupMenu1->addAction(QStringLiteral("插入新行"), this, [this] { insertLineClick(); });
     removeLine = PopupMenu1->addAction(QStringLiteral("刪除一行"), this, [this] { removeLineClick(); });
-    connect(grid, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { PopupMenu1->popup(grid->viewport()->mapToGlobal(pos)); });
+    walkGrid->setLineMenu(PopupMenu1);
 
     auto* middle = new QHBoxLayout;
     addRowButton = new QPushButton(QStringLiteral("擴充行數"), this);
@@ -201,6 +200,13 @@ void TQuickForm::setRows(const QuickRows& rows)
 }
 
 void TQuickForm::commitCellEditor() { quickGrid(grid)->commitAndClose(); }
+
+void TQuickForm::codeLeft(int r)
+{
+    QuickWalkState s = walkState();
+    QuickBookWalk::codeLeft(s, r, m_lookup);
+    applyWalk(s);
+}
 
 void TQuickForm::CalculateBalances()
 {
@@ -310,7 +316,7 @@ void TQuickForm::assetDblClick(TStringGrid* tabGrid, int row)
     const int page = accPageControl->indexOfGrid(tabGrid);
     if (page < 0 || row < 1) return;
     guard([&] {
-        commitCellEditor();
+        quickGrid(grid)->commitAndClose(false); // the account double-clicked is the one for the code begun
         if (mainAccount.isNull()) {
             dbCursor<AccCat> c;
             dbQuery q;

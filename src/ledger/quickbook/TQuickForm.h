@@ -74,6 +74,8 @@ private:
     lumora::QuickWalkState walkState() const;
     void applyWalk(const lumora::QuickWalkState& s);
     void bringTabRowIntoView(int page, int k);
+    // Row r's typed code, left other than by the walk: looked up as Enter looks it up.
+    void codeLeft(int r);
 
     lumora::WalkTabs m_tabs;
     lumora::StoreAccountLookup m_lookup;

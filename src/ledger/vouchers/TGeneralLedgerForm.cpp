@@ -230,6 +230,13 @@ void TGeneralLedgerForm::buildControls()
         walkGrid->viewport()->update();
     };
     walkGrid->hooks.mousePressed = [this](int row) { gridMouseDown(row); };
+    walkGrid->hooks.codeLeft = [this](int row) {
+        guard([&] {
+            WalkState s = walkState();
+            VoucherLineWalk::codeLeft(s, row, m_lookup);
+            applyWalk(s, false);
+        });
+    };
     walkGrid->setItemDelegate(new VoucherGridDelegate(walkGrid, this));
     walkGrid->setUpLines(5, 9);
     grid = walkGrid;
@@ -237,7 +244,6 @@ void TGeneralLedgerForm::buildControls()
     grid->setFixedHeight(240);
     grid->setFigureColumn(colDebit);
     grid->setFigureColumn(colCredit);
-    grid->setContextMenuPolicy(Qt::CustomContextMenu);
     root->addWidget(grid);
 
     // Line menu.
@@ -249,10 +255,7 @@ void TGeneralLedgerForm::buildControls()
     pasteLine = PopupMenu1->addAction(QStringLiteral("貼上一行"), this, [this] { pasteLineClick(); });
     copyOne = PopupMenu1->addAction(QStringLiteral("複製"), this, [this] { copyOneClick(); });
     pasteOne = PopupMenu1->addAction(QStringLiteral("貼上"), this, [this] { pasteOneClick(); });
-    connect(grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        PopupMenu1Popup();
-        PopupMenu1->popup(grid->viewport()->mapToGlobal(pos));
-    });
+    walkGrid->setLineMenu(PopupMenu1, [this] { PopupMenu1Popup(); });
 
     // Actions.
     helpAction = addKeyAction(QStringLiteral("helpAction"), QStringLiteral("說明 F1"), Qt::Key_F1,

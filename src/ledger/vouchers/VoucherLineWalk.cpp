@@ -137,18 +137,32 @@ void VoucherLineWalk::codeCell(WalkState& s, AccountLookup& lookup)
         s.recalc();
         return;
     }
-    const CodeHit hit = lookUpCode(t, s.tabs, lookup);
-    if (hit.bySearchKey) {
-        if (!hit.found) return; // not a leaf: nothing is filled in
-        selectTabRow(s, hit.page, hit.k);
-    }
+    if (!takeCode(s, r, lookup)) return; // not a leaf: nothing is filled in
+    descriptionDefault(s, r);
+    s.col = colDesc;
+    s.openEditor = true;
+}
+
+std::optional<VoucherLineWalk::CodeHit> VoucherLineWalk::takeCode(WalkState& s, int r, AccountLookup& lookup,
+                                                                  bool upperSearchKey)
+{
+    const QString t = s.cell(colCode, r);
+    const CodeHit hit = lookUpCode(upperSearchKey ? t.toUpper() : t, s.tabs, lookup);
+    if (hit.bySearchKey && !hit.found) return std::nullopt;
+    if (hit.bySearchKey) selectTabRow(s, hit.page, hit.k);
     if (hit.found) {
         s.cell(colCode, r) = hit.account.code;
         s.cell(colName, r) = hit.account.name;
     }
-    descriptionDefault(s, r);
-    s.col = colDesc;
-    s.openEditor = true;
+    return hit;
+}
+
+void VoucherLineWalk::codeLeft(WalkState& s, int r, AccountLookup& lookup)
+{
+    s.clearRequests();
+    if (r < 1 || r >= s.rowCount() || s.cell(colCode, r).isEmpty()) return;
+    if (takeCode(s, r, lookup) && s.cell(colDesc, r).isEmpty()) descriptionDefault(s, r);
+    s.recalc();
 }
 
 VoucherLineWalk::CodeHit VoucherLineWalk::lookUpCode(const QString& t, WalkTabs& tabs, AccountLookup& lookup)

@@ -118,6 +118,13 @@ public:
         int k = 0;
     };
     static CodeHit lookUpCode(const QString& typed, WalkTabs& tabs, AccountLookup& lookup);
+    // Row r's code looked up (a search key upper-cased first when asked) and taken: the account's code and
+    // name put in the row, a search key's tab row selected; none, the row as typed, for a search key that
+    // names no leaf of its tab.
+    static std::optional<CodeHit> takeCode(WalkState& s, int r, AccountLookup& lookup, bool upperSearchKey = false);
+    // Row r's typed code left other than by Tab or Enter (a click on another cell, a save): taken as Enter
+    // takes it, the description default put only into an empty description; the current cell stays.
+    static void codeLeft(WalkState& s, int r, AccountLookup& lookup);
 
     // The top row that brings row k of a tab grid into view.
     static int tabTopRow(int k, int visible, int top);

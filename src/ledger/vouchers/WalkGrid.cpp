@@ -4,9 +4,12 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <utility>
 
 #include "ledger/vouchers/VoucherPosting.h"
 #include "ledger/vouchers/VoucherRules.h"
+#include "shell/ClickRules.h"
 #include "shell/Dialogs.h"
 #include "shell/TSForm.h"
 
@@ -43,28 +46,46 @@ void WalkGrid::openEditor()
     if (opensEditorOn(i) && !editing()) edit(i);
 }
 
-void WalkGrid::commitAndClose()
+void WalkGrid::commitAndClose(bool lookUpTypedCode)
 {
-    if (!editing()) return;
-    // Closing the editor gives the grid the focus: no editor opens again for the old text.
-    struct Hold {
-        bool& flag;
-        explicit Hold(bool& f) : flag(f) { flag = true; }
-        ~Hold() { flag = false; }
-    } hold(m_hold);
-    QLineEdit* line = nullptr;
-    for (QLineEdit* e : viewport()->findChildren<QLineEdit*>())
-        if (e->isVisible()) line = e;
-    if (!line) return;
-    const QModelIndex i = currentIndex();
-    setCell(i.column(), i.row(), line->text());
-    closeEditor(line, QAbstractItemDelegate::NoHint);
+    if (editing()) {
+        // Closing the editor gives the grid the focus: no editor opens again for the old text.
+        struct Hold {
+            bool& flag;
+            explicit Hold(bool& f) : flag(f) { flag = true; }
+            ~Hold() { flag = false; }
+        } hold(m_hold);
+        QLineEdit* line = nullptr;
+        for (QLineEdit* e : viewport()->findChildren<QLineEdit*>())
+            if (e->isVisible()) line = e;
+        if (line) {
+            const QModelIndex i = currentIndex();
+            setCell(i.column(), i.row(), line->text());
+            closeEditor(line, QAbstractItemDelegate::NoHint);
+        }
+    }
+    if (lookUpTypedCode)
+        lookUpCodeLeft();
+    else
+        m_typedCodeRow = 0;
+}
+
+void WalkGrid::lookUpCodeLeft()
+{
+    const int r = std::exchange(m_typedCodeRow, 0);
+    if (r >= 1 && r < rowCount() && hooks.codeLeft) hooks.codeLeft(r);
+}
+
+void WalkGrid::runWalk(int key)
+{
+    if (currentIndex().column() == colCode && currentIndex().row() == m_typedCodeRow) m_typedCodeRow = 0;
+    if (hooks.walkKey) hooks.walkKey(key);
 }
 
 bool WalkGrid::event(QEvent* e)
 {
     if (e->type() == QEvent::KeyPress && isWalkKey(static_cast<QKeyEvent*>(e))) {
-        if (hooks.walkKey) hooks.walkKey(static_cast<QKeyEvent*>(e)->key());
+        runWalk(static_cast<QKeyEvent*>(e)->key());
         return true;
     }
     return TStringGrid::event(e);
@@ -100,6 +121,8 @@ void WalkGrid::inputMethodEvent(QInputMethodEvent* e)
 void WalkGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     TStringGrid::currentChanged(current, previous);
+    // A code being typed left by a click on another cell.
+    if (previous.column() == colCode && previous.row() == m_typedCodeRow && current != previous) lookUpCodeLeft();
     if (hooks.currentChanged) hooks.currentChanged(current, previous);
 }
 
@@ -107,6 +130,16 @@ void WalkGrid::mousePressEvent(QMouseEvent* e)
 {
     if (hooks.mousePressed) hooks.mousePressed(rowAt(int(e->position().y())));
     TStringGrid::mousePressEvent(e);
+}
+
+void WalkGrid::setLineMenu(QMenu* menu, const std::function<void()>& beforePopup)
+{
+    keyboardFollowsClosingClick(menu);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, menu, [this, menu, beforePopup](const QPoint& pos) {
+        if (beforePopup) beforePopup();
+        menu->popup(viewport()->mapToGlobal(pos));
+    });
 }
 
 void WalkGrid::focusInEvent(QFocusEvent* e)
@@ -123,10 +156,12 @@ QWidget* WalkGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
 {
     auto* editor = new QLineEdit(parent);
     editor->setFrame(false);
+    keepOfferedSelection(editor);
     if (index.column() >= m_grid->firstAmountColumn) editor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     WalkGrid* grid = m_grid;
     const int col = index.column(), row = index.row();
     QObject::connect(editor, &QLineEdit::textEdited, grid, [grid, col, row](const QString& text) {
+        if (col == colCode) grid->m_typedCodeRow = row;
         if (grid->hooks.editText) grid->hooks.editText(col, row, text);
     });
     return editor;
@@ -138,8 +173,18 @@ bool WalkGridDelegate::eventFilter(QObject* object, QEvent* event)
         auto* k = static_cast<QKeyEvent*>(event);
         if (k->key() == Qt::Key_Escape || (k->key() >= Qt::Key_F1 && k->key() <= Qt::Key_F35)) return false;
     }
+    if (event->type() == QEvent::ContextMenu) {
+        // The editor's own edit menu, whose closing click takes the keyboard where it went.
+        if (auto* line = qobject_cast<QLineEdit*>(object)) {
+            QMenu* menu = line->createStandardContextMenu();
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            keyboardFollowsClosingClick(menu);
+            menu->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
+            return true;
+        }
+    }
     if (event->type() == QEvent::KeyPress && m_grid->isWalkKey(static_cast<QKeyEvent*>(event))) {
-        if (m_grid->hooks.walkKey) m_grid->hooks.walkKey(static_cast<QKeyEvent*>(event)->key());
+        m_grid->runWalk(static_cast<QKeyEvent*>(event)->key());
         return true;
     }
     return GridCellDelegate::eventFilter(object, event);

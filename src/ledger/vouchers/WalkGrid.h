@@ -5,7 +5,11 @@
 // screen's actions; the editor's text is put into its cell and the editor closed on request, and an
 // editor opens on the current cell (never on the caption row or a column that is only shown). A key typed
 // into the grid is never lost: a character (a key or an input method's text) opens the current cell's
-// editor and goes into it, whatever the speed and however the cell was reached.
+// editor and goes into it, whatever the speed and however the cell was reached. A click on a value the
+// editor opened with, its text selected, leaves it selected (typing replaces it); a click that closes the
+// editor's edit menu or the screen's line menu takes the keyboard to the cell clicked (ClickRules).
+// A typed account code is looked up however its cell is left: by the walk's Tab and Enter, otherwise
+// through the codeLeft hook.
 // The screen says what it does through hooks.
 
 #include <QSet>
@@ -16,6 +20,7 @@
 #include "platform/StringGrid.h"
 
 class QAction;
+class QMenu;
 class TSForm;
 
 namespace lumora {
@@ -27,6 +32,9 @@ public:
         std::function<void(int col, int row, const QString& text)> editText; // the editor's typing
         std::function<void(const QModelIndex& current, const QModelIndex& previous)> currentChanged;
         std::function<void(int row)> mousePressed; // the row under the press
+        // The account code typed into row's code cell left other than by Tab or Enter (a click on another
+        // cell, the editor committed for a save): the screen looks it up as its walk would.
+        std::function<void(int row)> codeLeft;
     };
 
     explicit WalkGrid(QWidget* parent);
@@ -50,8 +58,12 @@ public:
     bool holding() const { return m_hold; }
     // Opens the editor of the current cell.
     void openEditor();
-    // The open editor's text into its cell, then the editor closed without writing again.
-    void commitAndClose();
+    // The open editor's text into its cell, then the editor closed without writing again; a code typed
+    // and not looked up since is looked up (the codeLeft hook) unless the screen is about to name the
+    // row's account itself (`lookUpTypedCode` false: a double click on an account tab).
+    void commitAndClose(bool lookUpTypedCode = true);
+    // The screen's line menu, opened by a right click on the grid after `beforePopup`.
+    void setLineMenu(QMenu* menu, const std::function<void()>& beforePopup = {});
 
 protected:
     bool event(QEvent* e) override;
@@ -67,8 +79,13 @@ private:
     // A character typed (a key or an input method's text) opens the current cell's editor at once and goes
     // into it; false when no editor opens there.
     bool openEditorWith(QEvent* e);
+    // Tab or Enter to the screen's walk, which looks up a code being typed itself.
+    void runWalk(int key);
+    void lookUpCodeLeft();
 
+    friend class WalkGridDelegate;
     bool m_hold = false;
+    int m_typedCodeRow = 0; // the row whose code was typed into and not looked up since
 };
 
 // The walk grid's cell editor: a frameless line edit whose typing reaches the grid's editText hook

@@ -142,6 +142,12 @@ void QuickBookTest::refusals_data()
     QTest::newRow("row without name or date, then a movement")
         << QuickRows{{}, good, row("6100", "", "", "", "", ""), row("4100", "2024/03/01", "", "5")}
         << "第2行帳戶編號錯誤.";
+    // A code never looked up (no name, no date) beside an amount: the row is named, never dropped.
+    QTest::newRow("row 1 without name or date, paid out")
+        << QuickRows{{}, row("6100", "", "100", "", "", "")} << "第1行帳戶編號錯誤.";
+    QTest::newRow("row without name or date, paid in, the last")
+        << QuickRows{{}, good, row("4100", "", "", "250", "", ""), row("4100", "", "", "", "", "")}
+        << "第2行帳戶編號錯誤.";
 }
 
 // Every refusal names its row and leaves nothing of the save: no voucher, the next number 120.

@@ -5,10 +5,12 @@
 // F4 storing three two-line vouchers and closing the form, the widths kept on closing, and amounts as typed: the walk and F4 refuse
 // the same amounts in the same words, a negative amount is a movement the other way; every key typed
 // after a click on a cell or Enter counts, at a person's pace and at full speed, and F4 with nothing typed
-// says so.
+// says so; entry with the mouse: a code left by a click looked up, a click on the offered code or a click that
+// closes the edit menu never losing what is typed.
 
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
 
@@ -47,6 +49,10 @@ private Q_SLOTS:
     void typedAmounts();
     void everyTypedKeyCounts_data();
     void everyTypedKeyCounts();
+    void entryWithTheMouse_data();
+    void entryWithTheMouse();
+    void clickClosingTheEditMenuTakesTheKeys();
+    void tabDoubleClickNamesTheRowBeingTyped();
 };
 
 namespace {
@@ -463,6 +469,125 @@ void TQuickFormTest::everyTypedKeyCounts()
     db.rollback();
     QCOMPARE(storedVoucher(1).lines,
              (QList<std::tuple<int, QString, double>>{{1210, "March", -10}, {6700, "March", 10}}));
+}
+
+void TQuickFormTest::entryWithTheMouse_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("keyedFirst"); // row 1 typed with keys first; the row typed here is row 2
+    QTest::addColumn<qreal>("across");    // where in the code cell the click lands (0 its left edge)
+    QTest::addColumn<int>("wait");        // ms from the click on the code to the first key
+    QTest::addColumn<QString>("code");    // typed into the code cell
+    QTest::addColumn<bool>("byClick");    // the code cell left by a click on the amount, else by Enter
+    QTest::addColumn<int>("stored");      // the account the row is stored on
+    for (const QSize size : {QSize(1024, 768), QSize(1280, 800)}) {
+        const QByteArray at = QByteArray::number(size.width()) + 'x' + QByteArray::number(size.height());
+        QTest::addRow("%s: row 1's code left by a click", at.data())
+            << size << false << 0.5 << 0 << "6100" << true << 6100;
+        for (const int wait : {0, 200, 500})
+            QTest::addRow("%s: row 2's offered code clicked, %d ms, left by a click", at.data(), wait)
+                << size << true << 0.5 << wait << "4100" << true << 4100;
+        for (const qreal across : {0.1, 0.5, 0.9})
+            QTest::addRow("%s: row 2's offered code clicked at %.1f, Enter", at.data(), across)
+                << size << true << across << 200 << "4100" << false << 4100;
+    }
+}
+
+// Entry with the mouse: a code cell left by a click is looked up as Enter looks it up, and the row is
+// stored with its receipt; a click on the code the walk
+// offers in the next row, its text selected, leaves it selected, so the code typed replaces it.
+void TQuickFormTest::entryWithTheMouse()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, keyedFirst);
+    QFETCH(qreal, across);
+    QFETCH(int, wait);
+    QFETCH(QString, code);
+    QFETCH(bool, byClick);
+    QFETCH(int, stored);
+    CompanyFixture f({.now = QDateTime(QDate(2024, 3, 20), QTime(9, 0)), .scriptedDialogs = true});
+    TQuickForm form;
+    QVERIFY(showOnCash(form));
+    form.resize(size);
+    QTRY_COMPARE(form.size(), size);
+    const int r = keyedFirst ? 2 : 1;
+    if (keyedFirst) {
+        QTest::keyClick(form.remark, Qt::Key_Return);
+        for (const char* typed : {"6100", "5", "", "100"}) { // code, date, description, paid out
+            QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(typed));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        }
+        const QLineEdit* offered = cellEditor(form.grid);
+        QVERIFY(offered);
+        QCOMPARE(offered->selectedText(), QStringLiteral("6100"));
+    }
+    clickCell(form.grid, r, qCode, across);
+    QVERIFY(typePaced(&form, code, wait, 110));
+    if (byClick) {
+        clickCell(form.grid, r, qIn);
+    } else {
+        // Code, date, description: a revenue account's row goes on to paid in.
+        for (int i = 0; i < 3; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(form.grid->col(), int(qIn));
+    }
+    QVERIFY(typePaced(&form, QStringLiteral("250"), 0, 0));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClick(&form, Qt::Key_F4);
+    db.rollback();
+    QVERIFY2(!form.isVisible(), qPrintable(f.dialogs.texts().join(QLatin1Char('|'))));
+    QCOMPARE(voucherCount(), r);
+    if (keyedFirst)
+        QCOMPARE(storedVoucher(1).lines, (QList<std::tuple<int, QString, double>>{{1210, "", -100}, {6100, "", 100}}));
+    const QString description = byClick ? QString() : form.grid->cell(qDesc, r);
+    QCOMPARE(storedVoucher(r).lines,
+             (QList<std::tuple<int, QString, double>>{{1210, description, 250}, {stored, description, -250}}));
+    QCOMPARE(storedVoucher(r).header.transDate.asDateTime().date(), QDate(2024, 3, keyedFirst ? 5 : 20));
+}
+
+// A right click on the code being typed opens the edit menu; a click on the amount closes it and takes the
+// keys there: the code stays as typed and the amount goes into its own cell.
+void TQuickFormTest::clickClosingTheEditMenuTakesTheKeys()
+{
+    CompanyFixture f({.now = QDateTime(QDate(2024, 3, 20), QTime(9, 0)), .scriptedDialogs = true});
+    TQuickForm form;
+    QVERIFY(showOnCash(form));
+    QTest::keyClick(form.remark, Qt::Key_Return);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("6700"));
+    QVERIFY(cellEditor(form.grid));
+    clickCell(form.grid, 1, qCode, 0.5, Qt::RightButton);
+    QVERIFY(QApplication::activePopupWidget());
+    clickCell(form.grid, 1, qOut);
+    QVERIFY(!QApplication::activePopupWidget());
+    QVERIFY(typePaced(&form, QStringLiteral("10"), 0, 0));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(form.grid->cell(qCode, 1), QStringLiteral("6700"));
+    QCOMPARE(form.grid->cell(qName, 1), QStringLiteral("管理費"));
+    QTest::keyClick(&form, Qt::Key_F4);
+    QVERIFY2(!form.isVisible(), qPrintable(f.dialogs.texts().join(QLatin1Char('|'))));
+    db.rollback();
+    QCOMPARE(storedVoucher(1).lines, (QList<std::tuple<int, QString, double>>{{1210, "", -10}, {6700, "", 10}}));
+}
+
+// A code begun in row 1 and an account double-clicked in the tabs: the account chosen is the row's, the code
+// begun is not looked up in its place.
+void TQuickFormTest::tabDoubleClickNamesTheRowBeingTyped()
+{
+    CompanyFixture f({.now = QDateTime(QDate(2024, 3, 20), QTime(9, 0)), .scriptedDialogs = true});
+    TQuickForm form;
+    QVERIFY(showOnCash(form));
+    QTest::keyClick(form.remark, Qt::Key_Return);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("61"));
+    QVERIFY(cellEditor(form.grid));
+    TStringGrid* tab = form.ActiveAccountGrid(); // the tabs followed to the expenses
+    int row = 1;
+    while (row < tab->rowCount() && tab->cell(0, row) != QLatin1String("6200")) ++row;
+    QVERIFY(row < tab->rowCount());
+    const QRect cell = tab->visualRect(tab->model()->index(row, 1));
+    QWindow* window = form.windowHandle();
+    QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier,
+                       window->mapFromGlobal(tab->viewport()->mapToGlobal(cell.center())));
+    QCOMPARE(cells(form, 1).mid(0, 3), (QStringList{"6200", "佣金及費用", "2024/03/20"}));
+    QCOMPARE(form.grid->cell(qCode, 2), QString());
 }
 
 QTEST_MAIN(TQuickFormTest)

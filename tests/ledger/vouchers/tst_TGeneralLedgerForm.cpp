@@ -1,7 +1,8 @@
 // The voucher form on the real widgets: a two-line voucher typed with keys from the main window's
 // F3 opener and saved with F4, saves one after another without a commit, a change, the picture
 // panel, typed work that Esc or the close box never drops unasked, every key typed after a click on a
-// cell or Enter counted at a person's pace and at full speed, and F4 on a remark alone refused in words.
+// cell or Enter counted at a person's pace and at full speed, and F4 on a remark alone refused in words;
+// entry with the mouse: offered values clicked and typed over, a click closing a menu, a date typed after a click.
 
 #include <QLabel>
 #include <QLineEdit>
@@ -53,6 +54,12 @@ private Q_SLOTS:
     void failedCommitKeepsTheTypedVoucher();
     void everyTypedKeyCounts_data();
     void everyTypedKeyCounts();
+    void offeredValueClickedAndTyped_data();
+    void offeredValueClickedAndTyped();
+    void clickClosingAMenuTakesTheKeys_data();
+    void clickClosingAMenuTakesTheKeys();
+    void dateTypedAfterAClick_data();
+    void dateTypedAfterAClick();
 };
 
 namespace {
@@ -76,6 +83,17 @@ void checkTypedVoucher(const QString& remark, int debitCode, int creditCode, dou
     QCOMPARE(s.lines.size(), 2);
     QCOMPARE(s.lines[0], std::make_tuple(debitCode, remark, amount));
     QCOMPARE(s.lines[1], std::make_tuple(creditCode, remark, -amount));
+}
+
+// F3's form for voucher 1 holding two balanced lines of 10, shown and active.
+bool showBalanced(TGeneralLedgerForm& form)
+{
+    form.FillAccountTabs();
+    form.id->setText(QStringLiteral("1"));
+    form.setGridRows({VoucherRow{}, VoucherRow{"1210", "", "x", "10", ""}, VoucherRow{"4100", "", "x", "", "10"}});
+    form.show();
+    QApplication::setActiveWindow(&form);
+    return QTest::qWaitForWindowActive(&form);
 }
 
 // Closes the form by Esc or by its close box.
@@ -109,12 +127,7 @@ void GeneralLedgerFormTest::typedDates()
     QFETCH(QDate, stored);
     CompanyFixture f({.now = QDateTime(QDate(2026, 12, 12), QTime(9, 5)), .scriptedDialogs = true});
     TGeneralLedgerForm form;
-    form.FillAccountTabs();
-    form.id->setText(QStringLiteral("1"));
-    form.setGridRows({VoucherRow{}, VoucherRow{"1210", "", "x", "10", ""}, VoucherRow{"4100", "", "x", "", "10"}});
-    form.show();
-    QApplication::setActiveWindow(&form);
-    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QVERIFY(showBalanced(form));
     form.transDate->setFocus();
     form.transDate->selectAll();
     QTest::keyClick(form.transDate, Qt::Key_Backspace);
@@ -847,6 +860,164 @@ void GeneralLedgerFormTest::everyTypedKeyCounts()
     }
     QCOMPARE(f.dialogs.texts(), QStringList());
     checkTypedVoucher(QStringLiteral("Rent"), code.toInt(), 1210, 10);
+}
+
+namespace {
+// F3's form for voucher 1, shown and active, the remark typed and Enter pressed: line 1's code cell open.
+bool showAndEnterRemark(TGeneralLedgerForm& form, const QString& remark)
+{
+    form.FillAccountTabs();
+    form.id->setText(QStringLiteral("1"));
+    form.show();
+    QApplication::setActiveWindow(&form);
+    if (!QTest::qWaitForWindowActive(&form)) return false;
+    form.remark->setFocus();
+    QTest::keyClicks(form.remark, remark);
+    QTest::keyClick(form.remark, Qt::Key_Return);
+    return cellEditor(form.grid) && form.grid->currentIndex() == form.grid->model()->index(1, colCode);
+}
+} // namespace
+
+void GeneralLedgerFormTest::offeredValueClickedAndTyped_data()
+{
+    QTest::addColumn<int>("col");      // the offered cell clicked: line 1's description or line 2's credit
+    QTest::addColumn<qreal>("across"); // where in the cell the click lands (0 its left edge)
+    QTest::addColumn<int>("wait");     // ms from the click to the first key
+    for (const int wait : {0, 200, 500}) {
+        QTest::addRow("description from the remark, %d ms", wait) << int(colDesc) << 0.5 << wait;
+        QTest::addRow("balancing credit, %d ms", wait) << int(colCredit) << 0.5 << wait;
+    }
+    for (const qreal across : {0.1, 0.9}) {
+        QTest::addRow("description from the remark, clicked at %.1f", across) << int(colDesc) << across << 200;
+        QTest::addRow("balancing credit, clicked at %.1f", across) << int(colCredit) << across << 200;
+    }
+}
+
+// A click on a value the walk offers (its editor open, the text selected) leaves it selected: what is
+// typed after it replaces it, at any pace and wherever in the cell the click lands, and is what is stored.
+void GeneralLedgerFormTest::offeredValueClickedAndTyped()
+{
+    QFETCH(int, col);
+    QFETCH(qreal, across);
+    QFETCH(int, wait);
+    CompanyFixture f({.now = QDateTime(QDate(2024, 3, 15), QTime(9, 5)), .scriptedDialogs = true});
+    TGeneralLedgerForm form;
+    QVERIFY(showAndEnterRemark(form, QStringLiteral("DESCA")));
+    typeCell(&form, QStringLiteral("6100")); // -> the description, the remark offered
+    QCOMPARE(cellEditor(form.grid)->selectedText(), QStringLiteral("DESCA"));
+    if (col == colDesc) {
+        clickCell(form.grid, 1, colDesc, across);
+        QVERIFY(typePaced(&form, QStringLiteral("rent"), wait, 110));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    } else {
+        typeCell(&form, QString());
+    }
+    typeCell(&form, QStringLiteral("1234.5")); // debit -> line 2
+    typeCell(&form, QStringLiteral("1210"));   // -> description
+    typeCell(&form, QString());                // -> debit
+    typeCell(&form, QString());                // -> credit, the balancing amount offered
+    QCOMPARE(form.grid->currentIndex(), form.grid->model()->index(2, colCredit));
+    QCOMPARE(cellEditor(form.grid)->selectedText(), QStringLiteral("1,234.50"));
+    if (col == colCredit) {
+        clickCell(form.grid, 2, colCredit, across);
+        QVERIFY(typePaced(&form, QStringLiteral("1234.5"), wait, 110));
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    const QString description1 = col == colDesc ? QStringLiteral("rent") : QStringLiteral("DESCA");
+    QCOMPARE(form.grid->cell(colDesc, 1), description1);
+    const QString description2 = form.grid->cell(colDesc, 2);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
+    QCOMPARE(f.dialogs.texts(), QStringList());
+    db.rollback();
+    const auto v = storedVoucher(1);
+    QVERIFY(v.found);
+    QCOMPARE(v.lines, (QList<std::tuple<int, QString, double>>{{6100, description1, 1234.5},
+                                                               {1210, description2, -1234.5}}));
+}
+
+void GeneralLedgerFormTest::clickClosingAMenuTakesTheKeys_data()
+{
+    QTest::addColumn<int>("rightClickedCol"); // the edit menu on the code being typed, or the line menu
+    QTest::newRow("the code editor's edit menu") << int(colCode);
+    QTest::newRow("the line menu") << int(colDesc);
+}
+
+// A right click while line 1's code is typed opens a menu; one click on the debit cell closes it and
+// takes the keyboard there: the code stays as typed, the amount goes into the debit.
+void GeneralLedgerFormTest::clickClosingAMenuTakesTheKeys()
+{
+    QFETCH(int, rightClickedCol);
+    CompanyFixture f({.now = QDateTime(QDate(2024, 3, 15), QTime(9, 5)), .scriptedDialogs = true});
+    TGeneralLedgerForm form;
+    QVERIFY(showAndEnterRemark(form, QStringLiteral("Rent")));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("6700"));
+    clickCell(form.grid, 1, rightClickedCol, 0.5, Qt::RightButton);
+    QVERIFY(QApplication::activePopupWidget());
+    clickCell(form.grid, 1, colDebit);
+    QVERIFY(!QApplication::activePopupWidget());
+    QVERIFY(typePaced(&form, QStringLiteral("10"), 0, 0));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // -> line 2
+    QCOMPARE(form.grid->cell(colCode, 1), QStringLiteral("6700"));
+    QCOMPARE(form.grid->cell(colName, 1), QStringLiteral("管理費"));
+    typeCell(&form, QStringLiteral("1210")); // -> description
+    typeCell(&form, QString());              // -> debit
+    typeCell(&form, QString());              // -> credit, balancing
+    typeCell(&form, QString());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
+    QCOMPARE(f.dialogs.texts(), QStringList());
+    db.rollback();
+    const auto v = storedVoucher(1);
+    QVERIFY(v.found);
+    QCOMPARE(v.lines.size(), 2);
+    QCOMPARE(std::get<0>(v.lines[0]), 6700);
+    QCOMPARE(std::get<2>(v.lines[0]), 10.0);
+    QCOMPARE(std::get<0>(v.lines[1]), 1210);
+}
+
+void GeneralLedgerFormTest::dateTypedAfterAClick_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("clicks"); // 1: a click from the remark; 2: then one more in the box
+    QTest::addColumn<int>("wait");   // ms from the click to the first key
+    QTest::addColumn<QDate>("stored"); // invalid: refused in words, nothing stored
+    for (const int wait : {0, 200, 500})
+        QTest::addRow("as shown, %d ms", wait) << "2026/11/05" << 1 << wait << QDate(2026, 11, 5);
+    QTest::newRow("digits only") << "20261105" << 1 << 200 << QDate(2026, 11, 5);
+    QTest::newRow("a day alone") << "05" << 1 << 200 << QDate();
+    QTest::newRow("a digit at the caret of a second click") << "5" << 2 << 200 << QDate();
+}
+
+// A date typed after a click in the date box is the date stored, or it is refused in the form's words;
+// it is never dropped for the date the box showed.
+void GeneralLedgerFormTest::dateTypedAfterAClick()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, clicks);
+    QFETCH(int, wait);
+    QFETCH(QDate, stored);
+    CompanyFixture f({.now = QDateTime(QDate(2026, 12, 12), QTime(9, 5)), .scriptedDialogs = true});
+    TGeneralLedgerForm form;
+    QVERIFY(showBalanced(form));
+    form.remark->setFocus();
+    QCOMPARE(form.transDate->text(), QStringLiteral("2026/12/12"));
+    const QPoint inside(form.transDate->width() / 3, form.transDate->height() / 2);
+    for (int i = 0; i < clicks; ++i) {
+        if (i > 0) waitPastDoubleClick();
+        clickAt(form.transDate, inside);
+    }
+    QCOMPARE(QApplication::focusWidget(), form.transDate);
+    QVERIFY(typePaced(&form, typed, wait, 110));
+    QTest::keyClick(&form, Qt::Key_F4);
+    db.rollback();
+    if (stored.isValid()) {
+        QCOMPARE(f.dialogs.texts(), QStringList());
+        QCOMPARE(storedVoucher(1).header.transDate.asDateTime(), QDateTime(stored, QTime(9, 5)));
+    } else {
+        QCOMPARE(f.dialogs.texts(), QStringList{form.transDate->invalidMessage()});
+        QVERIFY(form.transDate->text().contains(typed));
+        QCOMPARE(voucherCount(), 0);
+    }
+    form.reject();
 }
 
 QTEST_MAIN(GeneralLedgerFormTest)

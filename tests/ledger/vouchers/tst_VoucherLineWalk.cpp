@@ -1,5 +1,6 @@
 // The voucher grid's walk by table: Tab/Enter per column, look-ups, the description default, the
-// balancing proposals, "+" sums, the follow while typing, tab double clicks and the line menu.
+// balancing proposals, "+" sums, the follow while typing, a code left by a click, tab double clicks and the
+// line menu.
 
 #include <QtTest>
 #include <map>
@@ -84,6 +85,7 @@ private Q_SLOTS:
     void keyWalk();
     void follow();
     void tabDoubleClickAndMenu();
+    void codeLeftByAClick();
     void storeLookupBindsTheText();
 };
 
@@ -306,6 +308,25 @@ void VoucherLineWalkTest::tabDoubleClickAndMenu()
     QCOMPARE(s.col, 3);
     QCOMPARE(s.row, 5);
     QCOMPARE(s.currentRow, 5);
+}
+
+// A code left other than by Enter is taken as Enter takes it, the cursor staying where it went; the
+// description default fills only an empty description, never one typed.
+void VoucherLineWalkTest::codeLeftByAClick()
+{
+    TableLookup lookup = builtinLookup();
+    WalkState s = state({VoucherRow{"CASH", "", "", "", ""}, VoucherRow{"4100", "", "rent", "", ""}}, colDebit, 1,
+                        QStringLiteral("Remark"));
+    VoucherLineWalk::codeLeft(s, 1, lookup);
+    QCOMPARE(s.rows[1], (VoucherRow{"1210", "現金", "Remark", "", ""}));
+    QCOMPARE((std::pair{s.col, s.row}), (std::pair{int(colDebit), 1}));
+    QVERIFY(!s.openEditor && !s.focusSave);
+    VoucherLineWalk::codeLeft(s, 2, lookup);
+    QCOMPARE(s.rows[2], (VoucherRow{"4100", "銷售收入", "rent", "", ""}));
+    // A search key of no leaf: the row as typed.
+    s.rows[3] = VoucherRow{"BANKS", "", "", "", ""};
+    VoucherLineWalk::codeLeft(s, 3, lookup);
+    QCOMPARE(s.rows[3], (VoucherRow{"BANKS", "", "", "", ""}));
 }
 
 void VoucherLineWalkTest::storeLookupBindsTheText()
