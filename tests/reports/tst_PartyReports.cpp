@@ -3,12 +3,16 @@
 // over the documents up to it (both screens, dates typed), the rows left out, "詳查" by the
 // party's identity (an id with a quote), the statement's total equal to the balance at the to-date
 // (a document at exactly T too), both twins' rows and detail columns, detail order by the full stamp,
-// and the detail widths shared with the account enquiry.
+// and the detail widths shared with the account enquiry; and every screen whose grid keeps its rows' names
+// in view, scrolled sideways every way a person does, a whole column beside the names.
 
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
 #include <QtTest>
+#include <functional>
 
 #include "../parties/PartyFixture.h"
 #include "DrawnTexts.h"
@@ -20,9 +24,18 @@
 #include "reports/AgingReport.h"
 #include "reports/ReportFrame.h"
 #include "reports/PartyStatement.h"
+#include "ledger/vouchers/TGeneralLedgerListForm.h"
+#include "parties/TPartyDocumentListForm.h"
+#include "parties/TPartyListForm.h"
+#include "platform/ColumnFit.h"
+#include "platform/ReportGrid.h"
+#include "platform/StringGrid.h"
 #include "reports/TAgingReportForm.h"
 #include "reports/TCheckLedgerForm.h"
+#include "reports/TLedgerReporttForm.h"
 #include "reports/TPartyStatementForm.h"
+#include "reports/TTrialBalanceForm.h"
+#include "reports/TYearEndReportForm.h"
 #include "core/Amounts.h"
 #include "shell/DateField.h"
 #include "shell/Services.h"
@@ -73,6 +86,83 @@ int rowOfId(const AgingTable& a, const QString& id)
     for (int r = 1; r < a.table.rowCount(); ++r)
         if (a.table.cell(0, r) == id) return r;
     return -1;
+}
+
+// A screen whose grid keeps its rows' names in view, opened and filled as its user opens it: the grid and
+// how many of its leading columns name a row.
+struct NamedGrid {
+    std::unique_ptr<QDialog> form;
+    QTableView* grid = nullptr;
+    int frozen = 0;
+};
+
+template <class Grid> NamedGrid named(QDialog* form, Grid* grid)
+{
+    return {std::unique_ptr<QDialog>(form), grid, grid->frozenCols()};
+}
+
+QDateTime dayStart(int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(0, 0)); }
+QDateTime dayEnd(int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(23, 59, 59, 999)); }
+
+NamedGrid openNamedGrid(const QString& screen, oid_t supplier)
+{
+    if (screen == QLatin1String("enquiry")) {
+        auto* e = new TCheckLedgerForm;
+        e->selectedAccCode = 2230;
+        e->fromDate->setDateTime(dayStart(2024, 1, 1));
+        e->toDate->setDateTime(dayEnd(2024, 12, 31));
+        e->queryButtonClick();
+        return named(e, e->grid);
+    }
+    if (screen == QLatin1String("ledger report")) {
+        auto* l = new TLedgerReporttForm;
+        l->fromDate->setDateTime(dayStart(2024, 1, 1));
+        l->toDate->setDateTime(dayEnd(2024, 12, 31));
+        l->queryButtonClick();
+        return named(l, l->grid);
+    }
+    if (screen == QLatin1String("voucher list")) {
+        auto* v = new TGeneralLedgerListForm;
+        v->fromDate->setDateTime(dayStart(2024, 1, 1));
+        v->toDate->setDateTime(dayEnd(2024, 12, 31));
+        v->queryButtonClick();
+        return named(v, v->grid);
+    }
+    if (screen == QLatin1String("trial balance")) {
+        auto* t = new TTrialBalanceForm;
+        t->FillAccountTabs();
+        return named(t, t->ActiveAccountGrid());
+    }
+    if (screen == QLatin1String("closing history")) {
+        auto* y = new TYearEndReportForm;
+        return named(y, y->grid);
+    }
+    if (screen == QLatin1String("aging report")) {
+        auto* a = new TPayReportForm;
+        a->fromDate->setDateTime(dayStart(2024, 1, 1));
+        a->toDate->setDateTime(dayEnd(2024, 6, 30));
+        a->queryButtonClick();
+        return named(a, a->grid);
+    }
+    if (screen.startsWith(QLatin1String("party statement"))) {
+        auto* s = new TPayStatementForm;
+        s->id->setText(QStringLiteral("S"));
+        s->name->setText(QStringLiteral("永利貿易有限公司"));
+        s->fromDate->setDateTime(dayStart(2024, 1, 1));
+        s->toDate->setDateTime(dayEnd(2024, 6, 30));
+        s->party = supplier;
+        s->queryButtonClick();
+        if (screen.endsWith(QLatin1String("detail"))) s->dcButtonClick();
+        return named(s, s->grid);
+    }
+    if (screen == QLatin1String("party list")) {
+        auto* p = new TSupplierListForm;
+        return named(p, p->grid);
+    }
+    auto* d = new TPayableListForm;
+    d->transDate->setDate(QDate(2024, 1, 1));
+    d->Search();
+    return named(d, d->grid);
 }
 
 } // namespace
@@ -410,6 +500,139 @@ private slots:
         TCheckLedgerForm enquiry;
         QCOMPARE(enquiry.grid->colWidth(2), 123);
         aging.reject();
+    }
+
+    // Every screen whose grid keeps its rows' names in view while the figures scroll sideways, at both
+    // window sizes, a figure column widened by hand where the table fits the window: keys, a click in the
+    // scroll bar's trough, the wheel turned sideways, the window resized, each leaves a whole column beside
+    // the names (a column half under them would show a figure's last digits); Home and Ctrl+Home bring the
+    // first columns back beside them.
+    void wholeColumnsBesideTheNames_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QSize>("size");
+        for (const QSize size : {QSize(1024, 768), QSize(1280, 800)})
+            for (const char* screen : {"enquiry", "ledger report", "voucher list", "trial balance", "closing history",
+                                       "aging report", "party statement", "party statement detail", "party list",
+                                       "document list"})
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2x%3").arg(QLatin1String(screen)).arg(size.width()).arg(size.height())))
+                    << QString::fromLatin1(screen) << size;
+    }
+    void wholeColumnsBesideTheNames()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QSize, size);
+        const oid_t supplier =
+            PartyFixture::addParty(PartyKind::Supplier, sc, QStringLiteral("S"), QStringLiteral("永利貿易有限公司"));
+        for (const QString& other : {QStringLiteral("T"), QStringLiteral("U"), QStringLiteral("V")})
+            PartyFixture::addParty(PartyKind::Supplier, sc, other, QStringLiteral("大興五金行") + other);
+        for (int month = 1; month <= 6; ++month)
+            for (const QString& party : {QStringLiteral("S"), QStringLiteral("T"), QStringLiteral("U"), QStringLiteral("V")}) {
+                post(K::Payable, party, at(2024, month, 3), 1234567.89 * month);
+                post(K::Payment, party, at(2024, month, 20), 470702.22 * month);
+            }
+        for (int year = 2019; year <= 2023; ++year)
+            storeClosing(at(year, 12, 31, 23), {{1210, 9876543.21 * (year - 2018)}, {2230, -1726850}, {3210, -8149693.21}});
+        db.commit();
+
+        NamedGrid opened = openNamedGrid(screen, supplier);
+        QDialog* form = opened.form.get();
+        QTableView* grid = opened.grid;
+        const int frozen = opened.frozen;
+        QVERIFY(frozen > 0);
+        form->setWindowState(Qt::WindowNoState);
+        form->resize(size);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        QVERIFY(grid->model()->rowCount() > 1);
+        QScrollBar* across = grid->horizontalScrollBar();
+        // A table that fits the window: its first figure column widened by hand (its caption's border
+        // dragged) till the figures do not.
+        int first = frozen;
+        while (grid->isColumnHidden(first)) ++first;
+        // The width of the names as the grid shows them now.
+        auto names = [&] {
+            int w = 0;
+            for (int c = 0; c < frozen; ++c) w += grid->isColumnHidden(c) ? 0 : grid->columnWidth(c);
+            return w;
+        };
+        if (across->maximum() == 0) {
+            int figure = first;
+            while (figure < grid->model()->columnCount() &&
+                   (grid->isColumnHidden(figure) || !ColumnFit::of(grid)->isFigure(figure)))
+                ++figure;
+            QVERIFY(figure < grid->model()->columnCount());
+            // A grid whose captions are its own rows has no border to drag: its columns share the window.
+            if (!grid->horizontalHeader()->isVisible()) QSKIP("the table fits the window");
+            dragColumnBorder(grid, figure, grid->viewport()->width() - names());
+        }
+        QTRY_VERIFY(across->maximum() > 0);
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(grid->model()->rowCount() / 2, frozen));
+        QCOMPARE(across->value(), 0);
+
+        // The columns in sight beside the names, in every row in sight and under their captions.
+        auto faults = [&] {
+            const int beside = across->value() > 0 ? names() : 0;
+            QList<int> rows;
+            const int top = grid->rowAt(0);
+            int bottom = grid->rowAt(grid->viewport()->height() - 1);
+            if (bottom < 0) bottom = grid->model()->rowCount() - 1;
+            for (int r = qMax(0, top); r <= bottom; ++r) rows << r;
+            QString cut = cutBesideFrozen(grid, frozen, rows);
+            QHeaderView* captions = grid->horizontalHeader();
+            if (captions->isVisible())
+                for (const DrawnText& t : drawnTexts(captions->viewport()))
+                    if (t.rect.right() > beside && t.rect.left() < beside)
+                        cut += QStringLiteral("\ncaption \"%1\" under the names").arg(t.text);
+            const int column = grid->columnAt(beside);
+            if (beside > 0 && grid->visualRect(grid->model()->index(0, column)).left() != beside)
+                cut += QStringLiteral("\ncolumn %1 starts under the names").arg(column);
+            return cut;
+        };
+        auto key = [&](Qt::Key k, Qt::KeyboardModifiers m = {}) { QTest::keyClick(grid, k, m); };
+        auto trough = [&](QStyle::SubControl part) {
+            QTest::mouseClick(across, Qt::LeftButton, {}, scrollBarPart(across, part));
+        };
+        const QSize other = size.width() == 1024 ? QSize(1280, 800) : QSize(1024, 768);
+        struct Move {
+            QString what;
+            std::function<void()> move;
+            bool scrolls; // the view moves sideways
+        };
+        const QList<Move> moves{
+            {"End", [&] { key(Qt::Key_End); }, true},
+            {"a click left in the scroll bar", [&] { trough(QStyle::SC_ScrollBarSubPage); }, true},
+            {"a sideways wheel turn", [&] { turnWheelSideways(grid->viewport(), -120); }, true},
+            {"and back", [&] { turnWheelSideways(grid->viewport(), 120); }, true},
+            {"a click right in the scroll bar", [&] { trough(QStyle::SC_ScrollBarAddPage); }, true},
+            {"the window resized", [&] { form->resize(other); }, false},
+            {"and back", [&] { form->resize(size); }, false},
+            {"Left and End", [&] { key(Qt::Key_Left); key(Qt::Key_End); }, false},
+        };
+        for (const Move& m : moves) {
+            const int before = across->value();
+            m.move();
+            QTRY_VERIFY2(faults().isEmpty(), qPrintable(m.what + QStringLiteral(": ") + faults()));
+            if (m.scrolls) QVERIFY2(across->value() != before, qPrintable(m.what));
+        }
+        QVERIFY(across->value() > 0);
+
+        // Home: the names with the first columns beside them, as the table opened.
+        key(Qt::Key_Home);
+        QCOMPARE(across->value(), 0);
+        QCOMPARE(grid->columnAt(names() + 1), first);
+        QVERIFY2(faults().isEmpty(), qPrintable(faults()));
+        // Ctrl+Home from the end of the table: its first row too.
+        key(Qt::Key_End);
+        key(Qt::Key_End, Qt::ControlModifier);
+        QVERIFY(across->value() > 0);
+        key(Qt::Key_Home, Qt::ControlModifier);
+        QCOMPARE(across->value(), 0);
+        QCOMPARE(grid->verticalScrollBar()->value(), 0);
+        QCOMPARE(grid->columnAt(names() + 1), first);
+        QVERIFY2(faults().isEmpty(), qPrintable(faults()));
+        form->reject();
     }
 };
 
