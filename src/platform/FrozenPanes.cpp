@@ -88,19 +88,23 @@ QList<int> FrozenPanes::columnPlaces() const
     return places;
 }
 
-int FrozenPanes::placeAtOrBelow(int value) const
+namespace {
+
+// The nearest of the places (ascending, never empty) at or below `value` (the first when none), at or
+// above it (the last when none).
+int placeAtOrBelow(const QList<int>& places, int value)
 {
-    const QList<int> places = columnPlaces();
     const auto above = std::upper_bound(places.begin(), places.end(), value);
     return above == places.begin() ? places.first() : *(above - 1);
 }
 
-int FrozenPanes::placeAtOrAbove(int value) const
+int placeAtOrAbove(const QList<int>& places, int value)
 {
-    const QList<int> places = columnPlaces();
     const auto at = std::lower_bound(places.begin(), places.end(), value);
     return at == places.end() ? places.last() : *at;
 }
+
+} // namespace
 
 void FrozenPanes::stepAcross(int action)
 {
@@ -112,18 +116,19 @@ void FrozenPanes::stepAcross(int action)
     const int page = m_grid->viewport()->width() - columnsWidth();
     if (action == QAbstractSlider::SliderPageStepAdd) to = from + page;
     if (action == QAbstractSlider::SliderPageStepSub) to = from - page;
+    const QList<int> places = columnPlaces();
     int place = to;
     if (across->isSliderDown()) {
         // Dragged: the column nearest to where the slider is.
-        const int below = placeAtOrBelow(to), above = placeAtOrAbove(to);
+        const int below = placeAtOrBelow(places, to), above = placeAtOrAbove(places, to);
         place = to - below <= above - to ? below : above;
     } else if (to > from) {
         // On as far as asked, and at least one column.
-        place = placeAtOrBelow(to);
-        if (place <= from) place = placeAtOrAbove(from + 1);
+        place = placeAtOrBelow(places, to);
+        if (place <= from) place = placeAtOrAbove(places, from + 1);
     } else if (to < from) {
-        place = placeAtOrAbove(to);
-        if (place >= from) place = placeAtOrBelow(from - 1);
+        place = placeAtOrAbove(places, to);
+        if (place >= from) place = placeAtOrBelow(places, from - 1);
     }
     across->setSliderPosition(qBound(across->minimum(), place, across->maximum()));
 }
@@ -159,7 +164,8 @@ void FrozenPanes::scrollTo(const QModelIndex& index, const std::function<void()>
     if (cell.left() < wide)
         across->setValue(place);
     else if (cell.right() >= m_grid->viewport()->width())
-        across->setValue(qMin(place, placeAtOrAbove(place + wide + cell.width() - m_grid->viewport()->width())));
+        across->setValue(
+            qMin(place, placeAtOrAbove(columnPlaces(), place + wide + cell.width() - m_grid->viewport()->width())));
 }
 
 QTableView* FrozenPanes::makePane(const char* name, bool selects)
@@ -253,8 +259,9 @@ void FrozenPanes::update()
         // The view scrolled by the pixel ends with the last column at the right edge; here the end is the
         // first place with a column beside the frozen ones from which the last is in view (the room past it
         // empty). Set again whenever the view sets its own, or the columns change (that change lays the panes).
+        const QList<int> places = columnPlaces();
         const int natural = m_grid->horizontalHeader()->length() - m_grid->viewport()->width();
-        const int end = natural > 0 ? placeAtOrAbove(natural) : 0;
+        const int end = natural > 0 ? placeAtOrAbove(places, natural) : 0;
         if (across->maximum() > 0 && across->maximum() != end) {
             across->setRange(across->minimum(), end);
             return;
@@ -262,7 +269,7 @@ void FrozenPanes::update()
         // Columns widened or narrowed, the window resized, a place set from elsewhere: on to the nearest
         // place with a whole column beside the frozen ones (that move lays the panes).
         const int at = across->value();
-        const int below = placeAtOrBelow(at), above = placeAtOrAbove(at);
+        const int below = placeAtOrBelow(places, at), above = placeAtOrAbove(places, at);
         const int place = above <= across->maximum() && above - at < at - below ? above : below;
         if (place != at && place >= across->minimum() && place <= across->maximum()) {
             across->setValue(place);

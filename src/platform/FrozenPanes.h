@@ -60,9 +60,6 @@ private:
     bool wholeColumns() const;
     // The scroll places with a column right beside the frozen ones, ascending (0 the first).
     QList<int> columnPlaces() const;
-    // The nearest such place at or below `value` (the first when none), at or above it (the last when none).
-    int placeAtOrBelow(int value) const;
-    int placeAtOrAbove(int value) const;
     // The scroll bar moved by the user (`action`, its position not yet taken): on to a column place.
     void stepAcross(int action);
     QTableView* makePane(const char* name, bool selects);
