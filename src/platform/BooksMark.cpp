@@ -36,14 +36,16 @@ QString bootId()
     return QString::fromLatin1(readSmall(QStringLiteral("/proc/sys/kernel/random/boot_id")).trimmed());
 }
 
-// When the process started, in clock ticks after the boot (0 when it is not running).
+// When the process started, in clock ticks after the boot (0 when it is not running: gone, or killed and
+// not yet reaped by its parent, its files already closed).
 qint64 processStartOf(qint64 pid)
 {
     const QByteArray stat = readSmall(QStringLiteral("/proc/%1/stat").arg(pid));
     const qsizetype name = stat.lastIndexOf(')'); // the command's name may hold spaces and parentheses
     if (name < 0) return 0;
     const QList<QByteArray> fields = stat.mid(name + 2).split(' ');
-    return fields.size() > 19 ? fields.at(19).toLongLong() : 0; // the 22nd field of the line
+    if (fields.size() <= 19 || fields.at(0) == "Z" || fields.at(0) == "X") return 0; // the 3rd field: its state
+    return fields.at(19).toLongLong(); // the 22nd field of the line
 }
 
 // Whether the process the mark names still runs on this computer.
@@ -53,7 +55,8 @@ bool stillRunning(const BooksHolder& h)
     const QString boot = bootId();
     if (!h.boot.isEmpty() && !boot.isEmpty() && h.boot != boot) return false;
     if (::kill(pid_t(h.pid), 0) != 0 && errno != EPERM) return false;
-    return h.processStart == 0 || processStartOf(h.pid) == h.processStart;
+    const qint64 start = processStartOf(h.pid);
+    return start != 0 && (h.processStart == 0 || start == h.processStart);
 }
 
 // The modification time of a file, in milliseconds since the epoch; -1 when it cannot be read.

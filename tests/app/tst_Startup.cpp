@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -13,6 +14,9 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <sqlite3.h>
 
@@ -804,11 +808,35 @@ private Q_SLOTS:
         QTest::addColumn<int>("untouched"); // seconds since the mark was last touched
         QTest::addColumn<bool>("yes");
         QTest::addColumn<bool>("opens");
-        QTest::newRow("this computer") << QString() << 0 << false << true;
-        QTest::newRow("this computer, long ago") << QString() << 3600 << false << true;
-        QTest::newRow("another computer, still touched") << QStringLiteral("far-pc") << 60 << true << false;
-        QTest::newRow("another computer, left: no") << QStringLiteral("far-pc") << 3600 << false << false;
-        QTest::newRow("another computer, left: yes") << QStringLiteral("far-pc") << 3600 << true << true;
+        QTest::addColumn<bool>("unreaped"); // the killed run not yet reaped by its parent when the start looks
+        QTest::newRow("this computer") << QString() << 0 << false << true << false;
+        QTest::newRow("this computer, not yet reaped") << QString() << 0 << false << true << true;
+        QTest::newRow("this computer, long ago") << QString() << 3600 << false << true << false;
+        QTest::newRow("another computer, still touched") << QStringLiteral("far-pc") << 60 << true << false << false;
+        QTest::newRow("another computer, left: no") << QStringLiteral("far-pc") << 3600 << false << false << false;
+        QTest::newRow("another computer, left: yes") << QStringLiteral("far-pc") << 3600 << true << true << false;
+    }
+    // A process of this program killed and not reaped yet (a zombie): its files are closed, but its
+    // process id and start stand in /proc until its parent reaps it. The mark is rewritten to name it.
+    static pid_t markUnreaped(const QString& mark)
+    {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::pause();
+            ::_exit(0);
+        }
+        ::kill(child, SIGKILL);
+        // The 3rd field of its stat line turns "Z" once it is dead and waits for its parent.
+        QByteArray stat;
+        for (int i = 0; i < 500 && !stat.contains(") Z "); ++i) {
+            QTest::qWait(10);
+            stat = readFileBytes(QStringLiteral("/proc/%1/stat").arg(child));
+        }
+        lumora::BooksHolder holder = lumora::BooksHolder::parse(readFileBytes(mark));
+        holder.pid = child;
+        holder.processStart = stat.mid(stat.lastIndexOf(')') + 2).split(' ').value(19).toLongLong();
+        if (!stat.contains(") Z ") || holder.processStart == 0 || !writeFileBytes(mark, holder.text())) return -child;
+        return child;
     }
     void leftMarkIsTakenOverOrAskedFor()
     {
@@ -816,9 +844,15 @@ private Q_SLOTS:
         QFETCH(int, untouched);
         QFETCH(bool, yes);
         QFETCH(bool, opens);
+        QFETCH(bool, unreaped);
         const QString dir = newCompany(QStringLiteral("Shop"));
         const QString mark = dir + QStringLiteral("/db/books-in-use.lock");
         QCOMPARE(startElsewhere(dir, host, true), QStringList{});
+        const pid_t zombie = unreaped ? markUnreaped(mark) : 0;
+        const auto reap = qScopeGuard([zombie] {
+            if (zombie != 0) ::waitpid(qAbs(zombie), nullptr, 0);
+        });
+        QVERIFY(zombie >= 0);
         const QByteArray left = readFileBytes(mark);
         const lumora::BooksHolder holder = lumora::BooksHolder::parse(left);
         QCOMPARE(holder.host, host.isEmpty() ? lumora::BooksMark::hostName() : host);
