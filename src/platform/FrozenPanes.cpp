@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QTableView>
 #include <algorithm>
@@ -174,12 +175,8 @@ QTableView* FrozenPanes::makePane(const char* name, bool selects)
     pane->setObjectName(QString::fromLatin1(name));
     pane->setModel(m_grid->model());
     if (selects) {
+        // It shows the grid's selection; the clicks on it are the grid's (see passToGrid).
         pane->setSelectionModel(m_grid->selectionModel());
-        // What a click on a row's name means is the grid's.
-        using Signal = void (QAbstractItemView::*)(const QModelIndex&);
-        for (Signal s : {&QAbstractItemView::pressed, &QAbstractItemView::clicked, &QAbstractItemView::doubleClicked,
-                         &QAbstractItemView::activated})
-            connect(pane, s, m_grid, s);
     } else {
         pane->setSelectionMode(QAbstractItemView::NoSelection);
     }
@@ -322,5 +319,34 @@ bool FrozenPanes::eventFilter(QObject* watched, QEvent* event)
         QApplication::sendEvent(m_grid->viewport(), event);
         return true;
     }
+    if (m_columnsPane && watched == m_columnsPane->viewport()) {
+        const QEvent::Type type = event->type();
+        const bool held = type == QEvent::MouseMove && static_cast<QMouseEvent*>(event)->buttons() != Qt::NoButton;
+        if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+            type == QEvent::MouseButtonDblClick || held) {
+            passToGrid(static_cast<QMouseEvent*>(event));
+            return true;
+        }
+    }
     return QObject::eventFilter(watched, event);
+}
+
+void FrozenPanes::passToGrid(QMouseEvent* event)
+{
+    // The place of the table under the mouse, where the grid lays it out: the pane shows its columns
+    // unscrolled sideways, the grid scrolled.
+    QWidget* paneView = m_columnsPane->viewport();
+    QWidget* gridView = m_grid->viewport();
+    const QPoint shift(m_columnsPane->horizontalHeader()->offset() - m_grid->horizontalHeader()->offset(),
+                       m_columnsPane->verticalHeader()->offset() - m_grid->verticalHeader()->offset());
+    const QPoint at = gridView->mapFrom(m_grid, paneView->mapTo(m_grid, event->position().toPoint())) + shift;
+    QMouseEvent passed(event->type(), at, event->scenePosition(), event->globalPosition(), event->button(),
+                       event->buttons(), event->modifiers(), event->pointingDevice());
+    passed.setTimestamp(event->timestamp());
+    // A drag down the names scrolls nothing sideways: to the grid the mouse lies left of its view.
+    const bool autoScroll = m_grid->hasAutoScroll();
+    if (event->type() == QEvent::MouseMove) m_grid->setAutoScroll(false);
+    QApplication::sendEvent(gridView, &passed);
+    m_grid->setAutoScroll(autoScroll);
+    event->setAccepted(passed.isAccepted());
 }

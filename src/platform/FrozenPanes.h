@@ -5,8 +5,9 @@
 // scroll sideways. Each pane is a second view of the grid's model lying over the grid, shown only while
 // the grid is scrolled that way, so an unscrolled grid shows its own cells: the same widths as shown, row
 // heights, font and delegate (figures whole or "###", texts elided with their whole text as tooltip). The
-// columns' pane shares the grid's selection: a click there selects in the grid and gives it the focus, a
-// double click is the grid's. A wheel over a pane scrolls the grid. The grid keeps the cell it scrolls to
+// columns' pane shares the grid's selection, and the grid takes its clicks, double clicks and drags as its
+// own on the cell clicked (and the focus): one grid, so a shift-click extends the selection from the row
+// last clicked wherever either click was, as do the shift and arrow keys. A wheel over a pane scrolls the grid. The grid keeps the cell it scrolls to
 // out from under the panes, so keys reach every cell in sight; a move to a frozen column (a click on a name,
 // a key up or down along them) scrolls nothing sideways, Home (and Ctrl+Home) brings the first columns back
 // beside them. The panes only show: a grid
@@ -24,6 +25,7 @@
 #include <functional>
 
 class QModelIndex;
+class QMouseEvent;
 class QRect;
 class QTableView;
 
@@ -63,6 +65,9 @@ private:
     // The scroll bar moved by the user (`action`, its position not yet taken): on to a column place.
     void stepAcross(int action);
     QTableView* makePane(const char* name, bool selects);
+    // A click, double click or drag on the frozen columns' pane, given to the grid at the same cell: what
+    // it selects, from where a shift-click extends (the row last clicked in either), and what it means.
+    void passToGrid(QMouseEvent* event);
     void place(QTableView* pane, const QRect& area, int rows, int columns, bool captions);
 
     QTableView* m_grid;

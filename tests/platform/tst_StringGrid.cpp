@@ -1,10 +1,15 @@
+#include <QHeaderView>
 #include <QScrollBar>
+#include <QWindow>
+#include <algorithm>
+#include <array>
 #include <QStyle>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QtTest>
 
 #include "DrawnTexts.h"
+#include "GridEditor.h"
 #include "platform/StringGrid.h"
 
 namespace {
@@ -316,8 +321,9 @@ private Q_SLOTS:
             moved += across->value() != before;
         }
         QVERIFY(moved >= moves.size() - 3);
-        // A click on the code of the row half in sight at the bottom brings the row up, the figures stay
-        // where they were beside the names.
+        // A click on the code of the row half in sight at the bottom brings the row up (as a click on its
+        // figures does, once the click is no double click's first), the figures stay where they were beside
+        // the names.
         const int bottom = g.rowAt(g.viewport()->height() - 1);
         QVERIFY(g.visualRect(g.model()->index(bottom, 0)).bottom() >= g.viewport()->height());
         const int end = across->value();
@@ -325,7 +331,7 @@ private Q_SLOTS:
         QTest::mouseClick(codes->viewport(), Qt::LeftButton, {},
                           QPoint(5, codes->viewport()->height() - 2));
         QCOMPARE(g.row(), bottom);
-        QVERIFY(g.visualRect(g.model()->index(bottom, 0)).bottom() < g.viewport()->height());
+        QTRY_VERIFY(g.visualRect(g.model()->index(bottom, 0)).bottom() < g.viewport()->height());
         QCOMPARE(across->value(), end);
         QVERIFY(codes->isVisible());
         QVERIFY2(faults().isEmpty(), qPrintable(faults()));
@@ -466,6 +472,95 @@ private Q_SLOTS:
         }
         g.verticalScrollBar()->setValue(0);
         QVERIFY(!caption()->isVisible());
+    }
+
+    // Rows picked with clicks on the names (on the pane of frozen columns while the figures are scrolled
+    // sideways) and on the figures beside them are one selection: a shift-click extends it from the row
+    // last clicked wherever either click was, as shift and an arrow key do after a click on a name; a
+    // ctrl-click adds a row, a drag down the names takes the rows dragged over. Each click is written
+    // "row" and "n" (a name) or "f" (a figure), "+" before it with shift held, "^" with ctrl; "a>b" a drag
+    // from a to b; "+down" shift and the down arrow.
+    void oneSelectionOverNamesAndFigures_data()
+    {
+        QTest::addColumn<bool>("scrolled");
+        QTest::addColumn<QString>("clicks");
+        QTest::addColumn<QString>("selected"); // rows, "3-6" or "3,6-8"
+        const QList<std::array<const char*, 3>> cases{
+            {"a name, then a figure shift-clicked", "3n +6f", "3-6"},
+            {"the other way round", "8n 3f +5n", "3-5"},
+            {"a figure, then a name shift-clicked upwards", "7f +4n", "4-7"},
+            {"names only", "3n +6n", "3-6"},
+            {"figures only", "6f +3f", "3-6"},
+            {"shift and down after a name", "3n +down +down", "3-5"},
+            {"shift and down after a figure", "8n 4f +down", "4-5"},
+            {"a ctrl-click on a figure, then a shift-click on a name", "3n ^6f +8n", "3,6-8"},
+            {"a ctrl-click on a name, then a shift-click on a figure", "3f ^6n +8f", "3,6-8"},
+            {"a drag down the names, then a shift-click on a figure", "3n>5n +7f", "3-7"},
+        };
+        for (const bool scrolled : {false, true})
+            for (const auto& [what, clicks, selected] : cases)
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(what), scrolled ? "scrolled" : "unscrolled")))
+                    << scrolled << QString::fromLatin1(clicks) << QString::fromLatin1(selected);
+    }
+    void oneSelectionOverNamesAndFigures()
+    {
+        QFETCH(bool, scrolled);
+        QFETCH(QString, clicks);
+        QFETCH(QString, selected);
+        TStringGrid g;
+        periodsGrid(g);
+        g.setSelectionBehavior(QAbstractItemView::SelectRows);
+        g.setSelectionMode(QAbstractItemView::ExtendedSelection);
+        QVERIFY(QTest::qWaitForWindowExposed(&g));
+        g.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&g));
+        const int figure = scrolled ? 12 : 3;
+        const int names = g.columnWidth(0) + g.columnWidth(1);
+        if (scrolled) g.horizontalScrollBar()->setValue(g.horizontalHeader()->sectionPosition(figure) - names);
+        QCOMPARE(g.columnViewportPosition(figure), scrolled ? names : names + g.columnWidth(2));
+        auto* pane = g.findChild<QTableView*>(QStringLiteral("frozenColumns"));
+        QCOMPARE(pane && pane->isVisible(), scrolled);
+
+        QWindow* window = g.windowHandle();
+        auto place = [&](const QString& cell) { // "3n": where a person sees it, in the window
+            const QModelIndex index = g.model()->index(cell.chopped(1).toInt(), cell.endsWith(u'n') ? 1 : figure);
+            QAbstractItemView* view = viewShowing(&g, index);
+            return window->mapFromGlobal(view->viewport()->mapToGlobal(view->visualRect(index).center()));
+        };
+        int last = -1;
+        for (QString click : (QStringLiteral("1f ") + clicks).split(u' ')) { // an earlier click, on row 1
+            Qt::KeyboardModifiers held;
+            if (click.startsWith(u'+')) held = Qt::ShiftModifier;
+            if (click.startsWith(u'^')) held = Qt::ControlModifier;
+            if (held) click.remove(0, 1);
+            if (click == QLatin1String("down")) {
+                QTest::keyClick(&g, Qt::Key_Down, held);
+                ++last;
+            } else if (click.contains(u'>')) {
+                const QStringList ends = click.split(u'>');
+                QTest::mousePress(window, Qt::LeftButton, held, place(ends[0]));
+                QTest::mouseMove(window, place(ends[0]) + QPoint(0, 3));
+                QTest::mouseMove(window, place(ends[1]));
+                QTest::mouseRelease(window, Qt::LeftButton, held, place(ends[1]));
+                last = ends[1].chopped(1).toInt();
+            } else {
+                QTest::mouseClick(window, Qt::LeftButton, held, place(click));
+                last = click.chopped(1).toInt();
+            }
+            QVERIFY(g.hasFocus());
+            QCOMPARE(g.row(), last);
+        }
+        QList<int> expected;
+        for (const QString& part : selected.split(u',')) {
+            const QStringList ends = part.split(u'-');
+            for (int r = ends.first().toInt(); r <= ends.last().toInt(); ++r) expected << r;
+        }
+        QList<int> rows;
+        for (const QModelIndex& i : g.selectionModel()->selectedRows()) rows << i.row();
+        std::sort(rows.begin(), rows.end());
+        QCOMPARE(rows, expected);
+        // Nothing scrolled sideways by a click: the figures stay beside the names.
+        QCOMPARE(g.columnViewportPosition(figure), scrolled ? names : names + g.columnWidth(2));
     }
 
     void clearCellsLeavesTheCaptionRow()

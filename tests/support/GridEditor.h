@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QLineEdit>
+#include <QTableView>
 #include <QTest>
 #include <QWindow>
 
@@ -19,10 +20,11 @@ inline QLineEdit* cellEditor(const QAbstractItemView* grid)
 // A click at `pos` of `widget` where a person clicks: through its window, so that it lands on whatever lies
 // there (a cell's open editor over its grid), an open menu sees it first, and the focus moves as a click
 // moves it.
-inline void clickAt(QWidget* widget, QPoint pos, Qt::MouseButton button = Qt::LeftButton)
+inline void clickAt(QWidget* widget, QPoint pos, Qt::MouseButton button = Qt::LeftButton,
+                    Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     QWindow* window = widget->window()->windowHandle();
-    QTest::mouseClick(window, button, Qt::NoModifier, window->mapFromGlobal(widget->mapToGlobal(pos)));
+    QTest::mouseClick(window, button, modifiers, window->mapFromGlobal(widget->mapToGlobal(pos)));
 }
 
 // A click in a grid's cell, halfway down and `across` its width (0 its left edge, 0.5 its middle).
@@ -33,6 +35,25 @@ inline void clickCell(QAbstractItemView* grid, int row, int col, qreal across = 
     clickAt(grid->viewport(), QPoint(cell.left() + qBound(2, int(cell.width() * across), cell.width() - 3),
                                      cell.center().y()),
             button);
+}
+
+// Where a person sees a grid's cell: a pane of the grid's frozen columns lying over it (the grid scrolled
+// sideways), else the grid itself.
+inline QAbstractItemView* viewShowing(QAbstractItemView* grid, const QModelIndex& index)
+{
+    for (auto* pane : grid->findChildren<QTableView*>(QString(), Qt::FindDirectChildrenOnly))
+        if (pane->isVisible() && pane->model() == grid->model() && !pane->isColumnHidden(index.column()) &&
+            pane->viewport()->rect().contains(pane->visualRect(index).center()))
+            return pane;
+    return grid;
+}
+
+// A click in the middle of a grid's cell where a person sees it (see viewShowing), `modifiers` held.
+inline void clickShownCell(QAbstractItemView* grid, int row, int col, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    const QModelIndex index = grid->model()->index(row, col);
+    QAbstractItemView* view = viewShowing(grid, index);
+    clickAt(view->viewport(), view->visualRect(index).center(), Qt::LeftButton, modifiers);
 }
 
 // Waits out the double-click interval: the next click on the same place is a click of its own.
