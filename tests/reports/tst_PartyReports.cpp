@@ -4,7 +4,8 @@
 // party's identity (an id with a quote), the statement's total equal to the balance at the to-date
 // (a document at exactly T too), both twins' rows and detail columns, detail order by the full stamp,
 // and the detail widths shared with the account enquiry; and every screen whose grid keeps its rows' names
-// in view, scrolled sideways every way a person does, a whole column beside the names.
+// in view, scrolled sideways every way a person does, a whole column beside the names, and the rows picked
+// in it with clicks and shift-clicks the rows its actions take.
 
 #include <QHeaderView>
 #include <QLabel>
@@ -12,10 +13,14 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QtTest>
+#include <algorithm>
 #include <functional>
+#include <tuple>
 
 #include "../parties/PartyFixture.h"
 #include "DrawnTexts.h"
+#include "GridEditor.h"
+#include "RecordBuilders.h"
 #include "WhenModal.h"
 #include "ledger/vouchers/ColumnWidths.h"
 #include "parties/PartyBalance.h"
@@ -24,6 +29,7 @@
 #include "reports/AgingReport.h"
 #include "reports/ReportFrame.h"
 #include "reports/PartyStatement.h"
+#include "ledger/vouchers/TGeneralLedgerForm.h"
 #include "ledger/vouchers/TGeneralLedgerListForm.h"
 #include "parties/TPartyDocumentListForm.h"
 #include "parties/TPartyListForm.h"
@@ -36,6 +42,7 @@
 #include "reports/TPartyStatementForm.h"
 #include "reports/TTrialBalanceForm.h"
 #include "reports/TYearEndReportForm.h"
+#include "shell/ALEdit.h"
 #include "core/Amounts.h"
 #include "shell/DateField.h"
 #include "shell/Services.h"
@@ -163,6 +170,55 @@ NamedGrid openNamedGrid(const QString& screen, oid_t supplier)
     d->transDate->setDate(QDate(2024, 1, 1));
     d->Search();
     return named(d, d->grid);
+}
+
+// A screen whose grid keeps its rows' names in view and acts on the rows picked in it, opened: what a grid
+// row names in the books, the table that keeps it, its deletion and which of the rows picked it takes.
+struct ActingGrid {
+    enum Takes { AllPicked, FirstPicked, LastPicked };
+    NamedGrid opened;
+    std::function<oid_t(int row)> item;
+    QString table;
+    Takes takes = AllPicked;
+    std::function<void()> remove;
+};
+
+ActingGrid openActingGrid(const QString& screen, oid_t supplier)
+{
+    ActingGrid a;
+    a.opened = openNamedGrid(screen, supplier);
+    QDialog* form = a.opened.form.get();
+    if (auto* v = qobject_cast<TGeneralLedgerListForm*>(form)) {
+        a.item = [v](int row) { return v->rowVoucher(row); };
+        a.table = QStringLiteral("GeneralLedger");
+        a.remove = [v] { v->deleteAction->trigger(); };
+    } else if (auto* e = qobject_cast<TCheckLedgerForm*>(form)) {
+        e->selectedAccCode = 4100; // the plain vouchers' lines, which the enquiry may delete
+        e->queryButtonClick();
+        a.item = [e](int row) { return row < 1 ? oid_t(0) : e->result().vouchers[size_t(row - 1)]; };
+        a.table = QStringLiteral("GeneralLedger");
+        a.takes = ActingGrid::LastPicked;
+        a.remove = [e] { e->deleteCustomer->click(); };
+    } else if (auto* p = qobject_cast<TPartyListForm*>(form)) {
+        a.item = [p](int row) { return oid_t(p->grid->cell(0, row).toLongLong()); };
+        a.table = QLatin1String(partyTables(PartyKind::Supplier).party);
+        a.takes = ActingGrid::FirstPicked;
+        a.remove = [p] { p->deleteAction->trigger(); };
+    } else {
+        auto* d = qobject_cast<TPartyDocumentListForm*>(form);
+        a.item = [d](int row) { return oid_t(d->grid->cell(0, row).toLongLong()); };
+        a.table = QLatin1String(PartyDocumentTraits::of(K::Payable).link);
+        a.takes = ActingGrid::LastPicked;
+        a.remove = [d] { d->deleteAction->trigger(); };
+    }
+    return a;
+}
+
+bool inTheBooks(const QString& table, oid_t oid)
+{
+    dbStatement st(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE oid = ?1").arg(table));
+    st.bind(1, qint64(oid));
+    return st.next() && st.integer(0) == 1;
 }
 
 } // namespace
@@ -632,6 +688,162 @@ private slots:
         QCOMPARE(grid->verticalScrollBar()->value(), 0);
         QCOMPARE(grid->columnAt(names() + 1), first);
         QVERIFY2(faults().isEmpty(), qPrintable(faults()));
+        form->reject();
+    }
+
+    // Every screen whose grid keeps its rows' names in view and acts on the rows picked in it, at both window
+    // sizes, its figures scrolled beside the names (the column after the names widened by its caption's
+    // border to the window's edge, a click in the scroll bar's trough) or not: a row's name clicked and a
+    // figure shift-clicked, or the other way round after a click on another name, pick the rows from the
+    // row last clicked to the row shift-clicked, and the deletion takes those rows from the books, no
+    // other: the voucher list all of them, the party list the first, the enquiry and the document list,
+    // which pick one row, the row shift-clicked. A click is written "row" and "n" (a name) or "f" (a figure),
+    // "+" before it with shift held.
+    void rowsPickedWithClicksAreTheRowsActedOn_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("scrolled");
+        QTest::addColumn<QString>("clicks");
+        QTest::addColumn<int>("from"); // the row last clicked
+        QTest::addColumn<int>("to");   // the row shift-clicked
+        for (const char* screen : {"voucher list", "enquiry", "party list", "document list"})
+            for (const QSize size : {QSize(1024, 768), QSize(1280, 800)})
+                for (const bool scrolled : {true, false})
+                    for (const auto& [clicks, from, to] : {std::tuple{"3n +6f", 3, 6}, std::tuple{"8n 3f +5n", 3, 5}})
+                        QTest::newRow(qPrintable(QStringLiteral("%1 %2x%3 %4 %5")
+                                                     .arg(QLatin1String(screen))
+                                                     .arg(size.width())
+                                                     .arg(size.height())
+                                                     .arg(QLatin1String(scrolled ? "scrolled" : "unscrolled"),
+                                                          QLatin1String(clicks))))
+                            << QString::fromLatin1(screen) << size << scrolled << QString::fromLatin1(clicks) << from << to;
+    }
+    void rowsPickedWithClicksAreTheRowsActedOn()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QSize, size);
+        QFETCH(bool, scrolled);
+        QFETCH(QString, clicks);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        // Ten plain vouchers in January (the voucher list's first rows, the lines of 4100), nine suppliers
+        // without documents before the one with ten payables in March.
+        const QString longName = QStringLiteral("香港九龍觀塘區開源道五金建材貿易有限公司附屬物流倉庫及零售門市部門");
+        for (int n = 1; n <= 10; ++n)
+            storeVoucher(n, at(2024, 1, n), QStringLiteral("租金%1").arg(n),
+                         {{1210, 1000.0 * n, QStringLiteral("收款")}, {4100, -1000.0 * n, QStringLiteral("銷售")}});
+        for (int n = 1; n <= 9; ++n)
+            PartyFixture::addParty(PartyKind::Supplier, sc, QStringLiteral("P%1").arg(n), QStringLiteral("%1大興五金行").arg(n) + longName);
+        const oid_t supplier = PartyFixture::addParty(PartyKind::Supplier, sc, QStringLiteral("S"), QStringLiteral("永利貿易") + longName);
+        db.commit();
+        for (int n = 1; n <= 10; ++n) post(K::Payable, QStringLiteral("S"), at(2024, 3, n), 1234.5 * n);
+
+        ActingGrid acting = openActingGrid(screen, supplier);
+        QDialog* form = acting.opened.form.get();
+        auto* grid = acting.opened.grid;
+        const int frozen = acting.opened.frozen;
+        form->setWindowState(Qt::WindowNoState);
+        form->resize(size);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        QList<oid_t> items{0};
+        for (int r = 1; r <= 8; ++r) {
+            items << acting.item(r);
+            QVERIFY(items.last() != 0);
+            if (acting.table == QLatin1String("GeneralLedger")) { // a plain voucher
+                dbStatement type(QStringLiteral("SELECT type FROM GeneralLedger WHERE oid = ?1"));
+                type.bind(1, qint64(items.last()));
+                QVERIFY(type.next() && type.integer(0) == 0);
+            }
+            if (screen == QLatin1String("party list")) QVERIFY(items.last() != supplier); // one without documents
+        }
+        const int fixedRows = qobject_cast<TReportGrid*>(grid) ? qobject_cast<TReportGrid*>(grid)->fixedRows() : 0;
+        auto index = [&](int row, int col) { return grid->model()->index(row - fixedRows, col); };
+
+        // A row's name: the first frozen column wide enough to click; a figure: the last figure column.
+        int name = 0;
+        while (grid->isColumnHidden(name) || grid->columnWidth(name) < 20) ++name;
+        QVERIFY(name < frozen);
+        int figure = grid->model()->columnCount() - 1;
+        while (grid->isColumnHidden(figure) || !ColumnFit::of(grid)->isFigure(figure)) --figure;
+        QVERIFY(figure >= frozen);
+        auto names = [&] { // as wide as shown now
+            int w = 0;
+            for (int c = 0; c < frozen; ++c) w += grid->isColumnHidden(c) ? 0 : grid->columnWidth(c);
+            return w;
+        };
+        QScrollBar* across = grid->horizontalScrollBar();
+        if (scrolled) {
+            int first = frozen;
+            while (grid->isColumnHidden(first)) ++first;
+            if (grid->horizontalHeader()->isVisible()) {
+                dragColumnBorder(grid, first, grid->viewport()->width() - names());
+                QTRY_VERIFY(grid->columnViewportPosition(figure) >= grid->viewport()->width());
+            } else {
+                // A grid whose captions are its own rows has no border to drag, and its texts give up width
+                // before a figure leaves the window: the window as narrow as it goes, beside another, the
+                // long names' column stored as wide as leaves room for a figure beside them.
+                auto* strings = qobject_cast<TStringGrid*>(grid);
+                QVERIFY(strings);
+                form->resize(form->minimumSizeHint().width(), size.height());
+                QTRY_COMPARE(form->width(), form->minimumSizeHint().width());
+                const int others = names() - grid->columnWidth(frozen - 1);
+                strings->setColWidth(frozen - 1, grid->viewport()->width() - others - grid->columnWidth(figure) - 50);
+            }
+            QTRY_VERIFY(across->maximum() > 0);
+            for (int i = 0; i < 10 && grid->columnViewportPosition(figure) + grid->columnWidth(figure) >
+                                          grid->viewport()->width(); ++i)
+                QTest::mouseClick(across, Qt::LeftButton, {}, scrollBarPart(across, QStyle::SC_ScrollBarAddPage));
+            QVERIFY(across->value() > 0);
+        } else {
+            QCOMPARE(across->value(), 0);
+        }
+        const QRect shown = grid->visualRect(index(8, figure));
+        QVERIFY2(shown.left() >= names() && shown.right() < grid->viewport()->width(), "the figures in sight");
+        QCOMPARE(viewShowing(grid, index(3, name)) != grid, scrolled);
+
+        for (QString click : clicks.split(u' ')) {
+            const bool shift = click.startsWith(u'+');
+            if (shift) click.remove(0, 1);
+            const int row = click.chopped(1).toInt();
+            clickShownCell(grid, row - fixedRows, click.endsWith(u'n') ? name : figure,
+                           shift ? Qt::ShiftModifier : Qt::NoModifier);
+        }
+        const int first = acting.takes == ActingGrid::LastPicked ? to : qMin(from, to);
+        const int last = acting.takes == ActingGrid::LastPicked ? to : qMax(from, to);
+        QList<int> picked;
+        for (const QModelIndex& i : grid->selectionModel()->selectedRows()) picked << i.row() + fixedRows;
+        std::sort(picked.begin(), picked.end());
+        QList<int> meant;
+        for (int r = first; r <= last; ++r) meant << r;
+        QCOMPARE(picked, meant);
+
+        if (auto* list = qobject_cast<TGeneralLedgerListForm*>(form)) {
+            // Its print and its change take the same rows: a page for each, the first opened.
+            f->dialogs.answer(false);
+            list->printAction->trigger();
+            QCOMPARE(f->dialogs.asked.takeLast().text, QStringLiteral("列印傳票數量 %1 ?").arg(last - first + 1));
+            QString opened;
+            watchModal<TGeneralLedgerForm>([&](TGeneralLedgerForm* v) {
+                opened = v->id->text();
+                v->reject();
+            });
+            list->updateAction->trigger();
+            QCOMPARE(opened, list->grid->cell(1, first));
+        }
+        f->dialogs.answer(true);
+        acting.remove();
+        QCOMPARE(f->dialogs.asked.size(), 1);
+        if (screen == QLatin1String("voucher list"))
+            QCOMPARE(f->dialogs.asked.first().text, QStringLiteral("刪除以下數量的傳票 %1 ?").arg(last - first + 1));
+        db.rollback(); // only what the screen stored
+        for (int r = 1; r <= 8; ++r) {
+            const bool meantGone = acting.takes == ActingGrid::FirstPicked ? r == first : r >= first && r <= last;
+            QVERIFY2(inTheBooks(acting.table, items[r]) != meantGone, qPrintable(QStringLiteral("row %1").arg(r)));
+        }
         form->reject();
     }
 };
