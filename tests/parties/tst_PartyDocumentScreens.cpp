@@ -891,12 +891,16 @@ private Q_SLOTS:
                 QTest::addRow("%s: offered amounts clicked, %d ms", name, wait) << kind << "offered" << 0.5 << wait;
             QTest::addRow("%s: offered amounts clicked near their end", name) << kind << "offered" << 0.9 << 200;
             QTest::addRow("%s: a search key left by a click", name) << kind << "searchKey" << 0.5 << 200;
+            for (const int wait : {0, 500})
+                QTest::addRow("%s: a search key left by a click on the description, %d ms", name, wait)
+                    << kind << "searchKeyDescription" << 0.5 << wait;
         }
     }
 
     // Against a balance of 150, as a person enters it with the mouse: a click on an amount the walk offers
     // (the balance, then the remainder), its text selected, leaves it selected, so the amount typed replaces
-    // it; an account's search key left by a click on the amount is looked up as Enter looks it up. What is
+    // it; an account's search key left by a click on the amount is looked up as Enter looks it up; one left
+    // by a click on the description offers the remark there, and the description typed replaces it. What is
     // typed is what is stored, in the document, its voucher and the party's balance.
     void entryWithTheMouse()
     {
@@ -930,6 +934,17 @@ private Q_SLOTS:
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
                 typed << QString::fromLatin1(amount).toDouble();
             }
+        } else if (entry == QLatin1String("searchKeyDescription")) {
+            // The remark offered as line 1's description, selected: what is typed replaces it.
+            form->remark->setText(QStringLiteral("T8"));
+            QVERIFY(typePaced(form.get(), QStringLiteral("CASH"), 0, 150));
+            clickCell(form->grid, 1, pcDesc);
+            QVERIFY(typePaced(form.get(), QStringLiteral("x"), wait, 150));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // -> amount
+            QCOMPARE(form->grid->cell(pcDesc, 1), QStringLiteral("x"));
+            QVERIFY(typePaced(form.get(), QStringLiteral("100"), 0, 0));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            typed << 100;
         } else {
             QVERIFY(typePaced(form.get(), QStringLiteral("CASH"), 0, 0));
             clickCell(form->grid, 1, pcAmount);
@@ -949,8 +964,11 @@ private Q_SLOTS:
         const auto v = storedVoucher(2);
         QVERIFY(v.found);
         double cash = 0;
-        for (const auto& [code, description, amount] : v.lines)
-            if (code == 1210) cash += qAbs(amount);
+        for (const auto& [code, description, amount] : v.lines) {
+            if (code != 1210) continue;
+            cash += qAbs(amount);
+            if (entry == QLatin1String("searchKeyDescription")) QCOMPARE(description, QStringLiteral("x"));
+        }
         QCOMPARE(cash, sum);
         QVERIFY2(PartyBalanceCheck::problems().isEmpty(), qPrintable(PartyBalanceCheck::problems().join('\n')));
     }
