@@ -29,6 +29,7 @@
 #include "shell/ScreenFactory.h"
 #include "app/TMainForm.h"
 #include "TestMainWindow.h"
+#include "YesNoAnswer.h"
 
 using namespace lumora;
 
@@ -51,6 +52,8 @@ private Q_SLOTS:
     void typedWorkAskedBeforeClosing();
     void changeAskedOnlyWhenChanged_data();
     void changeAskedOnlyWhenChanged();
+    void enterOnTheQuestionSaves_data();
+    void enterOnTheQuestionSaves();
     void failedCommitKeepsTheTypedVoucher();
     void everyTypedKeyCounts_data();
     void everyTypedKeyCounts();
@@ -671,6 +674,7 @@ void GeneralLedgerFormTest::typedWorkAskedBeforeClosing()
             QVERIFY(!asked.isEmpty());
             QCOMPARE(asked.first(), QStringLiteral("傳票尚未儲存, 儲存嗎?"));
             QCOMPARE(f.dialogs.asked.at(questions).kind, ScriptedDialogs::Kind::YesNo);
+            QVERIFY(f.dialogs.asked.at(questions).flag); // the focus on 是: Enter saves
             QCOMPARE(asked.mid(1), refusal.isEmpty() ? QStringList() : QStringList{refusal});
         }
         if (!refusal.isEmpty()) {
@@ -756,6 +760,56 @@ void GeneralLedgerFormTest::changeAskedOnlyWhenChanged()
 
 // A save whose commit fails (here a deferred check of the file refuses the commit) is said and
 // rolled back, and the form keeps the typed voucher: F4 again stores it once, Esc no longer asks.
+void GeneralLedgerFormTest::enterOnTheQuestionSaves_data()
+{
+    QTest::addColumn<bool>("balanced");
+    QTest::addColumn<int>("how"); // YesNoAnswer::How
+    QTest::newRow("balanced, Enter") << true << int(YesNoAnswer::Enter);
+    QTest::newRow("balanced, Esc") << true << int(YesNoAnswer::Escape);
+    QTest::newRow("balanced, 否 clicked") << true << int(YesNoAnswer::NoButton);
+    QTest::newRow("unbalanced, Enter") << false << int(YesNoAnswer::Enter);
+}
+
+// A voucher typed with keys, then Esc: the program's own yes/no dialog asks "傳票尚未儲存, 儲存嗎?" with the
+// focus on 是, the answer that keeps the work. Enter saves it and the form closes (a voucher the save refuses
+// stays on the form, its refusal said); Esc or a click on 否 closes the form with nothing stored.
+void GeneralLedgerFormTest::enterOnTheQuestionSaves()
+{
+    QFETCH(bool, balanced);
+    QFETCH(int, how);
+    CompanyFixture f({.now = QDateTime(QDate(2024, 3, 15), QTime(9, 5))}); // the real dialogs
+    TGeneralLedgerForm form;
+    QVERIFY(showAndEnterRemark(form, QStringLiteral("Rent June")));
+    for (const char* typed : {"6100", "", "1500", "1210", "", ""}) // code, description, debit; line 2 to its credit
+        typeCell(&form, QString::fromLatin1(typed));
+    if (balanced) {
+        typeCell(&form, QString()); // the balancing credit offered, 1,500.00
+    } else {
+        cellEditor(form.grid)->selectAll();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("1,000.00")); // left in its editor
+    }
+    YesNoAnswer question, refusal;
+    answerYesNo(question, YesNoAnswer::How(how), [&] {
+        if (!balanced) answerYesNo(refusal, YesNoAnswer::Enter);
+    });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCOMPARE(question.asked, QStringLiteral("傳票尚未儲存, 儲存嗎?"));
+    QCOMPARE(question.focused, QStringLiteral("YesButton"));
+    QCOMPARE(refusal.asked, balanced ? QString() : QStringLiteral("借貸未平."));
+    QCOMPARE(form.isVisible(), !balanced);
+    db.rollback(); // nothing uncommitted counts
+    const bool stored = balanced && how == YesNoAnswer::Enter;
+    QCOMPARE(voucherCount(), stored ? 1 : 0);
+    if (stored) checkTypedVoucher(QStringLiteral("Rent June"), 6100, 1210, 1500);
+    if (!balanced) {
+        QCOMPARE(form.grid->cell(colCode, 2), QStringLiteral("1210"));
+        QCOMPARE(form.grid->cell(colCredit, 2), QStringLiteral("1,000.00"));
+        answerYesNo(question, YesNoAnswer::NoButton);
+        form.reject(); // asked again; 否 leaves it
+        QVERIFY(!form.isVisible());
+    }
+}
+
 void GeneralLedgerFormTest::failedCommitKeepsTheTypedVoucher()
 {
     CompanyFixture f({.now = QDateTime(QDate(2024, 3, 15), QTime(9, 5)), .scriptedDialogs = true});
