@@ -156,7 +156,8 @@ void TSForm::showEvent(QShowEvent* e)
 
 bool TSForm::mayLeaveUnsaved(const QString& question, const std::function<bool()>& save)
 {
-    if (!askYesNo(question, this)) return true;
+    // Yes, the answer that keeps the work, has the focus: Enter saves; 否 or Esc leaves.
+    if (!askYesNo(question, this, /*yesFirst=*/true)) return true;
     return save();
 }
 

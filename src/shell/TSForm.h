@@ -15,7 +15,8 @@
 //   - Esc does nothing unless the screen binds it (as its close action); Enter left unused by a
 //     control (a grid, a combo box) presses no default button (a focused button still clicks);
 //   - typed work that is not stored yet is never dropped unasked: a screen that holds such work says
-//     so (setUnsavedWork), and Esc (its close action rejects) and the close box, one road, ask first;
+//     so (setUnsavedWork), and Esc (its close action rejects) and the close box, one road, ask first,
+//     the focus on the answer that keeps the work (Enter saves);
 //   - the hidden action Ctrl+Alt+L that shows the path of the screen's translation table.
 
 #include <QDialog>
@@ -95,9 +96,10 @@ public:
         std::function<bool()> save; // true when stored
     };
     void setUnsavedWork(UnsavedWork work) { m_unsavedWork = std::move(work); }
-    // Before unsaved work is left: asks `question` in the program's yes/no dialog. Yes runs `save` and
-    // lets the screen go only when it stored (a refusal has said why; the screen stays as it is), no lets
-    // it go without storing. True when the screen may go.
+    // Before unsaved work is left: asks `question` in the program's yes/no dialog, the focus on Yes (the
+    // answer that keeps the work, so Enter saves). Yes runs `save` and lets the screen go only when it
+    // stored (a refusal has said why; the screen stays as it is), no (the No button, N or Esc) lets it go
+    // without storing. True when the screen may go.
     bool mayLeaveUnsaved(const QString& question, const std::function<bool()>& save);
 
     // A form that held the keyboard gives it back to the window that opened it as it closes, so

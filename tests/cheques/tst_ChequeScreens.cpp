@@ -804,6 +804,7 @@ private Q_SLOTS:
             QTest::keyClick(&r, Qt::Key_Escape);
             QVERIFY(!r.isVisible());
             QCOMPARE(company.dialogs.texts(ScriptedDialogs::Kind::YesNo).last(), QStringLiteral("設定已更改, 儲存嗎?"));
+            QVERIFY(company.dialogs.asked.last().flag); // the focus on 是: Enter saves
         }
         db.rollback();
         dbCursor<PaymentReceiptSetup> c;

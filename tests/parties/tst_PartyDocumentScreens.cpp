@@ -2,9 +2,10 @@
 // document is typed in (party look-up, the grid's walk, F4), the insert loop carries the date, a
 // document reopens for a change in its mode and is deleted; the printed fallback page and the
 // hand-off to a recording cheque printer; the template road; the lists' filters, prints and
-// deletion refusals; typed documents that Esc or the close box never drop unasked; every key typed
-// after a click on a cell or Enter counted at a person's pace and at full speed, an input method's text
-// too, and F4 on empty lines refused in words; offered amounts clicked and typed over, a search key left by a click.
+// deletion refusals; typed documents that Esc or the close box never drop unasked, Enter on the question
+// saving them; every key typed after a click on a cell or Enter counted at a person's pace and at full
+// speed, an input method's text too, and F4 on empty lines refused in words; offered amounts clicked and
+// typed over, a search key left by a click.
 
 #include <QApplication>
 #include <QComboBox>
@@ -37,6 +38,7 @@
 #include "shell/DateField.h"
 #include "core/Core.h"
 #include "app/TMainForm.h"
+#include "YesNoAnswer.h"
 
 Q_DECLARE_METATYPE(PartyDocumentKind)
 
@@ -119,6 +121,27 @@ oid_t storeDocument(PartyDocumentKind kind, const QString& partyId, int number, 
     if (!r.stored()) qWarning("document not stored");
     return r.link;
 }
+
+// Party P1's invoice of `amount` (voucher 1) for a settlement of kind `t` to go against: a payable for a
+// payment, a receivable for a receipt.
+oid_t storeInvoiceToSettle(const PartyDocumentTraits& t, const QString& amount)
+{
+    const PartyDocumentKind invoice =
+        t.party == PartyKind::Supplier ? PartyDocumentKind::Payable : PartyDocumentKind::Receivable;
+    return storeDocument(invoice, QStringLiteral("P1"), 1, tavixTDateTime(2024, 1, 1, 9, 0, 0),
+                         QStringLiteral("3100"), amount);
+}
+
+// Each kind with an account its lines are typed on.
+struct KindAndCode {
+    PartyDocumentKind kind;
+    const char* name;
+    const char* code;
+};
+const KindAndCode kindsAndCodes[] = {{PartyDocumentKind::Payable, "payable", "6100"},
+                                     {PartyDocumentKind::Receivable, "receivable", "4100"},
+                                     {PartyDocumentKind::Payment, "payment", "1210"},
+                                     {PartyDocumentKind::Receipt, "receipt", "1210"}};
 
 // The grid's column as texts, rows 1 on.
 QStringList column(const TStringGrid& grid, int col)
@@ -659,14 +682,6 @@ private Q_SLOTS:
         QTest::addColumn<bool>("closeBox");
         QTest::addColumn<int>("answer"); // -1 not asked, 0 no, 1 yes
         const struct {
-            PartyDocumentKind kind;
-            const char* name;
-            const char* code;
-        } kinds[] = {{PartyDocumentKind::Payable, "payable", "6100"},
-                     {PartyDocumentKind::Receivable, "receivable", "4100"},
-                     {PartyDocumentKind::Payment, "payment", "1210"},
-                     {PartyDocumentKind::Receipt, "receipt", "1210"}};
-        const struct {
             const char* name;
             const char* typed;
             bool closeBox;
@@ -675,7 +690,7 @@ private Q_SLOTS:
                      {"remark only, Esc, yes", "remark", false, 1}, {"empty, close box", "empty", true, -1},
                      {"unchanged, Esc", "unchanged", false, -1},     {"changed, Esc, yes", "changed", false, 1},
                      {"changed, close box, no", "changed", true, 0}};
-        for (const auto& k : kinds)
+        for (const auto& k : kindsAndCodes)
             for (const auto& c : cases)
                 QTest::addRow("%s: %s", k.name, c.name) << k.kind << QString::fromLatin1(k.code)
                                                         << QString::fromLatin1(c.typed) << c.closeBox << c.answer;
@@ -690,13 +705,8 @@ private Q_SLOTS:
         PartyFixture f;
         const PartyDocumentTraits& t = PartyDocumentTraits::of(kind);
         const oid_t party = PartyFixture::addParty(t.party, 0, QStringLiteral("P1"), QStringLiteral("大興"));
-        if (t.settlement) {
-            // A balance of 5,000 from an invoice (voucher 1): a settlement goes against it.
-            const PartyDocumentKind invoice =
-                t.party == PartyKind::Supplier ? PartyDocumentKind::Payable : PartyDocumentKind::Receivable;
-            QVERIFY(storeDocument(invoice, QStringLiteral("P1"), 1, tavixTDateTime(2024, 1, 1, 9, 0, 0),
-                                  QStringLiteral("3100"), QStringLiteral("5000")));
-        }
+        // A balance of 5,000 from an invoice (voucher 1): a settlement goes against it.
+        if (t.settlement) QVERIFY(storeInvoiceToSettle(t, QStringLiteral("5000")));
         const bool change = typed == QLatin1String("unchanged") || typed == QLatin1String("changed");
         const int number = t.settlement ? 2 : 1;
         if (change)
@@ -710,7 +720,7 @@ private Q_SLOTS:
         list.transDate->setDate(QDate(2024, 1, 1));
         list.Search();
         int forms = 0;
-        bool closed = false, keptTyped = false;
+        bool closed = false, keptTyped = false, yesFirst = false;
         QStringList asked;
         watchModal<TPartyDocumentForm>([&](TPartyDocumentForm* form) {
             ++forms;
@@ -742,6 +752,7 @@ private Q_SLOTS:
                 press(form, Qt::Key_Escape);
             closed = !form->isVisible();
             asked = f.dialogs.texts().mid(before);
+            yesFirst = f.dialogs.asked.size() > before && f.dialogs.asked.at(before).flag;
             if (!closed) { // refused: what was typed stays; no leaves it
                 keptTyped = form->remark->text() == QStringLiteral("Invoice 7");
                 f.dialogs.answer(false);
@@ -760,6 +771,7 @@ private Q_SLOTS:
         const QString question = QString::fromUtf8(t.caption) + QStringLiteral("尚未儲存, 儲存嗎?");
         const bool refused = typed == QLatin1String("remark");
         QCOMPARE(closed, !refused);
+        if (answer >= 0) QVERIFY(yesFirst); // the focus on 是: Enter saves
         if (answer < 0)
             QCOMPARE(asked, QStringList());
         else if (refused)
@@ -783,6 +795,60 @@ private Q_SLOTS:
         QCOMPARE(qAbs(std::get<2>(v.lines[0])), stored ? 1250.5 : 300.0);
         if (stored && !change) QCOMPARE(v.header.remark, QStringLiteral("Invoice 7"));
         if (stored && change) QCOMPARE(list.grid->cell(list.grid->colCount() - 1, 1), QStringLiteral("1,250.50"));
+    }
+
+    void enterOnTheQuestionSaves_data()
+    {
+        QTest::addColumn<PartyDocumentKind>("kind");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("how"); // YesNoAnswer::How
+        for (const auto& k : kindsAndCodes)
+            QTest::addRow("%s, Enter", k.name) << k.kind << QString::fromLatin1(k.code) << int(YesNoAnswer::Enter);
+        QTest::newRow("payable, Esc") << PartyDocumentKind::Payable << "6100" << int(YesNoAnswer::Escape);
+    }
+
+    // Each kind's new document typed with keys, then Esc: the program's own yes/no dialog asks
+    // "<caption>尚未儲存, 儲存嗎?" with the focus on 是. Enter stores the document as typed and the form
+    // closes; Esc closes it with nothing stored.
+    void enterOnTheQuestionSaves()
+    {
+        QFETCH(PartyDocumentKind, kind);
+        QFETCH(QString, code);
+        QFETCH(int, how);
+        PartyFixture f;
+        ModalDialogs real;
+        const ScopedService<DialogService> useReal(&real);
+        const PartyDocumentTraits& t = PartyDocumentTraits::of(kind);
+        const oid_t party = PartyFixture::addParty(t.party, 0, QStringLiteral("P1"), QStringLiteral("大興"));
+        if (t.settlement) QVERIFY(storeInvoiceToSettle(t, QStringLiteral("5000")));
+        db.commit();
+        const int number = t.settlement ? 2 : 1;
+        const double balanceBefore = PartyFixture::party(t.party, party).amount;
+        const std::unique_ptr<TPartyDocumentForm> form = shownWithParty(kind, number);
+        QVERIFY(form);
+        QTest::keyClick(form->description, Qt::Key_Return); // -> line 1's code
+        for (const QString& typed : {code, QStringLiteral("June"), QStringLiteral("1,250.50")}) {
+            QVERIFY(typePaced(form.get(), typed, 0, 0)); // code, description, amount, then the next line
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        }
+        YesNoAnswer question;
+        answerYesNo(question, YesNoAnswer::How(how));
+        press(form.get(), Qt::Key_Escape);
+        QCOMPARE(question.asked, QString::fromUtf8(t.caption) + QStringLiteral("尚未儲存, 儲存嗎?"));
+        QCOMPARE(question.focused, QStringLiteral("YesButton"));
+        QVERIFY(!form->isVisible());
+        db.rollback(); // nothing uncommitted counts
+        const bool stored = how == YesNoAnswer::Enter;
+        QCOMPARE(qAbs(PartyFixture::party(t.party, party).amount - balanceBefore), stored ? 1250.5 : 0.0);
+        const auto v = storedVoucher(number);
+        QCOMPARE(v.found, stored);
+        if (!stored) return;
+        const auto typed = std::find_if(v.lines.cbegin(), v.lines.cend(),
+                                        [&](const auto& line) { return std::get<0>(line) == code.toInt(); });
+        QVERIFY(typed != v.lines.cend());
+        QCOMPARE(std::get<1>(*typed), QStringLiteral("June"));
+        QCOMPARE(qAbs(std::get<2>(*typed)), 1250.5);
+        QVERIFY2(PartyBalanceCheck::problems().isEmpty(), qPrintable(PartyBalanceCheck::problems().join('\n')));
     }
 
     // Line 1's account typed right after the grid was reached, as a person types (the first key 100 to
@@ -831,12 +897,7 @@ private Q_SLOTS:
         PartyFixture f;
         const PartyDocumentTraits& t = PartyDocumentTraits::of(kind);
         PartyFixture::addParty(t.party, 0, QStringLiteral("P1"), QStringLiteral("大興"));
-        if (t.settlement) { // a balance to pay against (voucher 1)
-            const PartyDocumentKind invoice =
-                t.party == PartyKind::Supplier ? PartyDocumentKind::Payable : PartyDocumentKind::Receivable;
-            QVERIFY(storeDocument(invoice, QStringLiteral("P1"), 1, tavixTDateTime(2024, 1, 1, 9, 0, 0),
-                                  QStringLiteral("3100"), QStringLiteral("500")));
-        }
+        if (t.settlement) QVERIFY(storeInvoiceToSettle(t, QStringLiteral("500"))); // a balance to pay against
         db.commit();
         const int number = t.settlement ? 2 : 1;
         const int vouchersBefore = voucherCount();
@@ -891,12 +952,16 @@ private Q_SLOTS:
                 QTest::addRow("%s: offered amounts clicked, %d ms", name, wait) << kind << "offered" << 0.5 << wait;
             QTest::addRow("%s: offered amounts clicked near their end", name) << kind << "offered" << 0.9 << 200;
             QTest::addRow("%s: a search key left by a click", name) << kind << "searchKey" << 0.5 << 200;
+            for (const int wait : {0, 500})
+                QTest::addRow("%s: a search key left by a click on the description, %d ms", name, wait)
+                    << kind << "searchKeyDescription" << 0.5 << wait;
         }
     }
 
     // Against a balance of 150, as a person enters it with the mouse: a click on an amount the walk offers
     // (the balance, then the remainder), its text selected, leaves it selected, so the amount typed replaces
-    // it; an account's search key left by a click on the amount is looked up as Enter looks it up. What is
+    // it; an account's search key left by a click on the amount is looked up as Enter looks it up; one left
+    // by a click on the description offers the remark there, and the description typed replaces it. What is
     // typed is what is stored, in the document, its voucher and the party's balance.
     void entryWithTheMouse()
     {
@@ -907,10 +972,7 @@ private Q_SLOTS:
         PartyFixture f;
         const PartyDocumentTraits& t = PartyDocumentTraits::of(kind);
         const oid_t party = PartyFixture::addParty(t.party, 0, QStringLiteral("P1"), QStringLiteral("大興"));
-        const PartyDocumentKind invoice =
-            t.party == PartyKind::Supplier ? PartyDocumentKind::Payable : PartyDocumentKind::Receivable;
-        QVERIFY(storeDocument(invoice, QStringLiteral("P1"), 1, tavixTDateTime(2024, 1, 1, 9, 0, 0),
-                              QStringLiteral("3100"), QStringLiteral("150")));
+        QVERIFY(storeInvoiceToSettle(t, QStringLiteral("150")));
         dbStatement(QStringLiteral("UPDATE AccCat SET searchKey = 'CASH' WHERE accCode = 1210")).execute();
         db.commit();
         const std::unique_ptr<TPartyDocumentForm> form = shownWithParty(kind, 2);
@@ -930,6 +992,17 @@ private Q_SLOTS:
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
                 typed << QString::fromLatin1(amount).toDouble();
             }
+        } else if (entry == QLatin1String("searchKeyDescription")) {
+            // The remark offered as line 1's description, selected: what is typed replaces it.
+            form->remark->setText(QStringLiteral("T8"));
+            QVERIFY(typePaced(form.get(), QStringLiteral("CASH"), 0, 150));
+            clickCell(form->grid, 1, pcDesc);
+            QVERIFY(typePaced(form.get(), QStringLiteral("x"), wait, 150));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // -> amount
+            QCOMPARE(form->grid->cell(pcDesc, 1), QStringLiteral("x"));
+            QVERIFY(typePaced(form.get(), QStringLiteral("100"), 0, 0));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            typed << 100;
         } else {
             QVERIFY(typePaced(form.get(), QStringLiteral("CASH"), 0, 0));
             clickCell(form->grid, 1, pcAmount);
@@ -949,8 +1022,11 @@ private Q_SLOTS:
         const auto v = storedVoucher(2);
         QVERIFY(v.found);
         double cash = 0;
-        for (const auto& [code, description, amount] : v.lines)
-            if (code == 1210) cash += qAbs(amount);
+        for (const auto& [code, description, amount] : v.lines) {
+            if (code != 1210) continue;
+            cash += qAbs(amount);
+            if (entry == QLatin1String("searchKeyDescription")) QCOMPARE(description, QStringLiteral("x"));
+        }
         QCOMPARE(cash, sum);
         QVERIFY2(PartyBalanceCheck::problems().isEmpty(), qPrintable(PartyBalanceCheck::problems().join('\n')));
     }

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <utility>
 
 #include "ledger/vouchers/VoucherPosting.h"
@@ -55,10 +56,7 @@ void WalkGrid::commitAndClose(bool lookUpTypedCode)
             explicit Hold(bool& f) : flag(f) { flag = true; }
             ~Hold() { flag = false; }
         } hold(m_hold);
-        QLineEdit* line = nullptr;
-        for (QLineEdit* e : viewport()->findChildren<QLineEdit*>())
-            if (e->isVisible()) line = e;
-        if (line) {
+        if (QLineEdit* line = openLine()) {
             const QModelIndex i = currentIndex();
             setCell(i.column(), i.row(), line->text());
             closeEditor(line, QAbstractItemDelegate::NoHint);
@@ -70,10 +68,24 @@ void WalkGrid::commitAndClose(bool lookUpTypedCode)
         m_typedCodeRow = 0;
 }
 
+QLineEdit* WalkGrid::openLine() const
+{
+    QLineEdit* line = nullptr;
+    for (QLineEdit* e : viewport()->findChildren<QLineEdit*>())
+        if (e->isVisible()) line = e;
+    return line;
+}
+
 void WalkGrid::lookUpCodeLeft()
 {
     const int r = std::exchange(m_typedCodeRow, 0);
-    if (r >= 1 && r < rowCount() && hooks.codeLeft) hooks.codeLeft(r);
+    if (r < 1 || r >= rowCount() || !hooks.codeLeft) return;
+    // The click that left the code may have opened the editor of the cell the look-up fills (the line's
+    // description): the offer comes selected there, as after Enter, so what is typed next replaces it.
+    const QPointer<QLineEdit> line = openLine();
+    const QString before = line ? line->text() : QString();
+    hooks.codeLeft(r);
+    if (line && line == openLine() && line->text() != before) line->selectAll();
 }
 
 void WalkGrid::runWalk(int key)

@@ -9,7 +9,8 @@
 // editor opened with, its text selected, leaves it selected (typing replaces it); a click that closes the
 // editor's edit menu or the screen's line menu takes the keyboard to the cell clicked (ClickRules).
 // A typed account code is looked up however its cell is left: by the walk's Tab and Enter, otherwise
-// through the codeLeft hook.
+// through the codeLeft hook; an offer that look-up fills into the cell whose editor the click opened comes
+// selected, as after Enter.
 // The screen says what it does through hooks.
 
 #include <QSet>
@@ -20,6 +21,7 @@
 #include "platform/StringGrid.h"
 
 class QAction;
+class QLineEdit;
 class QMenu;
 class TSForm;
 
@@ -82,6 +84,8 @@ private:
     // Tab or Enter to the screen's walk, which looks up a code being typed itself.
     void runWalk(int key);
     void lookUpCodeLeft();
+    // The cell editor open now, if any.
+    QLineEdit* openLine() const;
 
     friend class WalkGridDelegate;
     bool m_hold = false;

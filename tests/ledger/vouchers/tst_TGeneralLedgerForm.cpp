@@ -29,6 +29,7 @@
 #include "shell/ScreenFactory.h"
 #include "app/TMainForm.h"
 #include "TestMainWindow.h"
+#include "YesNoAnswer.h"
 
 using namespace lumora;
 
@@ -51,11 +52,15 @@ private Q_SLOTS:
     void typedWorkAskedBeforeClosing();
     void changeAskedOnlyWhenChanged_data();
     void changeAskedOnlyWhenChanged();
+    void enterOnTheQuestionSaves_data();
+    void enterOnTheQuestionSaves();
     void failedCommitKeepsTheTypedVoucher();
     void everyTypedKeyCounts_data();
     void everyTypedKeyCounts();
     void offeredValueClickedAndTyped_data();
     void offeredValueClickedAndTyped();
+    void descriptionOfferedAfterACodeClickedAway_data();
+    void descriptionOfferedAfterACodeClickedAway();
     void clickClosingAMenuTakesTheKeys_data();
     void clickClosingAMenuTakesTheKeys();
     void dateTypedAfterAClick_data();
@@ -94,6 +99,20 @@ bool showBalanced(TGeneralLedgerForm& form)
     form.show();
     QApplication::setActiveWindow(&form);
     return QTest::qWaitForWindowActive(&form);
+}
+
+// F3's form for voucher 1, shown and active, the remark typed and Enter pressed: line 1's code cell open.
+bool showAndEnterRemark(TGeneralLedgerForm& form, const QString& remark)
+{
+    form.FillAccountTabs();
+    form.id->setText(QStringLiteral("1"));
+    form.show();
+    QApplication::setActiveWindow(&form);
+    if (!QTest::qWaitForWindowActive(&form)) return false;
+    form.remark->setFocus();
+    QTest::keyClicks(form.remark, remark);
+    QTest::keyClick(form.remark, Qt::Key_Return);
+    return cellEditor(form.grid) && form.grid->currentIndex() == form.grid->model()->index(1, colCode);
 }
 
 // Closes the form by Esc or by its close box.
@@ -655,6 +674,7 @@ void GeneralLedgerFormTest::typedWorkAskedBeforeClosing()
             QVERIFY(!asked.isEmpty());
             QCOMPARE(asked.first(), QStringLiteral("傳票尚未儲存, 儲存嗎?"));
             QCOMPARE(f.dialogs.asked.at(questions).kind, ScriptedDialogs::Kind::YesNo);
+            QVERIFY(f.dialogs.asked.at(questions).flag); // the focus on 是: Enter saves
             QCOMPARE(asked.mid(1), refusal.isEmpty() ? QStringList() : QStringList{refusal});
         }
         if (!refusal.isEmpty()) {
@@ -740,6 +760,56 @@ void GeneralLedgerFormTest::changeAskedOnlyWhenChanged()
 
 // A save whose commit fails (here a deferred check of the file refuses the commit) is said and
 // rolled back, and the form keeps the typed voucher: F4 again stores it once, Esc no longer asks.
+void GeneralLedgerFormTest::enterOnTheQuestionSaves_data()
+{
+    QTest::addColumn<bool>("balanced");
+    QTest::addColumn<int>("how"); // YesNoAnswer::How
+    QTest::newRow("balanced, Enter") << true << int(YesNoAnswer::Enter);
+    QTest::newRow("balanced, Esc") << true << int(YesNoAnswer::Escape);
+    QTest::newRow("balanced, 否 clicked") << true << int(YesNoAnswer::NoButton);
+    QTest::newRow("unbalanced, Enter") << false << int(YesNoAnswer::Enter);
+}
+
+// A voucher typed with keys, then Esc: the program's own yes/no dialog asks "傳票尚未儲存, 儲存嗎?" with the
+// focus on 是, the answer that keeps the work. Enter saves it and the form closes (a voucher the save refuses
+// stays on the form, its refusal said); Esc or a click on 否 closes the form with nothing stored.
+void GeneralLedgerFormTest::enterOnTheQuestionSaves()
+{
+    QFETCH(bool, balanced);
+    QFETCH(int, how);
+    CompanyFixture f({.now = QDateTime(QDate(2024, 3, 15), QTime(9, 5))}); // the real dialogs
+    TGeneralLedgerForm form;
+    QVERIFY(showAndEnterRemark(form, QStringLiteral("Rent June")));
+    for (const char* typed : {"6100", "", "1500", "1210", "", ""}) // code, description, debit; line 2 to its credit
+        typeCell(&form, QString::fromLatin1(typed));
+    if (balanced) {
+        typeCell(&form, QString()); // the balancing credit offered, 1,500.00
+    } else {
+        cellEditor(form.grid)->selectAll();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("1,000.00")); // left in its editor
+    }
+    YesNoAnswer question, refusal;
+    answerYesNo(question, YesNoAnswer::How(how), [&] {
+        if (!balanced) answerYesNo(refusal, YesNoAnswer::Enter);
+    });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCOMPARE(question.asked, QStringLiteral("傳票尚未儲存, 儲存嗎?"));
+    QCOMPARE(question.focused, QStringLiteral("YesButton"));
+    QCOMPARE(refusal.asked, balanced ? QString() : QStringLiteral("借貸未平."));
+    QCOMPARE(form.isVisible(), !balanced);
+    db.rollback(); // nothing uncommitted counts
+    const bool stored = balanced && how == YesNoAnswer::Enter;
+    QCOMPARE(voucherCount(), stored ? 1 : 0);
+    if (stored) checkTypedVoucher(QStringLiteral("Rent June"), 6100, 1210, 1500);
+    if (!balanced) {
+        QCOMPARE(form.grid->cell(colCode, 2), QStringLiteral("1210"));
+        QCOMPARE(form.grid->cell(colCredit, 2), QStringLiteral("1,000.00"));
+        answerYesNo(question, YesNoAnswer::NoButton);
+        form.reject(); // asked again; 否 leaves it
+        QVERIFY(!form.isVisible());
+    }
+}
+
 void GeneralLedgerFormTest::failedCommitKeepsTheTypedVoucher()
 {
     CompanyFixture f({.now = QDateTime(QDate(2024, 3, 15), QTime(9, 5)), .scriptedDialogs = true});
@@ -862,22 +932,6 @@ void GeneralLedgerFormTest::everyTypedKeyCounts()
     checkTypedVoucher(QStringLiteral("Rent"), code.toInt(), 1210, 10);
 }
 
-namespace {
-// F3's form for voucher 1, shown and active, the remark typed and Enter pressed: line 1's code cell open.
-bool showAndEnterRemark(TGeneralLedgerForm& form, const QString& remark)
-{
-    form.FillAccountTabs();
-    form.id->setText(QStringLiteral("1"));
-    form.show();
-    QApplication::setActiveWindow(&form);
-    if (!QTest::qWaitForWindowActive(&form)) return false;
-    form.remark->setFocus();
-    QTest::keyClicks(form.remark, remark);
-    QTest::keyClick(form.remark, Qt::Key_Return);
-    return cellEditor(form.grid) && form.grid->currentIndex() == form.grid->model()->index(1, colCode);
-}
-} // namespace
-
 void GeneralLedgerFormTest::offeredValueClickedAndTyped_data()
 {
     QTest::addColumn<int>("col");      // the offered cell clicked: line 1's description or line 2's credit
@@ -933,6 +987,52 @@ void GeneralLedgerFormTest::offeredValueClickedAndTyped()
     QVERIFY(v.found);
     QCOMPARE(v.lines, (QList<std::tuple<int, QString, double>>{{6100, description1, 1234.5},
                                                                {1210, description2, -1234.5}}));
+}
+
+void GeneralLedgerFormTest::descriptionOfferedAfterACodeClickedAway_data()
+{
+    QTest::addColumn<bool>("click"); // the code left by a click on the line's description, or by Enter
+    QTest::addColumn<int>("wait");   // ms from the click (or Enter) to the first key
+    for (const int wait : {0, 100, 200, 300, 500}) QTest::addRow("click, %d ms", wait) << true << wait;
+    QTest::newRow("Enter, 0 ms") << false << 0;
+    QTest::newRow("Enter, 300 ms") << false << 300;
+}
+
+// Each line's code typed at a person's pace (150 ms a key) and left by a click on the same line's
+// description or by Enter: the description the look-up offers (line 1 the remark, line 2 the line above's
+// text) comes selected either way, so the description typed next replaces it and is what is stored.
+void GeneralLedgerFormTest::descriptionOfferedAfterACodeClickedAway()
+{
+    QFETCH(bool, click);
+    QFETCH(int, wait);
+    CompanyFixture f({.now = QDateTime(QDate(2024, 3, 15), QTime(9, 5)), .scriptedDialogs = true});
+    TGeneralLedgerForm form;
+    QVERIFY(showAndEnterRemark(form, QStringLiteral("T8")));
+    const struct {
+        int row;
+        const char *code, *offered, *typed;
+    } lines[] = {{1, "6100", "T8", "aT2"}, {2, "1210", "aT2", "bT2"}};
+    for (const auto& line : lines) {
+        QVERIFY(typePaced(&form, QString::fromLatin1(line.code), 0, 150));
+        if (click)
+            clickCell(form.grid, line.row, colDesc);
+        else
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(cellEditor(form.grid));
+        QCOMPARE(cellEditor(form.grid)->selectedText(), QString::fromLatin1(line.offered));
+        QVERIFY(typePaced(&form, QString::fromLatin1(line.typed), wait, 150));
+        QCOMPARE(form.grid->currentIndex(), form.grid->model()->index(line.row, colDesc));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // -> debit
+        QCOMPARE(form.grid->cell(colName, line.row).isEmpty(), false);
+        QCOMPARE(form.grid->cell(colDesc, line.row), QString::fromLatin1(line.typed));
+        // Line 1's debit, then line 2; line 2's empty debit, then the balancing credit offered.
+        for (const QString& amount : line.row == 1 ? QStringList{"10"} : QStringList{"", ""}) typeCell(&form, amount);
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
+    db.rollback();
+    QCOMPARE(storedVoucher(1).lines, (QList<std::tuple<int, QString, double>>{{6100, QStringLiteral("aT2"), 10.0},
+                                                                              {1210, QStringLiteral("bT2"), -10.0}}));
+    QCOMPARE(f.dialogs.texts(), QStringList());
 }
 
 void GeneralLedgerFormTest::clickClosingAMenuTakesTheKeys_data()
