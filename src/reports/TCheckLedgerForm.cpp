@@ -257,7 +257,7 @@ void TCheckLedgerForm::printActionExecute()
 {
     guard([this] {
         const ReportTable table = AccountEnquiry::printTable(
-            lumora::reportFrame::withWidths(m_result.table, *grid),
+            m_result, lumora::reportFrame::withWidths(m_result.table, *grid),
             DateField::format(fromDate->date()), previousBalance->text(), totalDebit->text(),
             totalCredit->text(), totalBalance->text(),
             [this](const QString& key, const QString& def) { return MessageText(key, def); });
@@ -280,7 +280,7 @@ void TCheckLedgerForm::exportActionExecute()
             replaceQuestion(text(lumora::enquiryKeys::FileExists)), gridExportTargetPath);
         if (target.isEmpty()) return;
         const ReportTable table = AccountEnquiry::exportTable(
-            m_result.table, m_result.vouchers,
+            m_result, m_result.table,
             [this](const QString& key, const QString& def) { return MessageText(key, def); });
         db.commit();
         GridExportOptions options;
