@@ -627,6 +627,57 @@ private slots:
         QVERIFY2(inside >= 2, qPrintable(QStringList(named.begin(), named.end()).join(' ')));
     }
 
+    // The enquiry made narrower than its controls ask for, as a window manager makes it (two windows side by
+    // side on a 1024-pixel screen; at 1280x800, 600 px): each total under the grid reads whole, its caption
+    // beside it, the window's edge cutting none of them.
+    void enquiryTotalsWholeWhenNarrowed_data()
+    {
+        narrowedWindowRows(560, 600);
+    }
+    void enquiryTotalsWholeWhenNarrowed()
+    {
+        QFETCH(QSize, screen);
+        QFETCH(QSize, window);
+        voucher(40, tavixTDateTime(2024, 1, 2, 9, 0, 0), 1210, 3210, 486487.42, QStringLiteral("股本"));
+        for (int i = 0; i < 12; ++i)
+            voucher(41 + i, tavixTDateTime(QDateTime(QDate(2024, 2, 10).addDays(i * 20), QTime(9, 0))), 1210, 4100,
+                    74369.14 + i, QStringLiteral("銷貨 %1").arg(i));
+        db.commit();
+        TCheckLedgerForm e;
+        e.selectedAccCode = 1210;
+        e.fromDate->setDateTime(QDateTime(QDate(2024, 2, 1), QTime(0, 0)));
+        e.toDate->setDateTime(QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59, 999)));
+        e.queryButtonClick();
+        QCOMPARE(e.previousBalance->text(), QStringLiteral("492,987.92"));
+        QCOMPARE(e.totalDebit->text(), QStringLiteral("892,540.68"));
+        QCOMPARE(e.totalBalance->text(), QStringLiteral("1,385,448.35"));
+        e.resize(screen);
+        e.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&e));
+        QVERIFY(sizeAsWindowManager(&e, window));
+        QList<QLabel*> totals{e.previousBalance, e.totalDebit, e.totalCredit, e.totalBalance};
+        QStringList cut;
+        for (QLabel* total : totals) {
+            const QString fault = labelNotWhole(total);
+            if (!fault.isEmpty()) cut << fault;
+            // Its caption whole, just before it on its line.
+            const auto captions = e.findChildren<QLabel*>();
+            for (QLabel* caption : captions)
+                if (caption->text().endsWith(QLatin1Char(':')) && caption->geometry().right() < total->x() &&
+                    total->x() - caption->geometry().right() < 20 && qAbs(caption->y() - total->y()) < 3) {
+                    const QString captionFault = labelNotWhole(caption);
+                    if (!captionFault.isEmpty()) cut << captionFault;
+                }
+        }
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+        // Back to the screen's width, one line again.
+        QVERIFY(sizeAsWindowManager(&e, screen));
+        for (QLabel* total : totals) {
+            QCOMPARE(labelNotWhole(total), QString());
+            QCOMPARE(total->y(), e.previousBalance->y());
+        }
+    }
+
     void exportReadsBack()
     {
         TCheckLedgerForm e;
