@@ -2,7 +2,8 @@
 // The built-in report page of the report preview: a title block with three header lines above a
 // report table cell by cell, with the table's column widths, bold fixed rows and right-aligned
 // amount columns, on A4 turned to landscape when the table is wider than 700 pixels.
-// The table continues over as many pages as it needs, the fixed rows heading every page; a table
+// The table continues over as many pages as it needs, the fixed rows heading every page (and, where a
+// page starts inside a group of rows, the group's heading row: ReportTable::addRowGroup); a table
 // wider than the paper continues its further columns on further pages, its row-name columns beside
 // them.
 

@@ -23,6 +23,7 @@
 #include "core/Amounts.h"
 #include "core/Core.h"
 #include "shell/DateField.h"
+#include "shell/FlowRow.h"
 #include "shell/Dialogs.h"
 #include "shell/Fonts.h"
 #include "store/Store.h"
@@ -108,7 +109,9 @@ TPartyDocumentListForm::TPartyDocumentListForm(PartyDocumentKind kind, QWidget* 
     auto* rows = new QVBoxLayout(filters);
     rows->setContentsMargins(6, 4, 6, 4);
     auto* first = new QHBoxLayout;
-    auto* second = new QHBoxLayout;
+    // The count whole, on a line of its own where the window is too narrow for the row.
+    auto* second = new FlowRow;
+    second->setSpacing(20);
     rows->addLayout(first);
     rows->addLayout(second);
     const auto edit = [&](TALEdit*& e, const char* name, int width, QHBoxLayout* row) {
@@ -116,7 +119,7 @@ TPartyDocumentListForm::TPartyDocumentListForm(PartyDocumentKind kind, QWidget* 
         e->setObjectName(QLatin1String(name));
         if (width) e->setFixedWidth(width);
         e->installEventFilter(this);
-        row->addWidget(e, width ? 0 : 1);
+        if (row) row->addWidget(e, width ? 0 : 1);
     };
     first->addWidget(new QLabel(QStringLiteral("傳票編號:"), filters));
     edit(id, "id", 90, first);
@@ -145,15 +148,13 @@ TPartyDocumentListForm::TPartyDocumentListForm(PartyDocumentKind kind, QWidget* 
     listAmount = new QLabel(QStringLiteral("數量: 0"), filters);
     listAmount->setObjectName(QStringLiteral("listAmount"));
     second->addWidget(listAmount);
-    second->addSpacing(20);
-    second->addWidget(new QLabel(QStringLiteral("列出數量:"), filters));
-    edit(listCount, "listCount", 80, second);
-    second->addWidget(new QLabel(QStringLiteral("排序方式:"), filters));
+    auto* countCaption = new QLabel(QStringLiteral("列出數量:"), filters);
+    edit(listCount, "listCount", 80, nullptr);
+    auto* orderCaption = new QLabel(QStringLiteral("排序方式:"), filters);
     orderMethod = new QComboBox(filters);
     orderMethod->setObjectName(QStringLiteral("orderMethod"));
     orderMethod->addItems({QStringLiteral("順序"), QStringLiteral("倒序")});
-    second->addWidget(orderMethod);
-    second->addStretch(1);
+    second->addGroup({countCaption, listCount, orderCaption, orderMethod});
     layout->addWidget(filters);
 
     grid = new TStringGrid(this);

@@ -527,6 +527,12 @@ double PageTableFlow::flowColumns(PageDocument& doc, const QVector<int>& strip, 
                 ownRows = 0;
                 if (r >= repeat)
                     for (int f = 0; f < repeat; ++f) place(f, heading[f], 0, heading[f].count);
+                // A page that starts inside a group of rows says whose they are: its heading row first.
+                const int head = table->groupHeadOf(r);
+                if (head >= repeat && head < r) {
+                    const Laid h = lay(head);
+                    place(head, h, 0, h.count);
+                }
                 continue;
             }
             // A page takes at least one line of its own, so a row taller than the page cannot stall the flow.

@@ -119,8 +119,9 @@ class PageDocument;
 // The rows of a report table flowing down the pages as table items: the first block starts at
 // `originMm` on the current page; a row that would pass `bottomMm` starts a new page, where the
 // block continues at `continueTopMm` headed again by the table's fixed rows (unless
-// `repeatFixedRows` is off). A page always takes at least one row of its own, so a row taller than
-// the page cannot stall the flow.
+// `repeatFixedRows` is off), and, where it starts inside a group of rows below the group's heading
+// (`ReportTable::addRowGroup`: an account's heading over its lines), by that heading row. A page always
+// takes at least one row of its own, so a row taller than the page cannot stall the flow.
 // The printed columns keep their widths, but for one case: where the columns pass `rightMm` and their
 // text columns (neither amount nor date), giving up width, bring every column onto the page, they give
 // it up, the widest first, none below its titles or a glimpse of six characters (`paperWidthsPx`), so

@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 ReportTable::ReportTable(const QVector<int>& widths)
 {
     setColCount(int(widths.size()));
@@ -65,6 +67,10 @@ void ReportTable::setRowCount(int n)
         m_source.reset();
     else
         formatRows();
+    // A group whose heading goes goes with it.
+    m_groups.erase(std::remove_if(m_groups.begin(), m_groups.end(),
+                                  [n](const QPair<int, int>& g) { return g.first >= n; }),
+                   m_groups.end());
     m_rows = qMax(0, n);
     m_cells.resize(qsizetype(m_rows) * colCount());
 }
@@ -125,6 +131,24 @@ void ReportTable::setBold(int row, bool bold)
         m_bold.remove(row);
 }
 
+void ReportTable::addRowGroup(int head, int last)
+{
+    if (head < 0 || last <= head) return;
+    const auto at = std::lower_bound(m_groups.begin(), m_groups.end(), head,
+                                     [](const QPair<int, int>& g, int h) { return g.first < h; });
+    m_groups.insert(at, {head, last});
+}
+
+int ReportTable::groupHeadOf(int row) const
+{
+    // The last group whose heading lies at or above the row.
+    const auto after = std::upper_bound(m_groups.begin(), m_groups.end(), row,
+                                        [](int r, const QPair<int, int>& g) { return r < g.first; });
+    if (after == m_groups.begin()) return -1;
+    const QPair<int, int>& g = *(after - 1);
+    return row <= g.second ? g.first : -1;
+}
+
 Qt::Alignment ReportTable::alignment(int col, int row) const
 {
     const auto own = m_cellAlign.constFind(key(col, row));
@@ -175,6 +199,7 @@ bool ReportTable::operator==(const ReportTable& o) const
     };
     return colCount() == o.colCount() && sameCols() && rowCount() == o.rowCount() && sameCells() &&
            fixedRows() == o.fixedRows() && rowNameColumns() == o.rowNameColumns() && m_bold == o.m_bold &&
+           m_groups == o.m_groups &&
            m_cellAlign == o.m_cellAlign && m_rowHeights == o.m_rowHeights &&
            m_defaultRowHeight == o.m_defaultRowHeight && m_fontFamily == o.m_fontFamily && m_fontPx == o.m_fontPx;
 }

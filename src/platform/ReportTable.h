@@ -3,7 +3,8 @@
 // column widths in screen pixels of 96 per inch, caption rows at the top ("fixed" rows, which
 // head every printed page), amount columns (right-aligned, written as numbers in a workbook), date
 // columns (written as dates in a workbook), alignments of whole columns or single cells, bold rows,
-// the leading columns that name a row (repeated on every page of a print wider than the paper), and
+// the leading columns that name a row (repeated on every page of a print wider than the paper), the
+// groups of rows led by a heading row (repeated at the top of a page that starts inside the group), and
 // the font the table is shown in.
 // It knows nothing of widgets: rules build it, and the page layouts, the exports and the screens'
 // table model read it. Cells are held row after row in one block, so a table of a million lines
@@ -91,6 +92,12 @@ public:
     void setRowNameColumns(int n) { m_rowNameCols = qMax(0, n); }
     bool isBold(int row) const { return m_bold.contains(row); }
     void setBold(int row, bool bold = true);
+    // Groups of rows led by a heading row (an account's heading over its lines and totals), rows `head`
+    // to `last`: a printed page that starts inside a group, below its heading, repeats the heading
+    // first, so every page of a group's rows says whose they are. Groups do not overlap.
+    void addRowGroup(int head, int last);
+    // The heading row of the group that holds `row` (the heading itself too); -1 where none does.
+    int groupHeadOf(int row) const;
 
     // Horizontal alignment: a cell's own, else its column's own, else right for amount columns
     // (their captions too, above the figures) and left for text columns.
@@ -134,6 +141,7 @@ private:
     int m_fixedRows = 0;
     int m_rowNameCols = 0;
     QHash<int, bool> m_bold;
+    QVector<QPair<int, int>> m_groups; // (head, last), by head
     QHash<qint64, Qt::Alignment> m_cellAlign;
     QHash<int, int> m_rowHeights;
     int m_defaultRowHeight = 24;

@@ -28,6 +28,7 @@ const MessageList& AccountEnquiry::messages()
         {enquiryKeys::FileExists, QStringLiteral("檔案存在, 取代它嗎?")},
         {QStringLiteral("20"), QString()},
         {enquiryKeys::AmountError, QStringLiteral("金額錯誤.")},
+        {enquiryKeys::Account, QStringLiteral("帳戶:")},
     };
     return list;
 }
@@ -110,7 +111,9 @@ EnquiryResult AccountEnquiry::run(const EnquiryRequest& request, const ReportTex
         return r;
     }
     const dbReference<AccCat> account(oid_t(acc.integer(0)));
-    r.accountText = QString::number(acc.integer(1)) + QLatin1Char(' ') + acc.text(2);
+    r.accountCode = acc.integer(1);
+    r.accountName = acc.text(2);
+    r.accountText = QString::number(r.accountCode) + QLatin1Char(' ') + r.accountName;
     r.type = int(acc.integer(3));
 
     r.opening = LedgerBalances::openingBefore(account, request.from);
@@ -154,27 +157,33 @@ EnquiryResult AccountEnquiry::run(const EnquiryRequest& request, const ReportTex
     return r;
 }
 
-ReportTable AccountEnquiry::printTable(const ReportTable& listed, const QString& fromText, const QString& opening,
-                                       const QString& debit, const QString& credit, const QString& balance,
-                                       const ReportTexts& texts)
+ReportTable AccountEnquiry::printTable(const EnquiryResult& result, const ReportTable& listed,
+                                       const QString& fromText, const QString& opening, const QString& debit,
+                                       const QString& credit, const QString& balance, const ReportTexts& texts)
 {
     ReportTable t = listed;
     t.setRowCount(1);
+    const int heading =
+        t.appendRow({text(texts, enquiryKeys::Account), QString::number(result.accountCode), result.accountName});
     t.appendRow({fromText, QString(), QString(), text(texts, "13"), QString(), QString(), opening});
     for (int r = 1; r < listed.rowCount(); ++r) t.appendRow(listed.row(r));
     const QString rule = text(texts, "14");
     t.appendRow(QStringList(t.colCount(), rule));
-    t.appendRow({QString(), QString(), QString(), text(texts, "16"), debit, credit, balance});
+    const int last = t.appendRow({QString(), QString(), QString(), text(texts, "16"), debit, credit, balance});
+    t.addRowGroup(heading, last);
     t.setFixedRows(1);
     return t;
 }
 
-ReportTable AccountEnquiry::exportTable(const ReportTable& listed, const EnquiryVouchers& vouchers,
+ReportTable AccountEnquiry::exportTable(const EnquiryResult& result, const ReportTable& listed,
                                         const ReportTexts& texts)
 {
+    const EnquiryVouchers& vouchers = result.vouchers;
     ReportTable t({250, 64, 80, 250, 100, 100});
     t.setLastTextCol(3);
     t.setDate(2);
+    t.appendRow({text(texts, enquiryKeys::Account) + QLatin1Char(' ') + result.accountText});
+    const int above = t.rowCount();
     const QString second = text(texts, "20");
     for (int r = 0; r < listed.rowCount(); ++r) {
         QString description = listed.cell(3, r);
@@ -186,7 +195,7 @@ ReportTable AccountEnquiry::exportTable(const ReportTable& listed, const Enquiry
         }
         t.appendRow({listed.cell(2, r), second, listed.cell(0, r), description, listed.cell(4, r), listed.cell(5, r)});
     }
-    t.setFixedRows(1);
+    t.setFixedRows(above + 1);
     return t;
 }
 

@@ -56,12 +56,15 @@ inline constexpr QLatin1String FileExists("19");      // the question before rep
 inline constexpr QLatin1String MoveClosed("NOMOVE");  // a voucher to move lies in a closed period
 inline constexpr QLatin1String MovePicture("NOPICTURE"); // a picture could not be renamed: nothing moved
 inline constexpr QLatin1String MovedPictureLate("PICTURELATER"); // moved; a picture takes its name later
+inline constexpr QLatin1String Account("ACCOUNT");    // the word before the account on paper and in the workbook
 } // namespace enquiryKeys
 
 struct EnquiryResult {
     // "8" no account chosen, "9" no account of the code, "AMOUNT" the amount filter is not a number.
     QString refusal;
     QString accountText; // "<code> <name>"
+    qint64 accountCode = 0;
+    QString accountName;
     int type = 0;
     double opening = 0, debit = 0, credit = 0, balance = 0; // opening and balance signed
     ReportTable table;
@@ -73,7 +76,7 @@ struct EnquiryResult {
 
 class AccountEnquiry {
 public:
-    // The messages with their defaults, in registration order ("1".."20", "AMOUNT").
+    // The messages with their defaults, in registration order ("1".."20", "AMOUNT", "ACCOUNT").
     static const MessageList& messages();
     static QVector<int> defaultWidths() { return {80, 80, 250, 250, 100, 100, 100}; }
     static constexpr int lastTextCol = 3;
@@ -83,13 +86,16 @@ public:
     // The refusal as the user reads it (message "9" with the code and "'.").
     static QString refusalText(const EnquiryResult& result, int code, const ReportTexts& texts = {});
 
-    // The print table: the titles, the opening row, the listed rows, a rule row and the closing row.
-    static ReportTable printTable(const ReportTable& listed, const QString& fromText, const QString& opening,
-                                  const QString& debit, const QString& credit, const QString& balance,
-                                  const ReportTexts& texts = {});
+    // The print table: the titles, the account's heading ("帳戶:", its code and name, as the ledger report
+    // heads an account's block), the opening row, the listed rows, a rule row and the closing row. The
+    // heading leads every row below it (ReportTable::addRowGroup), so every page names the account.
+    static ReportTable printTable(const EnquiryResult& result, const ReportTable& listed, const QString& fromText,
+                                  const QString& opening, const QString& debit, const QString& credit,
+                                  const QString& balance, const ReportTexts& texts = {});
     // The workbook's six columns: remark, message "20", date, description (with the description of
-    // the voucher's second line appended when it has one), debit, credit; the title row included.
-    static ReportTable exportTable(const ReportTable& listed, const EnquiryVouchers& vouchers,
+    // the voucher's second line appended when it has one), debit, credit; above the title row a row
+    // naming the account ("帳戶: <code> <name>" in the first column).
+    static ReportTable exportTable(const EnquiryResult& result, const ReportTable& listed,
                                    const ReportTexts& texts = {});
 };
 

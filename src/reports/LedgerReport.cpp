@@ -202,6 +202,11 @@ ReportTable LedgerReport::build(const tavixTDateTime& from, const tavixTDateTime
     }
     if (!rows->blocks.empty()) {
         rows->rows = row - 1; // no blank row after the last block
+        // Each block's heading names the account on every page its rows reach; the blank row after it is
+        // no part of it.
+        const int held = table.heldRowCount();
+        for (const LedgerRows::Block& b : rows->blocks)
+            table.addRowGroup(held + b.first, held + b.first + 4 + int(b.lines));
         table.setRowSource(std::move(rows));
         table.setFixedRows(1);
     }

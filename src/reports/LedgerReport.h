@@ -3,7 +3,8 @@
 // heading, a rule, the opening at `from` (everything strictly before it), the account's lines over
 // [from, to] with the running balance (AccountWalk: at a closing inside the period it continues from
 // the closing's value), a closing rule, the totals with the final balance, and a blank row between
-// blocks (none after the last). Messages "1".."33" fill every cell.
+// blocks (none after the last). Messages "1".."33" fill every cell. Each block is a group of rows led by
+// its heading (ReportTable::addRowGroup): a printed page that starts inside it repeats the heading.
 //
 //   columns: 0 date, 1 number, 2 description, 3 debit, 4 credit, 5 balance (3 to 5 amounts)
 

@@ -24,6 +24,7 @@
 #include "core/Amounts.h"
 #include "core/Core.h"
 #include "shell/DateField.h"
+#include "shell/FlowRow.h"
 #include "shell/Dialogs.h"
 #include "shell/Fonts.h"
 #include "shell/Services.h"
@@ -159,13 +160,12 @@ TCheckLedgerForm::TCheckLedgerForm(QWidget* owner) : TSForm(owner)
     filters->addWidget(amountSearch, 1, 6);
     filters->addWidget(sortBy, 0, 7);
     filters->addWidget(queryButton, 1, 7);
-    auto* totals = new QHBoxLayout;
+    // Each total whole beside its caption, on further lines where the window is too narrow for them all.
+    auto* totals = new FlowRow;
+    totals->setSpread(true);
     for (auto [caption, label] : {std::pair{"期初結餘 :", previousBalance}, std::pair{"總借項 :", totalDebit},
-                                  std::pair{"總貸項 :", totalCredit}, std::pair{"最後結餘:", totalBalance}}) {
-        totals->addWidget(new QLabel(QString::fromUtf8(caption), this));
-        totals->addWidget(label);
-        totals->addStretch();
-    }
+                                  std::pair{"總貸項 :", totalCredit}, std::pair{"最後結餘:", totalBalance}})
+        totals->addGroup({new QLabel(QString::fromUtf8(caption), this), label});
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b :
          {detailButton, createButton, deleteCustomer, upButton, downloadButton, printButton, helpButton, closeButton})
@@ -257,7 +257,7 @@ void TCheckLedgerForm::printActionExecute()
 {
     guard([this] {
         const ReportTable table = AccountEnquiry::printTable(
-            lumora::reportFrame::withWidths(m_result.table, *grid),
+            m_result, lumora::reportFrame::withWidths(m_result.table, *grid),
             DateField::format(fromDate->date()), previousBalance->text(), totalDebit->text(),
             totalCredit->text(), totalBalance->text(),
             [this](const QString& key, const QString& def) { return MessageText(key, def); });
@@ -280,7 +280,7 @@ void TCheckLedgerForm::exportActionExecute()
             replaceQuestion(text(lumora::enquiryKeys::FileExists)), gridExportTargetPath);
         if (target.isEmpty()) return;
         const ReportTable table = AccountEnquiry::exportTable(
-            m_result.table, m_result.vouchers,
+            m_result, m_result.table,
             [this](const QString& key, const QString& def) { return MessageText(key, def); });
         db.commit();
         GridExportOptions options;

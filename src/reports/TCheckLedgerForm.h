@@ -1,7 +1,7 @@
 #pragma once
 // TCheckLedgerForm "帳戶交易查詢": the lines of one leaf account between two dates (AccountEnquiry),
-// with the opening, the totals and the final balance; print (F11), export (Ctrl+E, six workbook
-// columns), and the vouchers behind the rows: open (double click, Enter, "傳票"), add ("加入傳票"), delete
+// with the opening, the totals and the final balance; print (F11) and export (Ctrl+E, six workbook
+// columns), each naming the account, and the vouchers behind the rows: open (double click, Enter, "傳票"), add ("加入傳票"), delete
 // ("刪除"), move up F3 and down F4 (EnquiryVoucherActions). Report screens drill down through
 // showAccount.
 

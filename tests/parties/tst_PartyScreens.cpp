@@ -27,6 +27,7 @@
 #include "parties/PartyBalance.h"
 #include "parties/TCategoryForm.h"
 #include "parties/TPartyForm.h"
+#include "parties/TPartyDocumentListForm.h"
 #include "parties/TPartyListForm.h"
 #include "platform/StringGrid.h"
 #include "platform/Workbook.h"
@@ -120,6 +121,8 @@ private Q_SLOTS:
     void categoryButtons();
     void listBalancesAndRefusals();
     void listShowsTextAsTextAndFiguresWhole();
+    void totalAndCountWholeWhenNarrowed_data();
+    void totalAndCountWholeWhenNarrowed();
     void pickerMode();
     void staleCategoryFilter();
     void printAndEnvelope();
@@ -461,6 +464,47 @@ void PartyScreensTest::listBalancesAndRefusals()
     QCOMPARE(f.dialogs.texts(), (QStringList{QStringLiteral("沒有選擇資料."), QStringLiteral("沒有選擇資料.")}));
     QCOMPARE(list.totalAmount->text(), QStringLiteral("總金額: 0"));
     list.reject();
+}
+
+// The supplier list and the payables list made narrower than their controls ask for, as a window manager
+// makes them (a window beside others): the list's total and the count of documents listed read whole.
+void PartyScreensTest::totalAndCountWholeWhenNarrowed_data()
+{
+    narrowedWindowRows(330, 330);
+}
+
+void PartyScreensTest::totalAndCountWholeWhenNarrowed()
+{
+    QFETCH(QSize, screen);
+    QFETCH(QSize, window);
+    ScreenFixture f;
+    f.suppliers();
+    for (int i = 0; i < 229; ++i)
+        PartyFixture::addInvoice(PartyKind::Supplier, f.acme,
+                                 tavixTDateTime(QDateTime(QDate(2024, 5, 1 + i % 28), QTime(9, 0))), 5389.47 + i);
+    PartyFixture::addParty(PartyKind::Supplier, f.misc, QStringLiteral("Z2"), QStringLiteral("大額"), 1385117.63);
+    db.commit();
+
+    TSupplierListForm parties;
+    parties.resize(screen);
+    parties.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&parties));
+    QVERIFY2(parties.totalAmount->text().size() >= QStringLiteral("總金額: 1,385,117.63").size(),
+             qPrintable(parties.totalAmount->text()));
+    QVERIFY(sizeAsWindowManager(&parties, window));
+    QCOMPARE(labelNotWhole(parties.totalAmount), QString());
+    parties.reject();
+
+    TPayableListForm documents;
+    documents.resize(screen);
+    documents.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&documents));
+    documents.transDate->setDate(QDate(2024, 1, 1));
+    documents.Search();
+    QCOMPARE(documents.listAmount->text(), QStringLiteral("數量: 230"));
+    QVERIFY(sizeAsWindowManager(&documents, window));
+    QCOMPARE(labelNotWhole(documents.listAmount), QString());
+    documents.reject();
 }
 
 // At 1280x800 a phone number beside free room reads whole, the width set kept; narrowed by hand it is

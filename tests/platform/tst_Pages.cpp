@@ -63,6 +63,7 @@ private Q_SLOTS:
     void picturesEmptySkippedLargeFitted();
     void printTableAlignmentAndHiddenColumn();
     void printTableBreaksPagesRepeatingFixedRows();
+    void printTableRepeatsGroupHeadings();
     void printTableFooterAndColumnsPastTheMargin();
     void printTableRepeatsRowNames_data();
     void printTableRepeatsRowNames();
@@ -353,6 +354,39 @@ void PagesTest::printTableBreaksPagesRepeatingFixedRows()
     c2.printTable(0, 0, tall, {});
     QCOMPARE(c2.pageCount(), 3);
     QCOMPARE(tablesOf(c2.document(), 2)[0]->rows.size(), 2); // caption row and row 2
+}
+
+// Rows in groups led by a heading row (an account's heading over its lines): a page that starts inside a
+// group, below its heading, is headed by the caption row and then that heading; every row is printed once
+// besides, in order; a page that starts at a heading, or outside any group, repeats nothing.
+void PagesTest::printTableRepeatsGroupHeadings()
+{
+    ReportTable g = sampleGrid(101);
+    g.addRowGroup(1, 30);
+    g.addRowGroup(31, 95); // rows 96 to 100 in no group
+    QCOMPARE(g.groupHeadOf(31), 31);
+    QCOMPARE(g.groupHeadOf(95), 31);
+    QCOMPARE(g.groupHeadOf(96), -1);
+    PageCanvas canvas;
+    canvas.setUnit(PageUnit::Pixels);
+    canvas.printTable(60, 280, g, {});
+    const PageDocument& doc = canvas.document();
+    QVERIFY(doc.pageCount() >= 3);
+    int next = 1; // the next row to print
+    int repeated = 0;
+    for (int p = 0; p < doc.pageCount(); ++p) {
+        const PageTable* t = tablesOf(doc, p)[0];
+        QCOMPARE(t->rows[0][1].text, QString("標題1"));
+        int at = 1;
+        const int head = g.groupHeadOf(next);
+        if (p > 0 && head >= 0 && head < next) {
+            QCOMPARE(t->rows[at++][1].text, QString("r%1c1").arg(head));
+            ++repeated;
+        }
+        for (; at < t->rows.size(); ++at) QCOMPARE(t->rows[at][1].text, QString("r%1c1").arg(next++));
+    }
+    QCOMPARE(next, 101);
+    QVERIFY(repeated >= 1);
 }
 
 void PagesTest::printTableFooterAndColumnsPastTheMargin()

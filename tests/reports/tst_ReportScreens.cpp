@@ -199,6 +199,32 @@ QString longNameFault(const PageDocument& doc, const QString& pdf, int nameCol, 
     if (printed != longName) faults << QStringLiteral("printed \"%1\"").arg(printed);
     return faults.join(QLatin1Char('\n'));
 }
+// The pages of a PDF as pdftotext reads them, each a list of lines, each line its words.
+QList<QList<QStringList>> pdfPageLines(const QString& pdf)
+{
+    QList<QList<QStringList>> pages;
+    for (const QString& page : pdfText(pdf).split(QLatin1Char('\f'), Qt::SkipEmptyParts)) {
+        QList<QStringList> lines;
+        for (const QString& line : page.split(QLatin1Char('\n'))) {
+            const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            if (!words.isEmpty()) lines << words;
+        }
+        if (!lines.isEmpty()) pages << lines;
+    }
+    return pages;
+}
+
+// Vouchers of a busy month: `count` lines on each of the accounts named, paid from the bank.
+void busyMonth(int firstId, int count, const QList<int>& accounts)
+{
+    for (int i = 0; i < count; ++i)
+        for (int k = 0; k < accounts.size(); ++k) {
+            const int id = firstId + i * int(accounts.size()) + k;
+            voucher(id, tavixTDateTime(QDateTime(QDate(2024, 4, 1 + i % 28), QTime(9, k))), accounts[k], 1222,
+                    100 + id * 1.25, QStringLiteral("r%1").arg(id));
+        }
+    db.commit();
+}
 } // namespace
 
 class ReportScreensTest : public QObject {
@@ -496,6 +522,162 @@ private slots:
         QCOMPARE(charactersNotReadBack(p.pages, path), QString());
     }
 
+    // The enquiry printed (F11, then the preview's PDF, as a person does) over more than one page: every page
+    // read back names the account, "帳戶:" with its code and name, above its lines; the first page as well
+    // as those that carry on the account's lines.
+    void enquiryPrintNamesTheAccount_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("bank savings") << 1221 << QStringLiteral("銀行儲蓄");
+        QTest::newRow("electricity") << 6610 << QStringLiteral("電費");
+    }
+    void enquiryPrintNamesTheAccount()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, name);
+        // An expense paid from the savings: both accounts have the same 60 lines.
+        for (int i = 0; i < 60; ++i)
+            voucher(100 + i, tavixTDateTime(QDateTime(QDate(2024, 1, 1).addDays(i * 3), QTime(9, 0))), 6610, 1221,
+                    250 + i, QStringLiteral("電費 %1").arg(i));
+        db.commit();
+        TCheckLedgerForm e;
+        e.selectedAccCode = code;
+        e.fromDate->setDateTime(QDateTime(QDate(2024, 1, 1), QTime(0, 0)));
+        e.toDate->setDateTime(QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59, 999)));
+        e.queryButtonClick();
+        QCOMPARE(e.grid->rowCount(), 61);
+        e.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&e));
+
+        const QString pdf = f.folder() + QStringLiteral("/enquiry-%1.pdf").arg(code);
+        files.answers << pdf;
+        expectModal<TPrintPreviewUForm>([&](TPrintPreviewUForm* p) {
+            p->pdfButtonClick();
+            p->reject();
+        });
+        QApplication::setActiveWindow(&e);
+        QVERIFY(QTest::qWaitForWindowActive(&e));
+        QTest::keyClick(&e, Qt::Key_F11);
+        const QList<QList<QStringList>> pages = pdfPageLines(pdf);
+        QVERIFY(pages.size() >= 2);
+        QCOMPARE(pdfPages(pdf), pages.size());
+        const QStringList heading{QStringLiteral("帳戶:"), QString::number(code), name};
+        QStringList numbers; // the voucher numbers printed, page after page
+        for (int p = 0; p < pages.size(); ++p) {
+            // The titles, then the account, then its lines.
+            int titles = 0;
+            while (titles < pages[p].size() && pages[p][titles].value(0) != QStringLiteral("日期")) ++titles;
+            QVERIFY2(titles + 1 < pages[p].size(), qPrintable(QStringLiteral("page %1: no titles").arg(p + 1)));
+            const QStringList first = pages[p][titles + 1];
+            QVERIFY2(first == heading,
+                     qPrintable(QStringLiteral("page %1 starts \"%2\"").arg(p + 1).arg(first.join(' '))));
+            for (const QStringList& line : pages[p].mid(titles + 2))
+                if (line.size() > 1 && line[0].startsWith(QStringLiteral("2024/")) && line[1].toInt() >= 100)
+                    numbers << line[1];
+        }
+        // Every line once, none taken for a heading.
+        QCOMPARE(numbers.size(), 60);
+        QCOMPARE(numbers.first(), QStringLiteral("100"));
+        QCOMPARE(numbers.last(), QStringLiteral("159"));
+    }
+
+    // The ledger report of a busy month over many accounts, printed to PDF and read back page by page: a page
+    // that starts inside an account's block (its previous page ended before the block's "最後結餘:") starts
+    // with that account's heading line, "帳戶:", its code and name, under the column titles.
+    void ledgerPagesStartWithTheirAccount()
+    {
+        busyMonth(100, 14, {3210, 5200, 6430, 7100, 6610});
+        TLedgerReporttForm l;
+        l.fromDate->setDateTime(QDateTime(QDate(2024, 4, 1), QTime(0, 0)));
+        l.toDate->setDateTime(QDateTime(QDate(2024, 4, 30), QTime(23, 59, 59, 999)));
+        l.queryButtonClick();
+        const Printed printed = print(l.printAction);
+        QVERIFY(printed.came);
+        const QString pdf = f.dir.filePath(QStringLiteral("ledger.pdf"));
+        QVERIFY(PageRenderer::writePdf(printed.pages, pdf));
+        const QList<QList<QStringList>> pages = pdfPageLines(pdf);
+        QCOMPARE(pages.size(), printed.pages.pageCount());
+        QStringList open;   // the heading of the block the last page ended in; empty: none
+        int inside = 0;     // pages that start inside a block
+        QStringList faults;
+        QSet<QString> named; // the accounts whose lines crossed a page
+        for (int p = 0; p < pages.size(); ++p) {
+            int titles = 0;
+            while (titles < pages[p].size() && pages[p][titles].value(0) != QStringLiteral("日期")) ++titles;
+            if (titles + 1 >= pages[p].size()) {
+                faults << QStringLiteral("page %1: no titles").arg(p + 1);
+                continue;
+            }
+            const QStringList first = pages[p][titles + 1];
+            if (!open.isEmpty()) {
+                ++inside;
+                named << open.value(1);
+                if (first != open)
+                    faults << QStringLiteral("page %1 starts \"%2\" inside \"%3\"")
+                                  .arg(p + 1)
+                                  .arg(first.join(' '), open.join(' '));
+            }
+            for (const QStringList& line : pages[p].mid(titles + 1)) {
+                if (line.value(0) == QStringLiteral("帳戶:")) open = line;
+                if (line.value(0) == QStringLiteral("最後結餘:")) open.clear();
+            }
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+        QVERIFY2(inside >= 2, qPrintable(QStringList(named.begin(), named.end()).join(' ')));
+    }
+
+    // The enquiry made narrower than its controls ask for, as a window manager makes it (two windows side by
+    // side on a 1024-pixel screen; at 1280x800, 600 px): each total under the grid reads whole, its caption
+    // beside it, the window's edge cutting none of them.
+    void enquiryTotalsWholeWhenNarrowed_data()
+    {
+        narrowedWindowRows(560, 600);
+    }
+    void enquiryTotalsWholeWhenNarrowed()
+    {
+        QFETCH(QSize, screen);
+        QFETCH(QSize, window);
+        voucher(40, tavixTDateTime(2024, 1, 2, 9, 0, 0), 1210, 3210, 486487.42, QStringLiteral("股本"));
+        for (int i = 0; i < 12; ++i)
+            voucher(41 + i, tavixTDateTime(QDateTime(QDate(2024, 2, 10).addDays(i * 20), QTime(9, 0))), 1210, 4100,
+                    74369.14 + i, QStringLiteral("銷貨 %1").arg(i));
+        db.commit();
+        TCheckLedgerForm e;
+        e.selectedAccCode = 1210;
+        e.fromDate->setDateTime(QDateTime(QDate(2024, 2, 1), QTime(0, 0)));
+        e.toDate->setDateTime(QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59, 999)));
+        e.queryButtonClick();
+        QCOMPARE(e.previousBalance->text(), QStringLiteral("492,987.92"));
+        QCOMPARE(e.totalDebit->text(), QStringLiteral("892,540.68"));
+        QCOMPARE(e.totalBalance->text(), QStringLiteral("1,385,448.35"));
+        e.resize(screen);
+        e.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&e));
+        QVERIFY(sizeAsWindowManager(&e, window));
+        QList<QLabel*> totals{e.previousBalance, e.totalDebit, e.totalCredit, e.totalBalance};
+        QStringList cut;
+        for (QLabel* total : totals) {
+            const QString fault = labelNotWhole(total);
+            if (!fault.isEmpty()) cut << fault;
+            // Its caption whole, just before it on its line.
+            const auto captions = e.findChildren<QLabel*>();
+            for (QLabel* caption : captions)
+                if (caption->text().endsWith(QLatin1Char(':')) && caption->geometry().right() < total->x() &&
+                    total->x() - caption->geometry().right() < 20 && qAbs(caption->y() - total->y()) < 3) {
+                    const QString captionFault = labelNotWhole(caption);
+                    if (!captionFault.isEmpty()) cut << captionFault;
+                }
+        }
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+        // Back to the screen's width, one line again.
+        QVERIFY(sizeAsWindowManager(&e, screen));
+        for (QLabel* total : totals) {
+            QCOMPARE(labelNotWhole(total), QString());
+            QCOMPARE(total->y(), e.previousBalance->y());
+        }
+    }
+
     void exportReadsBack()
     {
         TCheckLedgerForm e;
@@ -509,21 +691,23 @@ private slots:
         Workbook book;
         QVERIFY(book.load(path));
         const WorkbookSheet& s = book.sheets.first();
-        QCOMPARE(s.text(0, 0), QStringLiteral("備註"));
-        QCOMPARE(s.text(2, 0), QStringLiteral("日期"));
-        // Row 2: voucher 16, a credit of 1210, the description of its second line appended.
-        QCOMPARE(s.text(0, 2), QStringLiteral("sixteen"));
-        QCOMPARE(s.text(2, 2), QStringLiteral("2024/02/03"));
-        QCOMPARE(s.cell(2, 2).type, WorkbookCell::Date);
-        QCOMPARE(s.text(3, 2), QStringLiteral("c16 c16"));
-        QCOMPARE(s.cell(5, 2).type, WorkbookCell::Number);
-        QCOMPARE(s.cell(5, 2).number, 80.25);
-        QCOMPARE(s.text(5, 2), QStringLiteral("80.25"));
-        QCOMPARE(s.cell(5, 2).numFormat, QStringLiteral("#,##0.00"));
-        QVERIFY(s.cell(4, 2).isEmpty());
-        QCOMPARE(s.text(3, 1), QStringLiteral("d15 c15"));
-        QCOMPARE(s.cell(4, 1).number, 300.0);
-        QCOMPARE(s.rowCount(), 4);
+        // The account named above the titles.
+        QCOMPARE(s.text(0, 0), QStringLiteral("帳戶: 1210 現金"));
+        QCOMPARE(s.text(0, 1), QStringLiteral("備註"));
+        QCOMPARE(s.text(2, 1), QStringLiteral("日期"));
+        // Row 3: voucher 16, a credit of 1210, the description of its second line appended.
+        QCOMPARE(s.text(0, 3), QStringLiteral("sixteen"));
+        QCOMPARE(s.text(2, 3), QStringLiteral("2024/02/03"));
+        QCOMPARE(s.cell(2, 3).type, WorkbookCell::Date);
+        QCOMPARE(s.text(3, 3), QStringLiteral("c16 c16"));
+        QCOMPARE(s.cell(5, 3).type, WorkbookCell::Number);
+        QCOMPARE(s.cell(5, 3).number, 80.25);
+        QCOMPARE(s.text(5, 3), QStringLiteral("80.25"));
+        QCOMPARE(s.cell(5, 3).numFormat, QStringLiteral("#,##0.00"));
+        QVERIFY(s.cell(4, 3).isEmpty());
+        QCOMPARE(s.text(3, 2), QStringLiteral("d15 c15"));
+        QCOMPARE(s.cell(4, 2).number, 300.0);
+        QCOMPARE(s.rowCount(), 5);
         // The file exists: declining to replace it leaves it as it is.
         const QByteArray before = [&] {
             QFile in(path);

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QHeaderView>
+#include <QLabel>
 #include <QHash>
 #include <QHelpEvent>
 #include <QPaintDevice>
@@ -18,6 +19,7 @@
 #include <QToolTip>
 #include <QWheelEvent>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 
 namespace {
@@ -242,4 +244,45 @@ void turnWheelSideways(QWidget* widget, int angle)
     QWheelEvent event(at, widget->mapToGlobal(at), QPoint(), QPoint(angle, 0), Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
     QApplication::sendEvent(widget, &event);
+}
+
+QString labelNotWhole(QLabel* label)
+{
+    const QList<DrawnText> drawn = drawnTexts(label);
+    QString text;
+    QRectF rect;
+    for (const DrawnText& d : drawn) {
+        text += d.text;
+        rect = rect.isNull() ? d.rect : rect.united(d.rect);
+    }
+    const QWidget* window = label->window();
+    const QRect inWindow(label->mapTo(window, QPoint(0, 0)), label->size());
+    const QRectF within = QRectF(label->rect()).adjusted(-0.5, -0.5, 0.5, 0.5);
+    if (text == label->text() && within.contains(rect) && window->rect().contains(inWindow) && label->isVisible())
+        return {};
+    return QStringLiteral("%1 \"%2\" drawn \"%3\" at %4..%5 of a label %6 wide at %7 in a window %8 wide")
+        .arg(label->objectName(), label->text(), text)
+        .arg(rect.left())
+        .arg(rect.right())
+        .arg(label->width())
+        .arg(inWindow.left())
+        .arg(window->width());
+}
+
+bool sizeAsWindowManager(QWidget* window, const QSize& size)
+{
+    window->setWindowState(Qt::WindowNoState);
+    if (!window->windowHandle()) return false;
+    window->windowHandle()->resize(size);
+    for (int i = 0; i < 50 && window->size() != size; ++i) QTest::qWait(10);
+    QApplication::processEvents();
+    return window->size() == size;
+}
+
+void narrowedWindowRows(int on1024, int on1280)
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<QSize>("window");
+    QTest::addRow("%d px of 1024x768", on1024) << QSize(1024, 768) << QSize(on1024, 740);
+    QTest::addRow("%d px of 1280x800", on1280) << QSize(1280, 800) << QSize(on1280, 770);
 }

@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QRectF>
+#include <QSize>
 #include <QString>
 
 class QWidget;
@@ -62,3 +63,16 @@ void turnWheelSideways(QWidget* widget, int angle);
 
 // The user drags the right border of a column's caption to make it `width` pixels wide.
 void dragColumnBorder(QTableView* view, int col, int width);
+
+class QLabel;
+
+
+// Where a label does not show its whole text in its window: empty when the pieces it draws read its whole
+// text, each lying within the label, and the label lies within its window; otherwise what is drawn where.
+QString labelNotWhole(QLabel* label);
+// The window made `size` as a window manager that ignores the window's least size makes it (two windows side
+// by side, a tiling desktop): the window takes the size whatever its layout asks for. False when it did not.
+bool sizeAsWindowManager(QWidget* window, const QSize& size);
+// The rows of a test of a window narrowed on the screens a person uses: columns "screen" (1024x768, 1280x800)
+// and "window" (that narrow, as high as the screen leaves it).
+void narrowedWindowRows(int on1024, int on1280);

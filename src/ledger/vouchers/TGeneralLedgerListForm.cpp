@@ -12,6 +12,7 @@
 #include "platform/StringGrid.h"
 #include "shell/ALEdit.h"
 #include "shell/DateField.h"
+#include "shell/FlowRow.h"
 #include "core/Amounts.h"
 #include "shell/Dialogs.h"
 #include "shell/Failures.h"
@@ -125,11 +126,12 @@ TGeneralLedgerListForm::TGeneralLedgerListForm(QWidget* owner) : TSForm(owner)
     filterRows->setContentsMargins(6, 6, 6, 6);
     filterRows->setSpacing(4);
     auto* top = new QHBoxLayout;
-    auto* listing = new QHBoxLayout;
-    for (QHBoxLayout* row : {top, listing}) {
-        row->setSpacing(4);
-        filterRows->addLayout(row);
-    }
+    top->setSpacing(4);
+    filterRows->addLayout(top);
+    // The count whole, on a line of its own where the window is too narrow for the row.
+    auto* listing = new FlowRow;
+    listing->setSpacing(20);
+    filterRows->addLayout(listing);
     fromDate = new DateField(topPanel);
     fromDate->setObjectName(QStringLiteral("fromDate"));
     toDate = new DateField(topPanel);
@@ -169,14 +171,9 @@ TGeneralLedgerListForm::TGeneralLedgerListForm(QWidget* owner) : TSForm(owner)
     top->addWidget(label(QStringLiteral("備註 "), topPanel));
     top->addWidget(remark, 1);
     top->addWidget(queryButton);
-    listing->addWidget(sortBy);
-    listing->addWidget(orderMethod);
-    listing->addSpacing(12);
-    listing->addWidget(label(QStringLiteral("列出數量 "), topPanel));
-    listing->addWidget(listCount);
-    listing->addSpacing(12);
+    listing->addGroup({sortBy, orderMethod}, 4);
+    listing->addGroup({label(QStringLiteral("列出數量 "), topPanel), listCount}, 4);
     listing->addWidget(listAmount);
-    listing->addStretch(1);
     layout->addWidget(topPanel);
 
     // The list.

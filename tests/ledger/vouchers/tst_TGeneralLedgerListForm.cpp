@@ -108,6 +108,8 @@ private Q_SLOTS:
     void mainWindowF4OpensTheList();
     void searchFromTheFilters();
     void largestAmountNeverShownCut();
+    void countWholeWhenNarrowed_data();
+    void countWholeWhenNarrowed();
     void typedFilterDates_data();
     void typedFilterDates();
     void changeThroughTheVoucherForm();
@@ -247,6 +249,41 @@ void TGeneralLedgerListFormTest::searchFromTheFilters()
 // A voucher of the largest amount the ledger takes, listed at the default widths: its amount and date
 // read whole, the column wider than its width set. Narrowed by hand below the amount: "###" with the
 // whole amount in its tooltip, a listed amount that fits whole; the user's width is the one stored.
+// The list made narrower than its controls ask for, as a window manager makes it (a window beside others):
+// the count of the vouchers listed reads whole, on a line of its own where the row it stands in is too wide.
+void TGeneralLedgerListFormTest::countWholeWhenNarrowed_data()
+{
+    narrowedWindowRows(330, 330);
+}
+
+void TGeneralLedgerListFormTest::countWholeWhenNarrowed()
+{
+    QFETCH(QSize, screen);
+    QFETCH(QSize, window);
+    ListFixture f;
+    for (int id = 5; id <= 229; ++id)
+        addVoucher(id, tavixTDateTime(QDateTime(QDate(2024, 1, 1).addDays(id % 80), QTime(9, 0))),
+                   QStringLiteral("r%1").arg(id), id);
+    db.commit();
+    TGeneralLedgerListForm list;
+    list.resize(screen);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QCOMPARE(list.listAmount->text(), QStringLiteral("數量: 229"));
+    const int line = list.listAmount->y();
+    QVERIFY(sizeAsWindowManager(&list, window));
+    QCOMPARE(labelNotWhole(list.listAmount), QString());
+    QVERIFY(list.listAmount->y() > line); // on a line of its own
+    // A search that lists fewer says so whole too; back at the screen's width, one line again.
+    list.listCount->setText(QStringLiteral("7"));
+    QTest::mouseClick(list.queryButton, Qt::LeftButton);
+    QCOMPARE(list.listAmount->text(), QStringLiteral("數量: 7"));
+    QCOMPARE(labelNotWhole(list.listAmount), QString());
+    QVERIFY(sizeAsWindowManager(&list, screen));
+    QCOMPARE(labelNotWhole(list.listAmount), QString());
+    QCOMPARE(list.listAmount->y(), line);
+}
+
 void TGeneralLedgerListFormTest::largestAmountNeverShownCut()
 {
     ListFixture f;
