@@ -155,6 +155,11 @@ TMainForm::TMainForm(QWidget* owner, const TMainFormOptions& options)
                                "可能沒有正常關閉.\n請先確認那部電腦已不再開啟這套帳簿. 那部電腦已關閉這套帳簿了嗎? "
                                "選是則在本電腦開啟, 選否則關閉系統."));
     MessageText(mainKeys::Unknown, QStringLiteral("不明"));
+    MessageText(mainKeys::Reopened, QStringLiteral("帳簿所在的資料夾已恢復, 帳簿已重新開啟."));
+    MessageText(mainKeys::ReopenUnchecked,
+                QStringLiteral("資料夾中斷時有更改無法確定是否已儲存, 請先查看帳簿, 再決定是否重新輸入."));
+    MessageText(mainKeys::ReopenFailed, QStringLiteral("帳簿無法重新開啟, 必須重新啟動系統. 現在重新啟動嗎? "
+                                                       "選否則關閉系統."));
 
     exitTimer = new QTimer(this);
     exitTimer->setObjectName(QStringLiteral("exitTimer"));
@@ -165,6 +170,10 @@ TMainForm::TMainForm(QWidget* owner, const TMainFormOptions& options)
     foldTimer->setObjectName(QStringLiteral("foldTimer"));
     foldTimer->setSingleShot(true);
     connect(foldTimer, &QTimer::timeout, this, &TMainForm::foldTimerTimer);
+    reachTimer = new QTimer(this);
+    reachTimer->setObjectName(QStringLiteral("reachTimer"));
+    reachTimer->setInterval(reachCheckMs);
+    connect(reachTimer, &QTimer::timeout, this, &TMainForm::reachTimerTimer);
 
     buildActions();
     buildWindow();
@@ -621,6 +630,7 @@ void TMainForm::FormShow()
     // takes what the start wrote and what a killed run left in the log.
     db.setAfterWrite([this] { foldTimer->start(foldDelayMs); });
     foldTimer->start(foldDelayMs);
+    reachTimer->start();
     db.commit();
     runHook(screens::CheckDailyBackup);
 }
@@ -710,6 +720,7 @@ bool TMainForm::takeBooksMark()
 
 void TMainForm::closeBooks()
 {
+    reachTimer->stop();
     // The books close before their mark goes: no start elsewhere finds them unmarked but still open.
     if (db.isOpen()) db.close();
     m_mark.reset();
@@ -731,6 +742,49 @@ void TMainForm::foldTimerTimer()
         std::fprintf(stderr, "The log was not folded into the company file: %s\n", qPrintable(why));
         foldTimer->start(foldRetryMs);
     }
+}
+
+void TMainForm::reachTimerTimer()
+{
+    if (!db.isOpen() || (!db.lost() && db.checkReach())) return;
+    // Lost books open again only between handlers, once their file is in reach again (the store waits
+    // for a write or a read still under way) and while the mark is still this program's.
+    if (TSForm::handlerRunning() || !db.fileInReach()) return;
+    reachTimer->stop(); // no second pass while this one's messages wait for the user
+    if (m_mark) {
+        m_mark->refresh();
+        if (!m_mark->held()) {
+            offerRestart();
+            return;
+        }
+    }
+    QStringList found;
+    int unchecked = 0;
+    const dbReopen reopened = db.reopen(&found, &unchecked);
+    if (reopened == dbReopen::Failed) {
+        offerRestart();
+        return;
+    }
+    reachTimer->start();
+    if (reopened == dbReopen::Damaged) {
+        showInfo(MessageText(QStringLiteral("DATA_ERROR"), QString::fromUtf8(damagedBooksText)), this);
+    } else if (reopened == dbReopen::Reopened) {
+        // The log the dead connection left is folded in by the books opened again.
+        foldTimer->start(foldDelayMs);
+        QStringList lines{registeredText(mainKeys::Reopened)};
+        lines << found;
+        if (unchecked > 0) lines << registeredText(mainKeys::ReopenUnchecked);
+        showInfo(lines.join(QLatin1Char('\n')), this);
+    }
+}
+
+void TMainForm::offerRestart()
+{
+    reachTimer->stop();
+    if (db.isOpen()) db.close();
+    m_restart = askYesNo(registeredText(mainKeys::ReopenFailed), this, true);
+    quietClose = true;
+    close();
 }
 
 void TMainForm::showFailure(const QString& key, const std::exception& e)

@@ -61,6 +61,9 @@ inline constexpr QLatin1String NotMoved("17");      // an older version's books 
 inline constexpr QLatin1String InUseBy("18");       // the line after InUse: which computer has the books open, since when
 inline constexpr QLatin1String LeftOpen("19");      // another computer's mark not touched for a while: open here?
 inline constexpr QLatin1String Unknown("20");       // a mark's computer, user or time that cannot be read
+inline constexpr QLatin1String Reopened("REOPENED");           // the books' folder is back: the books are open again
+inline constexpr QLatin1String ReopenUnchecked("REOPEN_LOOK"); // a save of unknown outcome nobody looked up
+inline constexpr QLatin1String ReopenFailed("REOPEN_FAILED");  // the books do not open again: start again?
 } // namespace mainKeys
 
 class TMainForm : public TSForm {
@@ -82,6 +85,8 @@ public:
     StartState startState() const { return m_state; }
     const lumora::DatabaseLocation& location() const { return m_location; }
     int edition() const { return m_edition; }
+    // The user asked, when the books could not be opened again, that the program start again.
+    bool restartAsked() const { return m_restart; }
 
     // The fixed command password of the reset.
     static QString commandPassword();
@@ -111,6 +116,10 @@ public:
     QTimer* foldTimer;
     static constexpr int foldDelayMs = 2000;
     static constexpr int foldRetryMs = 60000; // after a fold that failed
+    // Looks, every reachCheckMs while the books are open, whether their file is still in reach at its path
+    // (a network share may go away and come back), and opens lost books again once it is.
+    QTimer* reachTimer;
+    static constexpr int reachCheckMs = 2000;
     bool quietClose = false;
 
     QAction *helpAction, *accCatAction, *addGLAction, *glAction, *trialBalanceAction, *bsAction, *plAction,
@@ -124,6 +133,7 @@ public Q_SLOTS:
     void FormShow();
     void exitTimerTimer();
     void foldTimerTimer();
+    void reachTimerTimer();
 
     void helpActionExecute();
     void accCatActionExecute();
@@ -184,6 +194,9 @@ private:
     bool adoptBooks(const QString& other, const QString& head);
     // Closes the books, then removes their mark.
     void closeBooks();
+    // The books cannot be opened again: closed, the user is offered to start the program again, and the
+    // window closes.
+    void offerRestart();
     bool runLogin(tavixCursor<Config>& config);
     void showCompanyName(const QString& name);
     void runHook(const char* name);
@@ -196,6 +209,7 @@ private:
     QString m_workingDir;
     bool m_startWhenShown;
     StartState m_state = StartState::NotStarted;
+    bool m_restart = false;
     lumora::DatabaseLocation m_location;
     std::unique_ptr<lumora::BooksMark> m_mark; // held while this window has the books open
     QList<QPair<QAction*, QString>> m_screenActions; // action, screen name

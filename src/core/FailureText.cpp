@@ -46,25 +46,31 @@ QString writeReason(dbFailureKind kind)
     }
 }
 
+// The store's failures in the program's words alone: what SQLite says is English and stays off the screen.
 Said storeFailure(const dbException& e, const FailureWords& words)
 {
-    switch (const dbFailureKind kind = dbClassifyFailure(e)) {
+    const dbFailureKind kind = dbClassifyFailure(e);
+    if (kind == dbFailureKind::OutcomeUnknown) return said(word(words, "UNKNOWN_ERROR", unknownOutcomeText), nullptr);
+    // Books lost (a share gone, or mounted again under a dead connection) are said as such, whatever
+    // the error that showed it; a malformed read too, until a check of the file says it is damaged.
+    if (db.lost() && (kind == dbFailureKind::InputOutput || kind == dbFailureKind::Corrupt))
+        return said(word(words, "LOST_ERROR", lostBooksText), nullptr);
+    switch (kind) {
     case dbFailureKind::ReadOnly:
     case dbFailureKind::CannotOpen:
     case dbFailureKind::DiskFull:
     case dbFailureKind::InputOutput:
-    case dbFailureKind::NoMemory:
-        return said(word(words, "WRITE_ERROR", "帳簿無法寫入: ") + writeReason(kind), e.getMsg());
-    case dbFailureKind::Busy: return said(word(words, "BUSY_ERROR", "帳簿正被其他程式使用, 請稍後再試."), e.getMsg());
-    case dbFailureKind::Corrupt: return said(word(words, "DATA_ERROR", "帳簿檔案已損壞, 請用備份還原."), e.getMsg());
+    case dbFailureKind::NoMemory: return said(word(words, "WRITE_ERROR", "帳簿無法寫入: ") + writeReason(kind), nullptr);
+    case dbFailureKind::Busy: return said(word(words, "BUSY_ERROR", "帳簿正被其他程式使用, 請稍後再試."), nullptr);
+    case dbFailureKind::Corrupt: return said(word(words, "DATA_ERROR", damagedBooksText), nullptr);
+    case dbFailureKind::OutcomeUnknown:
     case dbFailureKind::Other: break;
     }
     switch (e.code()) {
     case dbDeletedObject:
     case dbNoCurrentRecord:
-    case dbNullReferenceError:
-        return said(word(words, "RECORD_ERROR", "資料已被刪除或更改, 請重新開啟畫面."), e.getMsg());
-    default: return said(word(words, "FAIL_ERROR", "操作失敗, 所有更改已取消."), e.getMsg(), true);
+    case dbNullReferenceError: return said(word(words, "RECORD_ERROR", "資料已被刪除或更改, 請重新開啟畫面."), nullptr);
+    default: return said(word(words, "FAIL_ERROR", "操作失敗, 所有更改已取消."), nullptr, true);
     }
 }
 

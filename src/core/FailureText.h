@@ -10,13 +10,23 @@
 //                                   "NUMBER_ERROR" 必須輸入數值: <typed> / "INTEGER_ERROR" 必須輸入整數: <typed>
 //   the books cannot be written     "WRITE_ERROR"  帳簿無法寫入: <資料夾唯讀 | 檔案唯讀 | 磁碟唯讀 | 磁碟已滿 | ...>
 //   the file is held by another     "BUSY_ERROR"   帳簿正被其他程式使用, 請稍後再試.
-//   the file is damaged             "DATA_ERROR"   帳簿檔案已損壞, 請用備份還原.
+//   the books lost (a share gone)   "LOST_ERROR"   lostBooksText
+//   a commit of unknown outcome     "UNKNOWN_ERROR" unknownOutcomeText
+//   the file is damaged             "DATA_ERROR"   帳簿檔案已損壞, 請用備份還原. (a check of the file said so)
 //   a record gone meanwhile         "RECORD_ERROR" 資料已被刪除或更改, 請重新開啟畫面.
 //   any other failure               "FAIL_ERROR"   操作失敗, 所有更改已取消.
 
 #include <QString>
 #include <exception>
 #include <functional>
+
+// The books out of reach (db.lost()): nothing of this was stored; they open again by themselves.
+inline constexpr const char* lostBooksText =
+    "帳簿所在的資料夾無法存取 (網路或共用資料夾中斷), 這次的更改沒有儲存. 資料夾恢復後, 系統會自動重新開啟帳簿.";
+// A commit whose answer the share lost: stored or not, the books opened again will tell.
+inline constexpr const char* unknownOutcomeText =
+    "儲存時帳簿所在的資料夾中斷, 無法確定是否已儲存. 請勿重新輸入: 資料夾恢復後, 系統會重新開啟帳簿並告知結果.";
+inline constexpr const char* damagedBooksText = "帳簿檔案已損壞, 請用備份還原.";
 
 // A screen's message lookup (key, default text) -> text; empty: the defaults.
 using FailureWords = std::function<QString(const QString& key, const QString& defaultText)>;

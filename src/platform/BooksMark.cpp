@@ -239,14 +239,43 @@ BooksMark::Outcome BooksMark::replace(QString* error)
 
 bool BooksMark::stillOurs() const { return readSmall(path_) == text_; }
 
+BooksMark::Found BooksMark::found() const
+{
+    // Read through the descriptor, whose errors tell a mark gone from a folder out of reach: a share
+    // that dropped may still answer a stat of its files from the kernel's cache.
+    const int fd = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        const int cause = errno;
+        struct stat st;
+        const bool folderThere = ::stat(QFile::encodeName(folder_).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+        return cause == ENOENT && folderThere ? Found::Other : Found::Unreadable;
+    }
+    QByteArray text(markLimit, Qt::Uninitialized);
+    qint64 length = 0;
+    for (ssize_t n = 1; n > 0 && length < markLimit; length += n) {
+        n = ::read(fd, text.data() + length, size_t(markLimit - length));
+        if (n < 0) {
+            ::close(fd);
+            return Found::Unreadable;
+        }
+        if (n == 0) break;
+    }
+    ::close(fd);
+    text.truncate(length);
+    return text == text_ ? Found::Ours : Found::Other;
+}
+
 void BooksMark::refresh()
 {
     if (!held_) return;
-    if (!stillOurs()) {
+    switch (found()) {
+    case Found::Unreadable: return; // kept: the folder may come back
+    case Found::Other:
         // Taken over from another computer: it is not this process's to touch or remove any more.
         held_ = false;
         refreshTimer_->stop();
         return;
+    case Found::Ours: break;
     }
     const struct timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
     ::utimensat(AT_FDCWD, QFile::encodeName(path_).constData(), times, 0);

@@ -76,6 +76,12 @@ public:
     const BooksHolder& holder() const { return holder_; }
     QString path() const { return path_; }
 
+    // Touches the mark (every `refreshSeconds`, and when the books open again after their folder was out
+    // of reach). A mark that reads as another's was taken over: it is never touched or removed by this
+    // process again (held() is false from then on). One that cannot be read (its folder out of reach: a
+    // share gone) is kept, and touched at the next refresh that reaches it.
+    void refresh();
+
     // This computer's name (LUMORA_HOST_NAME names another computer, for tests only).
     static QString hostName();
     static QString userName();
@@ -87,7 +93,10 @@ private:
     Outcome replace(QString* error);
     Outcome hold(); // the mark is this process's: kept touched from now on
     bool stillOurs() const;
-    void refresh();
+    // What the mark's file holds now: this process's mark, another's (or none, in a folder that is
+    // there), or nothing that can be read (the folder out of reach).
+    enum class Found { Ours, Other, Unreadable };
+    Found found() const;
 
     QString folder_;
     QString path_;

@@ -201,6 +201,8 @@ namespace {
 int guardDepth = 0;
 } // namespace
 
+bool TSForm::handlerRunning() { return guardDepth > 0; }
+
 bool TSForm::guard(const std::function<void()>& work)
 {
     try {

@@ -82,6 +82,8 @@ public:
     // never passes on: the books go back to their last commit and the failure is shown in the
     // screen's own words (showFailure). True when the work ran through and was committed.
     bool guard(const std::function<void()>& work);
+    // Whether a screen's handler is running now (a timer's work must not pull the books from under it).
+    static bool handlerRunning();
 
     // Gives a language font's face to the screen's text controls, keeping their size and style.
     void ApplyLanguageFont(const QFont& font);

@@ -2,6 +2,7 @@
 #include "store/LedgerTotals.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -72,12 +73,24 @@ sqlite3_io_methods walMethods;
 
 sqlite3_file* realOf(sqlite3_file* f) { return reinterpret_cast<WalFile*>(f)->real; }
 
+// The system's error of the last write to a log that failed (0: none failed since it was cleared). SQLite
+// keeps no errno of a failed write to tell a write refused before it left (a share already gone) from one
+// that may have reached the file.
+thread_local int logWriteErrno = 0;
+
+int walWriteThrough(WalFile* w, const void* data, int amount, sqlite3_int64 offset)
+{
+    const int rc = w->real->pMethods->xWrite(w->real, data, amount, offset);
+    if (rc != SQLITE_OK) logWriteErrno = errno;
+    return rc;
+}
+
 int walFlush(WalFile* w)
 {
     if (w->length == 0) return SQLITE_OK;
     const int length = w->length;
     w->length = 0;
-    return w->real->pMethods->xWrite(w->real, w->buffer, length, w->start);
+    return walWriteThrough(w, w->buffer, length, w->start);
 }
 
 int walFlushed(sqlite3_file* f) { return walFlush(reinterpret_cast<WalFile*>(f)); }
@@ -108,9 +121,9 @@ int walWrite(sqlite3_file* f, const void* data, int amount, sqlite3_int64 offset
     }
     const int rc = walFlush(w);
     if (rc != SQLITE_OK) return rc;
-    if (amount > walGatherLimit) return w->real->pMethods->xWrite(w->real, data, amount, offset);
+    if (amount > walGatherLimit) return walWriteThrough(w, data, amount, offset);
     if (!w->buffer && !(w->buffer = static_cast<char*>(sqlite3_malloc(walGatherLimit))))
-        return w->real->pMethods->xWrite(w->real, data, amount, offset);
+        return walWriteThrough(w, data, amount, offset);
     std::memcpy(w->buffer, data, size_t(amount));
     w->start = offset;
     w->length = amount;
@@ -521,6 +534,7 @@ void dbDatabase::resetQueryFailures() { queryFailureCount = 0; }
 void dbDatabase::checkOpen() const
 {
     if (!handle_) throw dbException(dbNotOpen, QStringLiteral("Database is not open"));
+    if (lost_) throw dbException(dbFileError, QStringLiteral("the books are out of reach"), SQLITE_IOERR);
     if (lockedByOther_)
         throw dbException(dbLockedByOtherProcess, QStringLiteral("Database is locked by another process"));
 }
@@ -548,6 +562,18 @@ namespace {
 
 void dbDatabase::raise(int rc, const QString& context) const
 {
+    // An I/O error may be a share gone, or the connection to a share mounted again dead; a malformed read
+    // may be the same seen through a dead connection. Either way the connection is no longer trusted.
+    // A write to the log refused for a cause of this computer's own (the file may not grow, a quota) loses
+    // nothing.
+    const int primary = rc & 0xff;
+    const bool local = logWriteErrno == EFBIG || logWriteErrno == EDQUOT || logWriteErrno == ENOSPC;
+    logWriteErrno = 0;
+    if (handle_ && ((primary == SQLITE_IOERR && !local) ||
+                    ((primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) && !damaged_))) {
+        if (primary != SQLITE_IOERR) suspect_ = true;
+        lost_ = true;
+    }
     raiseCode(rc, context + QStringLiteral(": ") +
                       QString::fromUtf8(handle_ ? sqlite3_errmsg(handle_) : sqlite3_errstr(rc)));
 }
@@ -612,6 +638,7 @@ dbWriteBlock dbDatabase::probeWriting(const QString& path)
 dbFailureKind dbClassifyFailure(const dbException& e)
 {
     if (e.code() == dbLockedByOtherProcess) return dbFailureKind::Busy;
+    if (e.code() == dbCommitOutcomeUnknown) return dbFailureKind::OutcomeUnknown;
     if (e.code() != dbFileError) return dbFailureKind::Other;
     switch (e.getArgument() & 0xff) {
     case SQLITE_READONLY:
@@ -632,6 +659,7 @@ bool dbDatabase::openFile(const QString& path, int waitLockTimeoutMsec)
     registerStoreTables();
     fileName_ = QFileInfo(path).absoluteFilePath();
     lockedByOther_ = false;
+    lost_ = suspect_ = damaged_ = false;
     createdNew_ = !QFileInfo::exists(path) || QFileInfo(path).size() == 0;
     // Running as root, SQLite would write a file and folder marked read-only: the store asks first and
     // opens such a file read-only itself, so the books behave alike for every user.
@@ -712,6 +740,11 @@ bool dbDatabase::openFile(const QString& path, int waitLockTimeoutMsec)
         return false;
     }
     openDatabases().insert(this);
+    struct stat st;
+    if (::stat(QFile::encodeName(fileName_).constData(), &st) == 0) {
+        fileDevice_ = quint64(st.st_dev);
+        fileNode_ = quint64(st.st_ino);
+    }
     return true;
 }
 
@@ -854,10 +887,20 @@ void dbDatabase::close()
     translations_->entries.clear();
     if (!sqlite3_get_autocommit(handle_)) sqlite3_exec(handle_, "ROLLBACK", nullptr, nullptr, nullptr);
     ++transactionEnds_;
+    if (lost_) {
+        // A dead connection knows nothing true of the file at its path (a share mounted again may hold
+        // commits it never saw): closing it leaves the log there, never removed by a checkpoint that found
+        // nothing to copy.
+        int keep = 1;
+        sqlite3_file_control(handle_, "main", SQLITE_FCNTL_PERSIST_WAL, &keep);
+    }
     sqlite3_close_v2(handle_);
     handle_ = nullptr;
     lockedByOther_ = false;
+    lost_ = suspect_ = false;
     pendingTables_.clear();
+    reopenChecks_.clear();
+    unknownCommits_ = 0;
     openDatabases().erase(this);
 }
 
@@ -910,10 +953,23 @@ void dbDatabase::commit()
 {
     checkOpen();
     const bool wrote = sqlite3_txn_state(handle_, "main") == SQLITE_TXN_WRITE;
+    logWriteErrno = 0;
     const int rc = runKept(QStringLiteral("COMMIT"));
+    const int cause = logWriteErrno;
     if (rc == SQLITE_OK || sqlite3_get_autocommit(handle_)) ++transactionEnds_;
     if (rc != SQLITE_OK) {
         if (sqlite3_get_autocommit(handle_)) runKept(QStringLiteral("BEGIN"));
+        // A write the file system refused as not connected never left this computer (a share already
+        // gone), and the commit's last frame, the one that makes it a commit, goes in the last write: the
+        // commit is not in the file. Any other I/O error may have come after the frames reached the file
+        // (a share that dropped as they went, or before it answered the sync): only the file opened again
+        // can tell.
+        const bool neverSent = rc == SQLITE_IOERR_WRITE && cause == ENOTCONN;
+        if (wrote && (rc & 0xff) == SQLITE_IOERR && !neverSent) {
+            lost_ = true;
+            ++unknownCommits_;
+            throw dbException(dbCommitOutcomeUnknown, QStringLiteral("COMMIT: ") + QString::fromUtf8(sqlite3_errstr(rc)), rc);
+        }
         raise(rc, QStringLiteral("COMMIT"));
     }
     pendingTables_.clear();
@@ -928,6 +984,7 @@ void dbDatabase::commit()
 dbLogFold dbDatabase::foldLog(QString* error)
 {
     if (!logUnfolded()) return dbLogFold::Nothing;
+    if (lost_) return dbLogFold::Failed; // the file opened again folds what its log holds
     // Never inside a write, nor under a statement still reading: its read would hold the log's frames.
     if (sqlite3_txn_state(handle_, "main") == SQLITE_TXN_WRITE || !busy_.empty()) return dbLogFold::NotNow;
     // A checkpoint runs outside any transaction of its connection. The open one has only read (or not
@@ -943,6 +1000,7 @@ dbLogFold dbDatabase::foldLog(QString* error)
     // its size for the next commits, which write it again from its start.
     const int rc = sqlite3_wal_checkpoint_v2(handle_, "main", SQLITE_CHECKPOINT_PASSIVE, &logged, &copied);
     const QString why = rc == SQLITE_OK ? QString() : QString::fromUtf8(sqlite3_errmsg(handle_));
+    if ((rc & 0xff) == SQLITE_IOERR) checkReach(); // a share gone loses the books; a full disk does not
     const int begun = sqlite3_exec(handle_, "BEGIN", nullptr, nullptr, nullptr);
     if (begun != SQLITE_OK) raise(begun, QStringLiteral("BEGIN"));
     if (rc != SQLITE_OK) {
@@ -1007,6 +1065,13 @@ void dbDatabase::rollback()
 
 void dbDatabase::rollbackUncounted()
 {
+    if (lost()) {
+        // Nothing reaches the file: what the transaction wrote is only forgotten.
+        if (!sqlite3_get_autocommit(handle_)) sqlite3_exec(handle_, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (sqlite3_get_autocommit(handle_)) sqlite3_exec(handle_, "BEGIN", nullptr, nullptr, nullptr);
+        pendingTables_.clear();
+        return;
+    }
     checkOpen();
     if (!sqlite3_get_autocommit(handle_)) {
         const int rc = sqlite3_exec(handle_, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -1019,6 +1084,56 @@ void dbDatabase::rollbackUncounted()
         exec("COMMIT");
         exec("BEGIN");
     }
+}
+
+bool dbDatabase::checkReach()
+{
+    if (!handle_) return true;
+    if (lost_) return false;
+    struct stat st;
+    if (::stat(QFile::encodeName(fileName_).constData(), &st) != 0 || quint64(st.st_dev) != fileDevice_ ||
+        quint64(st.st_ino) != fileNode_)
+        lost_ = true;
+    return !lost_;
+}
+
+dbReopen dbDatabase::reopen(QStringList* found, int* unchecked)
+{
+    if (!handle_ || !lost_) return dbReopen::NotNow;
+    if (sqlite3_txn_state(handle_, "main") == SQLITE_TXN_WRITE || !busy_.empty()) return dbReopen::NotNow;
+    if (!fileInReach()) return dbReopen::NotYet;
+    const QString name = name_, path = fileName_;
+    const bool check = suspect_;
+    std::vector<std::function<QString()>> checks = std::move(reopenChecks_);
+    const int unknown = unknownCommits_;
+    close();
+    bool opened = false;
+    try {
+        opened = open(name, path);
+    } catch (const dbException&) {
+        opened = false;
+    }
+    if (!opened || userCount() != 1) {
+        if (isOpen()) close();
+        return dbReopen::Failed;
+    }
+    if (check) {
+        sqlite3_stmt* st = nullptr;
+        QString verdict;
+        if (sqlite3_prepare_v2(handle_, "PRAGMA quick_check(1)", -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            verdict = columnText(st, 0);
+        sqlite3_finalize(st);
+        if (verdict != QLatin1String("ok")) {
+            damaged_ = true;
+            return dbReopen::Damaged;
+        }
+    }
+    QStringList said;
+    for (const auto& c : checks) said << c();
+    if (found) *found = said;
+    if (unchecked) *unchecked = std::max(0, unknown - int(checks.size()));
+    return dbReopen::Reopened;
 }
 
 void dbDatabase::savepoint(const QString& name)

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include <QString>
+#include <QStringList>
 
 #include "store/Reference.h"
 #include "store/Schema.h"
@@ -31,14 +32,20 @@ struct dbTranslationCache;
 // What keeps a database file from being written, as the disk says at the moment of asking.
 enum class dbWriteBlock { None, ReadOnlyFile, ReadOnlyFolder, ReadOnlyMedia, MissingFolder };
 
-// What a dbException of a file error means, from the SQLite code it carries (getArgument()).
-enum class dbFailureKind { Other, ReadOnly, CannotOpen, DiskFull, InputOutput, Corrupt, Busy, NoMemory };
+// What a dbException of a file error means, from the SQLite code it carries (getArgument()); a commit
+// whose outcome is unknown (dbCommitOutcomeUnknown) is OutcomeUnknown.
+enum class dbFailureKind { Other, ReadOnly, CannotOpen, DiskFull, InputOutput, Corrupt, Busy, NoMemory, OutcomeUnknown };
 dbFailureKind dbClassifyFailure(const dbException& e);
 
 // The 16 bytes every SQLite 3 database file starts with ("SQLite format 3" and a NUL).
 inline constexpr char dbFileStart[16] = "SQLite format 3";
 // Whether the file at `path` can be read and starts as an SQLite 3 database.
 bool dbStartsAsDatabase(const QString& path);
+
+// What reopen did: the books opened again on the same path; opened again, but a check of the file found it
+// damaged; not yet (the file is still out of reach); not now (a write is open or a statement still reads);
+// failed (the file does not open again here: closed).
+enum class dbReopen { Reopened, Damaged, NotYet, NotNow, Failed };
 
 // What foldLog did: the log copied into the file; nothing there to copy; not now (a write is open or a
 // statement still reads: ask again later); failed (every commit stays in the log).
@@ -78,8 +85,34 @@ public:
     // The same for the open file, asked now.
     dbWriteBlock writeBlock() const { return probeWriting(fileName_); }
 
+    // A commit whose COMMIT failed in the middle of writing to the file (an I/O error: a share gone as it
+    // wrote) raises dbCommitOutcomeUnknown: the file may hold it or not, and only the file opened again
+    // tells. Any other failed commit stored nothing.
     void commit();
     void rollback();
+
+    // The books lost: an I/O error, or a check of the path (checkReach), showed the file out of reach (a
+    // network share gone) or its connection dead (the share back: the connection still points at the file
+    // of the old mount). From then on nothing is read or written (each use raises dbFileError, SQLITE_IOERR,
+    // at once; a rollback only forgets) until reopen(). A read that found the file malformed loses the books
+    // too, until a check of the file opened again says whether it is damaged.
+    bool lost() const { return handle_ != nullptr && lost_; }
+    // True when a check of the file found it damaged (reopen after a malformed read).
+    bool damaged() const { return handle_ != nullptr && damaged_; }
+    // Whether the open file is still the file at its path, in reach: false, and the books lost, when the
+    // path cannot be reached or names another file now (a share mounted again). A stat of the path.
+    bool checkReach();
+    // Whether the file at the open books' path reads as a database now.
+    bool fileInReach() const { return dbStartsAsDatabase(fileName_); }
+    // Opens lost books again on the same path: the dead connection goes without touching the file at the
+    // path (its log stays where it is, for the new connection to read), the file is opened as at the start
+    // (exclusive lock, log), and, when a malformed read lost the books, checked (quick_check). Then every
+    // check handed to whenReopened runs once: what they found goes to `found`, and how many commits of
+    // unknown outcome no check looked up to `unchecked`.
+    dbReopen reopen(QStringList* found = nullptr, int* unchecked = nullptr);
+    // A check to run once after the books are opened again: what it finds in the user's words (a save whose
+    // outcome was unknown: stored or not).
+    void whenReopened(std::function<QString()> check) { reopenChecks_.push_back(std::move(check)); }
     void beginTransaction(int lockType = dbSharedLock) { (void)lockType; } // one is always open
 
     // Copies the commits in the log into the file and syncs the file, so that the file alone (copied,
@@ -168,6 +201,12 @@ protected:
     bool createdNew_ = false;
     bool readOnly_ = false;
     bool unfolded_ = false;                // commits in the log since the open or the last fold
+    mutable bool lost_ = false;            // the file out of reach or its connection dead (see lost())
+    mutable bool suspect_ = false;         // lost by a malformed read: checked when opened again
+    bool damaged_ = false;                 // a check of the file found it damaged
+    quint64 fileDevice_ = 0, fileNode_ = 0; // the open file's device and inode, as its path named it
+    int unknownCommits_ = 0;               // commits of unknown outcome since the books were lost
+    std::vector<std::function<QString()>> reopenChecks_;
     std::function<void()> afterWrite_;     // told after each commit that wrote
     std::vector<dbTableDescriptor*> pendingTables_; // created inside a transaction not yet committed
     int savepointSeq_ = 0;

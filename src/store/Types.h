@@ -31,7 +31,8 @@ enum dbErrorCode {
     dbReadOnlyCursor = 16,           // "Cursor is read-only"
     dbIncompatibleSchemaChange = 17, // "Incompatible schema change"
     dbNotOpen = 18,                  // "Database is not open"
-    dbSqlError = 19                  // a statement of the hot-path helper failed, or a constraint
+    dbSqlError = 19,                 // a statement of the hot-path helper failed, or a constraint
+    dbCommitOutcomeUnknown = 20      // a commit sent to the file whose answer was lost: stored or not
 };
 
 // The store's exception: a code, a message (may be empty) and an integer argument.

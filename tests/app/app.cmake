@@ -8,3 +8,7 @@ lumora_test(tst_InstanceGuard SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_InstanceGuar
 if(TARGET lumora)
   add_dependencies(tst_InstanceGuard lumora)
 endif()
+# A company folder on a network share (a FUSE file system of the tests' own) that goes away and comes back
+# while the program is open: the main window and the voucher form at 1024x768.
+lumora_test(tst_LostShare SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_LostShare.cpp ${CMAKE_CURRENT_LIST_DIR}/AppTestSupport.h
+  LIBS lumora_app lumora_ledger_vouchers)

@@ -21,6 +21,7 @@
 #include <memory>
 
 #include "CompanyFixture.h"
+#include "OffscreenScreen.h"
 #include "ledger/accounts/ChartOfAccounts.h"
 #include "ledger/vouchers/ScannerSetup.h"
 #include "ledger/vouchers/VoucherRules.h"
@@ -399,18 +400,11 @@ private Q_SLOTS:
     }
 };
 
-// The offscreen platform's one screen, 1024x768, from its configuration file.
+// The offscreen platform's one screen, 1024x768.
 int main(int argc, char** argv)
 {
     QTemporaryDir dir;
-    const QString config = dir.filePath(QStringLiteral("screen.json"));
-    QFile file(config);
-    if (!file.open(QIODevice::WriteOnly)) return 1;
-    file.write(R"({"screens": [{"name": "small", "x": 0, "y": 0, "width": 1024, "height": 768,
-                  "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}],
-                  "windowFrameMargins": true})");
-    file.close();
-    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toLocal8Bit());
+    if (!useOffscreenScreen(dir, 1024, 768)) return 1;
     LumoraApplication app(argc, argv);
     ScreenFitTest test;
     QTEST_SET_MAIN_SOURCE_PATH

@@ -1022,8 +1022,8 @@ private Q_SLOTS:
         lumora::DataUpgrade::setAfterStepHook(nullptr);
         QCOMPARE(int(form->startState()), int(TMainForm::StartState::StartFailed));
         QCOMPARE(dialogs.texts().size(), 1);
-        QVERIFY(dialogs.texts().first().startsWith(QStringLiteral("資料庫更新失敗")));
-        QVERIFY(dialogs.texts().first().contains(QStringLiteral("disk full")));
+        // In the program's words alone: the store's own message stays off the screen.
+        QCOMPARE(dialogs.texts().first(), QStringLiteral("資料庫更新失敗, 所有更改已取消, 系統將關閉."));
         QVERIFY(!db.isOpen());
         QSignalSpy ends(form, &TMainForm::programEnds);
         QVERIFY(ends.wait(2000));

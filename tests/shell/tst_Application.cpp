@@ -49,8 +49,9 @@ constexpr int kBusy = 5, kReadOnly = 8, kIoErr = 10, kCorrupt = 11, kFull = 13, 
 class ApplicationTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    // Whatever leaves an event handler is shown in Chinese, the detail at most as a second line,
-    // and the loop goes on.
+    // Whatever leaves an event handler is shown in Chinese, and the loop goes on: the store's failures in
+    // the program's words alone (never the database engine's English), another failure's detail at most
+    // as a second line.
     void exceptionsStopAtTheEventLoop_data()
     {
         QTest::addColumn<std::function<void()>>("fail");
@@ -64,25 +65,25 @@ private Q_SLOTS:
                                 << QStringLiteral("必須輸入數值: 1..2");
         QTest::newRow("disk full") << F([] {
             throw dbException(dbFileError, QStringLiteral("COMMIT: database or disk is full"), kFull);
-        }) << QStringLiteral("帳簿無法寫入: 磁碟已滿\nCOMMIT: database or disk is full");
+        }) << QStringLiteral("帳簿無法寫入: 磁碟已滿");
         QTest::newRow("i/o") << F([] {
             throw dbException(dbFileError, QStringLiteral("insert: disk I/O error"), kIoErr | (3 << 8));
-        }) << QStringLiteral("帳簿無法寫入: 磁碟讀寫錯誤\ninsert: disk I/O error");
+        }) << QStringLiteral("帳簿無法寫入: 磁碟讀寫錯誤");
         QTest::newRow("cannot open") << F([] {
             throw dbException(dbFileError, QStringLiteral("insert: unable to open database file"), kCantOpen);
-        }) << QStringLiteral("帳簿無法寫入: 無法在資料夾建立暫存檔\ninsert: unable to open database file");
+        }) << QStringLiteral("帳簿無法寫入: 無法在資料夾建立暫存檔");
         QTest::newRow("read-only") << F([] {
             throw dbException(dbFileError, QStringLiteral("insert: attempt to write a readonly database"), kReadOnly);
-        }) << QStringLiteral("帳簿無法寫入: 帳簿以唯讀方式開啟\ninsert: attempt to write a readonly database");
+        }) << QStringLiteral("帳簿無法寫入: 帳簿以唯讀方式開啟");
         QTest::newRow("busy") << F([] {
             throw dbException(dbLockedByOtherProcess, QStringLiteral("insert: database is locked"), kBusy);
-        }) << QStringLiteral("帳簿正被其他程式使用, 請稍後再試.\ninsert: database is locked");
+        }) << QStringLiteral("帳簿正被其他程式使用, 請稍後再試.");
         QTest::newRow("corrupt") << F([] {
             throw dbException(dbFileError, QStringLiteral("select: database disk image is malformed"), kCorrupt);
-        }) << QStringLiteral("帳簿檔案已損壞, 請用備份還原.\nselect: database disk image is malformed");
+        }) << QStringLiteral("帳簿檔案已損壞, 請用備份還原.");
         QTest::newRow("gone") << F([] {
             throw dbException(dbDeletedObject, QStringLiteral("Access to deleted object"));
-        }) << QStringLiteral("資料已被刪除或更改, 請重新開啟畫面.\nAccess to deleted object");
+        }) << QStringLiteral("資料已被刪除或更改, 請重新開啟畫面.");
         QTest::newRow("store, bare") << F([] { throw dbException(dbAssertionFailed); })
                                      << QStringLiteral("操作失敗, 所有更改已取消.");
         QTest::newRow("other") << F([] { throw std::runtime_error("timer"); })

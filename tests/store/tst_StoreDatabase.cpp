@@ -1475,6 +1475,72 @@ private slots:
         QCOMPARE(dbDatabase::queryFailures(), 0);
     }
 
+    // Books whose path names another file now (a share mounted again behind a dead connection) are lost:
+    // every use fails at once as an I/O error, a rollback only forgets, and they open again on the file at
+    // the path. A read that finds the file malformed loses them too, and only the check of the file opened
+    // again calls them damaged; a file the check passes is not.
+    void lostBooksOpenAgain()
+    {
+        const auto readAll = [] {
+            dbCursor<Voucher> c;
+            const int n = c.select("value>=0");
+            for (int i = 0; i < n; ++i) c.next();
+            return n;
+        };
+        for (int i = 0; i < 5000; ++i) {
+            Voucher v;
+            v.value = i;
+            v.description = QStringLiteral("line %1").arg(i);
+            insert(v);
+        }
+        db.commit();
+        QCOMPARE(db.foldLog(), dbLogFold::Folded);
+        const QString path = fx->path();
+        QVERIFY(db.checkReach());
+        QCOMPARE(db.reopen(), dbReopen::NotNow); // nothing lost
+        const QString copy = path + QStringLiteral(".copy");
+        QVERIFY(QFile::copy(path, copy));
+        QVERIFY(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(path).constData()) == 0);
+        QVERIFY(!db.checkReach());
+        QVERIFY(db.lost());
+        try {
+            readAll();
+            QFAIL("lost books read");
+        } catch (const dbException& e) {
+            QCOMPARE(dbClassifyFailure(e), dbFailureKind::InputOutput);
+        }
+        db.rollback();
+        QCOMPARE(db.reopen(), dbReopen::Reopened);
+        QVERIFY(!db.lost() && !db.damaged());
+        QCOMPARE(readAll(), 5000);
+
+        // A page in the middle of the lines spoiled.
+        db.close();
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.seek((file.size() / 2 / 2048) * 2048));
+            QVERIFY(file.write(QByteArray(2048, '\x5a')) == 2048);
+        }
+        QVERIFY(fx->reopen());
+        try {
+            readAll();
+            QFAIL("a damaged file read as rows");
+        } catch (const dbException& e) {
+            QCOMPARE(dbClassifyFailure(e), dbFailureKind::Corrupt);
+        }
+        QVERIFY(db.lost() && !db.damaged());
+        QCOMPARE(db.reopen(), dbReopen::Damaged);
+        QVERIFY(db.damaged() && !db.lost());
+        try {
+            readAll();
+            QFAIL("a damaged file read as rows");
+        } catch (const dbException& e) {
+            QCOMPARE(dbClassifyFailure(e), dbFailureKind::Corrupt);
+        }
+        QVERIFY(!db.lost());
+    }
+
     // A prepared statement is kept for the next use of its text, reset and without its old values; one
     // still in use is never handed out twice; closing ends them all, even one still held.
     void statementsAreKeptPerText()

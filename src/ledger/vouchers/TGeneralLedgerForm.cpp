@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -666,6 +667,7 @@ bool TGeneralLedgerForm::SaveVoucher()
     if (!r.stored) {
         CalculateTotals(); // the amount cells as the save read them
         showInfo(VoucherPosting::message(r.refusal, formTexts()), this);
+        m_saved = {};
         if (isVisible()) {
             switch (r.refusal.focus) {
             case VoucherField::Id:
@@ -682,7 +684,13 @@ bool TGeneralLedgerForm::SaveVoucher()
         }
         return false;
     }
+    m_saved = r;
+    showStored(r);
+    return true;
+}
 
+void TGeneralLedgerForm::showStored(const VoucherSaveResult& r)
+{
     if (editedVoucher.isNull()) {
         id->setText(QString::number(LedgerSettings::proposedNumber(r.number + 1)));
         remark->setText(QString());
@@ -704,7 +712,37 @@ bool TGeneralLedgerForm::SaveVoucher()
     }
     Image->clearPicture();
     m_storedTexts = typedTexts();
-    return true;
+}
+
+void TGeneralLedgerForm::committed()
+{
+    // A changed voucher's picture takes its place now that the change is committed.
+    VoucherRefusal picture;
+    picture.key = voucherKeys::PictureError;
+    if (!VoucherPosting::finishPictureMoves(&picture.detail))
+        showInfo(VoucherPosting::message(picture, formTexts()), this);
+    if (m_closeWithOk || closeAfterSave) accept();
+}
+
+void TGeneralLedgerForm::findWhenReopened(const VoucherSaveResult& saved)
+{
+    const QStringList typed = typedTexts();
+    db.whenReopened([form = QPointer<TGeneralLedgerForm>(this), saved, typed] {
+        // The save's transaction made its header; its oid is never used again, so the header standing
+        // with the voucher's number is the save stored.
+        bool stored = false;
+        if (db.isLive(saved.header)) {
+            dbCursor<GeneralLedger> header;
+            header.at(saved.header);
+            stored = header->id == saved.number;
+        }
+        if (stored && form && form->typedTexts() == typed) {
+            form->showStored(saved);
+            form->committed();
+        }
+        return voucherMessageDefault(stored ? voucherKeys::SaveFound : voucherKeys::SaveNotFound)
+            .arg(saved.number);
+    });
 }
 
 bool TGeneralLedgerForm::storeVoucher()
@@ -723,9 +761,7 @@ bool TGeneralLedgerForm::storeVoucher()
         const dbReference<GeneralLedger> heldEdited = editedVoucher;
         const QStringList heldStored = m_storedTexts;
         if (!SaveVoucher()) return;
-        try {
-            db.commit();
-        } catch (...) {
+        const auto restore = [&] {
             id->setText(heldId);
             remark->setText(heldRemark);
             m_applying = true;
@@ -737,15 +773,19 @@ bool TGeneralLedgerForm::storeVoucher()
             m_storedTexts = heldStored;
             m_closeWithOk = false;
             setResult(QDialog::Rejected);
+        };
+        try {
+            db.commit();
+        } catch (const dbException& e) {
+            restore();
+            if (e.code() == dbCommitOutcomeUnknown) findWhenReopened(m_saved);
+            throw;
+        } catch (...) {
+            restore();
             throw;
         }
         stored = true;
-        // A changed voucher's picture takes its place now that the change is committed.
-        VoucherRefusal picture;
-        picture.key = voucherKeys::PictureError;
-        if (!VoucherPosting::finishPictureMoves(&picture.detail))
-            showInfo(VoucherPosting::message(picture, formTexts()), this);
-        if (m_closeWithOk || closeAfterSave) accept();
+        committed();
     });
     return stored;
 }

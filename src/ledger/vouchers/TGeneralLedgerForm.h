@@ -28,6 +28,7 @@
 #include <functional>
 
 #include "ledger/vouchers/VoucherLineWalk.h"
+#include "ledger/vouchers/VoucherPosting.h"
 #include "shell/ScreenFactory.h"
 #include "shell/TSForm.h"
 #include "store/Store.h"
@@ -173,6 +174,14 @@ private:
     // The F4 save with its commit; true when stored. Line 1 without an account code is refused in the
     // voucher's words ("所有行數的借貸數值不可相等於 0."): nothing to store is never passed over in silence.
     bool storeVoucher();
+    // The form after a save: cleared for the next voucher (a new one), or set to close with OK (a change).
+    void showStored(const lumora::VoucherSaveResult& r);
+    // After a save's commit: the changed voucher's picture takes its place, the form closes when it should.
+    void committed();
+    // A save whose commit's outcome is unknown (its books' share dropped as it wrote): once the books are
+    // open again the voucher is looked up and the user told whether it is stored; found stored, the form
+    // still holding it moves on as after the save.
+    void findWhenReopened(const lumora::VoucherSaveResult& saved);
     // The form's own message table, for the rules' messages.
     std::function<QString(const QString& key, const QString& text)> formTexts();
 
@@ -184,4 +193,5 @@ private:
     bool m_closed = false;
     bool m_closeWithOk = false;
     QStringList m_storedTexts; // typedTexts() as the form opened or last stored
+    lumora::VoucherSaveResult m_saved; // the last save, stored but not yet committed
 };

@@ -93,6 +93,8 @@ const QList<QPair<QString, QString>>& voucherFormMessages()
         {voucherKeys::EditError, QStringLiteral("這張傳票由單據產生或已被刪除, 不能在這裡更改.")},
         {voucherKeys::PictureError, QStringLiteral("傳票圖案無法儲存: ")},
         {voucherKeys::Unsaved, QStringLiteral("傳票尚未儲存, 儲存嗎?")},
+        {voucherKeys::SaveFound, QStringLiteral("傳票 %1 已儲存, 不必重新輸入.")},
+        {voucherKeys::SaveNotFound, QStringLiteral("傳票 %1 沒有儲存, 請再按 F4 儲存.")},
         {voucherKeys::ColCode, QStringLiteral("帳戶編號")},
         {voucherKeys::ColName, QStringLiteral("帳戶名稱")},
         {voucherKeys::ColDesc, QStringLiteral("摘要")},

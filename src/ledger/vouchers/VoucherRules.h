@@ -70,6 +70,8 @@ inline constexpr QLatin1String DateError("DATE_ERROR");
 inline constexpr QLatin1String EditError("EDIT_ERROR");       // the changed voucher is gone or not a plain one
 inline constexpr QLatin1String PictureError("PICTURE_ERROR"); // the picture file could not be written
 inline constexpr QLatin1String Unsaved("UNSAVED");            // leaving a typed voucher: save it first?
+inline constexpr QLatin1String SaveFound("SAVE_FOUND");       // a save of unknown outcome: found stored
+inline constexpr QLatin1String SaveNotFound("SAVE_NOT_FOUND"); // a save of unknown outcome: not stored
 inline constexpr QLatin1String PrintUnbalanced("10");         // a voucher whose sides differ is not printed
 inline constexpr QLatin1String RuleDebit("24");               // the printed rule above the debit total
 inline constexpr QLatin1String RuleCredit("25");              // the printed rule above the credit total

@@ -46,7 +46,6 @@ struct ReadOnlyMarks {
     }
 };
 
-QStringList linesOf(const QString& text) { return text.split(QLatin1Char('\n')); }
 
 } // namespace
 
@@ -143,9 +142,7 @@ void FailureMessagesTest::readOnlyCompany()
         form.grid->setCell(0, 2, QStringLiteral("4100"));
         form.grid->setCell(4, 2, QStringLiteral("25"));
         form.saveAction->trigger();
-        QCOMPARE(f.dialogs.texts().size(), 1);
-        QCOMPARE(linesOf(f.dialogs.texts().last()).first(), refused);
-        QVERIFY(linesOf(f.dialogs.texts().last()).size() <= 2);
+        QCOMPARE(f.dialogs.texts(), QStringList{refused}); // the program's words alone, no engine's English
         QCOMPARE(form.id->text(), QStringLiteral("2"));
         QCOMPARE(form.grid->cell(0, 1), QStringLiteral("1210"));
         QVERIFY(form.isVisible());
@@ -153,7 +150,7 @@ void FailureMessagesTest::readOnlyCompany()
         form.reject(); // asked about the voucher not stored (no), then the widths cannot be stored
         QCOMPARE(f.dialogs.texts().size(), 3);
         QCOMPARE(f.dialogs.texts().at(1), QStringLiteral("傳票尚未儲存, 儲存嗎?"));
-        QCOMPARE(linesOf(f.dialogs.texts().last()).first(), refused);
+        QCOMPARE(f.dialogs.texts().last(), refused);
         QVERIFY(!form.isVisible());
     }
     QCOMPARE(voucherCount(), 1);
@@ -178,7 +175,7 @@ void FailureMessagesTest::readOnlyCompany()
         form.addAccClick();
         QVERIFY(asked);
         QCOMPARE(f.dialogs.texts().size(), 4);
-        QCOMPARE(linesOf(f.dialogs.texts().last()).first(), refused);
+        QCOMPARE(f.dialogs.texts().last(), refused);
         QVERIFY(!TAccCatForm::findNode(form.asset, 1215));
         QCOMPARE(lumora::ChartOfAccounts::accountCount(), accounts);
     }

@@ -1,0 +1,347 @@
+// A company folder on a network share that goes away and comes back while the program is open, at
+// 1024x768: the share is a FUSE file system of the test's own over a server's folder (TestShare), killed
+// as a share whose connection dropped and mounted again at the same place. The voucher form's F4 is
+// pressed while the share is away, with the share cut in the middle of the save's commit, and after it
+// is back; what the program says is read from its dialogs, what the server kept from its SQLite file.
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <sqlite3.h>
+
+#include "AppTestSupport.h"
+#include "OffscreenScreen.h"
+#include "TestShare.h"
+#include "ledger/vouchers/TGeneralLedgerForm.h"
+#include "platform/BooksMark.h"
+#include "platform/StringGrid.h"
+#include "shell/ALEdit.h"
+#include "shell/Dialogs.h"
+#include "shell/LumoraApplication.h"
+#include "shell/Services.h"
+#include "app/TMainForm.h"
+#include "core/Amounts.h"
+
+using namespace apptest;
+using lumora::BooksMark;
+
+namespace {
+
+const QDateTime kNow(QDate(2024, 6, 15), QTime(9, 0));
+const QString kReopened = QStringLiteral("帳簿所在的資料夾已恢復, 帳簿已重新開啟.");
+const QString kLost = QStringLiteral("帳簿所在的資料夾無法存取 (網路或共用資料夾中斷), 這次的更改沒有儲存. "
+                                     "資料夾恢復後, 系統會自動重新開啟帳簿.");
+const QString kUnknown = QStringLiteral("儲存時帳簿所在的資料夾中斷, 無法確定是否已儲存. 請勿重新輸入: "
+                                        "資料夾恢復後, 系統會重新開啟帳簿並告知結果.");
+
+// The voucher numbers in the server's copy of the books, read through SQLite once the program closed
+// them ("" when the file does not open).
+QString serverVouchers(const QString& file)
+{
+    QStringList numbers;
+    sqlite3* h = nullptr;
+    sqlite3_stmt* ids = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(h, "SELECT id FROM GeneralLedger ORDER BY id", -1, &ids, nullptr) == SQLITE_OK)
+        while (sqlite3_step(ids) == SQLITE_ROW) numbers << QString::number(sqlite3_column_int(ids, 0));
+    sqlite3_finalize(ids);
+    sqlite3_close(h);
+    return numbers.join(u',');
+}
+
+QString integrity(const QString& file)
+{
+    QString verdict;
+    sqlite3* h = nullptr;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(h, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        verdict = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+    return verdict;
+}
+
+// A file's modification time, seconds since the epoch (-1 when it cannot be read).
+qint64 modified(const QString& path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? qint64(st.st_mtim.tv_sec) : -1;
+}
+
+void setModified(const QString& path, qint64 seconds)
+{
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {time_t(seconds), 0}};
+    QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0);
+}
+
+} // namespace
+
+// The share mounted (the test skipped, saying why, where FUSE cannot mount), the program started on it.
+#define START_ON_SHARE()                                                                                              \
+    do {                                                                                                              \
+        share = std::make_unique<TestShare>();                                                                        \
+        if (!share->mounted()) QSKIP(qPrintable(share->why()));                                                       \
+        startOnShare();                                                                                               \
+        if (QTest::currentTestFailed()) return;                                                                       \
+    } while (false)
+
+class LostShareTest : public QObject {
+    Q_OBJECT
+    ScriptedDialogs dialogs;
+    FixedClock clock{kNow};
+    std::unique_ptr<ScopedService<DialogService>> useDialogs;
+    std::unique_ptr<ScopedService<Clock>> useClock;
+    std::unique_ptr<RecordingFactory> screens;
+    std::unique_ptr<TestShare> share;
+    std::unique_ptr<TMainForm> window;
+    std::unique_ptr<TGeneralLedgerForm> form;
+
+    QString serverBooks() const { return share->server() + QStringLiteral("/Shop/db/Shop.tav"); }
+    QString serverMark() const { return share->server() + QStringLiteral("/Shop/db/books-in-use.lock"); }
+
+    // The program started on the company "Shop" of the share, and its voucher form open at 1024x768.
+    void startOnShare()
+    {
+        QVERIFY(QDir().mkpath(share->mountPoint() + QStringLiteral("/Shop/db")));
+        screens = std::make_unique<RecordingFactory>();
+        screens->registerAll();
+        TMainFormOptions options;
+        options.workingDir = share->mountPoint() + QStringLiteral("/Shop");
+        options.factory = &screens->factory;
+        options.startWhenShown = false;
+        window = std::make_unique<TMainForm>(nullptr, options);
+        window->FormShow();
+        QCOMPARE(window->startState(), TMainForm::StartState::Running);
+        QVERIFY(QFileInfo::exists(serverMark()));
+        form = std::make_unique<TGeneralLedgerForm>(window.get());
+        form->FillAccountTabs();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QCOMPARE(form->screen()->geometry(), QRect(0, 0, 1024, 768));
+        dialogs.asked.clear();
+    }
+
+    // A balanced voucher of `amount` on the form, then F4.
+    void typeAndSave(int number, const QString& amount)
+    {
+        form->id->setText(QString::number(number));
+        form->grid->setCell(0, 1, QStringLiteral("1210"));
+        form->grid->setCell(3, 1, amount);
+        form->grid->setCell(0, 2, QStringLiteral("4100"));
+        form->grid->setCell(4, 2, amount);
+        pressF4();
+    }
+    void pressF4()
+    {
+        form->activateWindow();
+        QTest::keyClick(form.get(), Qt::Key_F4);
+    }
+    bool formHolds(int number, const QString& amount) const
+    {
+        return form->id->text() == QString::number(number) && form->grid->cell(0, 1) == QStringLiteral("1210") &&
+               form->grid->cell(3, 1) == amount;
+    }
+
+    // F12 on the main window, yes to "關閉系統?": the books close and their mark goes.
+    void closeProgram()
+    {
+        form.reset();
+        dialogs.answer(true);
+        window->close();
+        QVERIFY(!db.isOpen());
+        window.reset();
+    }
+
+    void waitForReopened()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(!db.lost() && !dialogs.texts().isEmpty() &&
+                                     dialogs.texts().last().startsWith(kReopened),
+                                 15000);
+    }
+
+    void nothingCalledDamaged()
+    {
+        for (const QString& said : dialogs.texts()) QVERIFY2(!said.contains(QStringLiteral("損壞")), qPrintable(said));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        useDialogs = std::make_unique<ScopedService<DialogService>>(&dialogs);
+        useClock = std::make_unique<ScopedService<Clock>>(&clock);
+    }
+    void init()
+    {
+        dialogs.asked.clear();
+        dialogs.answers.clear();
+        decimalPlaces = -1;
+    }
+    void cleanup()
+    {
+        form.reset();
+        if (window) {
+            window->quietClose = true;
+            window->close();
+            window.reset();
+        }
+        if (db.isOpen()) db.close();
+        share.reset();
+        screens.reset();
+    }
+
+    // Idle while the share is away, then back: the books open again by themselves and say so, the mark is
+    // kept and touched again, the next F4 stores, and nothing is called damaged.
+    void idleWhileAwayThenBack()
+    {
+        START_ON_SHARE();
+        typeAndSave(1, QStringLiteral("10"));
+        QVERIFY(dialogs.texts().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!db.logUnfolded(), 10000);
+        const qint64 longAgo = QDateTime::currentSecsSinceEpoch() - 3600;
+        setModified(serverMark(), longAgo);
+
+        share->drop();
+        QTRY_VERIFY_WITH_TIMEOUT(db.lost(), 10000);
+        QTest::qWait(TMainForm::reachCheckMs * 2); // idle while away
+        QVERIFY(dialogs.texts().isEmpty());
+        QVERIFY(share->back());
+        waitForReopened();
+        QCOMPARE(dialogs.texts(), QStringList{kReopened});
+        QVERIFY(modified(serverMark()) > longAgo + 60); // the mark kept, and touched again
+
+        typeAndSave(2, QStringLiteral("20"));
+        QCOMPARE(dialogs.texts().size(), 1);
+        QCOMPARE(form->id->text(), QStringLiteral("3"));
+        closeProgram();
+        QCOMPARE(serverVouchers(serverBooks()), QStringLiteral("1,2"));
+        QCOMPARE(integrity(serverBooks()), QStringLiteral("ok"));
+        QVERIFY(!QFileInfo::exists(serverMark())); // F12 leaves no mark behind
+        nothingCalledDamaged();
+    }
+
+    // F4 while the share is away, before and after the program noticed: refused in the program's words
+    // alone, the typed voucher kept on the form; once the share is back it stores, once.
+    void saveWhileAway()
+    {
+        START_ON_SHARE();
+        typeAndSave(1, QStringLiteral("10"));
+        share->drop();
+
+        typeAndSave(2, QStringLiteral("20")); // at once: the commit meets the dropped share
+        QCOMPARE(dialogs.texts(), QStringList{kLost});
+        QVERIFY(formHolds(2, QStringLiteral("20")));
+        QVERIFY(db.lost());
+        pressF4(); // again, the books known lost
+        QCOMPARE(dialogs.texts().size(), 2);
+        QCOMPARE(dialogs.texts().last(), kLost);
+        QVERIFY(formHolds(2, QStringLiteral("20")));
+
+        QVERIFY(share->back());
+        waitForReopened();
+        QCOMPARE(dialogs.texts().last(), kReopened);
+        QVERIFY(formHolds(2, QStringLiteral("20")));
+        pressF4();
+        QCOMPARE(dialogs.texts().size(), 3);
+        QCOMPARE(form->id->text(), QStringLiteral("3"));
+        closeProgram();
+        QCOMPARE(serverVouchers(serverBooks()), QStringLiteral("1,2"));
+        nothingCalledDamaged();
+    }
+
+    // The share cut in the middle of the save's commit, the server keeping the voucher or not: the save is
+    // said to be of unknown outcome, the voucher stays on the form; once the books are open again the
+    // program says whether it is stored, and the voucher stands once.
+    void cutDuringTheCommit_data()
+    {
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("the server kept it") << true;
+        QTest::newRow("the server never had it") << false;
+    }
+    void cutDuringTheCommit()
+    {
+        QFETCH(bool, kept);
+        START_ON_SHARE();
+        typeAndSave(1, QStringLiteral("10"));
+        QTRY_VERIFY_WITH_TIMEOUT(!db.logUnfolded(), 10000);
+
+        share->cutAtNextLogWrite(kept);
+        typeAndSave(2, QStringLiteral("20"));
+        QCOMPARE(dialogs.texts(), QStringList{kUnknown});
+        QVERIFY(formHolds(2, QStringLiteral("20")));
+
+        QVERIFY(share->back());
+        waitForReopened();
+        const QString found = kept ? QStringLiteral("傳票 2 已儲存, 不必重新輸入.")
+                                   : QStringLiteral("傳票 2 沒有儲存, 請再按 F4 儲存.");
+        QCOMPARE(dialogs.texts().last(), kReopened + QLatin1Char('\n') + found);
+        if (kept) {
+            // Stored: the form has moved on as after the save; F4 finds nothing to store.
+            QCOMPARE(form->id->text(), QStringLiteral("3"));
+            QVERIFY(form->grid->cell(0, 1).isEmpty());
+        } else {
+            QVERIFY(formHolds(2, QStringLiteral("20")));
+            pressF4();
+            QCOMPARE(form->id->text(), QStringLiteral("3"));
+        }
+        closeProgram();
+        QCOMPARE(serverVouchers(serverBooks()), QStringLiteral("1,2"));
+        QCOMPARE(integrity(serverBooks()), QStringLiteral("ok"));
+        nothingCalledDamaged();
+    }
+
+    // The mark's refresh that falls while the share is away keeps the mark; the first refresh that reaches
+    // the share again touches it, and the end removes it.
+    void markRefreshWhileAway()
+    {
+        share = std::make_unique<TestShare>();
+        if (!share->mounted()) QSKIP(qPrintable(share->why()));
+        const QString folder = share->mountPoint() + QStringLiteral("/db");
+        QVERIFY(QDir().mkpath(folder));
+        const QString onServer = share->server() + QStringLiteral("/db/books-in-use.lock");
+        {
+            BooksMark mark(folder);
+            QCOMPARE(mark.take(kNow), BooksMark::Outcome::Taken);
+            const QByteArray text = [&] {
+                QFile f(onServer);
+                return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+            }();
+            const qint64 longAgo = QDateTime::currentSecsSinceEpoch() - 3600;
+            setModified(onServer, longAgo);
+
+            share->drop();
+            mark.refresh();
+            QVERIFY(mark.held());
+            QVERIFY(share->back());
+            QVERIFY(mark.held());
+            mark.refresh();
+            QVERIFY(mark.held());
+            QVERIFY(modified(onServer) > longAgo + 60);
+            QFile f(onServer);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), text);
+        }
+        QVERIFY(!QFileInfo::exists(onServer));
+    }
+};
+
+// The offscreen platform's one screen, 1024x768.
+int main(int argc, char** argv)
+{
+    QTemporaryDir dir;
+    if (!useOffscreenScreen(dir, 1024, 768)) return 1;
+    LumoraApplication app(argc, argv);
+    LostShareTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_LostShare.moc"

@@ -1,0 +1,22 @@
+#pragma once
+// The offscreen platform's one screen at a size of the test's choosing (1024x768: the smallest screen the
+// program is used on), from a configuration file in `dir`; call before the application is created.
+
+#include <QFile>
+#include <QTemporaryDir>
+
+inline bool useOffscreenScreen(const QTemporaryDir& dir, int width, int height)
+{
+    const QString config = dir.filePath(QStringLiteral("screen.json"));
+    QFile file(config);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    file.write(QStringLiteral(R"({"screens": [{"name": "small", "x": 0, "y": 0, "width": %1, "height": %2,
+                  "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}],
+                  "windowFrameMargins": true})")
+                   .arg(width)
+                   .arg(height)
+                   .toUtf8());
+    file.close();
+    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toLocal8Bit());
+    return true;
+}

@@ -1,0 +1,40 @@
+#pragma once
+// A network share of the test's own (share/TestShare.c, a FUSE file system): a server's folder shown at
+// a mount point, as sshfs shows a folder of another computer. drop() kills the share's process, so the
+// mount answers "not connected" as a share whose connection dropped (the Wi-Fi lost, the server
+// stopped); back() mounts the server's folder again at the same place, new files behind the old names.
+// Where FUSE cannot mount (no /dev/fuse, no permission), `mounted()` is false and `why()` says why.
+
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+class TestShare {
+public:
+    TestShare();
+    ~TestShare();
+    TestShare(const TestShare&) = delete;
+    TestShare& operator=(const TestShare&) = delete;
+
+    bool mounted() const { return m_why.isEmpty(); }
+    QString why() const { return m_why; }
+    QString server() const { return m_server.path(); }   // the server's own folder, behind the share
+    QString mountPoint() const { return m_mount.path(); } // where the program sees it
+
+    // The share drops: its process killed, every file of the mount answers ENOTCONN.
+    void drop();
+    // The share back at the same place (the dead mount detached first); false when it did not mount.
+    bool back();
+    // The next write to a write-ahead log cuts the share: after the write reached the server (`kept`),
+    // or as it arrives, before it does.
+    void cutAtNextLogWrite(bool kept);
+
+private:
+    bool start();
+    void detach();
+
+    QTemporaryDir m_server;
+    QTemporaryDir m_mount;
+    QProcess m_process;
+    QString m_why;
+};

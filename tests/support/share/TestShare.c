@@ -1,0 +1,221 @@
+/* A network share of the tests' own: a FUSE file system that shows a folder (the server's) at a mount
+ * point, as sshfs shows a folder of another computer. Killed (SIGKILL) it leaves the mount answering
+ * ENOTCONN, as a share whose connection dropped; started again on the same mount point (after
+ * `fusermount3 -u -z`) it is the share back, with new files behind the old ones' names.
+ *
+ *     lumora-test-share <server folder> <mount point>
+ *
+ * It runs in the foreground, one request at a time, and says "mounted" on its standard output once the
+ * mount answers. Cut in the middle of a save:
+ *   SIGUSR1  the next write to a write-ahead log ("*-wal") reaches the server, then the share drops
+ *            before it answers (the server keeps what the program cannot know it sent);
+ *   SIGUSR2  the share drops as that write arrives, before it reaches the server.
+ * Locks are the kernel's own (as sshfs keeps none on the server). */
+
+#define FUSE_USE_VERSION 31
+#define _GNU_SOURCE
+
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <fuse.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+static int server = -1;                       /* the server's folder */
+static volatile sig_atomic_t cutAtLogWrite;   /* 1: after the write, 2: before it */
+
+/* A path of the mount as a path under the server's folder. */
+static const char* rel(const char* path)
+{
+    while (*path == '/') ++path;
+    return *path ? path : ".";
+}
+
+static int result(int r) { return r < 0 ? -errno : r; }
+
+static void* shareInit(struct fuse_conn_info* conn, struct fuse_config* cfg)
+{
+    (void)conn;
+    cfg->use_ino = 1;
+    cfg->hard_remove = 1;
+    return NULL;
+}
+
+static int shareGetattr(const char* path, struct stat* st, struct fuse_file_info* fi)
+{
+    if (fi) return result(fstat((int)fi->fh, st));
+    return result(fstatat(server, rel(path), st, AT_SYMLINK_NOFOLLOW));
+}
+
+static int shareAccess(const char* path, int mask) { return result(faccessat(server, rel(path), mask, 0)); }
+
+static int shareReaddir(const char* path, void* buf, fuse_fill_dir_t fill, off_t offset, struct fuse_file_info* fi,
+                        enum fuse_readdir_flags flags)
+{
+    (void)offset, (void)fi, (void)flags;
+    const int fd = openat(server, rel(path), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return -errno;
+    DIR* dir = fdopendir(fd);
+    if (!dir) {
+        close(fd);
+        return -ENOMEM;
+    }
+    for (struct dirent* e; (e = readdir(dir));) {
+        struct stat st = {.st_ino = e->d_ino, .st_mode = (mode_t)(e->d_type << 12)};
+        if (fill(buf, e->d_name, &st, 0, 0)) break;
+    }
+    closedir(dir);
+    return 0;
+}
+
+static int shareMkdir(const char* path, mode_t mode) { return result(mkdirat(server, rel(path), mode)); }
+static int shareUnlink(const char* path) { return result(unlinkat(server, rel(path), 0)); }
+static int shareRmdir(const char* path) { return result(unlinkat(server, rel(path), AT_REMOVEDIR)); }
+static int shareLink(const char* from, const char* to) { return result(linkat(server, rel(from), server, rel(to), 0)); }
+static int shareChmod(const char* path, mode_t mode, struct fuse_file_info* fi)
+{
+    if (fi) return result(fchmod((int)fi->fh, mode));
+    return result(fchmodat(server, rel(path), mode, 0));
+}
+
+static int shareRename(const char* from, const char* to, unsigned int flags)
+{
+    return result(renameat2(server, rel(from), server, rel(to), flags));
+}
+
+static int shareTruncate(const char* path, off_t size, struct fuse_file_info* fi)
+{
+    if (fi) return result(ftruncate((int)fi->fh, size));
+    const int fd = openat(server, rel(path), O_WRONLY);
+    if (fd < 0) return -errno;
+    const int r = result(ftruncate(fd, size));
+    close(fd);
+    return r;
+}
+
+static int shareUtimens(const char* path, const struct timespec tv[2], struct fuse_file_info* fi)
+{
+    if (fi) return result(futimens((int)fi->fh, tv));
+    return result(utimensat(server, rel(path), tv, AT_SYMLINK_NOFOLLOW));
+}
+
+static int shareCreate(const char* path, mode_t mode, struct fuse_file_info* fi)
+{
+    const int fd = openat(server, rel(path), fi->flags | O_CREAT, mode);
+    if (fd < 0) return -errno;
+    fi->fh = (uint64_t)fd;
+    return 0;
+}
+
+static int shareOpen(const char* path, struct fuse_file_info* fi)
+{
+    const int fd = openat(server, rel(path), fi->flags & ~O_CREAT);
+    if (fd < 0) return -errno;
+    fi->fh = (uint64_t)fd;
+    return 0;
+}
+
+static int shareRead(const char* path, char* buf, size_t size, off_t offset, struct fuse_file_info* fi)
+{
+    (void)path;
+    return result((int)pread((int)fi->fh, buf, size, offset));
+}
+
+static int isLog(const char* path)
+{
+    const size_t n = strlen(path);
+    return n > 4 && strcmp(path + n - 4, "-wal") == 0;
+}
+
+static int shareWrite(const char* path, const char* buf, size_t size, off_t offset, struct fuse_file_info* fi)
+{
+    const int cut = isLog(path) ? cutAtLogWrite : 0;
+    if (cut == 2) _exit(3);
+    const int r = result((int)pwrite((int)fi->fh, buf, size, offset));
+    if (cut == 1) {
+        fdatasync((int)fi->fh);
+        _exit(3);
+    }
+    return r;
+}
+
+static int shareStatfs(const char* path, struct statvfs* st)
+{
+    (void)path;
+    return result(fstatvfs(server, st));
+}
+
+static int shareRelease(const char* path, struct fuse_file_info* fi)
+{
+    (void)path;
+    close((int)fi->fh);
+    return 0;
+}
+
+static int shareFsync(const char* path, int dataOnly, struct fuse_file_info* fi)
+{
+    (void)path;
+    return result(dataOnly ? fdatasync((int)fi->fh) : fsync((int)fi->fh));
+}
+
+static void arm(int sig) { cutAtLogWrite = sig == SIGUSR1 ? 1 : 2; }
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        fprintf(stderr, "usage: %s <server folder> <mount point>\n", argv[0]);
+        return 2;
+    }
+    server = open(argv[1], O_RDONLY | O_DIRECTORY);
+    if (server < 0) {
+        perror(argv[1]);
+        return 2;
+    }
+    struct sigaction sa;
+    memset(&sa, 0, sizeof sa);
+    sa.sa_handler = arm;
+    sigaction(SIGUSR1, &sa, NULL);
+    sigaction(SIGUSR2, &sa, NULL);
+
+    static const struct fuse_operations ops = {
+        .init = shareInit,
+        .getattr = shareGetattr,
+        .access = shareAccess,
+        .readdir = shareReaddir,
+        .mkdir = shareMkdir,
+        .unlink = shareUnlink,
+        .rmdir = shareRmdir,
+        .link = shareLink,
+        .chmod = shareChmod,
+        .rename = shareRename,
+        .truncate = shareTruncate,
+        .utimens = shareUtimens,
+        .create = shareCreate,
+        .open = shareOpen,
+        .read = shareRead,
+        .write = shareWrite,
+        .statfs = shareStatfs,
+        .release = shareRelease,
+        .fsync = shareFsync,
+    };
+    char* args[] = {argv[0], "-o", "fsname=lumora-test-share,subtype=lumora", NULL};
+    struct fuse_args fargs = FUSE_ARGS_INIT(3, args);
+    struct fuse* fuse = fuse_new(&fargs, &ops, sizeof ops, NULL);
+    if (!fuse) return 1;
+    if (fuse_mount(fuse, argv[2]) != 0) {
+        fuse_destroy(fuse);
+        return 1;
+    }
+    printf("mounted\n");
+    fflush(stdout);
+    const int r = fuse_loop(fuse);
+    fuse_unmount(fuse);
+    fuse_destroy(fuse);
+    return r ? 1 : 0;
+}
