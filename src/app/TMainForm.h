@@ -61,6 +61,13 @@ inline constexpr QLatin1String NotMoved("17");      // an older version's books 
 inline constexpr QLatin1String InUseBy("18");       // the line after InUse: which computer has the books open, since when
 inline constexpr QLatin1String LeftOpen("19");      // another computer's mark not touched for a while: open here?
 inline constexpr QLatin1String Unknown("20");       // a mark's computer, user or time that cannot be read
+inline constexpr QLatin1String AskedAfter("30");    // the line after InUseBy: when a start will ask whether that computer stopped
+inline constexpr QLatin1String TakenOver("31");     // another computer took the books over: which, since when
+inline constexpr QLatin1String TakenOverBy("32");   // the same when its mark cannot be read
+inline constexpr QLatin1String NotSaved("33");      // the line after TakenOver of a refused save
+inline constexpr QLatin1String Ends("34");          // the line after TakenOver of the notice before the program ends
+inline constexpr QLatin1String NotCreated("35");    // why the books cannot open: none there, and none can be made
+inline constexpr QLatin1String LogBeside("36");     // why the books cannot open: their log needs a folder that can be written
 } // namespace mainKeys
 
 class TMainForm : public TSForm {
@@ -184,6 +191,17 @@ private:
     bool adoptBooks(const QString& other, const QString& head);
     // Closes the books, then removes their mark.
     void closeBooks();
+    // The start's open failed: why, where the folder or file cannot be written (empty otherwise).
+    QString openFailureCause() const;
+    // The text of `key` filled with the computer, the time and the user of the mark found.
+    QString holderText(const QString& key) const;
+    // Raises dbBooksTakenOver, saying who took the books over, when another computer did (the store asks
+    // before each write).
+    void confirmBooksOurs();
+    bool booksTakenOver();
+    // Whether another computer took the books over; the first time, says so and ends the program.
+    bool endIfTakenOver();
+    QString takenOverText() const;
     bool runLogin(tavixCursor<Config>& config);
     void showCompanyName(const QString& name);
     void runHook(const char* name);
@@ -198,5 +216,6 @@ private:
     StartState m_state = StartState::NotStarted;
     lumora::DatabaseLocation m_location;
     std::unique_ptr<lumora::BooksMark> m_mark; // held while this window has the books open
+    bool m_takenOverSaid = false;
     QList<QPair<QAction*, QString>> m_screenActions; // action, screen name
 };

@@ -854,6 +854,8 @@ void dbDatabase::close()
     translations_->entries.clear();
     if (!sqlite3_get_autocommit(handle_)) sqlite3_exec(handle_, "ROLLBACK", nullptr, nullptr, nullptr);
     ++transactionEnds_;
+    // Books another program took over keep their log as it is: folding it now would write over theirs.
+    if (!writingConfirmed()) sqlite3_db_config(handle_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_close_v2(handle_);
     handle_ = nullptr;
     lockedByOther_ = false;
@@ -906,10 +908,28 @@ int dbDatabase::runKept(const QString& sql)
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
+void dbDatabase::confirmWriting(sqlite3_stmt* st)
+{
+    if (!writeCheck_ || readOnly_) return;
+    if (st && (sqlite3_stmt_readonly(st) || sqlite3_txn_state(handle_, "main") == SQLITE_TXN_WRITE)) return;
+    writeCheck_();
+}
+
+bool dbDatabase::writingConfirmed()
+{
+    try {
+        confirmWriting();
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
 void dbDatabase::commit()
 {
     checkOpen();
     const bool wrote = sqlite3_txn_state(handle_, "main") == SQLITE_TXN_WRITE;
+    if (wrote) confirmWriting();
     const int rc = runKept(QStringLiteral("COMMIT"));
     if (rc == SQLITE_OK || sqlite3_get_autocommit(handle_)) ++transactionEnds_;
     if (rc != SQLITE_OK) {
@@ -930,6 +950,7 @@ dbLogFold dbDatabase::foldLog(QString* error)
     if (!logUnfolded()) return dbLogFold::Nothing;
     // Never inside a write, nor under a statement still reading: its read would hold the log's frames.
     if (sqlite3_txn_state(handle_, "main") == SQLITE_TXN_WRITE || !busy_.empty()) return dbLogFold::NotNow;
+    confirmWriting();
     // A checkpoint runs outside any transaction of its connection. The open one has only read (or not
     // begun): ending it changes nothing, and it is not counted as an end (a savepoint taken in it still
     // undoes what follows).
@@ -1077,6 +1098,12 @@ sqlite3_stmt* dbDatabase::tryAcquireStatement(const QString& sql, QString* error
         }
     }
     busy_.emplace_back(st, kept);
+    try {
+        confirmWriting(st); // the transaction's first write
+    } catch (...) {
+        releaseStatement(st);
+        throw;
+    }
     return st;
 }
 
@@ -1449,8 +1476,8 @@ tavixFolderKind tavixDatabase::probeFolder(const QString& folder)
         return tavixFolderKind::ReadOnlyMedia;
     default: break;
     }
-    struct statvfs vfs;
-    if (::statvfs(p.constData(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY)) return tavixFolderKind::ReadOnlyMedia;
+    // Any other file system mounted read-only (a share mounted so, a read-only bind mount) is a drive
+    // like any: its books open read-only (probeWriting).
     return tavixFolderKind::Local;
 }
 

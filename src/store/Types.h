@@ -31,7 +31,9 @@ enum dbErrorCode {
     dbReadOnlyCursor = 16,           // "Cursor is read-only"
     dbIncompatibleSchemaChange = 17, // "Incompatible schema change"
     dbNotOpen = 18,                  // "Database is not open"
-    dbSqlError = 19                  // a statement of the hot-path helper failed, or a constraint
+    dbSqlError = 19,                 // a statement of the hot-path helper failed, or a constraint
+    dbBooksTakenOver = 20            // another program took the books over: this one writes them no more
+                                     // (the message says who, in the user's words)
 };
 
 // The store's exception: a code, a message (may be empty) and an integer argument.
