@@ -548,6 +548,8 @@ namespace {
 
 void dbDatabase::raise(int rc, const QString& context) const
 {
+    // Books another program took over may read as it left them, half new: a failure is said as that.
+    if (writeCheck_ && handle_ && !readOnly_) writeCheck_();
     raiseCode(rc, context + QStringLiteral(": ") +
                       QString::fromUtf8(handle_ ? sqlite3_errmsg(handle_) : sqlite3_errstr(rc)));
 }

@@ -95,7 +95,8 @@ public:
     // Asked before each write to the books: before the first write of each transaction, before each
     // commit that wrote and before each fold of the log. It raises (dbBooksTakenOver) when this program
     // may not write them any more: nothing is written, the caller rolls back, and closing then leaves
-    // the log unfolded beside the file. None by default.
+    // the log unfolded beside the file. A failure of the file is asked about first too: books another
+    // program writes may fail to read here, and that is what is said then. None by default.
     void setWriteCheck(std::function<void()> check) { writeCheck_ = std::move(check); }
     // Brings a closed file to one whole file: its log folded in and removed, a hot journal rolled back.
     // Raises dbException: dbLockedByOtherProcess when another process holds it, dbFileError when it

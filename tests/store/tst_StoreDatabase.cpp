@@ -1030,8 +1030,9 @@ private slots:
     }
 
     // The check a program installs before writing is asked before a transaction's first write, before a
-    // commit that wrote and before a fold. Refused, nothing more reaches the file or its log, reads go on,
-    // and closing leaves the log beside the file as it was, unfolded: the books may be another's now.
+    // commit that wrote and before a fold. Refused, nothing more reaches the file or its log, reads go on
+    // (one that fails says the check's refusal), and closing leaves the log beside the file as it was,
+    // unfolded: the books may be another's now.
     void refusedWriteCheckWritesNothing()
     {
         Ledger l;
@@ -1079,6 +1080,8 @@ private slots:
         QCOMPARE(refusal([] { db.commit(); }), int(dbBooksTakenOver));
         db.rollback();
         QCOMPARE(dbCursor<GeneralLedger>().select(), stored + 2); // reads go on
+        // A read that fails is said as the takeover: the pages it met may be the other program's.
+        QCOMPARE(refusal([] { dbStatement(QStringLiteral("SELECT nothing FROM nowhere")).next(); }), int(dbBooksTakenOver));
         QCOMPARE(refusal([] { db.foldLog(); }), int(dbBooksTakenOver));
         db.close();
         QCOMPARE(readFileBytes(fx->path()), fileBefore);
