@@ -160,6 +160,14 @@ TMainForm::TMainForm(QWidget* owner, const TMainFormOptions& options)
                 QStringLiteral("資料夾中斷時有更改無法確定是否已儲存, 請先查看帳簿, 再決定是否重新輸入."));
     MessageText(mainKeys::ReopenFailed, QStringLiteral("帳簿無法重新開啟, 必須重新啟動系統. 現在重新啟動嗎? "
                                                        "選否則關閉系統."));
+    MessageText(mainKeys::AskedAfter, QStringLiteral("若那部電腦已停止使用這套帳簿卻沒有正常關閉, 請在 %1 之後再開啟系統, "
+                                                     "屆時會詢問是否改在本電腦開啟."));
+    MessageText(mainKeys::TakenOver, QStringLiteral("電腦 '%1' 自 %2 起接手了這套帳簿 (使用者 %3), 本電腦不能再寫入帳簿."));
+    MessageText(mainKeys::TakenOverBy, QStringLiteral("另一部電腦接手了這套帳簿, 本電腦不能再寫入帳簿."));
+    MessageText(mainKeys::NotSaved, QStringLiteral("這次的更改沒有儲存. 請記下畫面上尚未儲存的資料, 然後關閉系統."));
+    MessageText(mainKeys::Ends, QStringLiteral("系統將關閉."));
+    MessageText(mainKeys::NotCreated, QStringLiteral("資料夾內沒有帳簿, 也無法建立新帳簿: %1"));
+    MessageText(mainKeys::LogBeside, QStringLiteral("帳簿尚有記錄檔 '%1' 未併入, 必須能寫入資料夾才能開啟: %2"));
 
     exitTimer = new QTimer(this);
     exitTimer->setObjectName(QStringLiteral("exitTimer"));
@@ -185,6 +193,7 @@ TMainForm::~TMainForm()
 {
     db.setAfterWrite({});
     if (m_mark) closeBooks();
+    db.setWriteCheck({});
 }
 
 QString TMainForm::commandPassword() { return QStringLiteral("clearall"); }
@@ -571,7 +580,9 @@ void TMainForm::FormShow()
     }
     if (!opened) {
         if (db.isOpen()) db.close();
-        showInfo(MessageText(mainKeys::OpenError, QStringLiteral("資料庫開啟錯誤.")), this);
+        QString text = MessageText(mainKeys::OpenError, QStringLiteral("資料庫開啟錯誤."));
+        if (const QString why = openFailureCause(); !why.isEmpty()) text += QLatin1Char('\n') + why;
+        showInfo(text, this);
         refuseStart(StartState::OpenFailed);
         return;
     }
@@ -629,6 +640,7 @@ void TMainForm::FormShow()
     // From now on each commit that wrote folds the log into the file a moment later; the first fold
     // takes what the start wrote and what a killed run left in the log.
     db.setAfterWrite([this] { foldTimer->start(foldDelayMs); });
+    if (m_mark) db.setWriteCheck([this] { confirmBooksOurs(); });
     foldTimer->start(foldDelayMs);
     reachTimer->start();
     db.commit();
@@ -682,21 +694,22 @@ bool TMainForm::adoptBooks(const QString& other, const QString& head)
 
 bool TMainForm::takeBooksMark()
 {
-    // Books this program may not write open read-only, unmarked: nothing of theirs can be lost here.
-    if (!QFileInfo(m_location.dataFolder).isDir() || dbDatabase::probeWriting(m_location.newPath) != dbWriteBlock::None)
-        return true;
+    if (!QFileInfo(m_location.dataFolder).isDir()) return true;
     m_mark = std::make_unique<BooksMark>(m_location.dataFolder);
+    const QString inUse = registeredText(mainKeys::InUse) + QLatin1Char('\n');
+    // Books this program may not write open read-only, unmarked, unless another program has them open:
+    // what it writes meanwhile would not read whole here.
+    if (dbDatabase::probeWriting(m_location.newPath) != dbWriteBlock::None) {
+        if (m_mark->look() == BooksMark::Outcome::Free) {
+            m_mark.reset();
+            return true;
+        }
+        showInfo(inUse + holderText(mainKeys::InUseBy), this);
+        refuseStart(StartState::SecondUser);
+        return false;
+    }
     QString error;
     BooksMark::Outcome taken = m_mark->take(Clock::current().now(), &error);
-    // The computer, the time and the user of the mark found, in a text of this window.
-    const auto holderText = [this](const QString& key) {
-        const BooksHolder& holder = m_mark->holder();
-        const QString unknown = registeredText(mainKeys::Unknown);
-        return registeredText(key).arg(
-            holder.host.isEmpty() ? unknown : holder.host,
-            holder.since.isValid() ? holder.since.toString(QStringLiteral("yyyy/MM/dd HH:mm")) : unknown,
-            holder.user.isEmpty() ? unknown : holder.user);
-    };
     if (taken == BooksMark::Outcome::LeftElsewhere) {
         // Only a person can tell whether that computer still has the books open.
         if (!askYesNo(holderText(mainKeys::LeftOpen), this, false)) {
@@ -711,11 +724,66 @@ bool TMainForm::takeBooksMark()
         showInfo(registeredText(mainKeys::OpenError) + QLatin1Char('\n') + error, this);
         refuseStart(StartState::OpenFailed);
         return false;
-    default:
-        showInfo(registeredText(mainKeys::InUse) + QLatin1Char('\n') + holderText(mainKeys::InUseBy), this);
+    default: {
+        QString text = inUse + holderText(mainKeys::InUseBy);
+        if (taken == BooksMark::Outcome::HeldElsewhere) {
+            // Once that computer's mark has gone untouched for a while, a start asks whether it stopped:
+            // from the next whole minute after then.
+            const qint64 at = Clock::current().now().addMSecs(m_mark->msUntilLeft()).toMSecsSinceEpoch();
+            const QDateTime minute = QDateTime::fromMSecsSinceEpoch((at + 59999) / 60000 * 60000);
+            text += QLatin1Char('\n') + registeredText(mainKeys::AskedAfter).arg(minute.toString(QStringLiteral("HH:mm")));
+        }
+        showInfo(text, this);
         refuseStart(StartState::SecondUser);
         return false;
     }
+    }
+}
+
+QString TMainForm::holderText(const QString& key) const
+{
+    const BooksHolder& holder = m_mark->holder();
+    const QString unknown = registeredText(mainKeys::Unknown);
+    return registeredText(key).arg(holder.host.isEmpty() ? unknown : holder.host,
+                                   holder.since.isValid() ? holder.since.toString(QStringLiteral("yyyy/MM/dd HH:mm")) : unknown,
+                                   holder.user.isEmpty() ? unknown : holder.user);
+}
+
+QString TMainForm::openFailureCause() const
+{
+    const dbWriteBlock block = dbDatabase::probeWriting(m_location.newPath);
+    if (block == dbWriteBlock::None || block == dbWriteBlock::MissingFolder) return {};
+    const QString why = writeBlockWords(block);
+    if (!QFileInfo::exists(m_location.newPath)) return registeredText(mainKeys::NotCreated).arg(why);
+    const QFileInfo log(m_location.newPath + QStringLiteral("-wal"));
+    if (log.exists() && log.size() > 0)
+        return registeredText(mainKeys::LogBeside).arg(QDir::toNativeSeparators(log.filePath()), why);
+    return why;
+}
+
+bool TMainForm::booksTakenOver() { return m_mark && m_mark->standing() == BooksMark::Standing::TakenOver; }
+
+QString TMainForm::takenOverText() const
+{
+    return m_mark->holder().host.isEmpty() ? registeredText(mainKeys::TakenOverBy) : holderText(mainKeys::TakenOver);
+}
+
+void TMainForm::confirmBooksOurs()
+{
+    if (booksTakenOver())
+        throw dbException(dbBooksTakenOver, takenOverText() + QLatin1Char('\n') + registeredText(mainKeys::NotSaved));
+}
+
+bool TMainForm::endIfTakenOver()
+{
+    if (!booksTakenOver()) return false;
+    if (!m_takenOverSaid) {
+        m_takenOverSaid = true;
+        foldTimer->stop();
+        showInfo(takenOverText() + QLatin1Char('\n') + registeredText(mainKeys::Ends), this);
+        exitTimer->start();
+    }
+    return true;
 }
 
 void TMainForm::closeBooks()
@@ -734,6 +802,9 @@ void TMainForm::foldTimerTimer()
     dbLogFold done = dbLogFold::Failed;
     try {
         done = db.foldLog(&why);
+    } catch (const dbException& e) {
+        if (e.code() == dbBooksTakenOver) return; // the books are another computer's now
+        why = QString::fromUtf8(e.what());
     } catch (const std::exception& e) {
         why = QString::fromUtf8(e.what());
     }
@@ -754,7 +825,8 @@ void TMainForm::reachTimerTimer()
     if (m_mark) {
         m_mark->refresh();
         if (!m_mark->held()) {
-            offerRestart();
+            // Taken over while the folder was away: said as such, and the program ends.
+            if (!endIfTakenOver()) offerRestart();
             return;
         }
     }
@@ -795,12 +867,14 @@ void TMainForm::showFailure(const QString& key, const std::exception& e)
 
 void TMainForm::runHook(const char* name)
 {
+    if (endIfTakenOver()) return;
     try {
         m_factory.open(QLatin1String(name), this);
     } catch (const std::exception& e) {
         db.rollback();
         showFailure(mainKeys::Failed, e);
     }
+    endIfTakenOver();
 }
 
 void TMainForm::openScreen(const char* name) { runHook(name); }
@@ -835,8 +909,10 @@ void TMainForm::closeEvent(QCloseEvent* e)
         hide();
         for (QAction* a : std::as_const(ActionList1)) a->setShortcut(QKeySequence());
     }
-    runHook(screens::BackupOnExit);
+    // Books another computer took over are left as they are: no backup of them, no log folded.
+    if (!booksTakenOver()) runHook(screens::BackupOnExit);
     closeBooks();
+    exitTimer->stop();
     e->accept();
     Q_EMIT programEnds();
 }

@@ -64,6 +64,13 @@ inline constexpr QLatin1String Unknown("20");       // a mark's computer, user o
 inline constexpr QLatin1String Reopened("REOPENED");           // the books' folder is back: the books are open again
 inline constexpr QLatin1String ReopenUnchecked("REOPEN_LOOK"); // a save of unknown outcome nobody looked up
 inline constexpr QLatin1String ReopenFailed("REOPEN_FAILED");  // the books do not open again: start again?
+inline constexpr QLatin1String AskedAfter("30");    // the line after InUseBy: when a start will ask whether that computer stopped
+inline constexpr QLatin1String TakenOver("31");     // another computer took the books over: which, since when
+inline constexpr QLatin1String TakenOverBy("32");   // the same when its mark cannot be read
+inline constexpr QLatin1String NotSaved("33");      // the line after TakenOver of a refused save
+inline constexpr QLatin1String Ends("34");          // the line after TakenOver of the notice before the program ends
+inline constexpr QLatin1String NotCreated("35");    // why the books cannot open: none there, and none can be made
+inline constexpr QLatin1String LogBeside("36");     // why the books cannot open: their log needs a folder that can be written
 } // namespace mainKeys
 
 class TMainForm : public TSForm {
@@ -197,6 +204,17 @@ private:
     // The books cannot be opened again: closed, the user is offered to start the program again, and the
     // window closes.
     void offerRestart();
+    // The start's open failed: why, where the folder or file cannot be written (empty otherwise).
+    QString openFailureCause() const;
+    // The text of `key` filled with the computer, the time and the user of the mark found.
+    QString holderText(const QString& key) const;
+    // Raises dbBooksTakenOver, saying who took the books over, when another computer did (the store asks
+    // before each write).
+    void confirmBooksOurs();
+    bool booksTakenOver();
+    // Whether another computer took the books over; the first time, says so and ends the program.
+    bool endIfTakenOver();
+    QString takenOverText() const;
     bool runLogin(tavixCursor<Config>& config);
     void showCompanyName(const QString& name);
     void runHook(const char* name);
@@ -212,5 +230,6 @@ private:
     bool m_restart = false;
     lumora::DatabaseLocation m_location;
     std::unique_ptr<lumora::BooksMark> m_mark; // held while this window has the books open
+    bool m_takenOverSaid = false;
     QList<QPair<QAction*, QString>> m_screenActions; // action, screen name
 };

@@ -30,13 +30,8 @@ Said said(const QString& words, const char* detail, bool generic = false)
 // Why the books cannot be written, in plain words: what the disk says now, else what SQLite said.
 QString writeReason(dbFailureKind kind)
 {
-    switch (db.isOpen() ? db.writeBlock() : dbWriteBlock::None) {
-    case dbWriteBlock::ReadOnlyFolder: return QStringLiteral("資料夾唯讀");
-    case dbWriteBlock::ReadOnlyFile: return QStringLiteral("檔案唯讀");
-    case dbWriteBlock::ReadOnlyMedia: return QStringLiteral("磁碟唯讀");
-    case dbWriteBlock::MissingFolder: return QStringLiteral("資料夾不存在");
-    case dbWriteBlock::None: break;
-    }
+    if (const QString block = writeBlockWords(db.isOpen() ? db.writeBlock() : dbWriteBlock::None); !block.isEmpty())
+        return block;
     switch (kind) {
     case dbFailureKind::DiskFull: return QStringLiteral("磁碟已滿");
     case dbFailureKind::InputOutput: return QStringLiteral("磁碟讀寫錯誤");
@@ -67,6 +62,7 @@ Said storeFailure(const dbException& e, const FailureWords& words)
     case dbFailureKind::Other: break;
     }
     switch (e.code()) {
+    case dbBooksTakenOver: return said(e.message(), nullptr);
     case dbDeletedObject:
     case dbNoCurrentRecord:
     case dbNullReferenceError: return said(word(words, "RECORD_ERROR", "資料已被刪除或更改, 請重新開啟畫面."), nullptr);
@@ -99,6 +95,18 @@ QString lines(const QString& first, const QString& second)
 }
 
 } // namespace
+
+QString writeBlockWords(dbWriteBlock block)
+{
+    switch (block) {
+    case dbWriteBlock::ReadOnlyFolder: return QStringLiteral("資料夾唯讀");
+    case dbWriteBlock::ReadOnlyFile: return QStringLiteral("檔案唯讀");
+    case dbWriteBlock::ReadOnlyMedia: return QStringLiteral("磁碟唯讀");
+    case dbWriteBlock::MissingFolder: return QStringLiteral("資料夾不存在");
+    case dbWriteBlock::None: break;
+    }
+    return {};
+}
 
 QString failureMessage(const std::exception& e, const FailureWords& words)
 {

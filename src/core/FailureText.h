@@ -14,11 +14,14 @@
 //   a commit of unknown outcome     "UNKNOWN_ERROR" unknownOutcomeText
 //   the file is damaged             "DATA_ERROR"   帳簿檔案已損壞, 請用備份還原. (a check of the file said so)
 //   a record gone meanwhile         "RECORD_ERROR" 資料已被刪除或更改, 請重新開啟畫面.
+//   the books taken over            the program's own sentence the failure carries (dbBooksTakenOver)
 //   any other failure               "FAIL_ERROR"   操作失敗, 所有更改已取消.
 
 #include <QString>
 #include <exception>
 #include <functional>
+
+enum class dbWriteBlock;
 
 // The books out of reach (db.lost()): nothing of this was stored; they open again by themselves.
 inline constexpr const char* lostBooksText =
@@ -32,6 +35,9 @@ inline constexpr const char* damagedBooksText = "帳簿檔案已損壞, 請用�
 using FailureWords = std::function<QString(const QString& key, const QString& defaultText)>;
 
 QString failureMessage(const std::exception& e, const FailureWords& words = FailureWords());
+// What keeps a file from being written (dbDatabase::probeWriting) in plain words: 資料夾唯讀, 檔案唯讀,
+// 磁碟唯讀, 資料夾不存在; empty when nothing does.
+QString writeBlockWords(dbWriteBlock block);
 // The failure of a grid line's cell, the line named first (第<row>行<the failure's words>): what the
 // typing walk and the save of every grid say about an amount alike.
 QString lineFailureMessage(int row, const std::exception& e);

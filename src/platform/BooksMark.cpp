@@ -4,8 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSysInfo>
+#include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <fcntl.h>
@@ -29,6 +31,22 @@ QByteArray readSmall(const QString& path)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return {};
     return f.read(markLimit);
+}
+
+// A mark as a start writes it: every line of BooksHolder::text().
+bool wholeMark(const QByteArray& text) { return !text.isEmpty() && BooksHolder::parse(text).text() == text; }
+
+// The mark at `path`, read again for a moment while it does not read whole: a start on a file system
+// without links creates it before writing it. Whatever it holds then (garbage stays garbage).
+QByteArray readWhole(const QString& path)
+{
+    constexpr int tries = 20, pauseMs = 25; // half a second in all
+    QByteArray text = readSmall(path);
+    for (int i = 1; i < tries && !wholeMark(text) && QFileInfo::exists(path); ++i) {
+        QThread::msleep(pauseMs);
+        text = readSmall(path);
+    }
+    return text;
 }
 
 QString bootId()
@@ -128,13 +146,18 @@ QString BooksMark::userName()
     return qEnvironmentVariable("USER");
 }
 
-BooksMark::Outcome BooksMark::take(const QDateTime& since, QString* error)
+void BooksMark::describeSelf(const QDateTime& since)
 {
-    if (held_) return Outcome::Taken;
     const QString canonical = QFileInfo(folder_).canonicalFilePath();
     self_ = {hostName(), qint64(::getpid()), userName(), since, bootId(), processStartOf(::getpid()),
              canonical.isEmpty() ? folder_ : canonical};
     text_ = self_.text();
+}
+
+BooksMark::Outcome BooksMark::take(const QDateTime& since, QString* error)
+{
+    if (held_) return Outcome::Taken;
+    describeSelf(since);
 
     // Written whole under a name of its own first, so the mark is never seen half-written.
     temp_ = std::make_unique<ProgramTemporary>();
@@ -195,13 +218,13 @@ BooksMark::Outcome BooksMark::hold()
     return Outcome::Taken;
 }
 
-BooksMark::Outcome BooksMark::judgeFound(QString* error)
+BooksMark::Found BooksMark::judge()
 {
-    const QByteArray found = readSmall(path_);
-    holder_ = BooksHolder::parse(found);
-    // The folder's own clock, read from the temporary just written, against the mark's last touch: the
-    // two computers' clocks never meet.
-    const qint64 touched = modifiedMs(path_), now = modifiedMs(temp_->path());
+    holder_ = BooksHolder::parse(readWhole(path_));
+    // The folder's own clock, read from the temporary just written (the clock of this computer where
+    // nothing can be written), against the mark's last touch: the two computers' clocks never meet.
+    const qint64 touched = modifiedMs(path_);
+    const qint64 now = temp_ ? modifiedMs(temp_->path()) : QDateTime::currentMSecsSinceEpoch();
     if (holder_.host.isEmpty() && !holder_.since.isValid() && touched >= 0)
         holder_.since = QDateTime::fromMSecsSinceEpoch(touched);
     if (holder_.host.compare(self_.host, Qt::CaseInsensitive) == 0 && !holder_.host.isEmpty()) {
@@ -209,12 +232,38 @@ BooksMark::Outcome BooksMark::judgeFound(QString* error)
         // share mounted twice); a copied folder's mark names the folder it was copied from.
         const bool thisFolder =
             holder_.folder.isEmpty() || holder_.folder == self_.folder ||
-            QFileInfo::exists(QDir(holder_.folder).filePath(QFileInfo(temp_->path()).fileName()));
-        if (stillRunning(holder_) && thisFolder) return Outcome::HeldHere;
-        return replace(error);
+            (temp_ && QFileInfo::exists(QDir(holder_.folder).filePath(QFileInfo(temp_->path()).fileName())));
+        return stillRunning(holder_) && thisFolder ? Found::HeldHere : Found::LeftHere;
     }
-    const bool fresh = touched < 0 || now < 0 || now - touched < qint64(staleSeconds) * 1000;
-    return fresh ? Outcome::HeldElsewhere : Outcome::LeftElsewhere;
+    // A mark touched after the temporary was written (read again while being written) was touched just now.
+    const qint64 age = touched < 0 || now < 0 ? 0 : std::max<qint64>(0, now - touched);
+    msUntilLeft_ = qint64(staleSeconds) * 1000 - age;
+    return msUntilLeft_ > 0 ? Found::HeldElsewhere : Found::LeftElsewhere;
+}
+
+BooksMark::Outcome BooksMark::judgeFound(QString* error)
+{
+    switch (judge()) {
+    case Found::HeldHere: return Outcome::HeldHere;
+    case Found::LeftHere: return replace(error);
+    case Found::HeldElsewhere: return Outcome::HeldElsewhere;
+    case Found::LeftElsewhere: break;
+    }
+    return Outcome::LeftElsewhere;
+}
+
+BooksMark::Outcome BooksMark::look()
+{
+    if (held_) return Outcome::Taken;
+    describeSelf(QDateTime());
+    if (!QFileInfo::exists(path_)) return Outcome::Free;
+    switch (judge()) {
+    case Found::HeldHere: return Outcome::HeldHere;
+    case Found::HeldElsewhere: return Outcome::HeldElsewhere;
+    case Found::LeftHere:
+    case Found::LeftElsewhere: break;
+    }
+    return Outcome::Free;
 }
 
 BooksMark::Outcome BooksMark::takeOver(QString* error)
@@ -239,46 +288,44 @@ BooksMark::Outcome BooksMark::replace(QString* error)
 
 bool BooksMark::stillOurs() const { return readSmall(path_) == text_; }
 
-BooksMark::Found BooksMark::found() const
-{
-    // Read through the descriptor, whose errors tell a mark gone from a folder out of reach: a share
-    // that dropped may still answer a stat of its files from the kernel's cache.
-    const int fd = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        const int cause = errno;
-        struct stat st;
-        const bool folderThere = ::stat(QFile::encodeName(folder_).constData(), &st) == 0 && S_ISDIR(st.st_mode);
-        return cause == ENOENT && folderThere ? Found::Other : Found::Unreadable;
-    }
-    QByteArray text(markLimit, Qt::Uninitialized);
-    qint64 length = 0;
-    for (ssize_t n = 1; n > 0 && length < markLimit; length += n) {
-        n = ::read(fd, text.data() + length, size_t(markLimit - length));
-        if (n < 0) {
-            ::close(fd);
-            return Found::Unreadable;
-        }
-        if (n == 0) break;
-    }
-    ::close(fd);
-    text.truncate(length);
-    return text == text_ ? Found::Ours : Found::Other;
-}
-
 void BooksMark::refresh()
 {
     if (!held_) return;
-    switch (found()) {
-    case Found::Unreadable: return; // kept: the folder may come back
-    case Found::Other:
-        // Taken over from another computer: it is not this process's to touch or remove any more.
-        held_ = false;
-        refreshTimer_->stop();
-        return;
-    case Found::Ours: break;
-    }
+    // Taken over from another computer, the mark is not this process's to touch or remove any more; one
+    // that cannot be read is kept: the folder may come back.
+    if (standing() != Standing::Ours) return;
     const struct timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
     ::utimensat(AT_FDCWD, QFile::encodeName(path_).constData(), times, 0);
+}
+
+BooksMark::Standing BooksMark::standing()
+{
+    if (takenOver_) return Standing::TakenOver;
+    QByteArray text;
+    // Read through the descriptor, whose errors tell a mark gone from a folder out of reach: a share that
+    // dropped may still answer a stat of its files from the kernel's cache, and one unmounted shows an
+    // empty folder in its place.
+    const int fd = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 && errno != ENOENT) return Standing::Unreadable;
+    if (fd < 0) {
+        struct stat st;
+        if (::stat(QFile::encodeName(folder_).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+            return Standing::Unreadable;
+    }
+    if (fd >= 0) {
+        text.resize(markLimit);
+        const ssize_t got = ::read(fd, text.data(), size_t(text.size()));
+        ::close(fd);
+        if (got < 0) return Standing::Unreadable;
+        text.truncate(got);
+        if (text == text_) return Standing::Ours;
+    }
+    // Replaced by another start's mark, or removed: the books are another's from now on.
+    takenOver_ = true;
+    held_ = false;
+    if (refreshTimer_) refreshTimer_->stop();
+    holder_ = BooksHolder::parse(fd < 0 ? QByteArray() : readWhole(path_));
+    return Standing::TakenOver;
 }
 
 void BooksMark::release()

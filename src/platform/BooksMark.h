@@ -16,6 +16,12 @@
 //   and taken over at once;
 // - on another computer, touched within `staleSeconds` by that computer's clock as the folder keeps it:
 //   held; otherwise it may be left, which only a person can tell: takeOver() once the user says so.
+// A mark that does not read whole (a start on a file system without links writes it after creating it)
+// is read again for a moment before its holder is called unknown.
+//
+// A mark taken over by another start (the holder asleep for five minutes, a person said it had stopped)
+// is no longer this process's: standing() says so before each write to the books, so that nothing more
+// of this process reaches them.
 
 #include <QDateTime>
 #include <QObject>
@@ -55,7 +61,14 @@ public:
         HeldHere,      // another process of this computer has the books open
         HeldElsewhere, // another computer has them open
         LeftElsewhere, // another computer's mark, not touched for a while: takeOver() once the user says so
-        Failed         // the mark could not be written (error says why)
+        Failed,        // the mark could not be written (error says why)
+        Free           // look(): no mark, or one left behind: nothing holds the books
+    };
+    // Whether the mark taken is still this process's.
+    enum class Standing {
+        Ours,       // as this process wrote it
+        TakenOver,  // replaced or removed by another start, for good: holder() names who took it, when known
+        Unreadable  // the folder does not answer now
     };
 
     // The mark of the books in `folder`; nothing is written before take().
@@ -68,11 +81,19 @@ public:
     // Takes over the mark take() found LeftElsewhere, as it stands now: Taken, or HeldElsewhere when
     // another start took it meanwhile.
     Outcome takeOver(QString* error = nullptr);
+    // What the mark of a folder this process cannot write says, read without writing anything: Free, or
+    // HeldHere / HeldElsewhere (holder() names who).
+    Outcome look();
     // Removes the mark, when it is still this process's (a clean end).
     void release();
+    // Whether the mark take() took is still this process's, read from the folder now. Once taken over it
+    // stays so: the mark is neither touched nor removed any more.
+    Standing standing();
+    // For a mark found HeldElsewhere: in how many milliseconds it counts as left unless touched again.
+    qint64 msUntilLeft() const { return msUntilLeft_; }
 
     bool held() const { return held_; }
-    // The mark take() found.
+    // The mark take() or look() found; once taken over, the mark of the start that took it.
     const BooksHolder& holder() const { return holder_; }
     QString path() const { return path_; }
 
@@ -88,15 +109,14 @@ public:
 
 private:
     enum class Placed { Done, Exists, Failed };
+    enum class Found { HeldHere, LeftHere, HeldElsewhere, LeftElsewhere };
+    void describeSelf(const QDateTime& since);
     Placed place(QString* error); // the written temporary made the mark, unless one is there
+    Found judge();                 // reads the mark found into holder_
     Outcome judgeFound(QString* error);
     Outcome replace(QString* error);
     Outcome hold(); // the mark is this process's: kept touched from now on
     bool stillOurs() const;
-    // What the mark's file holds now: this process's mark, another's (or none, in a folder that is
-    // there), or nothing that can be read (the folder out of reach).
-    enum class Found { Ours, Other, Unreadable };
-    Found found() const;
 
     QString folder_;
     QString path_;
@@ -104,6 +124,8 @@ private:
     QByteArray text_; // what this process wrote
     BooksHolder holder_;
     bool held_ = false;
+    bool takenOver_ = false;
+    qint64 msUntilLeft_ = 0;
     std::unique_ptr<ProgramTemporary> temp_;
     QTimer* refreshTimer_ = nullptr;
 };

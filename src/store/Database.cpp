@@ -562,6 +562,8 @@ namespace {
 
 void dbDatabase::raise(int rc, const QString& context) const
 {
+    // Books another program took over may read as it left them, half new: a failure is said as that.
+    if (writeCheck_ && handle_ && !readOnly_) writeCheck_();
     // An I/O error may be a share gone, or the connection to a share mounted again dead; a malformed read
     // may be the same seen through a dead connection. Either way the connection is no longer trusted.
     // A write to the log refused for a cause of this computer's own (the file may not grow, a quota) loses
@@ -894,6 +896,8 @@ void dbDatabase::close()
         int keep = 1;
         sqlite3_file_control(handle_, "main", SQLITE_FCNTL_PERSIST_WAL, &keep);
     }
+    // Books another program took over keep their log as it is: folding it now would write over theirs.
+    if (!writingConfirmed()) sqlite3_db_config(handle_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_close_v2(handle_);
     handle_ = nullptr;
     lockedByOther_ = false;
@@ -949,11 +953,29 @@ int dbDatabase::runKept(const QString& sql)
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
+void dbDatabase::confirmWriting(sqlite3_stmt* st)
+{
+    if (!writeCheck_ || readOnly_) return;
+    if (st && (sqlite3_stmt_readonly(st) || sqlite3_txn_state(handle_, "main") == SQLITE_TXN_WRITE)) return;
+    writeCheck_();
+}
+
+bool dbDatabase::writingConfirmed()
+{
+    try {
+        confirmWriting();
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
 void dbDatabase::commit()
 {
     checkOpen();
     const bool wrote = sqlite3_txn_state(handle_, "main") == SQLITE_TXN_WRITE;
     logWriteErrno = 0;
+    if (wrote) confirmWriting();
     const int rc = runKept(QStringLiteral("COMMIT"));
     const int cause = logWriteErrno;
     if (rc == SQLITE_OK || sqlite3_get_autocommit(handle_)) ++transactionEnds_;
@@ -987,6 +1009,7 @@ dbLogFold dbDatabase::foldLog(QString* error)
     if (lost_) return dbLogFold::Failed; // the file opened again folds what its log holds
     // Never inside a write, nor under a statement still reading: its read would hold the log's frames.
     if (sqlite3_txn_state(handle_, "main") == SQLITE_TXN_WRITE || !busy_.empty()) return dbLogFold::NotNow;
+    confirmWriting();
     // A checkpoint runs outside any transaction of its connection. The open one has only read (or not
     // begun): ending it changes nothing, and it is not counted as an end (a savepoint taken in it still
     // undoes what follows).
@@ -1192,6 +1215,12 @@ sqlite3_stmt* dbDatabase::tryAcquireStatement(const QString& sql, QString* error
         }
     }
     busy_.emplace_back(st, kept);
+    try {
+        confirmWriting(st); // the transaction's first write
+    } catch (...) {
+        releaseStatement(st);
+        throw;
+    }
     return st;
 }
 
@@ -1564,8 +1593,8 @@ tavixFolderKind tavixDatabase::probeFolder(const QString& folder)
         return tavixFolderKind::ReadOnlyMedia;
     default: break;
     }
-    struct statvfs vfs;
-    if (::statvfs(p.constData(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY)) return tavixFolderKind::ReadOnlyMedia;
+    // Any other file system mounted read-only (a share mounted so, a read-only bind mount) is a drive
+    // like any: its books open read-only (probeWriting).
     return tavixFolderKind::Local;
 }
 

@@ -125,6 +125,12 @@ public:
     bool logUnfolded() const { return handle_ != nullptr && !readOnly_ && unfolded_; }
     // Called after each commit that wrote (the program folds the log a moment later); none by default.
     void setAfterWrite(std::function<void()> observer) { afterWrite_ = std::move(observer); }
+    // Asked before each write to the books: before the first write of each transaction, before each
+    // commit that wrote and before each fold of the log. It raises (dbBooksTakenOver) when this program
+    // may not write them any more: nothing is written, the caller rolls back, and closing then leaves
+    // the log unfolded beside the file. A failure of the file is asked about first too: books another
+    // program writes may fail to read here, and that is what is said then. None by default.
+    void setWriteCheck(std::function<void()> check) { writeCheck_ = std::move(check); }
     // Brings a closed file to one whole file: its log folded in and removed, a hot journal rolled back.
     // Raises dbException: dbLockedByOtherProcess when another process holds it, dbFileError when it
     // cannot be opened or written (not a database, read-only, disk full) or its log stays beside it.
@@ -208,6 +214,9 @@ protected:
     int unknownCommits_ = 0;               // commits of unknown outcome since the books were lost
     std::vector<std::function<QString()>> reopenChecks_;
     std::function<void()> afterWrite_;     // told after each commit that wrote
+    std::function<void()> writeCheck_;     // asked before writing
+    void confirmWriting(sqlite3_stmt* st = nullptr); // raises when writeCheck_ refuses (st: only when it writes first)
+    bool writingConfirmed();
     std::vector<dbTableDescriptor*> pendingTables_; // created inside a transaction not yet committed
     int savepointSeq_ = 0;
     // Moves on at every end of a transaction but a clean savepoint's own rollback (see dbSavepoint).
@@ -280,7 +289,8 @@ private:
     sqlite3_stmt* st_ = nullptr;
 };
 
-// A file system check for tavixDatabase::open: refuses folders on network file systems and read-only media.
+// A file system check for tavixDatabase::open: refuses folders on network file systems and on CDs and
+// DVDs; a read-only mount of another file system is Local (its books open read-only).
 enum class tavixFolderKind { Local, Network, ReadOnlyMedia, Missing };
 using tavixFolderProbe = std::function<tavixFolderKind(const QString& folder)>;
 
@@ -289,7 +299,7 @@ public:
     using dbDatabase::dbDatabase;
 
     // name: the database (company) name; fileName: the file, "<name>.tav" in the current directory when
-    // empty. Refuses (false) a folder on a network file system or read-only media, and a file that is not
+    // empty. Refuses (false) a folder on a network file system, a CD or a DVD, and a file that is not
     // an SQLite database (left byte-identical). Touches the file's modification time.
     bool open(const QString& name, const QString& fileName = QString(), int waitLockTimeoutMsec = -1,
               unsigned commitDelaySec = 0) override;

@@ -32,7 +32,9 @@ enum dbErrorCode {
     dbIncompatibleSchemaChange = 17, // "Incompatible schema change"
     dbNotOpen = 18,                  // "Database is not open"
     dbSqlError = 19,                 // a statement of the hot-path helper failed, or a constraint
-    dbCommitOutcomeUnknown = 20      // a commit sent to the file whose answer was lost: stored or not
+    dbCommitOutcomeUnknown = 20,     // a commit sent to the file whose answer was lost: stored or not
+    dbBooksTakenOver = 21            // another program took the books over: this one writes them no more
+                                     // (the message says who, in the user's words)
 };
 
 // The store's exception: a code, a message (may be empty) and an integer argument.

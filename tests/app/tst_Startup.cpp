@@ -8,12 +8,14 @@
 #include <QScopeGuard>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <thread>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,6 +31,7 @@
 #include "ledger/vouchers/VoucherSaver.h"
 #include "platform/BooksMark.h"
 #include "platform/ProgramTemporary.h"
+#include "platform/StringGrid.h"
 #include "reports/ReportFrame.h"
 #include "reports/TCheckLedgerForm.h"
 #include "shell/ALEdit.h"
@@ -89,6 +92,108 @@ void withLedger()
     v.dec_len = 1;
     insert(v);
 }
+
+// The environment of a run of this program as another computer on a folder shared with this one: its
+// store takes no file locks, as such a folder keeps none between the two.
+QProcessEnvironment elsewhere(const QString& host)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LUMORA_STORE_VFS"), QStringLiteral("unix-none"));
+    if (!host.isEmpty()) env.insert(QStringLiteral("LUMORA_HOST_NAME"), host);
+    return env;
+}
+
+// A run of this program on a company folder driven line by line (serveCompany below): what it prints
+// after its start and after each command, up to its "done".
+struct Served {
+    QProcess process;
+
+    QStringList start(const QString& dir, const QString& host, int minutes, bool takeOver,
+                      const QString& program = QString(), QStringList arguments = {})
+    {
+        process.setProcessEnvironment(elsewhere(host));
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        arguments << QCoreApplication::applicationFilePath() << QStringLiteral("--serve") << dir
+                  << QString::number(minutes) << (takeOver ? QStringLiteral("yes") : QStringLiteral("no"));
+        if (program.isEmpty())
+            process.start(arguments.takeFirst(), arguments);
+        else
+            process.start(program, arguments);
+        return untilDone();
+    }
+    QStringList command(const QByteArray& line)
+    {
+        process.write(line + '\n');
+        return untilDone();
+    }
+    QStringList untilDone()
+    {
+        QStringList out;
+        for (;;) {
+            while (process.canReadLine()) {
+                const QString line = QString::fromUtf8(process.readLine()).trimmed();
+                if (line == QLatin1String("done")) return out;
+                out << line;
+            }
+            if (!process.waitForReadyRead(30000)) return out << QStringLiteral("no answer");
+        }
+    }
+    bool ended()
+    {
+        return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    }
+    ~Served()
+    {
+        if (process.state() == QProcess::NotRunning) return;
+        ::kill(pid_t(process.processId()), SIGCONT);
+        process.kill();
+        process.waitForFinished(10000);
+    }
+};
+
+// Sends a process a signal and waits until it is stopped ('T') or running again.
+bool signalled(QProcess& process, int signal)
+{
+    const QString stat = QStringLiteral("/proc/%1/stat").arg(process.processId());
+    if (::kill(pid_t(process.processId()), signal) != 0) return false;
+    for (int i = 0; i < 500; ++i) {
+        const QByteArray line = readFileBytes(stat);
+        const bool stopped = line.mid(line.lastIndexOf(')') + 2, 1) == "T";
+        if (stopped == (signal == SIGSTOP)) return true;
+        QTest::qWait(10);
+    }
+    return false;
+}
+
+// The remarks of the vouchers stored in the company file at `path`, by number, read by a store of its own.
+QStringList storedRemarks(const QString& path)
+{
+    QStringList remarks;
+    if (!db.open(QStringLiteral("Shop"), path)) return {QStringLiteral("not opened")};
+    {
+        dbStatement st(QStringLiteral("SELECT id, remark FROM GeneralLedger ORDER BY id"));
+        while (st.next()) remarks << QStringLiteral("%1 %2").arg(st.integer(0)).arg(st.text(1));
+        dbStatement check(QStringLiteral("PRAGMA integrity_check"));
+        if (!check.next() || check.text(0) != QLatin1String("ok")) remarks << QStringLiteral("damaged");
+    }
+    db.rollback();
+    db.close();
+    return remarks;
+}
+
+// The mark of books open on another computer since 08:58 of the tests' day.
+lumora::BooksHolder farMark()
+{
+    lumora::BooksHolder holder;
+    holder.host = QStringLiteral("far-pc");
+    holder.pid = 4242;
+    holder.user = QStringLiteral("clerk");
+    holder.since = kNow.addSecs(-120);
+    holder.boot = QStringLiteral("far-boot");
+    holder.processStart = 77;
+    holder.folder = QStringLiteral("/srv/books/Shop/db");
+    return holder;
+}
 } // namespace
 
 class StartupTest : public QObject {
@@ -146,10 +251,7 @@ class StartupTest : public QObject {
     static QStringList startElsewhere(const QString& dir, const QString& host, bool killed = false)
     {
         QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("LUMORA_STORE_VFS"), QStringLiteral("unix-none"));
-        if (!host.isEmpty()) env.insert(QStringLiteral("LUMORA_HOST_NAME"), host);
-        child.setProcessEnvironment(env);
+        child.setProcessEnvironment(elsewhere(host));
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QCoreApplication::applicationFilePath(),
                     {QStringLiteral("--start"), dir, killed ? QStringLiteral("killed") : QStringLiteral("ends")});
@@ -780,16 +882,20 @@ private Q_SLOTS:
             QVERIFY(writeFileBytes(mark, named));
         }
 
+        // Another computer is told when a start will ask whether this one stopped: five minutes after the
+        // mark's last touch, the next whole minute.
         const QString refusal = QStringLiteral("dialog 資料庫不能同時開啟.\\n電腦 '%1' 自 2024/06/15 09:00 起開啟著這套帳簿 (使用者 %2).")
-                                    .arg(lumora::BooksMark::hostName(), lumora::BooksMark::userName());
+                                    .arg(lumora::BooksMark::hostName(), lumora::BooksMark::userName()) +
+                                (host.isEmpty() ? QString() : QStringLiteral("\\n若那部電腦已停止使用這套帳簿卻沒有正常關閉, 請在 09:05 之後再開啟系統, "
+                                                                             "屆時會詢問是否改在本電腦開啟."));
         const QByteArray before = readFileBytes(mark);
         QCOMPARE(startElsewhere(dir, host), (QStringList{refusal, stateLine(TMainForm::StartState::SecondUser)}));
         QCOMPARE(readFileBytes(mark), before);
+        if (otherPath) QVERIFY(writeFileBytes(mark, held)); // as this process wrote it: still its own
 
         storeVoucher(2, tavixTDateTime(2024, 6, 14, 10, 0, 0), QStringLiteral("a-two"), {{1210, 2.0, QString()}, {4100, -2.0, QString()}});
         db.commit();
         dialogs.answer(true); // "關閉系統?"
-        if (otherPath) QVERIFY(writeFileBytes(mark, held)); // as this process wrote it
         form->close();
         QVERIFY(!db.isOpen());
         QVERIFY(!QFileInfo::exists(mark));
@@ -812,7 +918,7 @@ private Q_SLOTS:
         QTest::newRow("this computer") << QString() << 0 << false << true << false;
         QTest::newRow("this computer, not yet reaped") << QString() << 0 << false << true << true;
         QTest::newRow("this computer, long ago") << QString() << 3600 << false << true << false;
-        QTest::newRow("another computer, still touched") << QStringLiteral("far-pc") << 60 << true << false << false;
+        QTest::newRow("another computer, still touched") << QStringLiteral("far-pc") << 90 << true << false << false;
         QTest::newRow("another computer, left: no") << QStringLiteral("far-pc") << 3600 << false << false << false;
         QTest::newRow("another computer, left: yes") << QStringLiteral("far-pc") << 3600 << true << true << false;
     }
@@ -877,7 +983,9 @@ private Q_SLOTS:
                                     "選是則在本電腦開啟, 選否則關閉系統.")
                          .arg(since, lumora::BooksMark::userName()));
         } else if (!opens) {
-            QCOMPARE(dialogs.texts(), QStringList{QStringLiteral("資料庫不能同時開啟.\n%1著這套帳簿 (使用者 %2).")
+            QCOMPARE(dialogs.texts(), QStringList{QStringLiteral("資料庫不能同時開啟.\n%1著這套帳簿 (使用者 %2).\n"
+                                                                 "若那部電腦已停止使用這套帳簿卻沒有正常關閉, 請在 09:04 之後再開啟系統, "
+                                                                 "屆時會詢問是否改在本電腦開啟.")
                                                       .arg(since, lumora::BooksMark::userName())});
         } else {
             QVERIFY(dialogs.asked.isEmpty());
@@ -893,6 +1001,167 @@ private Q_SLOTS:
         QCOMPARE(now.host, lumora::BooksMark::hostName());
         QCOMPARE(now.pid, QCoreApplication::applicationPid());
         QCOMPARE(form->companyName->text(), QStringLiteral("Shop"));
+    }
+
+    // Two computers on a folder that keeps no locks: A saves and sleeps (stopped); B finds A's mark
+    // untouched, the user says A stopped, B takes the books over and saves. A wakes: its save is refused
+    // naming B and since when, the typed voucher stays on the form, and A ends, folding nothing and
+    // leaving B's mark; B saves again. Every voucher saved is in the file, none of A's after the wake.
+    void takenOverHolderWritesNoMore()
+    {
+        const QString dir = newCompany(QStringLiteral("Shop"));
+        const QString mark = dir + QStringLiteral("/db/books-in-use.lock");
+        Served a, b;
+        QCOMPARE(a.start(dir, QStringLiteral("pc-a"), 0, false), QStringList{stateLine(TMainForm::StartState::Running)});
+        QCOMPARE(a.command("open"), QStringList{});
+        QCOMPARE(a.command("save"), QStringList{QStringLiteral("form")}); // saved: the form starts the next
+        QVERIFY(signalled(a.process, SIGSTOP));
+        {
+            QFile f(mark);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+        }
+
+        const QStringList started = b.start(dir, QStringLiteral("pc-b"), 10, true);
+        QCOMPARE(started.size(), 2);
+        QVERIFY2(started.first().startsWith(QStringLiteral("dialog 電腦 'pc-a' 自 2024/06/15 09:00 起開啟了這套帳簿")),
+                 qPrintable(started.first()));
+        QCOMPARE(started.last(), stateLine(TMainForm::StartState::Running));
+        QCOMPARE(b.command("open"), QStringList{});
+        QCOMPARE(b.command("save"), QStringList{QStringLiteral("form")});
+        const QByteArray bMark = readFileBytes(mark);
+        QCOMPARE(lumora::BooksHolder::parse(bMark).host, QStringLiteral("pc-b"));
+
+        QVERIFY(signalled(a.process, SIGCONT));
+        const QString taken = QStringLiteral("dialog 電腦 'pc-b' 自 2024/06/15 09:10 起接手了這套帳簿 (使用者 %1), 本電腦不能再寫入帳簿.")
+                                  .arg(lumora::BooksMark::userName());
+        QCOMPARE(a.command("save"),
+                 (QStringList{QStringLiteral("form pc-a 2 1210"), // the typed voucher stays
+                              taken + QStringLiteral("\\n這次的更改沒有儲存. 請記下畫面上尚未儲存的資料, 然後關閉系統.")}));
+        // Back at the main window, the program says so and ends.
+        QCOMPARE(a.command("close"), (QStringList{QStringLiteral("dialog 傳票尚未儲存, 儲存嗎?"), taken + QStringLiteral("\\n系統將關閉.")}));
+        QVERIFY(a.ended());
+        QCOMPARE(readFileBytes(mark), bMark);
+
+        QCOMPARE(b.command("save"), QStringList{QStringLiteral("form")});
+        QCOMPARE(b.command("close"), QStringList{});
+        QCOMPARE(b.command("end"), QStringList{QStringLiteral("dialog 關閉系統?")});
+        QVERIFY(b.ended());
+        QVERIFY(!QFileInfo::exists(mark));
+        QCOMPARE(storedRemarks(dir + QStringLiteral("/db/Shop.tav")),
+                 (QStringList{QStringLiteral("1 pc-a 1"), QStringLiteral("2 pc-b 1"), QStringLiteral("3 pc-b 2")}));
+    }
+
+    // A mark still being written (a start on a file system without links creates it, then writes it) is
+    // read again before its holder is called unknown: the refusal names the computer that won.
+    void markBeingWrittenIsReadAgain()
+    {
+        const QString dir = newCompany(QStringLiteral("Shop"));
+        const QString mark = dir + QStringLiteral("/db/books-in-use.lock");
+        QVERIFY(writeFileBytes(mark, QByteArray()));
+        const QByteArray whole = farMark().text();
+        std::thread writer([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            QFile f(mark);
+            if (f.open(QIODevice::WriteOnly | QIODevice::Append)) f.write(whole);
+        });
+        start(dir);
+        writer.join();
+        QCOMPARE(dialogs.texts(), QStringList{QStringLiteral("資料庫不能同時開啟.\n電腦 'far-pc' 自 2024/06/15 08:58 起開啟著這套帳簿 (使用者 clerk).\n"
+                                                             "若那部電腦已停止使用這套帳簿卻沒有正常關閉, 請在 09:05 之後再開啟系統, "
+                                                             "屆時會詢問是否改在本電腦開啟.")});
+        QCOMPARE(int(form->startState()), int(TMainForm::StartState::SecondUser));
+        QCOMPARE(readFileBytes(mark), whole);
+    }
+
+    // A company folder that cannot be written (db/ without write permission, which holds for root too; a
+    // read-only mount, where this machine allows mount namespaces), in a run of its own: books that no one
+    // holds open read-only, and each save is refused in words with the typed voucher kept; a mark held
+    // elsewhere refuses naming its holder; where the books cannot open, the message says why.
+    void readOnlyFolderOpensOrSaysWhy_data()
+    {
+        QTest::addColumn<bool>("mount");
+        QTest::addColumn<QString>("kind");
+        for (const bool mount : {false, true})
+            for (const char* kind : {"books", "held elsewhere", "left elsewhere", "no books", "books with their log"})
+                QTest::addRow("%s, %s", mount ? "read-only mount" : "folder without write permission", kind)
+                    << mount << QString::fromLatin1(kind);
+    }
+    void readOnlyFolderOpensOrSaysWhy()
+    {
+        QFETCH(bool, mount);
+        QFETCH(QString, kind);
+        const QString dir = newCompany(QStringLiteral("Shop"));
+        const QString folder = dir + QStringLiteral("/db"), file = folder + QStringLiteral("/Shop.tav");
+        QStringList mountAndRun;
+        if (mount) {
+            // The company folder mounted read-only over itself, seen only by the run started under it.
+            mountAndRun = {QStringLiteral("-m"), QStringLiteral("--propagation"), QStringLiteral("private"),
+                           QStringLiteral("sh"), QStringLiteral("-c"),
+                           QStringLiteral("d=$1; shift; mount --bind \"$d\" \"$d\" && mount -o remount,bind,ro \"$d\" && exec \"$@\""),
+                           QStringLiteral("sh"), dir};
+            QProcess probe;
+            probe.start(QStringLiteral("unshare"), QStringList(mountAndRun) << QStringLiteral("sh") << QStringLiteral("-c")
+                                                                             << QStringLiteral("! touch \"$0/probe\" 2>/dev/null") << dir);
+            if (!probe.waitForFinished(10000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+                QSKIP("this machine does not allow a read-only mount in a mount namespace (unshare -m)");
+        }
+        if (kind == QLatin1String("books with their log")) {
+            // Copied with their log while open elsewhere.
+            const QString source = newCompany(QStringLiteral("Src"));
+            start(source);
+            storeVoucher(1, tavixTDateTime(2024, 6, 14, 9, 0, 0), QStringLiteral("one"), {{1210, 1.0, QString()}, {4100, -1.0, QString()}});
+            db.commit();
+            const QString from = source + QStringLiteral("/db/Src.tav");
+            QVERIFY(QFile::copy(from, file) && QFile::copy(from + QStringLiteral("-wal"), file + QStringLiteral("-wal")));
+            delete form;
+            form = nullptr;
+        } else if (kind != QLatin1String("no books")) {
+            start(dir);
+            storeVoucher(1, tavixTDateTime(2024, 6, 14, 9, 0, 0), QStringLiteral("one"), {{1210, 1.0, QString()}, {4100, -1.0, QString()}});
+            db.commit();
+            delete form;
+            form = nullptr;
+        }
+        if (kind.endsWith(QLatin1String("elsewhere"))) {
+            const QString mark = folder + QStringLiteral("/books-in-use.lock");
+            QVERIFY(writeFileBytes(mark, farMark().text()));
+            QFile f(mark);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            const int untouched = kind.startsWith(QLatin1String("left")) ? 3600 : 0;
+            QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-untouched), QFileDevice::FileModificationTime));
+        }
+        const QStringList files = filesIn(folder);
+        const QByteArray before = readFileBytes(file);
+        const auto writable = qScopeGuard([&] { QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); });
+        if (!mount)
+            QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther | QFile::ExeOwner |
+                                                      QFile::ExeGroup | QFile::ExeOther));
+
+        const QString why = mount ? QStringLiteral("磁碟唯讀") : QStringLiteral("資料夾唯讀");
+        Served run;
+        const QStringList started = run.start(dir, QString(), 0, false, mount ? QStringLiteral("unshare") : QString(), mountAndRun);
+        if (kind == QLatin1String("books") || kind == QLatin1String("left elsewhere")) {
+            QCOMPARE(started, QStringList{stateLine(TMainForm::StartState::Running)});
+            QCOMPARE(run.command("open"), QStringList{});
+            const QStringList saved = run.command("save");
+            QCOMPARE(saved.size(), 2);
+            QCOMPARE(saved.first(), QStringLiteral("form %1 1 1210").arg(lumora::BooksMark::hostName()));
+            QVERIFY2(saved.last().startsWith(QStringLiteral("dialog 帳簿無法寫入: ") + why), qPrintable(saved.last()));
+            QCOMPARE(run.command("close"), QStringList{QStringLiteral("dialog 傳票尚未儲存, 儲存嗎?")});
+            QCOMPARE(run.command("end"), QStringList{QStringLiteral("dialog 關閉系統?")});
+        } else if (kind == QLatin1String("held elsewhere")) {
+            QCOMPARE(started, (QStringList{QStringLiteral("dialog 資料庫不能同時開啟.\\n電腦 'far-pc' 自 2024/06/15 08:58 起開啟著這套帳簿 (使用者 clerk)."),
+                                           stateLine(TMainForm::StartState::SecondUser)}));
+        } else {
+            const QString cause = kind == QLatin1String("no books")
+                                      ? QStringLiteral("資料夾內沒有帳簿, 也無法建立新帳簿: ") + why
+                                      : QStringLiteral("帳簿尚有記錄檔 '%1-wal' 未併入, 必須能寫入資料夾才能開啟: %2").arg(file, why);
+            QCOMPARE(started, (QStringList{QStringLiteral("dialog 資料庫開啟錯誤.\\n") + cause, stateLine(TMainForm::StartState::OpenFailed)}));
+        }
+        QVERIFY(run.ended());
+        QCOMPARE(filesIn(folder), files);
+        QCOMPARE(readFileBytes(file), before);
     }
 
     // Books of an older version in the company folder itself, with their log (a run killed right after a
@@ -1256,6 +1525,101 @@ static int startCompany(const QString& dir, bool killed)
     return 0;
 }
 
+// "--serve <company folder> <minutes> <yes | no>": the main window's start in this process at the tests'
+// time and the minutes after it, the question whether a computer gone quiet stopped answered as told
+// (the others no, "關閉系統?" yes); then, one line of the standard input each: "open" opens F3's voucher
+// form; "save" types a voucher into it with keys (remark "<computer> <n>", 1210 debit and 4100 credit of
+// n) and saves it with F4, printing what the form holds after the save ("form <remark> <line 1's code>");
+// "close" leaves the form with Esc (said done when the main window has it back); "end" closes the window.
+// Prints each dialog's text ("dialog <text>", line breaks as "\n"), the start's state, and "done" after
+// the start and each command; ends when the window does.
+static int serveCompany(const QString& dir, int minutes, bool takeOver)
+{
+    ScriptedDialogs dialogs;
+    dialogs.responder = [takeOver](const ScriptedDialogs::Question& q) {
+        ScriptedDialogs::Answer a;
+        a.ok = q.text == QStringLiteral("關閉系統?") || (takeOver && q.text.contains(QStringLiteral("沒有回應")));
+        return a;
+    };
+    ScopedService<DialogService> useDialogs(&dialogs);
+    FixedClock clock{kNow.addSecs(60 * minutes)};
+    ScopedService<Clock> useClock(&clock);
+    lumora::ScreenFactory screens;
+    screens.registerScreen(QString::fromLatin1(lumora::screens::NewVoucher),
+                           [](QWidget* owner) { TGeneralLedgerForm::openNewVouchers(owner); });
+    TMainFormOptions options;
+    options.workingDir = dir;
+    options.factory = &screens;
+    options.startWhenShown = false;
+    TMainForm form(nullptr, options);
+    qsizetype said = 0;
+    const auto print = [](const QString& line) {
+        std::printf("%s\n", qPrintable(line));
+        std::fflush(stdout);
+    };
+    const auto report = [&](const QString& last) {
+        for (; said < dialogs.asked.size(); ++said)
+            print(QStringLiteral("dialog ") + QString(dialogs.asked.at(said).text).replace(u'\n', QStringLiteral("\\n")));
+        if (!last.isEmpty()) print(last);
+        print(QStringLiteral("done"));
+    };
+    form.FormShow();
+    report(QStringLiteral("state %1").arg(int(form.startState())));
+    if (form.startState() != TMainForm::StartState::Running) return 0;
+    form.show();
+    QObject::connect(&form, &TMainForm::programEnds, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+
+    int saves = 0;
+    const auto voucherForm = [] { return qobject_cast<TGeneralLedgerForm*>(QApplication::activeModalWidget()); };
+    const auto typeVoucher = [&] {
+        TGeneralLedgerForm* voucher = voucherForm();
+        if (!voucher) return print(QStringLiteral("no form"));
+        QApplication::setActiveWindow(voucher);
+        if (!QTest::qWaitForWindowActive(voucher)) return print(QStringLiteral("not active"));
+        const QString amount = QString::number(++saves);
+        voucher->remark->setFocus();
+        QTest::keyClicks(voucher->remark, lumora::BooksMark::hostName() + u' ' + amount);
+        voucher->grid->setFocus();
+        voucher->grid->setCurrentCell(1, 0);
+        for (const QString& keys : {QStringLiteral("1210"), QString(), amount, QStringLiteral("4100"), QString(), QString(), QString()}) {
+            QTest::keyClicks(QApplication::focusWidget(), keys);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
+        print(QStringLiteral("form %1 %2").arg(voucher->remark->text(), voucher->grid->cell(0, 1)).trimmed());
+    };
+    QByteArray input;
+    QSocketNotifier commands(0, QSocketNotifier::Read);
+    QObject::connect(&commands, &QSocketNotifier::activated, [&] {
+        char buffer[256];
+        const ssize_t got = ::read(0, buffer, sizeof buffer);
+        if (got <= 0) {
+            commands.setEnabled(false);
+            return;
+        }
+        input.append(buffer, got);
+        for (qsizetype end = input.indexOf('\n'); end >= 0; end = input.indexOf('\n')) {
+            const QByteArray line = input.left(end);
+            input.remove(0, end + 1);
+            if (line == "open") {
+                // Said done once the form is open; said again once it closed ("close"), with what followed.
+                QTimer::singleShot(0, [&] { report(voucherForm() ? QString() : QStringLiteral("no form")); });
+                form.addGLAction->trigger();
+                report(QString());
+            } else if (line == "save") {
+                typeVoucher();
+                report(QString());
+            } else if (line == "close") {
+                if (TGeneralLedgerForm* voucher = voucherForm()) QTest::keyClick(voucher->focusWidget(), Qt::Key_Escape);
+            } else if (line == "end") {
+                form.close();
+                report(QString());
+            }
+        }
+    });
+    return QCoreApplication::exec();
+}
+
 int main(int argc, char** argv)
 {
     if (argc == 3 && QByteArray(argv[1]) == "--leave") {
@@ -1267,6 +1631,8 @@ int main(int argc, char** argv)
         return holdDatabase(argv[2]);
     }
     QApplication app(argc, argv);
+    if (argc == 5 && QByteArray(argv[1]) == "--serve")
+        return serveCompany(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt(), QByteArray(argv[4]) == "yes");
     if (argc == 4 && QByteArray(argv[1]) == "--start")
         return startCompany(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]) == "killed");
     if (argc == 4 && QByteArray(argv[1]) == "--move") return moveAndStop(QString::fromLocal8Bit(argv[2]), argv[3]);

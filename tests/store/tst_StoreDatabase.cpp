@@ -8,6 +8,7 @@
 
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <sqlite3.h>
@@ -1026,6 +1027,70 @@ private slots:
         QCOMPARE(inCopyAlone(), 5);
         QCOMPARE(pragmaText("PRAGMA integrity_check"), QStringLiteral("ok"));
         db.setAfterWrite({});
+    }
+
+    // The check a program installs before writing is asked before a transaction's first write, before a
+    // commit that wrote and before a fold. Refused, nothing more reaches the file or its log, reads go on
+    // (one that fails says the check's refusal), and closing leaves the log beside the file as it was,
+    // unfolded: the books may be another's now.
+    void refusedWriteCheckWritesNothing()
+    {
+        Ledger l;
+        l.build();
+        db.commit();
+        const int stored = dbCursor<GeneralLedger>().select();
+        int asked = 0;
+        bool refuse = false;
+        db.setWriteCheck([&] {
+            ++asked;
+            if (refuse) throw dbException(dbBooksTakenOver, QStringLiteral("taken"));
+        });
+        const auto unset = qScopeGuard([] { db.setWriteCheck({}); });
+        const auto refusal = [](const std::function<void()>& write) {
+            try {
+                write();
+            } catch (const dbException& e) {
+                return e.code();
+            }
+            return -1;
+        };
+        GeneralLedger g;
+        g.id = 90;
+        insert(g);
+        g.id = 91;
+        insert(g);
+        QCOMPARE(asked, 1); // the first write only
+        db.commit();
+        QCOMPARE(asked, 2);
+        QCOMPARE(dbCursor<GeneralLedger>().select(), stored + 2);
+        db.commit(); // nothing written: not asked
+        QCOMPARE(asked, 2);
+        const QString log = fx->path() + QStringLiteral("-wal");
+        const QByteArray fileBefore = readFileBytes(fx->path()), logBefore = readFileBytes(log);
+        QVERIFY(logBefore.size() > 0);
+
+        refuse = true;
+        g.id = 92;
+        QCOMPARE(refusal([&] { insert(g); }), int(dbBooksTakenOver));
+        db.rollback();
+        refuse = false;
+        g.id = 93;
+        insert(g);
+        refuse = true; // refused between the first write and the commit
+        QCOMPARE(refusal([] { db.commit(); }), int(dbBooksTakenOver));
+        db.rollback();
+        QCOMPARE(dbCursor<GeneralLedger>().select(), stored + 2); // reads go on
+        // A read that fails is said as the takeover: the pages it met may be the other program's.
+        QCOMPARE(refusal([] { dbStatement(QStringLiteral("SELECT nothing FROM nowhere")).next(); }), int(dbBooksTakenOver));
+        QCOMPARE(refusal([] { db.foldLog(); }), int(dbBooksTakenOver));
+        db.close();
+        QCOMPARE(readFileBytes(fx->path()), fileBefore);
+        QCOMPARE(readFileBytes(log), logBefore);
+
+        db.setWriteCheck({});
+        QVERIFY(fx->reopen());
+        QCOMPARE(dbCursor<GeneralLedger>().select(), stored + 2);
+        QCOMPARE(dbCursor<GeneralLedger>().select("id=90 or id=91"), 2);
     }
 
     // A transaction far larger than the page cache: pages go to the log before the commit, are read back
