@@ -31,6 +31,7 @@
 #include "core/Amounts.h"
 #include "core/Core.h"
 #include "shell/DateField.h"
+#include "shell/FlowRow.h"
 #include "shell/Dialogs.h"
 #include "shell/Failures.h"
 #include "shell/Fonts.h"
@@ -243,14 +244,15 @@ void TPartyDocumentForm::buildControls()
     grid->setFixedHeight(170);
     root->addWidget(grid);
 
-    auto* under = new QHBoxLayout;
+    // The total at the right, whole, on a line of its own where the window is too narrow.
+    auto* under = new FlowRow;
     addRowButton = new QPushButton(QStringLiteral("擴充行數"), this);
     addRowButton->setObjectName(QStringLiteral("addRowButton"));
     addRowButton->setAutoDefault(false);
     connect(addRowButton, &QPushButton::clicked, this, [this] { guard([this] { addRowButtonClick(); }); });
     under->addWidget(addRowButton);
-    under->addStretch(1);
-    under->addWidget(new QLabel(QStringLiteral("總計:"), this));
+    under->addStretch();
+    auto* totalCaption = new QLabel(QStringLiteral("總計:"), this);
     totalDebit = new QLabel(QStringLiteral("0.00"), this);
     totalDebit->setObjectName(QStringLiteral("totalDebit"));
     totalDebit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -258,7 +260,7 @@ void TPartyDocumentForm::buildControls()
     QFont bold = totalDebit->font();
     bold.setBold(true);
     totalDebit->setFont(bold);
-    under->addWidget(totalDebit);
+    under->addGroup({totalCaption, totalDebit}, root->spacing());
     root->addLayout(under);
     debit = new TALEdit(this);
     debit->setObjectName(QStringLiteral("debit"));

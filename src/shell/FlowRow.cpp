@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QStyle>
 #include <QWidget>
+#include <vector>
 
 FlowRow::FlowRow(QWidget* parent) : QLayout(parent) {}
 
@@ -11,12 +12,16 @@ FlowRow::~FlowRow()
     while (QLayoutItem* item = takeAt(0)) delete item;
 }
 
-void FlowRow::addGroup(const QList<QWidget*>& widgets, int spacing)
+void FlowRow::addGroup(const QList<QWidget*>& widgets, int spacing, const QList<int>& stretches)
 {
     auto* group = new QHBoxLayout;
     group->setContentsMargins(0, 0, 0, 0);
+    // Unset, a group's spacing would follow the row's, which may be set wider between the parts.
+    if (spacing < 0 && !widgets.isEmpty())
+        if (const QWidget* w = widgets.first()->parentWidget() ? widgets.first()->parentWidget() : widgets.first())
+            spacing = w->style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing, nullptr, w);
     if (spacing >= 0) group->setSpacing(spacing);
-    for (QWidget* w : widgets) group->addWidget(w);
+    for (int i = 0; i < widgets.size(); ++i) group->addWidget(widgets[i], stretches.value(i));
     addChildLayout(group);
     m_items.append(group);
     invalidate();
@@ -32,6 +37,7 @@ QLayoutItem* FlowRow::takeAt(int index)
 {
     if (index < 0 || index >= m_items.size()) return nullptr;
     QLayoutItem* item = m_items.takeAt(index);
+    if (index < m_rightFrom) --m_rightFrom;
     invalidate();
     return item;
 }
@@ -78,7 +84,64 @@ void FlowRow::setGeometry(const QRect& rect)
 }
 
 namespace {
+
 constexpr int lineGap = 4; // between a row's lines
+
+// How a part grows: its widgets' stretches and the width those widgets ask for.
+struct Growth {
+    int stretch = 0;
+    int width = 0;
+};
+
+Growth growthOf(QLayoutItem* item)
+{
+    Growth g;
+    if (auto* box = qobject_cast<QBoxLayout*>(item->layout())) {
+        for (int i = 0; i < box->count(); ++i)
+            if (box->stretch(i) > 0 && !box->itemAt(i)->isEmpty()) {
+                g.stretch += box->stretch(i);
+                g.width += box->itemAt(i)->sizeHint().width();
+            }
+    }
+    return g;
+}
+
+// The room a line leaves shared by its growing parts as a box row shares it: the growing widgets
+// together take the room and what they ask for, by their stretches, none below what it asks for.
+std::vector<int> growthShares(const QList<Growth>& growths, int room)
+{
+    std::vector<int> extra(size_t(growths.size()), 0);
+    std::vector<bool> open(size_t(growths.size()));
+    double left = room;
+    int stretches = 0;
+    for (int k = 0; k < growths.size(); ++k) {
+        open[k] = growths[k].stretch > 0;
+        if (open[k]) {
+            left += growths[k].width;
+            stretches += growths[k].stretch;
+        }
+    }
+    for (bool settled = false; !settled && stretches > 0;) {
+        settled = true;
+        for (int k = 0; k < growths.size(); ++k)
+            if (open[k] && left * growths[k].stretch / stretches < growths[k].width) {
+                open[k] = false;
+                left -= growths[k].width;
+                stretches -= growths[k].stretch;
+                settled = false;
+            }
+    }
+    double carried = 0;
+    for (int k = 0; k < growths.size(); ++k) {
+        if (!open[k]) continue;
+        const double exact = left * growths[k].stretch / stretches + carried;
+        const int width = qRound(exact);
+        carried = exact - width;
+        extra[size_t(k)] = width - growths[k].width;
+    }
+    return extra;
+}
+
 } // namespace
 
 int FlowRow::arrange(const QRect& rect, bool place) const
@@ -87,35 +150,61 @@ int FlowRow::arrange(const QRect& rect, bool place) const
     const QRect area = rect.marginsRemoved(m);
     const int between = gap();
     QList<QLayoutItem*> parts;
-    for (QLayoutItem* item : m_items)
-        if (!item->isEmpty()) parts << item;
+    QList<bool> right; // stands at the right end of its line
+    for (int i = 0; i < m_items.size(); ++i)
+        if (!m_items[i]->isEmpty()) {
+            parts << m_items[i];
+            right << (m_rightFrom >= 0 && i >= m_rightFrom);
+        }
     // A part's width: its own, or the whole line where even that is narrower.
     auto widthOf = [&](const QLayoutItem* item) { return qMin(item->sizeHint().width(), qMax(area.width(), 0)); };
-    int y = area.top();
+    // The lines: as many parts on each as fit, at least one.
+    struct Line {
+        int first, end, used, height;
+    };
+    QList<Line> lines;
+    int needed = 0;
     for (int first = 0; first < parts.size();) {
-        if (first > 0) y += lineGap;
-        // The parts of this line: as many as fit, at least one.
-        int end = first, used = 0, height = 0;
-        while (end < parts.size()) {
-            const int next = used + (end > first ? between : 0) + widthOf(parts[end]);
-            if (end > first && next > area.width()) break;
-            used = next;
-            height = qMax(height, parts[end]->sizeHint().height());
-            ++end;
+        Line line{first, first, 0, 0};
+        while (line.end < parts.size()) {
+            const int next = line.used + (line.end > first ? between : 0) + widthOf(parts[line.end]);
+            if (line.end > first && next > area.width()) break;
+            line.used = next;
+            line.height = qMax(line.height, parts[line.end]->sizeHint().height());
+            ++line.end;
         }
-        if (place) {
-            const int n = end - first;
-            const int spare = m_spread ? qMax(0, area.width() - used) : 0;
-            int x = area.left();
-            for (int k = 0; k < n; ++k) {
-                QLayoutItem* item = parts[first + k];
-                const int w = widthOf(item);
-                item->setGeometry(QRect(x, y, w, height));
-                x += w + between + spare * (k + 1) / n - spare * k / n;
-            }
-        }
-        y += height;
-        first = end;
+        needed += (lines.isEmpty() ? 0 : lineGap) + line.height;
+        lines << line;
+        first = line.end;
     }
-    return y - area.top() + m.top() + m.bottom();
+    if (!place) return needed + m.top() + m.bottom();
+
+    // A row given more height than its lines need shares it among them, as a box row gives its parts its height.
+    const int taller = qMax(0, area.height() - needed);
+    int y = area.top();
+    for (int l = 0; l < lines.size(); ++l) {
+        const Line& line = lines[l];
+        const int height = line.height + taller * (l + 1) / int(lines.size()) - taller * l / int(lines.size());
+        const int n = line.end - line.first;
+        const int room = qMax(0, area.width() - line.used);
+        QList<Growth> growths;
+        bool grows = false;
+        for (int k = 0; k < n; ++k) {
+            growths << growthOf(parts[line.first + k]);
+            grows = grows || growths.last().stretch > 0;
+        }
+        const std::vector<int> extra = growthShares(growths, room); // none where nothing grows
+        const int spare = !grows && m_spread ? room : 0;
+        int x = area.left();
+        for (int k = 0; k < n; ++k) {
+            const int i = line.first + k;
+            // The room before the first part that stands at the right, where nothing grows.
+            if (!grows && !m_spread && right[i] && (k == 0 || !right[i - 1])) x += room;
+            const int w = widthOf(parts[i]) + extra[size_t(k)];
+            parts[i]->setGeometry(QRect(x, y, w, height));
+            x += w + between + spare * (k + 1) / n - spare * k / n;
+        }
+        y += height + lineGap;
+    }
+    return needed + m.top() + m.bottom();
 }

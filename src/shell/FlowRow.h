@@ -12,8 +12,12 @@ public:
     explicit FlowRow(QWidget* parent = nullptr);
     ~FlowRow() override;
 
-    // Widgets kept side by side on one line, `spacing` apart (-1: the style's).
-    void addGroup(const QList<QWidget*>& widgets, int spacing = -1);
+    // Widgets kept side by side on one line, `spacing` apart (-1: the style's). A widget given a stretch
+    // (`stretches`, in the order of `widgets`; none: 0), an edit box that grows, takes the room its line
+    // leaves, shared with the line's other stretching widgets by their stretches as a box row shares it.
+    void addGroup(const QList<QWidget*>& widgets, int spacing = -1, const QList<int>& stretches = {});
+    // The parts added after this stand at the right end of their lines (a box row's stretch before them).
+    void addStretch() { m_rightFrom = int(m_items.size()); }
     // The room a line leaves is shared out after each of its parts, as a stretch after each would share
     // it; otherwise the parts stand from the left.
     void setSpread(bool spread) { m_spread = spread; }
@@ -35,5 +39,6 @@ private:
     int gap() const;
 
     QList<QLayoutItem*> m_items;
+    int m_rightFrom = -1; // the first part that stands at the right (-1: none)
     bool m_spread = false;
 };

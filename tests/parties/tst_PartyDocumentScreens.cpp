@@ -851,6 +851,74 @@ private Q_SLOTS:
         QVERIFY2(PartyBalanceCheck::problems().isEmpty(), qPrintable(PartyBalanceCheck::problems().join('\n')));
     }
 
+    void totalWholeWhenNarrowed_data()
+    {
+        QTest::addColumn<PartyDocumentKind>("kind");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<QSize>("window");
+        for (const auto& k : kindsAndCodes)
+            for (const auto& [screen, window] : {std::pair{QSize(1024, 768), QSize(560, 740)},
+                                                 std::pair{QSize(1280, 800), QSize(600, 770)},
+                                                 std::pair{QSize(1024, 768), QSize(330, 740)}})
+                QTest::addRow("%s, %d px of %dx%d", k.name, window.width(), screen.width(), screen.height())
+                    << k.kind << QString::fromLatin1(k.code) << screen << window;
+    }
+
+    // Each kind's form made narrower than its controls ask for, as a window manager makes it (two windows side
+    // by side; a window as narrow as a list's), a line typed there: the document's total reads whole beside
+    // its caption; at the widths two windows side by side leave, so does the party's balance owed in its box,
+    // no other control over it. Back at the screen's width, the total stands where it stood.
+    void totalWholeWhenNarrowed()
+    {
+        QFETCH(PartyDocumentKind, kind);
+        QFETCH(QString, code);
+        QFETCH(QSize, screen);
+        QFETCH(QSize, window);
+        PartyFixture f;
+        const PartyDocumentTraits& t = PartyDocumentTraits::of(kind);
+        PartyFixture::addParty(t.party, 0, QStringLiteral("P1"), QStringLiteral("大興"), 1385117.63);
+        db.commit();
+        const std::unique_ptr<TPartyDocumentForm> form = shownWithParty(kind, 1);
+        QVERIFY(form);
+        QVERIFY(sizeAsWindowManager(form.get(), screen));
+        const QPoint at = form->totalDebit->pos();
+        const auto cut = [&] {
+            QCoreApplication::processEvents(); // the window laid out again, as it is before a person sees it
+            QStringList faults{figureNotWhole(form->totalDebit, QStringLiteral("總計:"))};
+            if (form->width() < 560) return faults.join(QString()).trimmed();
+            const TALEdit* box = form->amount;
+            const QRect inWindow(box->mapTo(form.get(), QPoint(0, 0)), box->size());
+            QStringList over;
+            for (const QWidget* w : box->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (w != box && w->isVisible() && w->geometry().intersects(box->geometry())) over << w->objectName();
+            if (!form->rect().contains(inWindow) || !over.isEmpty() ||
+                box->fontMetrics().horizontalAdvance(box->text()) > box->width() - 8)
+                faults << QStringLiteral("amount \"%1\" in a box %2 wide at %3 of a window %4 wide, under %5")
+                              .arg(box->text())
+                              .arg(box->width())
+                              .arg(inWindow.x())
+                              .arg(form->width())
+                              .arg(over.join(QLatin1Char(',')));
+            return faults.join(QString()).trimmed();
+        };
+        QVERIFY(!form->amount->text().isEmpty());
+        QCOMPARE(cut(), QString());
+
+        QVERIFY(sizeAsWindowManager(form.get(), window));
+        QTest::keyClick(form->description, Qt::Key_Return); // -> line 1's code
+        for (const QString& typed : {code, QStringLiteral("June"), QStringLiteral("101,385,117.63")}) {
+            QVERIFY(typePaced(form.get(), typed, 0, 0)); // code, description, amount, then the next line
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        }
+        QCOMPARE(form->totalDebit->text(), QStringLiteral("101,385,117.63"));
+        QCOMPARE(cut(), QString());
+
+        QVERIFY(sizeAsWindowManager(form.get(), screen));
+        QCOMPARE(cut(), QString());
+        QCOMPARE(form->totalDebit->pos().y(), at.y());
+    }
+
     // Line 1's account typed right after the grid was reached, as a person types (the first key 100 to
     // 300 ms after a click, 110 ms a key) and at full speed, however the code cell was reached: a click on
     // it while it is the current cell, a click on it from another cell of the line, Enter from the

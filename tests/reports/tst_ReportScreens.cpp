@@ -656,19 +656,11 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&e));
         QVERIFY(sizeAsWindowManager(&e, window));
         QList<QLabel*> totals{e.previousBalance, e.totalDebit, e.totalCredit, e.totalBalance};
+        const QStringList captions{QStringLiteral("期初結餘 :"), QStringLiteral("總借項 :"), QStringLiteral("總貸項 :"),
+                                   QStringLiteral("最後結餘:")};
         QStringList cut;
-        for (QLabel* total : totals) {
-            const QString fault = labelNotWhole(total);
-            if (!fault.isEmpty()) cut << fault;
-            // Its caption whole, just before it on its line.
-            const auto captions = e.findChildren<QLabel*>();
-            for (QLabel* caption : captions)
-                if (caption->text().endsWith(QLatin1Char(':')) && caption->geometry().right() < total->x() &&
-                    total->x() - caption->geometry().right() < 20 && qAbs(caption->y() - total->y()) < 3) {
-                    const QString captionFault = labelNotWhole(caption);
-                    if (!captionFault.isEmpty()) cut << captionFault;
-                }
-        }
+        for (int i = 0; i < totals.size(); ++i) // each whole, its caption just before it on its line
+            if (const QString fault = figureNotWhole(totals[i], captions[i]); !fault.isEmpty()) cut << fault;
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
         // Back to the screen's width, one line again.
         QVERIFY(sizeAsWindowManager(&e, screen));

@@ -269,6 +269,27 @@ QString labelNotWhole(QLabel* label)
         .arg(window->width());
 }
 
+QString figureNotWhole(QLabel* figure, const QString& caption)
+{
+    QStringList faults;
+    if (const QString fault = labelNotWhole(figure); !fault.isEmpty()) faults << fault;
+    if (!caption.isEmpty()) {
+        const QRect at(figure->mapTo(figure->window(), QPoint(0, 0)), figure->size());
+        QLabel* beside = nullptr;
+        for (QLabel* l : figure->window()->findChildren<QLabel*>()) {
+            if (l->text() != caption || !l->isVisible()) continue;
+            const QRect r(l->mapTo(figure->window(), QPoint(0, 0)), l->size());
+            if (r.right() < at.left() && at.left() - r.right() < 40 && qAbs(r.center().y() - at.center().y()) < 3)
+                beside = l;
+        }
+        if (!beside)
+            faults << QStringLiteral("no \"%1\" just before %2").arg(caption, figure->objectName());
+        else if (const QString fault = labelNotWhole(beside); !fault.isEmpty())
+            faults << fault;
+    }
+    return faults.join(QLatin1Char('\n'));
+}
+
 bool sizeAsWindowManager(QWidget* window, const QSize& size)
 {
     window->setWindowState(Qt::WindowNoState);
@@ -279,10 +300,14 @@ bool sizeAsWindowManager(QWidget* window, const QSize& size)
     return window->size() == size;
 }
 
-void narrowedWindowRows(int on1024, int on1280)
+void narrowedWindowRows(int on1024, int on1280, const QList<int>& alsoOnBoth)
 {
     QTest::addColumn<QSize>("screen");
     QTest::addColumn<QSize>("window");
     QTest::addRow("%d px of 1024x768", on1024) << QSize(1024, 768) << QSize(on1024, 740);
     QTest::addRow("%d px of 1280x800", on1280) << QSize(1280, 800) << QSize(on1280, 770);
+    for (int width : alsoOnBoth) {
+        QTest::addRow("%d px of 1024x768", width) << QSize(1024, 768) << QSize(width, 740);
+        QTest::addRow("%d px of 1280x800", width) << QSize(1280, 800) << QSize(width, 770);
+    }
 }

@@ -70,9 +70,13 @@ class QLabel;
 // Where a label does not show its whole text in its window: empty when the pieces it draws read its whole
 // text, each lying within the label, and the label lies within its window; otherwise what is drawn where.
 QString labelNotWhole(QLabel* label);
+// Where a figure beside a grid does not read whole with its caption: the figure's labelNotWhole and, for a
+// `caption` given, the label of that text that stands just before the figure on its line (its
+// labelNotWhole, or that none stands there). Empty when both read whole.
+QString figureNotWhole(QLabel* figure, const QString& caption = {});
 // The window made `size` as a window manager that ignores the window's least size makes it (two windows side
 // by side, a tiling desktop): the window takes the size whatever its layout asks for. False when it did not.
 bool sizeAsWindowManager(QWidget* window, const QSize& size);
 // The rows of a test of a window narrowed on the screens a person uses: columns "screen" (1024x768, 1280x800)
-// and "window" (that narrow, as high as the screen leaves it).
-void narrowedWindowRows(int on1024, int on1280);
+// and "window" (that narrow, as high as the screen leaves it), and rows as narrow as `alsoOnBoth` on both.
+void narrowedWindowRows(int on1024, int on1280, const QList<int>& alsoOnBoth = {});

@@ -25,6 +25,7 @@
 #include "platform/ReportTable.h"
 #include "platform/StringGrid.h"
 #include "shell/ALEdit.h"
+#include "shell/FlowRow.h"
 #include "core/Core.h"
 #include "shell/Dialogs.h"
 #include "shell/Fonts.h"
@@ -59,28 +60,28 @@ TQuickForm::TQuickForm(QWidget* owner) : TSForm(owner)
 
     auto* header = new QWidget(this);
     header->setObjectName(QStringLiteral("headerPanel"));
-    auto* headerLayout = new QHBoxLayout(header);
+    // The account, the remark and the opening balance, each whole, on further lines where the window is too
+    // narrow for them all; the edit boxes take the room a line leaves.
+    auto* headerLayout = new FlowRow(header);
     headerLayout->setContentsMargins(0, 0, 0, 0);
-    headerLayout->addWidget(new QLabel(QStringLiteral("帳戶 "), header));
+    auto* accountCaption = new QLabel(QStringLiteral("帳戶 "), header);
     account = new TALEdit(header);
     account->setObjectName(QStringLiteral("account"));
     account->setReadOnly(true);
     account->setFocusPolicy(Qt::ClickFocus);
     account->setStyleSheet(QStringLiteral("background: rgb(217, 232, 249)"));
     account->installEventFilter(this);
-    headerLayout->addWidget(account, 1);
     searchCustomerButton = new QPushButton(QStringLiteral("選擇"), header);
     searchCustomerButton->setObjectName(QStringLiteral("searchCustomerButton"));
     searchCustomerButton->setAutoDefault(false);
     connect(searchCustomerButton, &QPushButton::clicked, this,
             [this] { guard([this] { searchCustomerButtonClick(true); }); });
-    headerLayout->addWidget(searchCustomerButton);
-    headerLayout->addWidget(new QLabel(QStringLiteral("備註 "), header));
+    headerLayout->addGroup({accountCaption, account, searchCustomerButton}, -1, {0, 1, 0});
+    auto* remarkCaption = new QLabel(QStringLiteral("備註 "), header);
     remark = new TALEdit(header);
     remark->setObjectName(QStringLiteral("remark"));
     remark->installEventFilter(this);
-    headerLayout->addWidget(remark, 2);
-    headerLayout->addWidget(new QLabel(QStringLiteral("期初結餘:"), header));
+    headerLayout->addGroup({remarkCaption, remark}, -1, {0, 2});
     const auto balanceLabel = [header](const char* name) {
         auto* l = new QLabel(QStringLiteral("0.00"), header);
         l->setObjectName(QLatin1String(name));
@@ -93,7 +94,7 @@ TQuickForm::TQuickForm(QWidget* owner) : TSForm(owner)
         return l;
     };
     openBalance = balanceLabel("openBalance");
-    headerLayout->addWidget(openBalance);
+    headerLayout->addGroup({new QLabel(QStringLiteral("期初結餘:"), header), openBalance});
     root->addWidget(header);
 
     auto* walkGrid = new WalkGrid(this);
@@ -135,16 +136,16 @@ TQuickForm::TQuickForm(QWidget* owner) : TSForm(owner)
     removeLine = PopupMenu1->addAction(QStringLiteral("刪除一行"), this, [this] { removeLineClick(); });
     walkGrid->setLineMenu(PopupMenu1);
 
-    auto* middle = new QHBoxLayout;
+    // The final balance at the right, whole, on a line of its own where the window is too narrow.
+    auto* middle = new FlowRow;
     addRowButton = new QPushButton(QStringLiteral("擴充行數"), this);
     addRowButton->setObjectName(QStringLiteral("addRowButton"));
     connect(addRowButton, &QPushButton::clicked, this, [this] { guard([this] { addRowButtonClick(); }); });
     middle->addWidget(addRowButton);
-    middle->addStretch(1);
-    middle->addWidget(new QLabel(QStringLiteral("最終結餘:"), this));
+    middle->addStretch();
     closeBalance = balanceLabel("closeBalance");
     closeBalance->setParent(this);
-    middle->addWidget(closeBalance);
+    middle->addGroup({new QLabel(QStringLiteral("最終結餘:"), this), closeBalance});
     root->addLayout(middle);
 
     helpAction = addKeyAction(QStringLiteral("helpAction"), QStringLiteral("說明 F1"), Qt::Key_F1,

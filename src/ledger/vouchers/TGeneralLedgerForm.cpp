@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -31,6 +32,7 @@
 #include "platform/StringGrid.h"
 #include "shell/ALEdit.h"
 #include "shell/DateField.h"
+#include "shell/FlowRow.h"
 #include "core/Amounts.h"
 #include "shell/Dialogs.h"
 #include "shell/Failures.h"
@@ -286,10 +288,12 @@ void TGeneralLedgerForm::buildControls()
     frAction =
         extensionAction("frAction", ext::VoucherTemplate, QString(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F));
 
-    // Totals.
+    // Totals: at the right, each whole beside its caption, on further lines where the window is too narrow.
     auto* totals = new QWidget(this);
-    totals->setFixedHeight(54);
-    auto* totalsLayout = new QHBoxLayout(totals);
+    totals->setMinimumHeight(54);
+    auto* totalsLayout = new FlowRow(totals);
+    // Between the totals, the style's spacing and 24 px more.
+    totalsLayout->setSpacing(totals->style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing, nullptr, totals) + 24);
     addRowButton = new QPushButton(QStringLiteral("擴充行數"), totals);
     addRowButton->setObjectName(QStringLiteral("addRowButton"));
     addRowButton->setAutoDefault(false);
@@ -297,14 +301,9 @@ void TGeneralLedgerForm::buildControls()
     BitBtn4 = new QPushButton(totals);
     BitBtn4->setObjectName(QStringLiteral("BitBtn4"));
     bindButton(BitBtn4, descriptionAction);
-    totalsLayout->addWidget(addRowButton);
-    totalsLayout->addWidget(BitBtn4);
-    totalsLayout->addStretch(1);
-    auto totalLabel = [totals, totalsLayout](const char* name, const QString& caption) {
-        if (!caption.isEmpty()) {
-            totalsLayout->addSpacing(24);
-            totalsLayout->addWidget(new QLabel(caption, totals));
-        }
+    totalsLayout->addGroup({addRowButton, BitBtn4});
+    totalsLayout->addStretch();
+    auto totalLabel = [totals](const char* name) {
         auto* l = new QLabel(QStringLiteral("0.00"), totals);
         l->setObjectName(QLatin1String(name));
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -312,12 +311,13 @@ void TGeneralLedgerForm::buildControls()
         f.setBold(true);
         l->setFont(f);
         l->setMinimumWidth(120);
-        totalsLayout->addWidget(l);
         return l;
     };
-    totalDebit = totalLabel("totalDebit", QStringLiteral("總計:"));
-    totalCredit = totalLabel("totalCredit", QString());
-    balance = totalLabel("balance", QStringLiteral("未平金額:"));
+    totalDebit = totalLabel("totalDebit");
+    totalCredit = totalLabel("totalCredit");
+    balance = totalLabel("balance");
+    totalsLayout->addGroup({new QLabel(QStringLiteral("總計:"), totals), totalDebit, totalCredit});
+    totalsLayout->addGroup({new QLabel(QStringLiteral("未平金額:"), totals), balance});
     root->addWidget(totals);
 
     // Buttons.

@@ -45,6 +45,8 @@ private Q_SLOTS:
     void largeWorkbookShowsProgress();
     void closingKeepsWidths();
     void figuresReadWhole();
+    void balancesWholeWhenNarrowed_data();
+    void balancesWholeWhenNarrowed();
     void typedAmounts_data();
     void typedAmounts();
     void everyTypedKeyCounts_data();
@@ -352,6 +354,56 @@ void TQuickFormTest::figuresReadWhole()
                      qPrintable(QStringLiteral("%1,%2 %3").arg(r).arg(c).arg(shown.text)));
         }
     QCOMPARE(gridColumnWidths(*form.grid), set);
+    form.reject();
+}
+
+// The quick cash book made narrower than its controls ask for, as a window manager makes it (two windows side
+// by side; a window as narrow as a list's): the opening and final balances read whole beside their captions,
+// the account and remark boxes still in the window, also as a typed movement changes the final balance; back
+// at the screen's width, the header on one line again.
+void TQuickFormTest::balancesWholeWhenNarrowed_data()
+{
+    narrowedWindowRows(560, 600, {330});
+}
+
+void TQuickFormTest::balancesWholeWhenNarrowed()
+{
+    QFETCH(QSize, screen);
+    QFETCH(QSize, window);
+    CompanyFixture f({.now = QDateTime(QDate(2024, 3, 20), QTime(9, 0)), .scriptedDialogs = true});
+    storeVoucher(50, tavixTDateTime(QDate(2024, 3, 1)), {{1210, 1385117.63}, {3210, -1385117.63}});
+    db.commit();
+    TQuickForm form;
+    form.resize(screen);
+    QVERIFY(showOnCash(form));
+    QCOMPARE(form.openBalance->text(), QStringLiteral("1,385,117.63"));
+    const auto cut = [&] {
+        QCoreApplication::processEvents(); // the window laid out again, as it is before a person sees it
+        QStringList faults{figureNotWhole(form.openBalance, QStringLiteral("期初結餘:")),
+                           figureNotWhole(form.closeBalance, QStringLiteral("最終結餘:"))};
+        for (QWidget* box : {static_cast<QWidget*>(form.account), static_cast<QWidget*>(form.remark)})
+            if (!form.rect().contains(QRect(box->mapTo(&form, QPoint(0, 0)), box->size())))
+                faults << box->objectName() + QStringLiteral(" past the window");
+        return faults.join(QString()).trimmed();
+    };
+    const int line = form.account->y();
+    QCOMPARE(form.openBalance->y(), line);
+    QCOMPARE(cut(), QString());
+
+    QVERIFY(sizeAsWindowManager(&form, window));
+    QCOMPARE(cut(), QString());
+    // A movement typed: the final balance changes, wider, whole.
+    QTest::keyClick(form.remark, Qt::Key_Return);
+    for (const char* keys : {"6100", "5", "", "12,345,678.9"}) {
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(keys));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }
+    QCOMPARE(form.closeBalance->text(), QStringLiteral("-10,960,561.27"));
+    QCOMPARE(cut(), QString());
+
+    QVERIFY(sizeAsWindowManager(&form, screen));
+    QCOMPARE(cut(), QString());
+    QCOMPARE(form.openBalance->y(), line);
     form.reject();
 }
 

@@ -48,6 +48,8 @@ private Q_SLOTS:
     void typedDates_data();
     void typedDates();
     void largestAmountNeverShownCut();
+    void totalsWholeWhenNarrowed_data();
+    void totalsWholeWhenNarrowed();
     void typedWorkAskedBeforeClosing_data();
     void typedWorkAskedBeforeClosing();
     void changeAskedOnlyWhenChanged_data();
@@ -586,6 +588,58 @@ void GeneralLedgerFormTest::largestAmountNeverShownCut()
     TGeneralLedgerForm again;
     QCOMPARE(again.grid->colWidth(3), 90);
     QCOMPARE(again.grid->columnWidth(3), 90);
+}
+
+// The voucher form made narrower than its controls ask for, as a window manager makes it (two windows side by
+// side; a window as narrow as a list's): the debit and credit totals and the difference read whole beside
+// their captions, also as a typed amount changes them; back at the screen's width, on one line again.
+void GeneralLedgerFormTest::totalsWholeWhenNarrowed_data()
+{
+    narrowedWindowRows(560, 600, {330});
+}
+
+void GeneralLedgerFormTest::totalsWholeWhenNarrowed()
+{
+    QFETCH(QSize, screen);
+    QFETCH(QSize, window);
+    CompanyFixture f({.scriptedDialogs = true}); // closing the typed lines is answered no
+    TGeneralLedgerForm form;
+    form.FillAccountTabs();
+    form.setGridRows({VoucherRow{}, VoucherRow{"1210", "", "x", "1,385,117.63", ""},
+                      VoucherRow{"3210", "", "x", "", "892,429.71"}});
+    form.CalculateTotals();
+    form.resize(screen);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    const QList<QLabel*> totals{form.totalDebit, form.totalCredit, form.balance};
+    const int line = form.totalDebit->y();
+    for (QLabel* total : totals) QCOMPARE(total->y(), line);
+    const auto cut = [&] {
+        QCoreApplication::processEvents(); // the window laid out again, as it is before a person sees it
+        return QStringList{figureNotWhole(form.totalDebit, QStringLiteral("總計:")), figureNotWhole(form.totalCredit),
+                           figureNotWhole(form.balance, QStringLiteral("未平金額:"))}
+            .join(QString())
+            .trimmed();
+    };
+    QCOMPARE(cut(), QString());
+
+    QVERIFY(sizeAsWindowManager(&form, window));
+    QCOMPARE(form.balance->text(), QStringLiteral("492,687.92"));
+    QCOMPARE(cut(), QString());
+    // Line 2's credit typed over: the totals grow, still whole.
+    form.grid->setFocus();
+    form.grid->setCurrentCell(2, colCredit);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("101,385,117.6"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(form.totalCredit->text(), QStringLiteral("101,385,117.60"));
+    QCOMPARE(form.balance->text(), QStringLiteral("-99,999,999.97"));
+    QCOMPARE(cut(), QString());
+
+    QVERIFY(sizeAsWindowManager(&form, screen));
+    QCOMPARE(cut(), QString());
+    for (QLabel* total : totals) QCOMPARE(total->y(), line);
+    form.reject();
 }
 
 // A voucher typed into F3's form line by line, then Esc or the close box: an empty form and one just
