@@ -257,6 +257,36 @@ private Q_SLOTS:
         nothingCalledDamaged();
     }
 
+    // Another computer took the books over while the share was away: once it is back the program says who
+    // and ends, writing nothing more and leaving the other's mark as it stands.
+    void takenOverWhileAway()
+    {
+        START_ON_SHARE();
+        typeAndSave(1, QStringLiteral("10"));
+        share->drop();
+        QTRY_VERIFY_WITH_TIMEOUT(db.lost(), 10000);
+        lumora::BooksHolder other;
+        other.host = QStringLiteral("pc-b");
+        other.pid = 4321;
+        other.user = QStringLiteral("clerk");
+        other.since = kNow.addSecs(600);
+        {
+            QFile f(serverMark());
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QVERIFY(f.write(other.text()) > 0);
+        }
+        QVERIFY(share->back());
+        QTRY_VERIFY_WITH_TIMEOUT(!db.isOpen(), 15000);
+        QCOMPARE(dialogs.texts(), QStringList{QStringLiteral("電腦 'pc-b' 自 2024/06/15 09:10 起接手了這套帳簿 (使用者 clerk), "
+                                                             "本電腦不能再寫入帳簿.\n系統將關閉.")});
+        QFile f(serverMark());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), other.text());
+        form.reset();
+        window.reset();
+        QCOMPARE(serverVouchers(serverBooks()), QStringLiteral("1"));
+    }
+
     // The share cut in the middle of the save's commit, the server keeping the voucher or not: the save is
     // said to be of unknown outcome, the voucher stays on the form; once the books are open again the
     // program says whether it is stored, and the voucher stands once.
