@@ -5,6 +5,13 @@
 #include <QWidget>
 #include <vector>
 
+namespace {
+
+// The style's spacing between the widgets of a row, as `w` is styled.
+int styleSpacing(const QWidget* w) { return w->style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing, nullptr, w); }
+
+} // namespace
+
 FlowRow::FlowRow(QWidget* parent) : QLayout(parent) {}
 
 FlowRow::~FlowRow()
@@ -18,8 +25,7 @@ void FlowRow::addGroup(const QList<QWidget*>& widgets, int spacing, const QList<
     group->setContentsMargins(0, 0, 0, 0);
     // Unset, a group's spacing would follow the row's, which may be set wider between the parts.
     if (spacing < 0 && !widgets.isEmpty())
-        if (const QWidget* w = widgets.first()->parentWidget() ? widgets.first()->parentWidget() : widgets.first())
-            spacing = w->style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing, nullptr, w);
+        spacing = styleSpacing(widgets.first()->parentWidget() ? widgets.first()->parentWidget() : widgets.first());
     if (spacing >= 0) group->setSpacing(spacing);
     for (int i = 0; i < widgets.size(); ++i) group->addWidget(widgets[i], stretches.value(i));
     addChildLayout(group);
@@ -46,8 +52,7 @@ int FlowRow::gap() const
 {
     const int s = spacing();
     if (s >= 0) return s;
-    const QWidget* w = parentWidget();
-    return w ? w->style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing, nullptr, w) : 6;
+    return parentWidget() ? styleSpacing(parentWidget()) : 6;
 }
 
 int FlowRow::heightForWidth(int width) const { return arrange(QRect(0, 0, width, 0), false); }

@@ -401,14 +401,6 @@ private Q_SLOTS:
 };
 
 // The offscreen platform's one screen, 1024x768.
-int main(int argc, char** argv)
-{
-    QTemporaryDir dir;
-    if (!useOffscreenScreen(dir, 1024, 768)) return 1;
-    LumoraApplication app(argc, argv);
-    ScreenFitTest test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+LUMORA_TEST_MAIN_ON_SCREEN(ScreenFitTest, 1024, 768)
 
 #include "tst_ScreenFit.moc"

@@ -244,6 +244,25 @@ class TestStoreDatabase : public QObject {
     Q_OBJECT
     std::unique_ptr<CompanyFixture> fx;
 
+    // `n` voucher lines stored, uncommitted: "line 0" ... with their numbers as values.
+    static void insertLines(int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            Voucher v;
+            v.value = i;
+            v.description = QStringLiteral("line %1").arg(i);
+            insert(v);
+        }
+    }
+    // Every voucher line read through a cursor; how many there are.
+    static int readAllLines()
+    {
+        dbCursor<Voucher> c;
+        const int n = c.select("value>=0");
+        for (int i = 0; i < n; ++i) c.next();
+        return n;
+    }
+
 private slots:
     void init()
     {
@@ -1519,20 +1538,13 @@ private slots:
 
     void fileErrorsRaise()
     {
-        for (int i = 0; i < 20000; ++i) {
-            Voucher v;
-            v.value = i;
-            v.description = QStringLiteral("line %1").arg(i);
-            insert(v);
-        }
+        insertLines(20000);
         db.commit();
         db.close();
         QVERIFY(fx->reopen());
         QVERIFY(::truncate(QFile::encodeName(fx->path()).constData(), QFileInfo(fx->path()).size() / 2) == 0);
         try {
-            dbCursor<Voucher> c;
-            const int n = c.select("value>=0");
-            for (int i = 0; i < n; ++i) c.next();
+            readAllLines();
             QFAIL("a damaged file read as rows");
         } catch (const dbException& e) {
             QCOMPARE(e.getErrCode(), int(dbFileError));
@@ -1546,18 +1558,7 @@ private slots:
     // again calls them damaged; a file the check passes is not.
     void lostBooksOpenAgain()
     {
-        const auto readAll = [] {
-            dbCursor<Voucher> c;
-            const int n = c.select("value>=0");
-            for (int i = 0; i < n; ++i) c.next();
-            return n;
-        };
-        for (int i = 0; i < 5000; ++i) {
-            Voucher v;
-            v.value = i;
-            v.description = QStringLiteral("line %1").arg(i);
-            insert(v);
-        }
+        insertLines(5000);
         db.commit();
         QCOMPARE(db.foldLog(), dbLogFold::Folded);
         const QString path = fx->path();
@@ -1569,7 +1570,7 @@ private slots:
         QVERIFY(!db.checkReach());
         QVERIFY(db.lost());
         try {
-            readAll();
+            readAllLines();
             QFAIL("lost books read");
         } catch (const dbException& e) {
             QCOMPARE(dbClassifyFailure(e), dbFailureKind::InputOutput);
@@ -1577,7 +1578,7 @@ private slots:
         db.rollback();
         QCOMPARE(db.reopen(), dbReopen::Reopened);
         QVERIFY(!db.lost() && !db.damaged());
-        QCOMPARE(readAll(), 5000);
+        QCOMPARE(readAllLines(), 5000);
 
         // A page in the middle of the lines spoiled.
         db.close();
@@ -1589,7 +1590,7 @@ private slots:
         }
         QVERIFY(fx->reopen());
         try {
-            readAll();
+            readAllLines();
             QFAIL("a damaged file read as rows");
         } catch (const dbException& e) {
             QCOMPARE(dbClassifyFailure(e), dbFailureKind::Corrupt);
@@ -1598,7 +1599,7 @@ private slots:
         QCOMPARE(db.reopen(), dbReopen::Damaged);
         QVERIFY(db.damaged() && !db.lost());
         try {
-            readAll();
+            readAllLines();
             QFAIL("a damaged file read as rows");
         } catch (const dbException& e) {
             QCOMPARE(dbClassifyFailure(e), dbFailureKind::Corrupt);

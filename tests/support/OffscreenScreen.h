@@ -20,3 +20,16 @@ inline bool useOffscreenScreen(const QTemporaryDir& dir, int width, int height)
     qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toLocal8Bit());
     return true;
 }
+
+// A test's main on the offscreen platform's one screen of `width` x `height`, the program's application
+// around it.
+#define LUMORA_TEST_MAIN_ON_SCREEN(TestClass, width, height)                                                \
+    int main(int argc, char** argv)                                                                        \
+    {                                                                                                      \
+        QTemporaryDir dir;                                                                                 \
+        if (!useOffscreenScreen(dir, width, height)) return 1;                                             \
+        LumoraApplication app(argc, argv);                                                                 \
+        TestClass test;                                                                                    \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                         \
+        return QTest::qExec(&test, argc, argv);                                                            \
+    }
