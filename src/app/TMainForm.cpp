@@ -168,6 +168,14 @@ TMainForm::TMainForm(QWidget* owner, const TMainFormOptions& options)
     MessageText(mainKeys::Ends, QStringLiteral("系統將關閉."));
     MessageText(mainKeys::NotCreated, QStringLiteral("資料夾內沒有帳簿, 也無法建立新帳簿: %1"));
     MessageText(mainKeys::LogBeside, QStringLiteral("帳簿尚有記錄檔 '%1' 未併入, 必須能寫入資料夾才能開啟: %2"));
+    MessageText(mainKeys::Replaced, QStringLiteral("帳簿檔案 '%1' 已被另一份複本取代 (例如手動還原的複本或同步軟體). "
+                                                   "本電腦開啟中的帳簿已另存為 '%2', 其中有至今儲存的每一張傳票."));
+    MessageText(mainKeys::ReplacedAway, QStringLiteral("帳簿所在的資料夾恢復後, 帳簿檔案 '%1' 已不是本電腦開啟中的帳簿 "
+                                                       "(已被另一份複本取代). 資料夾中斷時無法另存本電腦開啟中的帳簿."));
+    MessageText(mainKeys::NotKept, QStringLiteral("帳簿檔案 '%1' 已被另一份複本取代, 但本電腦開啟中的帳簿無法另存為 '%2': %3. "
+                                                  "帳簿仍保持開啟, 系統會繼續嘗試另存."));
+    MessageText(mainKeys::OpenOther, QStringLiteral("要重新啟動系統, 改用資料夾中現在的帳簿檔案嗎? 選否則關閉系統."));
+    MessageText(mainKeys::KeptName, QStringLiteral("%1 (被取代前的帳簿 %2).tav"));
 
     exitTimer = new QTimer(this);
     exitTimer->setObjectName(QStringLiteral("exitTimer"));
@@ -817,10 +825,15 @@ void TMainForm::foldTimerTimer()
 
 void TMainForm::reachTimerTimer()
 {
-    if (!db.isOpen() || (!db.lost() && db.checkReach())) return;
+    if (!db.isOpen() || (!db.lost() && !db.replaced() && db.checkReach())) return;
     // Lost books open again only between handlers, once their file is in reach again (the store waits
     // for a write or a read still under way) and while the mark is still this program's.
-    if (TSForm::handlerRunning() || !db.fileInReach()) return;
+    if (TSForm::handlerRunning()) return;
+    if (db.replaced()) {
+        settleReplacedBooks(false);
+        return;
+    }
+    if (!db.fileInReach()) return;
     reachTimer->stop(); // no second pass while this one's messages wait for the user
     if (m_mark) {
         m_mark->refresh();
@@ -837,6 +850,10 @@ void TMainForm::reachTimerTimer()
         offerRestart();
         return;
     }
+    if (reopened == dbReopen::Replaced) {
+        settleReplacedBooks(true);
+        return;
+    }
     reachTimer->start();
     if (reopened == dbReopen::Damaged) {
         showInfo(MessageText(QStringLiteral("DATA_ERROR"), QString::fromUtf8(damagedBooksText)), this);
@@ -848,6 +865,56 @@ void TMainForm::reachTimerTimer()
         if (unchecked > 0) lines << registeredText(mainKeys::ReopenUnchecked);
         showInfo(lines.join(QLatin1Char('\n')), this);
     }
+}
+
+bool TMainForm::keepReplacedBooks(QString* kept, QString* cause)
+{
+    const QFileInfo books(db.getFileName());
+    const QDir folder = books.absoluteDir();
+    const QString stamp = Clock::current().now().toString(QStringLiteral("yyyy-MM-dd HHmmss"));
+    *kept = folder.filePath(registeredText(mainKeys::KeptName).arg(books.completeBaseName(), stamp));
+    for (int n = 2; QFileInfo::exists(*kept); ++n)
+        *kept = folder.filePath(registeredText(mainKeys::KeptName)
+                                    .arg(books.completeBaseName(), stamp + QStringLiteral(" ") + QString::number(n)));
+    // What the transaction had not committed is not part of the books.
+    db.rollback();
+    ProgramTemporary copy;
+    if (!copy.create(folder.path(), ProgramTemporary::Snapshot, books.fileName(), cause)) return false;
+    int osError = 0;
+    if (!db.snapshotTo(copy.path(), cause, &osError)) {
+        *cause = osError ? fileErrorCause(osError) : QStringLiteral("帳簿無法讀取");
+        return false;
+    }
+    return copy.sync(cause) && copy.renameTo(*kept, cause);
+}
+
+void TMainForm::settleReplacedBooks(bool away)
+{
+    reachTimer->stop();
+    foldTimer->stop();
+    const QString books = QDir::toNativeSeparators(db.getFileName());
+    QString kept, cause;
+    QString said;
+    if (keepReplacedBooks(&kept, &cause)) {
+        said = registeredText(mainKeys::Replaced).arg(books, QDir::toNativeSeparators(kept));
+    } else if (away) {
+        said = registeredText(mainKeys::ReplacedAway).arg(books);
+    } else {
+        // The only copy of the books is the one still open here: it stays open, and keeping it is tried
+        // again until it succeeds.
+        if (!m_notKeptSaid) {
+            m_notKeptSaid = true;
+            showInfo(registeredText(mainKeys::NotKept).arg(books, QDir::toNativeSeparators(kept), cause), this);
+        }
+        reachTimer->start();
+        return;
+    }
+    // Closed leaving the file now at the path, and the log beside it, as they stand.
+    db.close();
+    showInfo(said, this);
+    m_restart = askYesNo(registeredText(mainKeys::OpenOther), this, false);
+    quietClose = true;
+    close();
 }
 
 void TMainForm::offerRestart()

@@ -71,6 +71,11 @@ inline constexpr QLatin1String NotSaved("33");      // the line after TakenOver 
 inline constexpr QLatin1String Ends("34");          // the line after TakenOver of the notice before the program ends
 inline constexpr QLatin1String NotCreated("35");    // why the books cannot open: none there, and none can be made
 inline constexpr QLatin1String LogBeside("36");     // why the books cannot open: their log needs a folder that can be written
+inline constexpr QLatin1String Replaced("37");      // another file put in the books' place: the books kept beside it
+inline constexpr QLatin1String ReplacedAway("38");  // the folder came back holding another file: the books could not be kept
+inline constexpr QLatin1String NotKept("39");       // the books replaced could not be kept beside: why (they stay open)
+inline constexpr QLatin1String OpenOther("40");     // start again on the file now in the folder, or close?
+inline constexpr QLatin1String KeptName("41");      // the name the replaced books are kept under
 } // namespace mainKeys
 
 class TMainForm : public TSForm {
@@ -204,6 +209,13 @@ private:
     // The books cannot be opened again: closed, the user is offered to start the program again, and the
     // window closes.
     void offerRestart();
+    // Another file stands where the books are (db.replaced()): the books this window had open are kept
+    // beside it under a name that says what they are, the user is told, and asked whether the program
+    // starts again on the file now in the folder or closes. `away`: the books' folder was away when it
+    // happened, their connection dead (nothing of them can be read to keep).
+    void settleReplacedBooks(bool away);
+    // The open books written beside their path under KeptName; false with the cause.
+    bool keepReplacedBooks(QString* kept, QString* cause);
     // The start's open failed: why, where the folder or file cannot be written (empty otherwise).
     QString openFailureCause() const;
     // The text of `key` filled with the computer, the time and the user of the mark found.
@@ -231,5 +243,6 @@ private:
     lumora::DatabaseLocation m_location;
     std::unique_ptr<lumora::BooksMark> m_mark; // held while this window has the books open
     bool m_takenOverSaid = false;
+    bool m_notKeptSaid = false; // the books replaced could not be kept: said once, tried again meanwhile
     QList<QPair<QAction*, QString>> m_screenActions; // action, screen name
 };

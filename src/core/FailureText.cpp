@@ -63,6 +63,7 @@ Said storeFailure(const dbException& e, const FailureWords& words)
     }
     switch (e.code()) {
     case dbBooksTakenOver: return said(e.message(), nullptr);
+    case dbBooksReplaced: return said(word(words, "REPLACED_ERROR", replacedBooksText), nullptr);
     case dbDeletedObject:
     case dbNoCurrentRecord:
     case dbNullReferenceError: return said(word(words, "RECORD_ERROR", "資料已被刪除或更改, 請重新開啟畫面."), nullptr);

@@ -15,6 +15,7 @@
 //   the file is damaged             "DATA_ERROR"   帳簿檔案已損壞, 請用備份還原. (a check of the file said so)
 //   a record gone meanwhile         "RECORD_ERROR" 資料已被刪除或更改, 請重新開啟畫面.
 //   the books taken over            the program's own sentence the failure carries (dbBooksTakenOver)
+//   the book file replaced          "REPLACED_ERROR" replacedBooksText
 //   any other failure               "FAIL_ERROR"   操作失敗, 所有更改已取消.
 
 #include <QString>
@@ -29,6 +30,10 @@ inline constexpr const char* lostBooksText =
 // A commit whose answer the share lost: stored or not, the books opened again will tell.
 inline constexpr const char* unknownOutcomeText =
     "儲存時帳簿所在的資料夾中斷, 無法確定是否已儲存. 請勿重新輸入: 資料夾恢復後, 系統會重新開啟帳簿並告知結果.";
+// Another file put in the place of the open books (a copy restored by hand, a folder-sync tool): nothing
+// of this was stored, in either; the main window keeps the books it had and asks what to do.
+inline constexpr const char* replacedBooksText =
+    "帳簿檔案已被另一份複本取代 (例如手動還原的複本或同步軟體), 這次的更改沒有儲存. 請記下畫面上尚未儲存的資料.";
 inline constexpr const char* damagedBooksText = "帳簿檔案已損壞, 請用備份還原.";
 
 // A screen's message lookup (key, default text) -> text; empty: the defaults.

@@ -78,6 +78,8 @@ sqlite3_file* realOf(sqlite3_file* f) { return reinterpret_cast<WalFile*>(f)->re
 // that may have reached the file.
 thread_local int logWriteErrno = 0;
 
+const QString replacedText = QStringLiteral("the books' file was replaced by another file");
+
 int walWriteThrough(WalFile* w, const void* data, int amount, sqlite3_int64 offset)
 {
     const int rc = w->real->pMethods->xWrite(w->real, data, amount, offset);
@@ -534,7 +536,7 @@ void dbDatabase::resetQueryFailures() { queryFailureCount = 0; }
 void dbDatabase::checkOpen() const
 {
     if (!handle_) throw dbException(dbNotOpen, QStringLiteral("Database is not open"));
-    if (lost_) throw dbException(dbFileError, QStringLiteral("the books are out of reach"), SQLITE_IOERR);
+    if (life_.lost()) throw dbException(dbFileError, QStringLiteral("the books are out of reach"), SQLITE_IOERR);
     if (lockedByOther_)
         throw dbException(dbLockedByOtherProcess, QStringLiteral("Database is locked by another process"));
 }
@@ -564,6 +566,7 @@ void dbDatabase::raise(int rc, const QString& context) const
 {
     // Books another program took over may read as it left them, half new: a failure is said as that.
     if (writeCheck_ && handle_ && !readOnly_) writeCheck_();
+    if (handle_ && life_.replaced()) throw dbException(dbBooksReplaced, replacedText);
     // An I/O error may be a share gone, or the connection to a share mounted again dead; a malformed read
     // may be the same seen through a dead connection. Either way the connection is no longer trusted.
     // A write to the log refused for a cause of this computer's own (the file may not grow, a quota) loses
@@ -572,9 +575,9 @@ void dbDatabase::raise(int rc, const QString& context) const
     const bool local = logWriteErrno == EFBIG || logWriteErrno == EDQUOT || logWriteErrno == ENOSPC;
     logWriteErrno = 0;
     if (handle_ && ((primary == SQLITE_IOERR && !local) ||
-                    ((primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) && !damaged_))) {
-        if (primary != SQLITE_IOERR) suspect_ = true;
-        lost_ = true;
+                    ((primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) && !life_.damaged))) {
+        if (primary != SQLITE_IOERR) life_.suspect = true;
+        life_.state = dbFileLife::State::Lost;
     }
     raiseCode(rc, context + QStringLiteral(": ") +
                       QString::fromUtf8(handle_ ? sqlite3_errmsg(handle_) : sqlite3_errstr(rc)));
@@ -661,7 +664,7 @@ bool dbDatabase::openFile(const QString& path, int waitLockTimeoutMsec)
     registerStoreTables();
     fileName_ = QFileInfo(path).absoluteFilePath();
     lockedByOther_ = false;
-    lost_ = suspect_ = damaged_ = false;
+    life_ = dbFileLife();
     createdNew_ = !QFileInfo::exists(path) || QFileInfo(path).size() == 0;
     // Running as root, SQLite would write a file and folder marked read-only: the store asks first and
     // opens such a file read-only itself, so the books behave alike for every user.
@@ -732,6 +735,13 @@ bool dbDatabase::openFile(const QString& path, int waitLockTimeoutMsec)
         exec("BEGIN");
         for (dbTableDescriptor* t : registry()) ensureTable(*t); // read-only: only when nothing is missing
         ledgerTotals::ensure(*this);
+        // The mark of the last commit: every commit that writes draws a new one (commit()).
+        if (!readOnly_) exec("CREATE TABLE IF NOT EXISTS LastCommit(id INTEGER PRIMARY KEY, mark INTEGER NOT NULL)");
+        if (!readOnly_ && markOfFile() == 0) {
+            const QByteArray first = "INSERT OR REPLACE INTO LastCommit(id, mark) VALUES(1, " +
+                                     QByteArray::number(dbNewCommitMark()) + ")";
+            exec(first.constData());
+        }
         exec("COMMIT");
         exec("BEGIN");
         if (waitLockTimeoutMsec > 0) sqlite3_busy_timeout(h, waitLockTimeoutMsec);
@@ -742,11 +752,7 @@ bool dbDatabase::openFile(const QString& path, int waitLockTimeoutMsec)
         return false;
     }
     openDatabases().insert(this);
-    struct stat st;
-    if (::stat(QFile::encodeName(fileName_).constData(), &st) == 0) {
-        fileDevice_ = quint64(st.st_dev);
-        fileNode_ = quint64(st.st_ino);
-    }
+    life_.opened(fileName_, handle_, markOfFile());
     return true;
 }
 
@@ -869,6 +875,7 @@ void dbDatabase::adoptTable(dbTableDescriptor& table)
         ensureTable(table);
         ++transactionEnds_;
         exec("COMMIT");
+        if (!readOnly_) life_.committed(handle_, 0);
         exec("BEGIN");
     } else {
         // Created with the pending changes; a rollback creates it again.
@@ -889,7 +896,12 @@ void dbDatabase::close()
     translations_->entries.clear();
     if (!sqlite3_get_autocommit(handle_)) sqlite3_exec(handle_, "ROLLBACK", nullptr, nullptr, nullptr);
     ++transactionEnds_;
-    if (lost_) {
+    // Books replaced leave the file now at their path as it stands, and a log beside it that is not theirs:
+    // the log a close removes is named by the path. Their own log beside another file goes (whatever of the
+    // books is kept was copied through this connection), or the next open of that file would read it as its
+    // own.
+    const bool ownLogThere = life_.replaced() && life_.logAtPathIsOwn(fileName_, handle_);
+    if (life_.lost() || life_.replaced()) {
         // A dead connection knows nothing true of the file at its path (a share mounted again may hold
         // commits it never saw): closing it leaves the log there, never removed by a checkpoint that found
         // nothing to copy.
@@ -897,14 +909,13 @@ void dbDatabase::close()
         sqlite3_file_control(handle_, "main", SQLITE_FCNTL_PERSIST_WAL, &keep);
     }
     // Books another program took over keep their log as it is: folding it now would write over theirs.
-    if (!writingConfirmed()) sqlite3_db_config(handle_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    if (life_.replaced() || !writingConfirmed()) sqlite3_db_config(handle_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_close_v2(handle_);
+    if (ownLogThere) QFile::remove(fileName_ + QStringLiteral("-wal"));
     handle_ = nullptr;
     lockedByOther_ = false;
-    lost_ = suspect_ = false;
+    life_.closed();
     pendingTables_.clear();
-    reopenChecks_.clear();
-    unknownCommits_ = 0;
     openDatabases().erase(this);
 }
 
@@ -955,15 +966,40 @@ int dbDatabase::runKept(const QString& sql)
 
 void dbDatabase::confirmWriting(sqlite3_stmt* st)
 {
-    if (!writeCheck_ || readOnly_) return;
+    if (readOnly_) return;
     if (st && (sqlite3_stmt_readonly(st) || sqlite3_txn_state(handle_, "main") == SQLITE_TXN_WRITE)) return;
-    writeCheck_();
+    if (writeCheck_) writeCheck_();
+    checkStillOurs();
+}
+
+void dbDatabase::checkStillOurs()
+{
+    if (!life_.replaced()) {
+        // Lost books say so through their own failure; a path that names another mount is for the reach
+        // check to find.
+        if (life_.lost() || life_.atPath(fileName_, handle_) != dbFileAtPath::Replaced) return;
+        life_.state = dbFileLife::State::Replaced;
+    }
+    throw dbException(dbBooksReplaced, replacedText);
+}
+
+qint64 dbDatabase::markOfFile()
+{
+    sqlite3_stmt* st = nullptr;
+    qint64 mark = 0;
+    if (sqlite3_prepare_v2(handle_, "SELECT mark FROM LastCommit WHERE id=1", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+        mark = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    return mark;
 }
 
 bool dbDatabase::writingConfirmed()
 {
+    // Only whether this program may still write the books at all (not taken over).
+    if (!writeCheck_ || readOnly_) return true;
     try {
-        confirmWriting();
+        writeCheck_();
     } catch (const std::exception&) {
         return false;
     }
@@ -976,6 +1012,16 @@ void dbDatabase::commit()
     const bool wrote = sqlite3_txn_state(handle_, "main") == SQLITE_TXN_WRITE;
     logWriteErrno = 0;
     if (wrote) confirmWriting();
+    // Every commit that writes leaves a new mark in the books: a file at their path that does not hold it
+    // is not what was last committed here.
+    const qint64 mark = wrote ? dbNewCommitMark() : 0;
+    if (wrote) {
+        sqlite3_stmt* st = acquireStatement(QStringLiteral("UPDATE LastCommit SET mark=?1 WHERE id=1"));
+        sqlite3_bind_int64(st, 1, mark);
+        const int marked = sqlite3_step(st);
+        releaseStatement(st);
+        if (marked != SQLITE_DONE) raise(marked, QStringLiteral("mark"));
+    }
     const int rc = runKept(QStringLiteral("COMMIT"));
     const int cause = logWriteErrno;
     if (rc == SQLITE_OK || sqlite3_get_autocommit(handle_)) ++transactionEnds_;
@@ -988,8 +1034,9 @@ void dbDatabase::commit()
         // can tell.
         const bool neverSent = rc == SQLITE_IOERR_WRITE && cause == ENOTCONN;
         if (wrote && (rc & 0xff) == SQLITE_IOERR && !neverSent) {
-            lost_ = true;
-            ++unknownCommits_;
+            life_.state = dbFileLife::State::Lost;
+            life_.commitUnknown(mark);
+            ++life_.unknownCommits;
             throw dbException(dbCommitOutcomeUnknown, QStringLiteral("COMMIT: ") + QString::fromUtf8(sqlite3_errstr(rc)), rc);
         }
         raise(rc, QStringLiteral("COMMIT"));
@@ -998,6 +1045,7 @@ void dbDatabase::commit()
     const int begun = runKept(QStringLiteral("BEGIN"));
     if (begun != SQLITE_OK) raise(begun, QStringLiteral("BEGIN"));
     if (wrote) {
+        life_.committed(handle_, mark);
         unfolded_ = true;
         if (afterWrite_) afterWrite_();
     }
@@ -1006,7 +1054,7 @@ void dbDatabase::commit()
 dbLogFold dbDatabase::foldLog(QString* error)
 {
     if (!logUnfolded()) return dbLogFold::Nothing;
-    if (lost_) return dbLogFold::Failed; // the file opened again folds what its log holds
+    if (life_.lost() || life_.replaced()) return dbLogFold::Failed; // the file opened again folds what its log holds
     // Never inside a write, nor under a statement still reading: its read would hold the log's frames.
     if (sqlite3_txn_state(handle_, "main") == SQLITE_TXN_WRITE || !busy_.empty()) return dbLogFold::NotNow;
     confirmWriting();
@@ -1023,7 +1071,10 @@ dbLogFold dbDatabase::foldLog(QString* error)
     // its size for the next commits, which write it again from its start.
     const int rc = sqlite3_wal_checkpoint_v2(handle_, "main", SQLITE_CHECKPOINT_PASSIVE, &logged, &copied);
     const QString why = rc == SQLITE_OK ? QString() : QString::fromUtf8(sqlite3_errmsg(handle_));
-    if ((rc & 0xff) == SQLITE_IOERR) checkReach(); // a share gone loses the books; a full disk does not
+    if ((rc & 0xff) == SQLITE_IOERR) {
+        life_.foldCut();
+        checkReach(); // a share gone loses the books; a full disk does not
+    }
     const int begun = sqlite3_exec(handle_, "BEGIN", nullptr, nullptr, nullptr);
     if (begun != SQLITE_OK) raise(begun, QStringLiteral("BEGIN"));
     if (rc != SQLITE_OK) {
@@ -1033,6 +1084,7 @@ dbLogFold dbDatabase::foldLog(QString* error)
     if (copied < logged) return dbLogFold::NotNow;
     unfolded_ = false;
     if (logged > 0) restartLog();
+    life_.committed(handle_, 0); // the file's header as the fold left it, the log's as it starts over
     return dbLogFold::Folded;
 }
 
@@ -1088,8 +1140,9 @@ void dbDatabase::rollback()
 
 void dbDatabase::rollbackUncounted()
 {
-    if (lost()) {
-        // Nothing reaches the file: what the transaction wrote is only forgotten.
+    if (lost() || replaced()) {
+        // Nothing reaches the file (or the file at the path is not the books'): what the transaction wrote
+        // is only forgotten.
         if (!sqlite3_get_autocommit(handle_)) sqlite3_exec(handle_, "ROLLBACK", nullptr, nullptr, nullptr);
         if (sqlite3_get_autocommit(handle_)) sqlite3_exec(handle_, "BEGIN", nullptr, nullptr, nullptr);
         pendingTables_.clear();
@@ -1105,30 +1158,72 @@ void dbDatabase::rollbackUncounted()
         for (dbTableDescriptor* t : pendingTables_) ensureTable(*t);
         pendingTables_.clear();
         exec("COMMIT");
+        life_.committed(handle_, 0);
         exec("BEGIN");
     }
 }
 
 bool dbDatabase::checkReach()
 {
-    if (!handle_) return true;
-    if (lost_) return false;
-    struct stat st;
-    if (::stat(QFile::encodeName(fileName_).constData(), &st) != 0 || quint64(st.st_dev) != fileDevice_ ||
-        quint64(st.st_ino) != fileNode_)
-        lost_ = true;
-    return !lost_;
+    if (!handle_ || readOnly_) return true;
+    if (life_.lost() || life_.replaced()) return false;
+    switch (life_.atPath(fileName_, handle_)) {
+    case dbFileAtPath::Ours: return true;
+    case dbFileAtPath::Gone:
+    case dbFileAtPath::Remounted: life_.state = dbFileLife::State::Lost; break;
+    case dbFileAtPath::Replaced: life_.state = dbFileLife::State::Replaced; break;
+    }
+    return false;
+}
+
+bool dbDatabase::pathHoldsLastCommit()
+{
+    // Read through a connection of its own that writes nothing and leaves the files as it found them (a log
+    // it had to create goes again).
+    const QString log = fileName_ + QStringLiteral("-wal");
+    const bool logWas = QFileInfo::exists(log);
+    sqlite3* h = nullptr;
+    qint64 mark = 0;
+    bool read = false;
+    if (sqlite3_open_v2(sqlitePath(fileName_).constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                        vfsName()) == SQLITE_OK) {
+        sqlite3_busy_timeout(h, 0);
+        sqlite3_db_config(h, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        int keep = 1;
+        sqlite3_file_control(h, "main", SQLITE_FCNTL_PERSIST_WAL, &keep);
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_exec(h, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK &&
+            sqlite3_prepare_v2(h, "SELECT mark FROM LastCommit WHERE id=1", -1, &st, nullptr) == SQLITE_OK) {
+            const int rc = sqlite3_step(st);
+            read = rc == SQLITE_ROW || rc == SQLITE_DONE;
+            if (rc == SQLITE_ROW) mark = sqlite3_column_int64(st, 0);
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(h);
+    if (!logWas && QFileInfo(log).size() == 0) QFile::remove(log);
+    return read && life_.holdsLastCommit(mark);
 }
 
 dbReopen dbDatabase::reopen(QStringList* found, int* unchecked)
 {
-    if (!handle_ || !lost_) return dbReopen::NotNow;
+    if (handle_ && life_.replaced()) return dbReopen::Replaced;
+    if (!handle_ || !life_.lost()) return dbReopen::NotNow;
     if (sqlite3_txn_state(handle_, "main") == SQLITE_TXN_WRITE || !busy_.empty()) return dbReopen::NotNow;
     if (!fileInReach()) return dbReopen::NotYet;
+    // Only the books this object had open are opened again: a copy put in their place while they were
+    // away is not theirs, however it came (its inode may even be theirs on a share that numbers by path).
+    const dbFileAtPath at = life_.atPath(fileName_, handle_);
+    if (at == dbFileAtPath::Gone) return dbReopen::NotYet;
+    if (at == dbFileAtPath::Replaced ||
+        (at == dbFileAtPath::Remounted && (!life_.mayBeOurs(fileName_) || !pathHoldsLastCommit()))) {
+        life_.state = dbFileLife::State::Replaced;
+        return dbReopen::Replaced;
+    }
     const QString name = name_, path = fileName_;
-    const bool check = suspect_;
-    std::vector<std::function<QString()>> checks = std::move(reopenChecks_);
-    const int unknown = unknownCommits_;
+    const bool check = life_.suspect;
+    std::vector<std::function<QString()>> checks = std::move(life_.reopenChecks);
+    const int unknown = life_.unknownCommits;
     close();
     bool opened = false;
     try {
@@ -1148,7 +1243,7 @@ dbReopen dbDatabase::reopen(QStringList* found, int* unchecked)
             verdict = columnText(st, 0);
         sqlite3_finalize(st);
         if (verdict != QLatin1String("ok")) {
-            damaged_ = true;
+            life_.damaged = true;
             return dbReopen::Damaged;
         }
     }

@@ -21,6 +21,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "store/FileLife.h"
 #include "store/Reference.h"
 #include "store/Schema.h"
 #include "store/Types.h"
@@ -44,8 +45,9 @@ bool dbStartsAsDatabase(const QString& path);
 
 // What reopen did: the books opened again on the same path; opened again, but a check of the file found it
 // damaged; not yet (the file is still out of reach); not now (a write is open or a statement still reads);
-// failed (the file does not open again here: closed).
-enum class dbReopen { Reopened, Damaged, NotYet, NotNow, Failed };
+// failed (the file does not open again here: closed); the file at the path is not the books this object had
+// open (another copy put in their place: nothing opened, replaced() from then on).
+enum class dbReopen { Reopened, Damaged, NotYet, NotNow, Failed, Replaced };
 
 // What foldLog did: the log copied into the file; nothing there to copy; not now (a write is open or a
 // statement still reads: ask again later); failed (every commit stays in the log).
@@ -96,15 +98,23 @@ public:
     // of the old mount). From then on nothing is read or written (each use raises dbFileError, SQLITE_IOERR,
     // at once; a rollback only forgets) until reopen(). A read that found the file malformed loses the books
     // too, until a check of the file opened again says whether it is damaged.
-    bool lost() const { return handle_ != nullptr && lost_; }
+    bool lost() const { return handle_ != nullptr && life_.lost(); }
     // True when a check of the file found it damaged (reopen after a malformed read).
-    bool damaged() const { return handle_ != nullptr && damaged_; }
-    // Whether the open file is still the file at its path, in reach: false, and the books lost, when the
-    // path cannot be reached or names another file now (a share mounted again). A stat of the path.
+    bool damaged() const { return handle_ != nullptr && life_.damaged; }
+    // The books replaced: another file stands at their path (a copy restored by hand, a folder-sync tool),
+    // or the log beside it is not theirs. The connection keeps the books it had (snapshotTo still copies
+    // them while it reads); every write raises dbBooksReplaced and writes nothing, and closing leaves the
+    // files at the path as they stand. Found by checkReach, by the check before each write, or by reopen.
+    bool replaced() const { return handle_ != nullptr && life_.replaced(); }
+    // Whether the open file is still the file at its path, in reach and the books' own: false, and the books
+    // lost, when the path cannot be reached or another mount answers there (a share mounted again); false,
+    // and the books replaced, when another file stands there. A stat of the path and a read of its log.
     bool checkReach();
     // Whether the file at the open books' path reads as a database now.
     bool fileInReach() const { return dbStartsAsDatabase(fileName_); }
-    // Opens lost books again on the same path: the dead connection goes without touching the file at the
+    // Opens lost books again on the same path: the file there is first checked to be the books this object
+    // had open (its header and its log's as last seen, and the mark of the last commit): another copy is
+    // not opened (Replaced). The dead connection goes without touching the file at the
     // path (its log stays where it is, for the new connection to read), the file is opened as at the start
     // (exclusive lock, log), and, when a malformed read lost the books, checked (quick_check). Then every
     // check handed to whenReopened runs once: what they found goes to `found`, and how many commits of
@@ -112,7 +122,7 @@ public:
     dbReopen reopen(QStringList* found = nullptr, int* unchecked = nullptr);
     // A check to run once after the books are opened again: what it finds in the user's words (a save whose
     // outcome was unknown: stored or not).
-    void whenReopened(std::function<QString()> check) { reopenChecks_.push_back(std::move(check)); }
+    void whenReopened(std::function<QString()> check) { life_.reopenChecks.push_back(std::move(check)); }
     void beginTransaction(int lockType = dbSharedLock) { (void)lockType; } // one is always open
 
     // Copies the commits in the log into the file and syncs the file, so that the file alone (copied,
@@ -207,12 +217,10 @@ protected:
     bool createdNew_ = false;
     bool readOnly_ = false;
     bool unfolded_ = false;                // commits in the log since the open or the last fold
-    mutable bool lost_ = false;            // the file out of reach or its connection dead (see lost())
-    mutable bool suspect_ = false;         // lost by a malformed read: checked when opened again
-    bool damaged_ = false;                 // a check of the file found it damaged
-    quint64 fileDevice_ = 0, fileNode_ = 0; // the open file's device and inode, as its path named it
-    int unknownCommits_ = 0;               // commits of unknown outcome since the books were lost
-    std::vector<std::function<QString()>> reopenChecks_;
+    mutable dbFileLife life_;              // which file is open, and what became of it
+    qint64 markOfFile();                   // the mark of the last commit the open file holds (0: none)
+    bool pathHoldsLastCommit();            // whether the file at the path holds it (opened aside to read)
+    void checkStillOurs();                 // raises dbBooksReplaced when another file stands at the path
     std::function<void()> afterWrite_;     // told after each commit that wrote
     std::function<void()> writeCheck_;     // asked before writing
     void confirmWriting(sqlite3_stmt* st = nullptr); // raises when writeCheck_ refuses (st: only when it writes first)

@@ -33,8 +33,9 @@ enum dbErrorCode {
     dbNotOpen = 18,                  // "Database is not open"
     dbSqlError = 19,                 // a statement of the hot-path helper failed, or a constraint
     dbCommitOutcomeUnknown = 20,     // a commit sent to the file whose answer was lost: stored or not
-    dbBooksTakenOver = 21            // another program took the books over: this one writes them no more
+    dbBooksTakenOver = 21,           // another program took the books over: this one writes them no more
                                      // (the message says who, in the user's words)
+    dbBooksReplaced = 22             // another file stands at the books' path: nothing is written to either
 };
 
 // The store's exception: a code, a message (may be empty) and an integer argument.

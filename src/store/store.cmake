@@ -11,6 +11,8 @@ add_library(lumora_store STATIC
   ${CMAKE_CURRENT_LIST_DIR}/Schema.h
   ${CMAKE_CURRENT_LIST_DIR}/Database.h
   ${CMAKE_CURRENT_LIST_DIR}/Database.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FileLife.h
+  ${CMAKE_CURRENT_LIST_DIR}/FileLife.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Cursor.h
   ${CMAKE_CURRENT_LIST_DIR}/Cursor.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Buffer.h

@@ -3,6 +3,8 @@
 // as a share whose connection dropped and mounted again at the same place. The voucher form's F4 is
 // pressed while the share is away, with the share cut in the middle of the save's commit, and after it
 // is back; what the program says is read from its dialogs, what the server kept from its SQLite file.
+// Also the book file replaced under the open program by an older copy, in a local folder and on the
+// share (while it is up, and while it is away).
 
 #include <QApplication>
 #include <QDir>
@@ -29,6 +31,7 @@
 #include "shell/Services.h"
 #include "app/TMainForm.h"
 #include "core/Amounts.h"
+#include "core/FailureText.h"
 
 using namespace apptest;
 using lumora::BooksMark;
@@ -109,19 +112,20 @@ class LostShareTest : public QObject {
     QString serverMark() const { return share->server() + QStringLiteral("/Shop/db/books-in-use.lock"); }
 
     // The program started on the company "Shop" of the share, and its voucher form open at 1024x768.
-    void startOnShare()
+    void startOnShare() { startIn(share->mountPoint()); }
+    void startIn(const QString& parent)
     {
-        QVERIFY(QDir().mkpath(share->mountPoint() + QStringLiteral("/Shop/db")));
+        QVERIFY(QDir().mkpath(parent + QStringLiteral("/Shop/db")));
         screens = std::make_unique<RecordingFactory>();
         screens->registerAll();
         TMainFormOptions options;
-        options.workingDir = share->mountPoint() + QStringLiteral("/Shop");
+        options.workingDir = parent + QStringLiteral("/Shop");
         options.factory = &screens->factory;
         options.startWhenShown = false;
         window = std::make_unique<TMainForm>(nullptr, options);
         window->FormShow();
         QCOMPARE(window->startState(), TMainForm::StartState::Running);
-        QVERIFY(QFileInfo::exists(serverMark()));
+        QVERIFY(QFileInfo::exists(options.workingDir + QStringLiteral("/db/books-in-use.lock")));
         form = std::make_unique<TGeneralLedgerForm>(window.get());
         form->FillAccountTabs();
         form->show();
@@ -326,6 +330,99 @@ private Q_SLOTS:
         QCOMPARE(serverVouchers(serverBooks()), QStringLiteral("1,2"));
         QCOMPARE(integrity(serverBooks()), QStringLiteral("ok"));
         nothingCalledDamaged();
+    }
+
+    // An older copy of the books put in place of the file while the program has them open (written beside,
+    // renamed over the .tav, its log removed), in a local folder, on a share that numbers files by path
+    // (the file keeps its inode number through it) while it is up, and while it is away: never taken for
+    // the books. A save after it is refused, the typed voucher kept; the program says the file was
+    // replaced, keeps the books it had open beside it under a name that says what they are (where it can
+    // still read them) and asks whether to start again on the file now in the folder; the folder's file
+    // is left as it was put there, and no voucher number is given twice.
+    void replacedUnderTheProgram_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<bool>("startAgain");
+        QTest::newRow("a local folder") << QStringLiteral("local") << true;
+        QTest::newRow("a share, up") << QStringLiteral("share") << false;
+        QTest::newRow("a share, away") << QStringLiteral("away") << true;
+    }
+    void replacedUnderTheProgram()
+    {
+        QFETCH(QString, where);
+        QFETCH(bool, startAgain);
+        QTemporaryDir local;
+        QString folder; // where the program's books are seen from the server's side (or locally)
+        if (where == QLatin1String("local")) {
+            startIn(local.path());
+            folder = local.path() + QStringLiteral("/Shop/db");
+        } else {
+            share = std::make_unique<TestShare>(TestShare::InodesByPath);
+            if (!share->mounted()) QSKIP(qPrintable(share->why()));
+            startOnShare();
+            if (QTest::currentTestFailed()) return;
+            folder = share->server() + QStringLiteral("/Shop/db");
+        }
+        const QString books = folder + QStringLiteral("/Shop.tav");
+        typeAndSave(1, QStringLiteral("10"));
+        typeAndSave(2, QStringLiteral("20"));
+        QTRY_VERIFY_WITH_TIMEOUT(!db.logUnfolded(), 10000);
+        const QByteArray older = [&] {
+            QFile f(books);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        QVERIFY(!older.isEmpty());
+        typeAndSave(3, QStringLiteral("30"));
+        typeAndSave(4, QStringLiteral("40"));
+        QCOMPARE(form->id->text(), QStringLiteral("5"));
+        QVERIFY(dialogs.texts().isEmpty());
+
+        if (where == QLatin1String("away")) share->drop();
+        {
+            QFile copy(books + QStringLiteral(".new"));
+            QVERIFY(copy.open(QIODevice::WriteOnly));
+            QCOMPARE(copy.write(older), older.size());
+        }
+        QVERIFY(::rename(QFile::encodeName(books + QStringLiteral(".new")).constData(),
+                         QFile::encodeName(books).constData()) == 0);
+        QVERIFY(QFile::remove(books + QStringLiteral("-wal")));
+        if (where == QLatin1String("away")) {
+            QVERIFY(share->back());
+        } else {
+            // Saved at once, before any check of the program's own: refused, the voucher kept on the form.
+            typeAndSave(5, QStringLiteral("50"));
+            QCOMPARE(dialogs.texts(), QStringList{QString::fromUtf8(replacedBooksText)});
+            QVERIFY(formHolds(5, QStringLiteral("50")));
+        }
+
+        dialogs.answer(startAgain);
+        QTRY_VERIFY_WITH_TIMEOUT(!db.isOpen(), 15000);
+        const QStringList said = dialogs.texts();
+        QVERIFY2(said.size() >= 2, qPrintable(said.join(u'|')));
+        const QString shown = QDir::toNativeSeparators(
+            (where == QLatin1String("local") ? local.path() : share->mountPoint()) + QStringLiteral("/Shop/db/Shop.tav"));
+        const QString kept = folder + QStringLiteral("/Shop (被取代前的帳簿 2024-06-15 090000).tav");
+        // Kept beside it: while the share was away too, from what this program still held of the books.
+        const QString keptShown = QFileInfo(shown).absolutePath() + QStringLiteral("/Shop (被取代前的帳簿 2024-06-15 090000).tav");
+        QCOMPARE(said.at(said.size() - 2),
+                 QStringLiteral("帳簿檔案 '%1' 已被另一份複本取代 (例如手動還原的複本或同步軟體). "
+                                "本電腦開啟中的帳簿已另存為 '%2', 其中有至今儲存的每一張傳票.")
+                     .arg(shown, QDir::toNativeSeparators(keptShown)));
+        QCOMPARE(serverVouchers(kept), QStringLiteral("1,2,3,4"));
+        QCOMPARE(integrity(kept), QStringLiteral("ok"));
+        QCOMPARE(said.last(), QStringLiteral("要重新啟動系統, 改用資料夾中現在的帳簿檔案嗎? 選否則關閉系統."));
+        QCOMPARE(window->restartAsked(), startAgain);
+        for (const QString& text : said) QVERIFY2(!text.contains(QStringLiteral("已恢復")), qPrintable(text));
+
+        // The folder's file as it was put there, no log of the books beside it, the mark gone.
+        form.reset();
+        window.reset();
+        QFile f(books);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), older);
+        QVERIFY(!QFileInfo::exists(books + QStringLiteral("-wal")));
+        QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/books-in-use.lock")));
+        QCOMPARE(serverVouchers(books), QStringLiteral("1,2"));
     }
 
     // The mark's refresh that falls while the share is away keeps the mark; the first refresh that reaches

@@ -566,6 +566,7 @@ private slots:
             dbStatement log(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
             return log.next() ? int(log.integer(1)) : -1;
         };
+        // Every commit that writes also writes the page of its mark (LastCommit).
         dbCursor<AccValue> c(dbCursorForUpdate);
         QCOMPARE(c.select(), 1);
         QCOMPARE(pagesOfCommit([&] { c.update(); }), 0);
@@ -573,12 +574,12 @@ private slots:
                      c->generalLedger = 42; // the next number: the record's page only
                      c.update();
                  }),
-                 1);
+                 1 + 1);
         QCOMPARE(pagesOfCommit([&] {
                      c->closeCat = l.acc.at(1110); // and the page of its index
                      c.update();
                  }),
-                 2);
+                 2 + 1);
         QCOMPARE(c.select(), 1);
         QCOMPARE(c->generalLedger, 42);
         QVERIFY(c->closeCat == l.acc.at(1110));
@@ -587,7 +588,7 @@ private slots:
         dbCursor<AccCat> a(dbCursorForUpdate);
         QCOMPARE(a.select("accCode=1100"), 1);
         a->chinese = QStringLiteral("流動");
-        QCOMPARE(pagesOfCommit([&] { a.update(); }), 1); // the list of children stays
+        QCOMPARE(pagesOfCommit([&] { a.update(); }), 1 + 1); // the list of children stays
         std::swap(a->childs[0], a->childs[1]);
         a.update();
         db.commit();
@@ -1564,11 +1565,11 @@ private slots:
         const QString path = fx->path();
         QVERIFY(db.checkReach());
         QCOMPARE(db.reopen(), dbReopen::NotNow); // nothing lost
-        const QString copy = path + QStringLiteral(".copy");
-        QVERIFY(QFile::copy(path, copy));
-        QVERIFY(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(path).constData()) == 0);
+        // The file moved out of reach and back: the same books.
+        const QString aside = path + QStringLiteral(".aside");
+        QVERIFY(::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) == 0);
         QVERIFY(!db.checkReach());
-        QVERIFY(db.lost());
+        QVERIFY(db.lost() && !db.replaced());
         try {
             readAllLines();
             QFAIL("lost books read");
@@ -1576,6 +1577,8 @@ private slots:
             QCOMPARE(dbClassifyFailure(e), dbFailureKind::InputOutput);
         }
         db.rollback();
+        QCOMPARE(db.reopen(), dbReopen::NotYet);
+        QVERIFY(::rename(QFile::encodeName(aside).constData(), QFile::encodeName(path).constData()) == 0);
         QCOMPARE(db.reopen(), dbReopen::Reopened);
         QVERIFY(!db.lost() && !db.damaged());
         QCOMPARE(readAllLines(), 5000);
@@ -1605,6 +1608,75 @@ private slots:
             QCOMPARE(dbClassifyFailure(e), dbFailureKind::Corrupt);
         }
         QVERIFY(!db.lost());
+    }
+
+    // Another copy of the books put in their place, as a person restoring a copy by hand or a folder-sync
+    // tool does (written beside and renamed over the file, its log removed or left), while they are open or
+    // while they are out of reach: never taken for the books. The books open keep every commit (a snapshot
+    // of them holds it), nothing is written to either file, and closing leaves the file at the path as it
+    // was put there, without the books' log beside it.
+    void replacedBooksAreNeverTakenForTheirOwn_data()
+    {
+        QTest::addColumn<bool>("whileAway");
+        QTest::addColumn<bool>("logRemoved");
+        QTest::newRow("renamed over, its log removed") << false << true;
+        QTest::newRow("renamed over, the log left") << false << false;
+        QTest::newRow("removed, an older copy put back") << true << true;
+    }
+    void replacedBooksAreNeverTakenForTheirOwn()
+    {
+        QFETCH(bool, whileAway);
+        QFETCH(bool, logRemoved);
+        const QString path = fx->path(), log = path + QStringLiteral("-wal");
+        insertLines(100);
+        db.commit();
+        QCOMPARE(db.foldLog(), dbLogFold::Folded);
+        const QByteArray older = readFileBytes(path); // the copy, taken whole
+        insertLines(50);
+        db.commit(); // in the log only
+        insertLines(25);
+        db.commit();
+        QVERIFY(db.checkReach());
+
+        const QString copy = path + QStringLiteral(".copy");
+        QVERIFY(writeFileBytes(copy, older));
+        if (whileAway) {
+            QVERIFY(QFile::remove(path));
+            QVERIFY(!db.checkReach());
+            QVERIFY(db.lost());
+            db.rollback();
+        }
+        QVERIFY(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(path).constData()) == 0);
+        if (logRemoved) QVERIFY(QFile::remove(log));
+        if (whileAway) {
+            QCOMPARE(db.reopen(), dbReopen::Replaced);
+        } else {
+            QVERIFY(!db.checkReach());
+        }
+        QVERIFY(db.replaced() && !db.lost());
+        QCOMPARE(db.reopen(), dbReopen::Replaced); // asked again: still not the books
+        QCOMPARE(readAllLines(), 175);             // the books open read on
+
+        // Nothing written to either file: each write and each commit refused as the books replaced.
+        try {
+            insertLines(1);
+            QFAIL("a write to replaced books");
+        } catch (const dbException& e) {
+            QCOMPARE(e.code(), int(dbBooksReplaced));
+        }
+        db.rollback();
+        QCOMPARE(db.foldLog(), dbLogFold::Failed);
+
+        const QString kept = path + QStringLiteral(".kept");
+        QVERIFY(db.snapshotTo(kept));
+        db.close();
+        QCOMPARE(readFileBytes(path), older);
+        QVERIFY(!QFileInfo::exists(log)); // none was put there; the books' own went with them
+        QVERIFY(fx->reopen());
+        QCOMPARE(readAllLines(), 100); // the copy, as it was put there
+        db.close();
+        QVERIFY(db.open(QStringLiteral("kept"), kept));
+        QCOMPARE(readAllLines(), 175); // the books kept hold every commit
     }
 
     // A prepared statement is kept for the next use of its text, reset and without its old values; one

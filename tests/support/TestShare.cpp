@@ -4,7 +4,8 @@
 
 #include <csignal>
 
-TestShare::TestShare()
+TestShare::TestShare(Numbering numbering)
+    : m_numbering(numbering)
 {
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
     if (!QFileInfo::exists(QStringLiteral("/dev/fuse")))
@@ -25,7 +26,9 @@ TestShare::~TestShare()
 
 bool TestShare::start()
 {
-    m_process.start(QStringLiteral(LUMORA_TEST_SHARE), {server(), mountPoint()});
+    QStringList args{server(), mountPoint()};
+    if (m_numbering == InodesByPath) args << QStringLiteral("--inodes-by-path");
+    m_process.start(QStringLiteral(LUMORA_TEST_SHARE), args);
     if (m_process.waitForReadyRead(10000) && m_process.readLine().trimmed() == "mounted") {
         m_why.clear();
         return true;

@@ -4,6 +4,8 @@
 // mount answers "not connected" as a share whose connection dropped (the Wi-Fi lost, the server
 // stopped); back() mounts the server's folder again at the same place, new files behind the old names.
 // Where FUSE cannot mount (no /dev/fuse, no permission), `mounted()` is false and `why()` says why.
+// Files are numbered as the server numbers them, or (InodesByPath) by the share itself for their path, as
+// sshfs numbers them: a file replaced on the server then keeps its inode number through the share.
 
 #include <QProcess>
 #include <QString>
@@ -11,7 +13,8 @@
 
 class TestShare {
 public:
-    TestShare();
+    enum Numbering { ServerInodes, InodesByPath };
+    explicit TestShare(Numbering numbering = ServerInodes);
     ~TestShare();
     TestShare(const TestShare&) = delete;
     TestShare& operator=(const TestShare&) = delete;
@@ -36,5 +39,6 @@ private:
     QTemporaryDir m_server;
     QTemporaryDir m_mount;
     QProcess m_process;
+    Numbering m_numbering;
     QString m_why;
 };

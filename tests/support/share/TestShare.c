@@ -3,7 +3,10 @@
  * ENOTCONN, as a share whose connection dropped; started again on the same mount point (after
  * `fusermount3 -u -z`) it is the share back, with new files behind the old ones' names.
  *
- *     lumora-test-share <server folder> <mount point>
+ *     lumora-test-share <server folder> <mount point> [--inodes-by-path]
+ *
+ * With --inodes-by-path a file's inode number is the share's own for its path, not the server's, as
+ * sshfs numbers them: a file replaced on the server keeps the number of the one it replaced.
  *
  * It runs in the foreground, one request at a time, and says "mounted" on its standard output once the
  * mount answers. Cut in the middle of a save:
@@ -29,6 +32,7 @@
 
 static int server = -1;                       /* the server's folder */
 static volatile sig_atomic_t cutAtLogWrite;   /* 1: after the write, 2: before it */
+static int inodesByPath;                      /* the share numbers files by path */
 
 /* A path of the mount as a path under the server's folder. */
 static const char* rel(const char* path)
@@ -42,7 +46,7 @@ static int result(int r) { return r < 0 ? -errno : r; }
 static void* shareInit(struct fuse_conn_info* conn, struct fuse_config* cfg)
 {
     (void)conn;
-    cfg->use_ino = 1;
+    cfg->use_ino = !inodesByPath;
     cfg->hard_remove = 1;
     return NULL;
 }
@@ -168,8 +172,9 @@ static void arm(int sig) { cutAtLogWrite = sig == SIGUSR1 ? 1 : 2; }
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        fprintf(stderr, "usage: %s <server folder> <mount point>\n", argv[0]);
+    inodesByPath = argc == 4 && strcmp(argv[3], "--inodes-by-path") == 0;
+    if (argc != 3 && !inodesByPath) {
+        fprintf(stderr, "usage: %s <server folder> <mount point> [--inodes-by-path]\n", argv[0]);
         return 2;
     }
     server = open(argv[1], O_RDONLY | O_DIRECTORY);
