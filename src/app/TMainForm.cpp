@@ -811,7 +811,9 @@ void TMainForm::foldTimerTimer()
     try {
         done = db.foldLog(&why);
     } catch (const dbException& e) {
-        if (e.code() == dbBooksTakenOver) return; // the books are another computer's now
+        // The books are another computer's now, or another file stands in their place: the reach check
+        // says what follows.
+        if (e.code() == dbBooksTakenOver || e.code() == dbBooksReplaced) return;
         why = QString::fromUtf8(e.what());
     } catch (const std::exception& e) {
         why = QString::fromUtf8(e.what());
