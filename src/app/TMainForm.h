@@ -29,6 +29,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QTimer;
 class QWidget;
+class ProgramEnd;
 namespace lumora {
 class BooksMark;
 }
@@ -71,6 +72,9 @@ inline constexpr QLatin1String NotSaved("33");      // the line after TakenOver 
 inline constexpr QLatin1String Ends("34");          // the line after TakenOver of the notice before the program ends
 inline constexpr QLatin1String NotCreated("35");    // why the books cannot open: none there, and none can be made
 inline constexpr QLatin1String LogBeside("36");     // why the books cannot open: their log needs a folder that can be written
+inline constexpr QLatin1String ClosedAway("37");    // the program closed while the books' folder was away
+inline constexpr QLatin1String ReadOnly("38");      // the books opened read-only: why, said at the start
+inline constexpr QLatin1String ReadOnlyTitle("39"); // the window title's marker of books opened read-only
 } // namespace mainKeys
 
 class TMainForm : public TSForm {
@@ -201,6 +205,8 @@ private:
     bool adoptBooks(const QString& other, const QString& head);
     // Closes the books, then removes their mark.
     void closeBooks();
+    // Books opened read-only say so as they open: the title's marker and a line saying why.
+    void sayReadOnly();
     // The books cannot be opened again: closed, the user is offered to start the program again, and the
     // window closes.
     void offerRestart();
@@ -230,6 +236,9 @@ private:
     bool m_restart = false;
     lumora::DatabaseLocation m_location;
     std::unique_ptr<lumora::BooksMark> m_mark; // held while this window has the books open
+    // While the books are open, the program's end (a restore's) closes them and removes their mark first.
+    std::unique_ptr<ProgramEnd> m_end;
+    ProgramEnd* m_endBefore = nullptr;
     bool m_takenOverSaid = false;
     QList<QPair<QAction*, QString>> m_screenActions; // action, screen name
 };
