@@ -1148,6 +1148,21 @@ private Q_SLOTS:
         QCOMPARE(readFileBytes(mark), whole);
     }
 
+    // A mark whose name is listed but whose file does not open (a share's listing lagging behind the other
+    // computer's clean end; here a link to nothing) holds nothing: the books open unasked, this start's
+    // mark in its place.
+    void markListedButGoneHoldsNothing()
+    {
+        const QString dir = newCompany(QStringLiteral("Shop"));
+        const QString mark = dir + QStringLiteral("/db/books-in-use.lock");
+        QVERIFY(QFile::link(dir + QStringLiteral("/db/removed-mark"), mark));
+        start(dir);
+        QCOMPARE(int(form->startState()), int(TMainForm::StartState::Running));
+        QCOMPARE(dialogs.texts(), QStringList{});
+        QVERIFY(!QFileInfo(mark).isSymLink());
+        QCOMPARE(lumora::BooksHolder::parse(readFileBytes(mark)).pid, QCoreApplication::applicationPid());
+    }
+
     // A company folder that cannot be written (db/ without write permission, which holds for root too; a
     // read-only mount, where this machine allows mount namespaces), in a run of its own: books that no one
     // holds open read-only, and each save is refused in words with the typed voucher kept; a mark held
@@ -1157,7 +1172,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("mount");
         QTest::addColumn<QString>("kind");
         for (const bool mount : {false, true})
-            for (const char* kind : {"books", "held elsewhere", "left elsewhere", "no books", "books with their log"})
+            for (const char* kind : {"books", "held elsewhere", "left elsewhere", "mark listed, gone", "no books", "books with their log"})
                 QTest::addRow("%s, %s", mount ? "read-only mount" : "folder without write permission", kind)
                     << mount << QString::fromLatin1(kind);
     }
@@ -1205,6 +1220,8 @@ private Q_SLOTS:
             const int untouched = kind.startsWith(QLatin1String("left")) ? 3600 : 0;
             QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-untouched), QFileDevice::FileModificationTime));
         }
+        if (kind == QLatin1String("mark listed, gone"))
+            QVERIFY(QFile::link(folder + QStringLiteral("/removed-mark"), folder + QStringLiteral("/books-in-use.lock")));
         const QStringList files = filesIn(folder);
         const QByteArray before = readFileBytes(file);
         const auto writable = qScopeGuard([&] { QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); });
@@ -1215,7 +1232,7 @@ private Q_SLOTS:
         const QString why = mount ? QStringLiteral("磁碟唯讀") : QStringLiteral("資料夾唯讀");
         Served run;
         const QStringList started = run.start(dir, QString(), 0, false, mount ? QStringLiteral("unshare") : QString(), mountAndRun);
-        if (kind == QLatin1String("books") || kind == QLatin1String("left elsewhere")) {
+        if (kind == QLatin1String("books") || kind == QLatin1String("left elsewhere") || kind == QLatin1String("mark listed, gone")) {
             // Said as the books open, not first at the first save.
             QCOMPARE(started, (QStringList{QStringLiteral("dialog 帳簿以唯讀方式開啟: %1. 可以查看及列印, 但不能儲存任何更改.").arg(why),
                                            stateLine(TMainForm::StartState::Running)}));
