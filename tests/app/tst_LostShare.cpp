@@ -357,8 +357,10 @@ private Q_SLOTS:
         share->drop();
         if (noticed) QTRY_VERIFY_WITH_TIMEOUT(db.lost(), 10000);
         QCOMPARE(db.lost(), noticed);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
         dialogs.answer(true); // "關閉系統?"
-        window->exitAction->trigger();
+        QTest::keyClick(window.get(), Qt::Key_F12);
         QVERIFY(!db.isOpen());
         QCOMPARE(dialogs.texts(), (QStringList{QStringLiteral("關閉系統?"), kClosedAway}));
         QVERIFY(!screens->opened.contains(QLatin1String(lumora::screens::BackupOnExit))); // no backup of books away
