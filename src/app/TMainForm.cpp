@@ -116,6 +116,25 @@ EditionLook editionLook(int edition)
     }
 }
 
+// The program's end while the window has the books open: the books close and their mark goes (a
+// restore ends the program: the folder is left for the next start as a clean end leaves it), then the
+// end that was there before.
+class ClosingBooksEnd : public ProgramEnd {
+public:
+    ClosingBooksEnd(std::function<void()> closeBooks, ProgramEnd* next)
+        : m_closeBooks(std::move(closeBooks)), m_next(next)
+    {}
+    void end(int code) override
+    {
+        m_closeBooks();
+        m_next->end(code);
+    }
+
+private:
+    std::function<void()> m_closeBooks;
+    ProgramEnd* m_next;
+};
+
 } // namespace
 
 TMainForm::TMainForm(QWidget* owner, const TMainFormOptions& options)
@@ -176,6 +195,10 @@ TMainForm::TMainForm(QWidget* owner, const TMainFormOptions& options)
                                                   "帳簿仍保持開啟, 系統會繼續嘗試另存."));
     MessageText(mainKeys::OpenOther, QStringLiteral("要重新啟動系統, 改用資料夾中現在的帳簿檔案嗎? 選否則關閉系統."));
     MessageText(mainKeys::KeptName, QStringLiteral("%1 (被取代前的帳簿 %2).tav"));
+    MessageText(mainKeys::ClosedAway, QStringLiteral("帳簿所在的資料夾無法存取 (網路或共用資料夾中斷), 帳簿已關閉. "
+                                                     "當時沒有正在儲存的資料, 已輸入的資料沒有遺失."));
+    MessageText(mainKeys::ReadOnly, QStringLiteral("帳簿以唯讀方式開啟: %1. 可以查看及列印, 但不能儲存任何更改."));
+    MessageText(mainKeys::ReadOnlyTitle, QStringLiteral(" (唯讀)"));
 
     exitTimer = new QTimer(this);
     exitTimer->setObjectName(QStringLiteral("exitTimer"));
@@ -199,6 +222,7 @@ TMainForm::TMainForm(QWidget* owner, const TMainFormOptions& options)
 
 TMainForm::~TMainForm()
 {
+    if (m_end && &ProgramEnd::current() == m_end.get()) ProgramEnd::install(m_endBefore);
     db.setAfterWrite({});
     if (m_mark) closeBooks();
     db.setWriteCheck({});
@@ -652,7 +676,23 @@ void TMainForm::FormShow()
     foldTimer->start(foldDelayMs);
     reachTimer->start();
     db.commit();
+    if (!m_end) {
+        m_end = std::make_unique<ClosingBooksEnd>([this] { closeBooks(); }, &ProgramEnd::current());
+        m_endBefore = ProgramEnd::install(m_end.get());
+    }
+    sayReadOnly();
     runHook(screens::CheckDailyBackup);
+}
+
+void TMainForm::sayReadOnly()
+{
+    if (!db.isReadOnly()) return;
+    const QString marker = registeredText(mainKeys::ReadOnlyTitle);
+    setWindowTitle(windowTitle() + marker);
+    sTitleBar1->setText(sTitleBar1->text() + marker);
+    QString why = writeBlockWords(dbDatabase::probeWriting(m_location.newPath));
+    if (why.isEmpty()) why = registeredText(mainKeys::Unknown);
+    showInfo(registeredText(mainKeys::ReadOnly).arg(why), this);
 }
 
 bool TMainForm::settleOtherBooks()
@@ -978,9 +1018,13 @@ void TMainForm::closeEvent(QCloseEvent* e)
         hide();
         for (QAction* a : std::as_const(ActionList1)) a->setShortcut(QKeySequence());
     }
-    // Books another computer took over are left as they are: no backup of them, no log folded.
-    if (!booksTakenOver()) runHook(screens::BackupOnExit);
+    // Books another computer took over are left as they are: no backup of them, no log folded. Books
+    // whose folder is away are closed as they stand, and said so: nothing was being saved.
+    const bool takenOver = booksTakenOver();
+    const bool away = !takenOver && (db.lost() || !db.checkReach() || !db.fileInReach());
+    if (!takenOver && !away) runHook(screens::BackupOnExit);
     closeBooks();
+    if (away) showInfo(registeredText(mainKeys::ClosedAway), this);
     exitTimer->stop();
     e->accept();
     Q_EMIT programEnds();

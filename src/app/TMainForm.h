@@ -29,6 +29,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QTimer;
 class QWidget;
+class ProgramEnd;
 namespace lumora {
 class BooksMark;
 }
@@ -76,6 +77,9 @@ inline constexpr QLatin1String ReplacedAway("38");  // the folder came back hold
 inline constexpr QLatin1String NotKept("39");       // the books replaced could not be kept beside: why (they stay open)
 inline constexpr QLatin1String OpenOther("40");     // start again on the file now in the folder, or close?
 inline constexpr QLatin1String KeptName("41");      // the name the replaced books are kept under
+inline constexpr QLatin1String ClosedAway("42");    // the program closed while the books' folder was away
+inline constexpr QLatin1String ReadOnly("43");      // the books opened read-only: why, said at the start
+inline constexpr QLatin1String ReadOnlyTitle("44"); // the window title's marker of books opened read-only
 } // namespace mainKeys
 
 class TMainForm : public TSForm {
@@ -206,6 +210,8 @@ private:
     bool adoptBooks(const QString& other, const QString& head);
     // Closes the books, then removes their mark.
     void closeBooks();
+    // Books opened read-only say so as they open: the title's marker and a line saying why.
+    void sayReadOnly();
     // The books cannot be opened again: closed, the user is offered to start the program again, and the
     // window closes.
     void offerRestart();
@@ -242,6 +248,9 @@ private:
     bool m_restart = false;
     lumora::DatabaseLocation m_location;
     std::unique_ptr<lumora::BooksMark> m_mark; // held while this window has the books open
+    // While the books are open, the program's end (a restore's) closes them and removes their mark first.
+    std::unique_ptr<ProgramEnd> m_end;
+    ProgramEnd* m_endBefore = nullptr;
     bool m_takenOverSaid = false;
     bool m_notKeptSaid = false; // the books replaced could not be kept: said once, tried again meanwhile
     QList<QPair<QAction*, QString>> m_screenActions; // action, screen name

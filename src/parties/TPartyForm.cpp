@@ -339,8 +339,12 @@ bool TPartyForm::runCategoryDialog(TCategoryForm& dialog,
 {
     for (;;) {
         if (dialog.exec() != QDialog::Accepted) return false;
-        const auto outcome =
-            PartyCategories::Outcome(store(dialog.name->text(), dialog.initString->text(), dialog.count->text()));
+        // A store that fails (books that cannot be written) is said, and the dialog comes again with what
+        // was typed, as after a refusal.
+        int stored = 0;
+        if (!dialog.guard([&] { stored = store(dialog.name->text(), dialog.initString->text(), dialog.count->text()); }))
+            continue;
+        const auto outcome = PartyCategories::Outcome(stored);
         if (outcome == PartyCategories::Outcome::DuplicateName)
             showInfo(msg(partyEditorKeys::CategoryExists, "這類別已存在."), this);
         else if (outcome == PartyCategories::Outcome::BadCounter)

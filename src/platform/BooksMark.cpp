@@ -26,25 +26,39 @@ namespace {
 constexpr qint64 markLimit = 64 * 1024; // a mark is a few lines; anything longer is not one
 const QString sinceFormat = QStringLiteral("yyyy-MM-ddTHH:mm:ss");
 
-QByteArray readSmall(const QString& path)
+// The first `markLimit` bytes of a file; `missing` says whether it failed to open for want of the file
+// (ENOENT), as a file still listed by a share whose listing lags behind its server does.
+QByteArray readSmall(const QString& path, bool* missing = nullptr)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return f.read(markLimit);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (missing) *missing = fd < 0 && errno == ENOENT;
+    if (fd < 0) return {};
+    QByteArray text(markLimit, Qt::Uninitialized);
+    qsizetype got = 0;
+    while (got < markLimit) {
+        const ssize_t n = ::read(fd, text.data() + got, size_t(markLimit - got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += n;
+    }
+    ::close(fd);
+    text.truncate(got);
+    return text;
 }
 
 // A mark as a start writes it: every line of BooksHolder::text().
 bool wholeMark(const QByteArray& text) { return !text.isEmpty() && BooksHolder::parse(text).text() == text; }
 
 // The mark at `path`, read again for a moment while it does not read whole: a start on a file system
-// without links creates it before writing it. Whatever it holds then (garbage stays garbage).
-QByteArray readWhole(const QString& path)
+// without links creates it before writing it. Whatever it holds then (garbage stays garbage); `missing`:
+// its name still listed, the file itself did not open at the last read (removed).
+QByteArray readWhole(const QString& path, bool* missing = nullptr)
 {
     constexpr int tries = 20, pauseMs = 25; // half a second in all
-    QByteArray text = readSmall(path);
+    QByteArray text = readSmall(path, missing);
     for (int i = 1; i < tries && !wholeMark(text) && QFileInfo::exists(path); ++i) {
         QThread::msleep(pauseMs);
-        text = readSmall(path);
+        text = readSmall(path, missing);
     }
     return text;
 }
@@ -220,7 +234,14 @@ BooksMark::Outcome BooksMark::hold()
 
 BooksMark::Found BooksMark::judge()
 {
-    holder_ = BooksHolder::parse(readWhole(path_));
+    bool missing = false;
+    holder_ = BooksHolder::parse(readWhole(path_, &missing));
+    // A mark whose name is listed but whose file does not open, read again for half a second, is gone:
+    // a share's listing may show a mark its holder removed at a clean end for some seconds more.
+    if (missing) {
+        holder_ = {};
+        return Found::Gone;
+    }
     // The folder's own clock, read from the temporary just written (the clock of this computer where
     // nothing can be written), against the mark's last touch: the two computers' clocks never meet.
     const qint64 touched = modifiedMs(path_);
@@ -245,7 +266,8 @@ BooksMark::Outcome BooksMark::judgeFound(QString* error)
 {
     switch (judge()) {
     case Found::HeldHere: return Outcome::HeldHere;
-    case Found::LeftHere: return replace(error);
+    case Found::LeftHere:
+    case Found::Gone: return replace(error);
     case Found::HeldElsewhere: return Outcome::HeldElsewhere;
     case Found::LeftElsewhere: break;
     }
@@ -261,7 +283,8 @@ BooksMark::Outcome BooksMark::look()
     case Found::HeldHere: return Outcome::HeldHere;
     case Found::HeldElsewhere: return Outcome::HeldElsewhere;
     case Found::LeftHere:
-    case Found::LeftElsewhere: break;
+    case Found::LeftElsewhere:
+    case Found::Gone: break;
     }
     return Outcome::Free;
 }

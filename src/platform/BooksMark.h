@@ -17,7 +17,9 @@
 // - on another computer, touched within `staleSeconds` by that computer's clock as the folder keeps it:
 //   held; otherwise it may be left, which only a person can tell: takeOver() once the user says so.
 // A mark that does not read whole (a start on a file system without links writes it after creating it)
-// is read again for a moment before its holder is called unknown.
+// is read again for a moment before its holder is called unknown. A mark whose name is listed but whose
+// file still does not open after that (a share whose listing lags shows a mark removed a moment ago)
+// holds nothing: the books are free.
 //
 // A mark taken over by another start (the holder asleep for five minutes, a person said it had stopped)
 // is no longer this process's: standing() says so before each write to the books, so that nothing more
@@ -109,7 +111,7 @@ public:
 
 private:
     enum class Placed { Done, Exists, Failed };
-    enum class Found { HeldHere, LeftHere, HeldElsewhere, LeftElsewhere };
+    enum class Found { HeldHere, LeftHere, HeldElsewhere, LeftElsewhere, Gone };
     void describeSelf(const QDateTime& since);
     Placed place(QString* error); // the written temporary made the mark, unless one is there
     Found judge();                 // reads the mark found into holder_

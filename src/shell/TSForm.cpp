@@ -203,6 +203,13 @@ int guardDepth = 0;
 
 bool TSForm::handlerRunning() { return guardDepth > 0; }
 
+void TSForm::acceptStoring(const std::function<bool()>& store)
+{
+    bool closes = !store;
+    if (store && !guard([&] { closes = store(); })) closes = false;
+    if (closes) done(Accepted);
+}
+
 bool TSForm::guard(const std::function<void()>& work)
 {
     try {

@@ -82,6 +82,11 @@ public:
     // never passes on: the books go back to their last commit and the failure is shown in the
     // screen's own words (showFailure). True when the work ran through and was committed.
     bool guard(const std::function<void()>& work);
+    // A dialog's OK whose opener stores what was typed: `store` runs under the dialog's guard while the
+    // dialog is still open, and the dialog closes with OK only once it ran through and says it stored
+    // (or that the dialog may close); a refusal it said, or a failure (books that cannot be written),
+    // keeps the dialog open with what was typed. An empty `store` closes it with OK at once.
+    void acceptStoring(const std::function<bool()>& store);
     // Whether a screen's handler is running now (a timer's work must not pull the books from under it).
     static bool handlerRunning();
 

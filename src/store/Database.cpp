@@ -685,6 +685,10 @@ bool dbDatabase::openFile(const QString& path, int waitLockTimeoutMsec)
         p = "file:" + QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/") + "?immutable=1";
         flags |= SQLITE_OPEN_URI;
     }
+    // A refused open leaves the folder as it found it: no log, index or journal it did not have.
+    const char* const sideFiles[] = {"-wal", "-shm", "-journal"};
+    bool hadSide[3];
+    for (int i = 0; i < 3; ++i) hadSide[i] = QFileInfo::exists(path + QLatin1String(sideFiles[i]));
     int rc = sqlite3_open_v2(p.constData(), &h, flags, vfsName());
     if (rc != SQLITE_OK) {
         std::fprintf(stderr, "%s\n", "Database open error");
@@ -746,6 +750,10 @@ bool dbDatabase::openFile(const QString& path, int waitLockTimeoutMsec)
         exec("BEGIN");
         if (waitLockTimeoutMsec > 0) sqlite3_busy_timeout(h, waitLockTimeoutMsec);
     } catch (const dbException& e) {
+        // What the refused open wrote goes with the files it made, removed while the file is still held.
+        sqlite3_db_config(h, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        for (int i = 0; i < 3; ++i)
+            if (!hadSide[i]) QFile::remove(path + QLatin1String(sideFiles[i]));
         close();
         if (e.code() == dbIncompatibleSchemaChange) throw;
         std::fprintf(stderr, "%s\n", "Database open error");

@@ -42,6 +42,8 @@ const QDateTime kNow(QDate(2024, 6, 15), QTime(9, 0));
 const QString kReopened = QStringLiteral("帳簿所在的資料夾已恢復, 帳簿已重新開啟.");
 const QString kLost = QStringLiteral("帳簿所在的資料夾無法存取 (網路或共用資料夾中斷), 這次的更改沒有儲存. "
                                      "資料夾恢復後, 系統會自動重新開啟帳簿.");
+const QString kClosedAway = QStringLiteral("帳簿所在的資料夾無法存取 (網路或共用資料夾中斷), 帳簿已關閉. "
+                                           "當時沒有正在儲存的資料, 已輸入的資料沒有遺失.");
 const QString kUnknown = QStringLiteral("儲存時帳簿所在的資料夾中斷, 無法確定是否已儲存. 請勿重新輸入: "
                                         "資料夾恢復後, 系統會重新開啟帳簿並告知結果.");
 
@@ -131,6 +133,7 @@ class LostShareTest : public QObject {
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         QCOMPARE(form->screen()->geometry(), QRect(0, 0, 1024, 768));
+        QCOMPARE(dialogs.texts(), QStringList{});
         dialogs.asked.clear();
     }
 
@@ -163,6 +166,20 @@ class LostShareTest : public QObject {
         window->close();
         QVERIFY(!db.isOpen());
         window.reset();
+    }
+
+    // The mark of the books open on another computer, pc-b, since `since`, written on the server.
+    lumora::BooksHolder markOfPcB(const QDateTime& since)
+    {
+        lumora::BooksHolder other;
+        other.host = QStringLiteral("pc-b");
+        other.pid = 4321;
+        other.user = QStringLiteral("clerk");
+        other.since = since;
+        QFile f(serverMark());
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(other.text()) <= 0)
+            QTest::qFail("the mark was not written on the server", __FILE__, __LINE__);
+        return other;
     }
 
     void waitForReopened()
@@ -269,16 +286,8 @@ private Q_SLOTS:
         typeAndSave(1, QStringLiteral("10"));
         share->drop();
         QTRY_VERIFY_WITH_TIMEOUT(db.lost(), 10000);
-        lumora::BooksHolder other;
-        other.host = QStringLiteral("pc-b");
-        other.pid = 4321;
-        other.user = QStringLiteral("clerk");
-        other.since = kNow.addSecs(600);
-        {
-            QFile f(serverMark());
-            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            QVERIFY(f.write(other.text()) > 0);
-        }
+        const lumora::BooksHolder other = markOfPcB(kNow.addSecs(600));
+        if (QTest::currentTestFailed()) return;
         QVERIFY(share->back());
         QTRY_VERIFY_WITH_TIMEOUT(!db.isOpen(), 15000);
         QCOMPARE(dialogs.texts(), QStringList{QStringLiteral("電腦 'pc-b' 自 2024/06/15 09:10 起接手了這套帳簿 (使用者 clerk), "
@@ -423,6 +432,70 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(books + QStringLiteral("-wal")));
         QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/books-in-use.lock")));
         QCOMPARE(serverVouchers(books), QStringLiteral("1,2"));
+    }
+
+    // F12 while the share is away, the program having noticed or not yet: the books close as they stand
+    // and the program says what is true, that they are closed while their folder is away and that nothing
+    // was being saved or lost; no "操作失敗", no promise to open them again. The server keeps every save.
+    void closedWhileAway_data()
+    {
+        QTest::addColumn<bool>("noticed");
+        QTest::newRow("noticed") << true;
+        QTest::newRow("not yet noticed") << false;
+    }
+    void closedWhileAway()
+    {
+        QFETCH(bool, noticed);
+        START_ON_SHARE();
+        typeAndSave(1, QStringLiteral("10"));
+        QTRY_VERIFY_WITH_TIMEOUT(!db.logUnfolded(), 10000);
+        form.reset();
+        if (!noticed) window->reachTimer->stop();
+        share->drop();
+        if (noticed) QTRY_VERIFY_WITH_TIMEOUT(db.lost(), 10000);
+        QCOMPARE(db.lost(), noticed);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        dialogs.answer(true); // "關閉系統?"
+        QTest::keyClick(window.get(), Qt::Key_F12);
+        QVERIFY(!db.isOpen());
+        QCOMPARE(dialogs.texts(), (QStringList{QStringLiteral("關閉系統?"), kClosedAway}));
+        QVERIFY(!screens->opened.contains(QLatin1String(lumora::screens::BackupOnExit))); // no backup of books away
+        window.reset();
+        QVERIFY(share->back());
+        QCOMPARE(serverVouchers(serverBooks()), QStringLiteral("1"));
+        QCOMPARE(integrity(serverBooks()), QStringLiteral("ok"));
+    }
+
+    // A start just after the other computer quit, on a share whose listing lags: the mark it removed is
+    // still listed here but does not open. No one holds the books: they open here unasked, this
+    // computer's mark in place of the one listed, and a clean end removes it.
+    void startJustAfterTheOtherQuit()
+    {
+        share = std::make_unique<TestShare>();
+        if (!share->mounted()) QSKIP(qPrintable(share->why()));
+        QVERIFY(share->lagListing());
+        const QString seenMark = share->mountPoint() + QStringLiteral("/Shop/db/books-in-use.lock");
+        QVERIFY(QDir().mkpath(share->mountPoint() + QStringLiteral("/Shop/db")));
+        markOfPcB(kNow.addSecs(-600));
+        if (QTest::currentTestFailed()) return;
+        QVERIFY(QFileInfo::exists(seenMark));
+        QVERIFY(QFile::remove(serverMark())); // pc-b ends cleanly
+        QVERIFY(QFileInfo::exists(seenMark)); // still listed here
+        QVERIFY(!QFile(seenMark).open(QIODevice::ReadOnly));
+
+        startOnShare(); // no question, no refusal
+        if (QTest::currentTestFailed()) return;
+        QFile f(serverMark());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const lumora::BooksHolder now = lumora::BooksHolder::parse(f.readAll());
+        QCOMPARE(now.host, BooksMark::hostName());
+        QCOMPARE(now.pid, QCoreApplication::applicationPid());
+        typeAndSave(1, QStringLiteral("10"));
+        QCOMPARE(dialogs.texts(), QStringList{});
+        closeProgram();
+        QVERIFY(!QFileInfo::exists(serverMark()));
+        QCOMPARE(serverVouchers(serverBooks()), QStringLiteral("1"));
     }
 
     // The mark's refresh that falls while the share is away keeps the mark; the first refresh that reaches

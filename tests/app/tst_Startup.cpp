@@ -25,6 +25,10 @@
 #include "AppTestSupport.h"
 #include "RecordBuilders.h"
 #include "TestFiles.h"
+#include "WhenModal.h"
+#include "backup/BackupFile.h"
+#include "backup/BackupPlan.h"
+#include "backup/TBackupForm.h"
 #include "ledger/accounts/ChartOfAccounts.h"
 #include "ledger/vouchers/TGeneralLedgerForm.h"
 #include "ledger/vouchers/VoucherPosting.h"
@@ -518,11 +522,14 @@ private Q_SLOTS:
     }
 
     // A company whose data folder and file are marked read-only starts and reads (for root too);
-    // the store opened it read-only, so no save can change it.
+    // the store opened it read-only, so no save can change it, and the window says so as it opens: its
+    // title marked, and a line saying why.
     void readOnlyCompanyStarts()
     {
         const QString dir = newCompany(QStringLiteral("Archive"));
         start(dir);
+        QCOMPARE(form->windowTitle(), QStringLiteral("會計系統 (支票版)"));
+        QCOMPARE(form->sTitleBar1->text(), QStringLiteral("會計系統 (支票版)"));
         db.close();
         delete form;
         form = nullptr;
@@ -532,7 +539,9 @@ private Q_SLOTS:
         QVERIFY(QFile::setPermissions(folder, readOnly | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther));
         start(dir);
         QCOMPARE(int(form->startState()), int(TMainForm::StartState::Running));
-        QVERIFY(dialogs.asked.isEmpty());
+        QCOMPARE(dialogs.texts(), QStringList{QStringLiteral("帳簿以唯讀方式開啟: 資料夾唯讀. 可以查看及列印, 但不能儲存任何更改.")});
+        QCOMPARE(form->windowTitle(), QStringLiteral("會計系統 (支票版) (唯讀)"));
+        QCOMPARE(form->sTitleBar1->text(), QStringLiteral("會計系統 (支票版) (唯讀)"));
         QVERIFY(db.isReadOnly());
         QCOMPARE(filesIn(folder), QStringList{QStringLiteral("Archive.tav")}); // nor a mark
         QCOMPARE(decimalPlaces, 2);
@@ -804,6 +813,8 @@ private Q_SLOTS:
                                         << "資料庫開啟錯誤.";
         QTest::newRow("not a database") << "garbage"
                                         << "資料庫開啟錯誤.";
+        QTest::newRow("a database damaged inside") << "damaged"
+                                                   << "資料庫開啟錯誤.";
         QTest::newRow("held by another process") << "held"
                                                  << "資料庫不能同時開啟.";
     }
@@ -820,6 +831,16 @@ private Q_SLOTS:
             QFile f(file);
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(garbage);
+        } else if (kind == QLatin1String("damaged")) {
+            // Whole books (no log beside them), their pages after the first written over: the file still
+            // starts as a database, its tables do not read.
+            writeFile(file, QStringLiteral("damaged"), 23, QString(), withLedger);
+            QByteArray books = readFileBytes(file);
+            QVERIFY(books.size() > 4096 && books.startsWith("SQLite format 3"));
+            const int page = (quint8(books.at(16)) << 8) | quint8(books.at(17));
+            for (qsizetype at = page; at < books.size(); ++at) books[at] = char(0x5a ^ (at & 0xff));
+            QVERIFY(writeFileBytes(file, books));
+            garbage = books;
         } else if (kind == QLatin1String("held")) {
             writeFile(file, QStringLiteral("held"), 23, QString(), withLedger);
             holder.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold"), file});
@@ -827,6 +848,7 @@ private Q_SLOTS:
             QCOMPARE(holder.readLine().trimmed(), QByteArray("ready"));
         }
 
+        const QStringList found = filesIn(dir + QStringLiteral("/db"));
         start(dir);
         QCOMPARE(dialogs.texts(), QStringList{message});
         QVERIFY(!db.isOpen());
@@ -835,12 +857,64 @@ private Q_SLOTS:
         QVERIFY(ends.wait(2000));
         QCOMPARE(dialogs.texts(), QStringList{message}); // no closing question
         QVERIFY(screens->opened.isEmpty());              // and no backup
-        if (kind == QLatin1String("garbage")) QCOMPARE(readFileBytes(file), garbage);
+        // A refused start leaves the folder as it found it: the book as it was, no log, no mark.
+        if (!garbage.isEmpty()) QCOMPARE(readFileBytes(file), garbage);
+        QCOMPARE(filesIn(dir + QStringLiteral("/db")), found);
         if (kind == QLatin1String("nofolder")) QVERIFY(!QFileInfo::exists(dir + QStringLiteral("/db")));
         if (holder.state() != QProcess::NotRunning) {
             holder.closeWriteChannel();
             QVERIFY(holder.waitForFinished(10000));
         }
+    }
+
+    // A restore through the backup screen (F10, 執行修復) ends the program as a clean end does: the books
+    // close, their log folded in, and their mark goes, so a start on another computer right after finds
+    // the folder free and the restored books in it.
+    void restoreEndsLeavingTheFolderFree()
+    {
+        const QString dir = newCompany(QStringLiteral("Shop"));
+        const QString folder = dir + QStringLiteral("/db");
+        RecordingProgramEnd ends;
+        ScopedService<ProgramEnd> useEnd(&ends);
+        start(dir);
+        QCOMPARE(int(form->startState()), int(TMainForm::StartState::Running));
+        storeVoucher(1, tavixTDateTime(2024, 6, 14, 9, 0, 0), QStringLiteral("kept"), {{1210, 1.0, QString()}, {4100, -1.0, QString()}});
+        db.commit();
+        const QString archive = folder + QStringLiteral("/Shop0.tbf");
+        TBackupFile written;
+        QVERIFY(BackupPlan::writeDatabaseArchive(written, archive, nullptr));
+        storeVoucher(2, tavixTDateTime(2024, 6, 15, 9, 0, 0), QStringLiteral("later"), {{1210, 2.0, QString()}, {4100, -2.0, QString()}});
+        db.commit();
+        QVERIFY(QFileInfo::exists(folder + QStringLiteral("/books-in-use.lock")));
+
+        ScriptedFileChooser chooser;
+        ScopedService<FileChooser> useChooser(&chooser);
+        chooser.answers << archive;
+        dialogs.answer(true); // replace the books with the archive's
+        bool restored = false;
+        screens->factory.registerScreen(QString::fromLatin1(lumora::screens::Backup), [&restored](QWidget* owner) {
+            TBackupForm backup(owner);
+            watchModal<QDialog>([&restored](QDialog* dialog) {
+                auto* shown = qobject_cast<TBackupForm*>(dialog);
+                if (!shown) return;
+                QTest::mouseClick(shown->restore, Qt::LeftButton);
+                restored = true;
+                // Where the program ends, the screen goes with it: its close (the settings stored) never runs.
+                shown->QDialog::done(QDialog::Rejected);
+            });
+            backup.exec();
+        });
+        form->backupAction->trigger();
+        QVERIFY(restored);
+        QCOMPARE(dialogs.texts().last(), QStringLiteral("修復完成. 請重新執行程式."));
+        QCOMPARE(ends.codes, QList<int>{0});
+        QVERIFY(!db.isOpen());
+        QCOMPARE(filesIn(folder), (QStringList{QStringLiteral("Shop.tav"), QStringLiteral("Shop0.tbf")}));
+        delete form;
+        form = nullptr;
+
+        QCOMPARE(startElsewhere(dir, QStringLiteral("far-pc")), QStringList{stateLine(TMainForm::StartState::Running)});
+        QCOMPARE(storedRemarks(dir + QStringLiteral("/db/Shop.tav")), QStringList{QStringLiteral("1 kept")});
     }
 
     // Two computers on one shared folder whose file locks do not reach each other: the books open here
@@ -1074,6 +1148,21 @@ private Q_SLOTS:
         QCOMPARE(readFileBytes(mark), whole);
     }
 
+    // A mark whose name is listed but whose file does not open (a share's listing lagging behind the other
+    // computer's clean end; here a link to nothing) holds nothing: the books open unasked, this start's
+    // mark in its place.
+    void markListedButGoneHoldsNothing()
+    {
+        const QString dir = newCompany(QStringLiteral("Shop"));
+        const QString mark = dir + QStringLiteral("/db/books-in-use.lock");
+        QVERIFY(QFile::link(dir + QStringLiteral("/db/removed-mark"), mark));
+        start(dir);
+        QCOMPARE(int(form->startState()), int(TMainForm::StartState::Running));
+        QCOMPARE(dialogs.texts(), QStringList{});
+        QVERIFY(!QFileInfo(mark).isSymLink());
+        QCOMPARE(lumora::BooksHolder::parse(readFileBytes(mark)).pid, QCoreApplication::applicationPid());
+    }
+
     // A company folder that cannot be written (db/ without write permission, which holds for root too; a
     // read-only mount, where this machine allows mount namespaces), in a run of its own: books that no one
     // holds open read-only, and each save is refused in words with the typed voucher kept; a mark held
@@ -1083,7 +1172,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("mount");
         QTest::addColumn<QString>("kind");
         for (const bool mount : {false, true})
-            for (const char* kind : {"books", "held elsewhere", "left elsewhere", "no books", "books with their log"})
+            for (const char* kind : {"books", "held elsewhere", "left elsewhere", "mark listed, gone", "no books", "books with their log"})
                 QTest::addRow("%s, %s", mount ? "read-only mount" : "folder without write permission", kind)
                     << mount << QString::fromLatin1(kind);
     }
@@ -1131,6 +1220,8 @@ private Q_SLOTS:
             const int untouched = kind.startsWith(QLatin1String("left")) ? 3600 : 0;
             QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-untouched), QFileDevice::FileModificationTime));
         }
+        if (kind == QLatin1String("mark listed, gone"))
+            QVERIFY(QFile::link(folder + QStringLiteral("/removed-mark"), folder + QStringLiteral("/books-in-use.lock")));
         const QStringList files = filesIn(folder);
         const QByteArray before = readFileBytes(file);
         const auto writable = qScopeGuard([&] { QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); });
@@ -1141,8 +1232,10 @@ private Q_SLOTS:
         const QString why = mount ? QStringLiteral("磁碟唯讀") : QStringLiteral("資料夾唯讀");
         Served run;
         const QStringList started = run.start(dir, QString(), 0, false, mount ? QStringLiteral("unshare") : QString(), mountAndRun);
-        if (kind == QLatin1String("books") || kind == QLatin1String("left elsewhere")) {
-            QCOMPARE(started, QStringList{stateLine(TMainForm::StartState::Running)});
+        if (kind == QLatin1String("books") || kind == QLatin1String("left elsewhere") || kind == QLatin1String("mark listed, gone")) {
+            // Said as the books open, not first at the first save.
+            QCOMPARE(started, (QStringList{QStringLiteral("dialog 帳簿以唯讀方式開啟: %1. 可以查看及列印, 但不能儲存任何更改.").arg(why),
+                                           stateLine(TMainForm::StartState::Running)}));
             QCOMPARE(run.command("open"), QStringList{});
             const QStringList saved = run.command("save");
             QCOMPARE(saved.size(), 2);

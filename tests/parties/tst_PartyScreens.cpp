@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -398,6 +399,45 @@ void PartyScreensTest::categoryButtons()
     QTest::mouseClick(editor.deleteCat, Qt::LeftButton);
     QCOMPARE(editor.category->count(), 1);
     editor.reject();
+
+    // Books opened read-only (their folder may not be written): a category's save is refused in words and
+    // the dialog comes again with what was typed, a new category's and a change alike; nothing is stored.
+    db.commit();
+    db.close();
+    const QString folder = f.dataFolder();
+    const auto writable = qScopeGuard([&] { QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); });
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    QVERIFY(f.reopen());
+    QVERIFY(db.isReadOnly());
+    f.dialogs.asked.clear();
+    TCustomerForm readOnly;
+    readOnly.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&readOnly));
+    const QString refused = QStringLiteral("帳簿無法寫入: 資料夾唯讀");
+    for (QPushButton* button : {readOnly.addCat, readOnly.editCat}) {
+        QStringList typed;
+        shown = 0;
+        std::function<void(TCategoryForm*)> again = [&](TCategoryForm* dialog) {
+            typed << dialog->name->text() + u'/' + dialog->count->text();
+            if (++shown == 1) {
+                typeInto(dialog->name, QStringLiteral("批發"));
+                typeInto(dialog->count, QStringLiteral("30"));
+                whenModal<TCategoryForm>(again);
+                QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton);
+            } else {
+                QTest::mouseClick(dialog->BitBtn2, Qt::LeftButton);
+            }
+        };
+        readOnly.category->setCurrentIndex(0); // the category to change
+        whenModal<TCategoryForm>(again);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(shown, 2);
+        QCOMPARE(typed.last(), QStringLiteral("批發/30"));
+        QCOMPARE(f.dialogs.texts().last(), refused);
+    }
+    QCOMPARE(f.dialogs.texts(), (QStringList{refused, refused}));
+    QCOMPARE(PartyCategories(kind).list().size(), 1);
+    readOnly.reject();
 }
 
 void PartyScreensTest::listBalancesAndRefusals()

@@ -62,3 +62,9 @@ bool TestShare::back()
 }
 
 void TestShare::cutAtNextLogWrite(bool kept) { ::kill(pid_t(m_process.processId()), kept ? SIGUSR1 : SIGUSR2); }
+
+bool TestShare::lagListing()
+{
+    ::kill(pid_t(m_process.processId()), SIGHUP);
+    return m_process.waitForReadyRead(5000) && m_process.readLine().trimmed() == "lagging";
+}

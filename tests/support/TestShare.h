@@ -31,6 +31,10 @@ public:
     // The next write to a write-ahead log cuts the share: after the write reached the server (`kept`),
     // or as it arrives, before it does.
     void cutAtNextLogWrite(bool kept);
+    // From now on the share's listing lags behind the server, as sshfs's does for some 20 s: a file
+    // removed on the server is still listed as it was last seen, but does not open (ENOENT). False when
+    // the share did not say it lags.
+    bool lagListing();
 
 private:
     bool start();

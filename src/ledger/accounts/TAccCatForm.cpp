@@ -304,14 +304,16 @@ void TAccCatForm::addAccClick()
         if (refused(ChartRules::checkAddUnder(parentCode))) return;
         dialog.parentAcc->setText(node->text(0));
         dialog.accCode->setText(QString::number(ChartRules::proposeCode(parentCode)));
+        int code = 0;
+        dialog.store = [&] {
+            code = dialog.code();
+            return !refused(ChartRules::addAccount(parentCode, accPageControl->currentIndex() + 1, code,
+                                                   dialog.accName->text(), dialog.searchKey->text()));
+        };
         if (dialog.exec() != QDialog::Accepted) {
             db.commit();
             return;
         }
-        const int code = dialog.code();
-        if (refused(ChartRules::addAccount(parentCode, accPageControl->currentIndex() + 1, code, dialog.accName->text(),
-                                           dialog.searchKey->text())))
-            return;
         reloadAndSelect(code);
         db.commit();
     });
@@ -339,12 +341,15 @@ void TAccCatForm::updateAccClick()
         dialog.accCode->setText(QString::number(code));
         dialog.accName->setText(record.chinese);
         dialog.searchKey->setText(record.searchKey);
+        int newCode = 0;
+        dialog.store = [&] {
+            newCode = dialog.code();
+            return !refused(ChartRules::changeAccount(code, newCode, dialog.accName->text(), dialog.searchKey->text()));
+        };
         if (dialog.exec() != QDialog::Accepted) {
             db.commit();
             return;
         }
-        const int newCode = dialog.code();
-        if (refused(ChartRules::changeAccount(code, newCode, dialog.accName->text(), dialog.searchKey->text()))) return;
         reloadAndSelect(newCode);
         db.commit();
     });
@@ -437,10 +442,14 @@ void TAccCatForm::transferButtonClick()
         dialog.yearEndPanel->setVisible(plan.hasClosing);
         if (plan.hasClosing) dialog.yearEndDate->setDateTime(plan.closingDate.asDateTime());
         dialog.amount->setText(QString::number(lines.size()));
-        if (dialog.exec() != QDialog::Accepted) return;
-        const int target = dialog.toAcc->currentIndex();
-        if (target < 0 || size_t(target) >= plan.targets.size()) return;
-        const int moved = VoucherPosting::moveOpenLines(plan.account, plan.targets[size_t(target)]);
+        int moved = -1;
+        dialog.store = [&] {
+            const int target = dialog.toAcc->currentIndex();
+            if (target >= 0 && size_t(target) < plan.targets.size())
+                moved = VoucherPosting::moveOpenLines(plan.account, plan.targets[size_t(target)]);
+            return true;
+        };
+        if (dialog.exec() != QDialog::Accepted || moved < 0) return;
         db.commit();
         showInfo(message(chartKeys::Moved) + QString::number(moved) + QStringLiteral("個傳票."), this);
     });

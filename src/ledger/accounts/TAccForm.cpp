@@ -123,7 +123,7 @@ void TAccForm::YesActionExecute()
         accName->setFocus();
         return;
     }
-    done(Accepted);
+    acceptStoring(store);
 }
 
 void TAccForm::NoActionExecute() { done(Rejected); }

@@ -3,7 +3,9 @@
 // node text, the proposed or current code, search key and name, shows it modally and on OK reads
 // the code (code()), the search key (upper case) and the name back. The dialog checks only what
 // the user typed: the code is a whole number, its first character is the parent's first code
-// digit, and the name is not empty. It neither reads nor writes the database.
+// digit, and the name is not empty. It neither reads nor writes the database itself: its opener's
+// `store`, run at OK once the checks pass, stores what was typed while the dialog is still open, so a
+// refused store (a rule's refusal, books that cannot be written) leaves it open with what was typed.
 
 #include "shell/TSForm.h"
 
@@ -29,6 +31,8 @@ public:
     void NoActionExecute();  // Esc: Cancel
     // The code typed, as a whole number (0 when it is none).
     int code() const;
+    // The opener's store of what was typed (TSForm::acceptStoring); empty: OK closes the dialog.
+    std::function<bool()> store;
 
     TALEdit* accCat;
     TALEdit* parentAcc;

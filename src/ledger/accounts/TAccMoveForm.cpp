@@ -86,5 +86,5 @@ TAccMoveForm::TAccMoveForm(QWidget* owner) : TSForm(owner)
     bindButton(NoButton, NoAction);
 }
 
-void TAccMoveForm::YesActionExecute() { done(Accepted); }
+void TAccMoveForm::YesActionExecute() { acceptStoring(store); }
 void TAccMoveForm::NoActionExecute() { done(Rejected); }

@@ -2,7 +2,8 @@
 // The confirmation "帳戶移轉" of moving one account's voucher lines to another account. The caller
 // fills the source account's text, the target accounts, the number of lines and (when a closing
 // exists) the latest closing's date, shows it modally and on OK reads the chosen target's index
-// (toAcc's current index). It neither reads nor writes the database.
+// (toAcc's current index). It neither reads nor writes the database itself: its opener's `store`
+// moves the lines at OK while the dialog is still open, so a refused move leaves it open as chosen.
 
 #include "shell/TSForm.h"
 
@@ -20,6 +21,8 @@ public:
 
     void YesActionExecute(); // F10: OK
     void NoActionExecute();  // Esc: Cancel
+    // The opener's move of the lines to the chosen account (TSForm::acceptStoring); empty: OK closes.
+    std::function<bool()> store;
 
     QLabel* Label3;
     TALEdit* fromAcc;

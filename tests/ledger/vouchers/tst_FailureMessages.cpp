@@ -2,7 +2,9 @@
 // company whose books cannot be written (the voucher form's save and close, the chart screen's add).
 // Every message is the screen's Chinese words; nothing is changed and the screens go on.
 
+#include <QComboBox>
 #include <QCryptographicHash>
+#include <QPushButton>
 #include <QFile>
 #include <QtTest>
 
@@ -16,6 +18,7 @@
 #include "RecordBuilders.h"
 #include "ledger/accounts/TAccCatForm.h"
 #include "ledger/accounts/TAccForm.h"
+#include "ledger/accounts/TAccMoveForm.h"
 #include "ledger/vouchers/TGeneralLedgerForm.h"
 #include "platform/StringGrid.h"
 #include "shell/ALEdit.h"
@@ -155,29 +158,83 @@ void FailureMessagesTest::readOnlyCompany()
     }
     QCOMPARE(voucherCount(), 1);
 
-    // The chart screen: adding an account is refused, the chart stays as it was.
+    // The chart screen's dialogs: adding an account, changing one, moving its lines are refused, and each
+    // dialog stays open with what was typed (as the voucher form does) until Esc; the chart stays as it was.
     {
+        f.dialogs.asked.clear();
         const int accounts = lumora::ChartOfAccounts::accountCount();
         TAccCatForm form;
         form.LoadChart();
-        QTreeWidgetItem* parent = TAccCatForm::findNode(form.asset, 1200);
-        QVERIFY(parent);
-        form.asset->setCurrentItem(parent);
-        bool asked = false;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const auto choose = [&](int code) {
+            QTreeWidgetItem* node = TAccCatForm::findNode(form.asset, code);
+            QVERIFY(node);
+            form.asset->setCurrentItem(node);
+        };
+        // Types over a box as a person does: its text selected, then the keys (Chinese as an input method
+        // delivers it, the text of a key event).
+        const auto typeOver = [](TALEdit* box, const QString& text) {
+            box->setFocus();
+            box->selectAll();
+            for (const QChar ch : text) {
+                QTest::sendKeyEvent(QTest::Press, box, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+                QTest::sendKeyEvent(QTest::Release, box, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+            }
+        };
+        int shown = 0;
+        const auto refusedAndKept = [&](TSForm* dialog, const std::function<bool()>& kept) {
+            ++shown;
+            QTest::keyClick(dialog, Qt::Key_F10);
+            QVERIFY(dialog->isVisible());
+            QVERIFY(kept());
+            QCOMPARE(f.dialogs.texts().size(), shown);
+            QCOMPARE(f.dialogs.texts().last(), refused);
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            QVERIFY(!dialog->isVisible());
+        };
+        const ModalWatch watch{.failLeftOpen = true, .failOnTimeout = true};
+
+        choose(1200);
         watchModal<TAccForm>(
             [&](TAccForm* dialog) {
-                asked = true;
-                dialog->accCode->setText(QStringLiteral("1215"));
-                dialog->accName->setText(QStringLiteral("零用金"));
-                dialog->YesAction->trigger();
+                typeOver(dialog->accCode, QStringLiteral("1215"));
+                typeOver(dialog->accName, QStringLiteral("零用金"));
+                refusedAndKept(dialog, [&] {
+                    return dialog->accCode->text() == QStringLiteral("1215") && dialog->accName->text() == QStringLiteral("零用金");
+                });
             },
-            {.failLeftOpen = true, .failOnTimeout = true});
-        form.addAccClick();
-        QVERIFY(asked);
-        QCOMPARE(f.dialogs.texts().size(), 4);
-        QCOMPARE(f.dialogs.texts().last(), refused);
+            watch);
+        QTest::mouseClick(form.addAcc, Qt::LeftButton);
+
+        choose(1210);
+        watchModal<TAccForm>(
+            [&](TAccForm* dialog) {
+                typeOver(dialog->accName, QStringLiteral("零用現金"));
+                refusedAndKept(dialog, [&] {
+                    return dialog->accCode->text() == QStringLiteral("1210") && dialog->accName->text() == QStringLiteral("零用現金");
+                });
+            },
+            watch);
+        QTest::mouseClick(form.updateAcc, Qt::LeftButton);
+
+        choose(1210);
+        watchModal<TAccMoveForm>(
+            [&](TAccMoveForm* dialog) {
+                const int target = dialog->toAcc->findText(QStringLiteral("1221 銀行儲蓄"));
+                QVERIFY(target > 0);
+                dialog->toAcc->setCurrentIndex(target);
+                refusedAndKept(dialog, [&] { return dialog->toAcc->currentIndex() == target; });
+            },
+            watch);
+        QTest::mouseClick(form.transferButton, Qt::LeftButton);
+
+        QCOMPARE(shown, 3);
+        QCOMPARE(f.dialogs.texts().size(), 3);
         QVERIFY(!TAccCatForm::findNode(form.asset, 1215));
+        QCOMPARE(TAccCatForm::findNode(form.asset, 1210)->text(0), QStringLiteral("1210 現金"));
         QCOMPARE(lumora::ChartOfAccounts::accountCount(), accounts);
+        form.reject();
     }
 
     // Nothing reached the file, and the books still read.

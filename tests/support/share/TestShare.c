@@ -13,6 +13,9 @@
  *   SIGUSR1  the next write to a write-ahead log ("*-wal") reaches the server, then the share drops
  *            before it answers (the server keeps what the program cannot know it sent);
  *   SIGUSR2  the share drops as that write arrives, before it reaches the server.
+ * A listing that lags behind the server (sshfs keeps what it listed for some 20 s):
+ *   SIGHUP   from now on a file removed on the server is still listed, with what was last seen of it,
+ *            but does not open (ENOENT), until a file of its name is there again; says "lagging".
  * Locks are the kernel's own (as sshfs keeps none on the server). */
 
 #define FUSE_USE_VERSION 31
@@ -33,6 +36,15 @@
 static int server = -1;                       /* the server's folder */
 static volatile sig_atomic_t cutAtLogWrite;   /* 1: after the write, 2: before it */
 static int inodesByPath;                      /* the share numbers files by path */
+static volatile sig_atomic_t lagging;         /* the listing lags behind the server */
+
+/* What the share last saw of each file it was asked about, for a listing that lags. */
+#define SEEN_FILES 256
+static struct {
+    char path[512];
+    struct stat st;
+} seen[SEEN_FILES];
+static int seenCount;
 
 /* A path of the mount as a path under the server's folder. */
 static const char* rel(const char* path)
@@ -51,13 +63,33 @@ static void* shareInit(struct fuse_conn_info* conn, struct fuse_config* cfg)
     return NULL;
 }
 
+static int seenIndex(const char* path)
+{
+    for (int i = 0; i < seenCount; ++i)
+        if (strcmp(seen[i].path, path) == 0) return i;
+    return -1;
+}
+
 static int shareGetattr(const char* path, struct stat* st, struct fuse_file_info* fi)
 {
     if (fi) return result(fstat((int)fi->fh, st));
-    return result(fstatat(server, rel(path), st, AT_SYMLINK_NOFOLLOW));
+    const int r = result(fstatat(server, rel(path), st, AT_SYMLINK_NOFOLLOW));
+    int i = seenIndex(path);
+    if (r == 0 && S_ISREG(st->st_mode) && strlen(path) < sizeof seen[0].path) {
+        if (i < 0 && seenCount < SEEN_FILES) strcpy(seen[i = seenCount++].path, path);
+        if (i >= 0) seen[i].st = *st;
+    } else if (r == -ENOENT && lagging && i >= 0) {
+        *st = seen[i].st; /* removed on the server, still listed here */
+        return 0;
+    }
+    return r;
 }
 
-static int shareAccess(const char* path, int mask) { return result(faccessat(server, rel(path), mask, 0)); }
+static int shareAccess(const char* path, int mask)
+{
+    const int r = result(faccessat(server, rel(path), mask, 0));
+    return r == -ENOENT && lagging && seenIndex(path) >= 0 ? 0 : r;
+}
 
 static int shareReaddir(const char* path, void* buf, fuse_fill_dir_t fill, off_t offset, struct fuse_file_info* fi,
                         enum fuse_readdir_flags flags)
@@ -169,6 +201,12 @@ static int shareFsync(const char* path, int dataOnly, struct fuse_file_info* fi)
 }
 
 static void arm(int sig) { cutAtLogWrite = sig == SIGUSR1 ? 1 : 2; }
+static void lag(int sig)
+{
+    (void)sig;
+    lagging = 1;
+    if (write(STDOUT_FILENO, "lagging\n", 8) != 8) lagging = 1; /* said once it holds */
+}
 
 int main(int argc, char** argv)
 {
@@ -187,6 +225,8 @@ int main(int argc, char** argv)
     sa.sa_handler = arm;
     sigaction(SIGUSR1, &sa, NULL);
     sigaction(SIGUSR2, &sa, NULL);
+    sa.sa_handler = lag;
+    sigaction(SIGHUP, &sa, NULL);
 
     static const struct fuse_operations ops = {
         .init = shareInit,
