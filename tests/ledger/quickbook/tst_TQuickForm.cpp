@@ -23,6 +23,7 @@
 #include "RecordBuilders.h"
 #include "TestFiles.h"
 #include "WhenModal.h"
+#include "YesNoAnswer.h"
 #include "ledger/quickbook/TQuickForm.h"
 #include "ledger/vouchers/ColumnWidths.h"
 #include "ledger/vouchers/LedgerSettings.h"
@@ -652,7 +653,7 @@ void TQuickFormTest::closeBoxAsksAsEsc_data()
 {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<bool>("closeBox"); // the window's close box, else Esc
-    QTest::addColumn<int>("answer");    // -1 nothing typed (not asked), 0 否, 1 是
+    QTest::addColumn<int>("answer"); // -1 nothing typed (not asked), 0 否, 1 是, 2 Enter on the program's own dialog
     for (const QSize size : {QSize(1024, 768), QSize(1280, 800)}) {
         const QByteArray at = QByteArray::number(size.width()) + 'x' + QByteArray::number(size.height());
         QTest::addRow("%s: close box, 否", at.data()) << size << true << 0;
@@ -660,22 +661,26 @@ void TQuickFormTest::closeBoxAsksAsEsc_data()
         QTest::addRow("%s: Esc, 否", at.data()) << size << false << 0;
         QTest::addRow("%s: Esc, 是", at.data()) << size << false << 1;
         QTest::addRow("%s: close box, nothing typed", at.data()) << size << true << -1;
+        QTest::addRow("%s: close box, Enter on the dialog", at.data()) << size << true << 2;
     }
 }
 
 // A row typed with keys (6700, a description, 80), then the window's close box or Esc: both ask "是否關閉?",
-// the focus on 否, the answer that keeps the row. 否 keeps the form and its row, which F4 then stores; 是
-// closes it with nothing stored. With nothing typed the form closes unasked.
+// the focus on 否, the answer that keeps the row (Enter on the program's own dialog answers it). 否 keeps the
+// form and its row, which F4 then stores; 是 closes it with nothing stored. With nothing typed the form closes
+// unasked.
 void TQuickFormTest::closeBoxAsksAsEsc()
 {
     QFETCH(QSize, size);
     QFETCH(bool, closeBox);
     QFETCH(int, answer);
-    CompanyFixture f({.now = QDateTime(QDate(2024, 3, 20), QTime(9, 0)), .scriptedDialogs = true});
+    const bool dialog = answer == 2;
+    CompanyFixture f({.now = QDateTime(QDate(2024, 3, 20), QTime(9, 0)), .scriptedDialogs = !dialog});
     TQuickForm form;
     QVERIFY(showOnCash(form));
     form.resize(size);
     QTRY_COMPARE(form.size(), size);
+    YesNoAnswer asked;
     if (answer >= 0) {
         QTest::keyClick(form.remark, Qt::Key_Return);
         for (const char* keys : {"6700", "", "office", "80"}) { // code, date (today), description, paid out
@@ -683,21 +688,32 @@ void TQuickFormTest::closeBoxAsksAsEsc()
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         }
         QCOMPARE(cells(form, 1), (QStringList{"6700", "管理費", "2024/03/20", "office", "80.00", "", "-80.00"}));
-        f.dialogs.answer(answer == 1);
+        if (dialog)
+            answerYesNo(asked, YesNoAnswer::Enter);
+        else
+            f.dialogs.answer(answer == 1);
     }
     if (closeBox)
         form.close();
     else
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-    QCOMPARE(f.dialogs.texts(), answer >= 0 ? QStringList{QStringLiteral("是否關閉?")} : QStringList());
-    if (answer >= 0) QVERIFY(!f.dialogs.asked.last().flag); // the focus on 否
-    QCOMPARE(form.isVisible(), answer == 0);
+    if (dialog) {
+        QCOMPARE(asked.asked, QStringLiteral("是否關閉?"));
+        QCOMPARE(asked.focused, QStringLiteral("NoButton"));
+    } else {
+        QCOMPARE(f.dialogs.texts(), answer >= 0 ? QStringList{QStringLiteral("是否關閉?")} : QStringList());
+        if (answer >= 0) QVERIFY(!f.dialogs.asked.last().flag); // the focus on 否
+    }
+    const bool kept = answer == 0 || dialog;
+    QCOMPARE(form.isVisible(), kept);
     db.rollback();
     QCOMPARE(voucherCount(), 0);
-    if (answer != 0) return;
+    if (!kept) return;
     QCOMPARE(cells(form, 1), (QStringList{"6700", "管理費", "2024/03/20", "office", "80.00", "", "-80.00"}));
+    QApplication::setActiveWindow(&form);
+    QVERIFY(QTest::qWaitForWindowActive(&form));
     QTest::keyClick(&form, Qt::Key_F4);
-    QVERIFY2(!form.isVisible(), qPrintable(f.dialogs.texts().join(QLatin1Char('|'))));
+    QVERIFY(!form.isVisible());
     db.rollback();
     QCOMPARE(storedVoucher(1).lines,
              (QList<std::tuple<int, QString, double>>{{1210, "office", -80}, {6700, "office", 80}}));
