@@ -187,6 +187,13 @@ TPaymentReceiptForm::TPaymentReceiptForm(QWidget* owner) : TSForm(owner)
         insert(fresh);
         db.commit();
     }
+    // A changed layout: Esc and the close box ask to save it first; a refused save keeps the screen.
+    setUnsavedWork({MessageText(paymentReceiptKeys::SaveChanges, QStringLiteral("設定已更改, 儲存嗎?")),
+                    [this] { return layoutChanged; },
+                    [this] {
+                        savelActionExecute();
+                        return !layoutChanged;
+                    }});
 }
 
 void TPaymentReceiptForm::setHandOff(const QString& n, const QString& d, const QString& b, const QString& c,
@@ -409,13 +416,10 @@ void TPaymentReceiptForm::printActionExecute()
     });
 }
 
-void TPaymentReceiptForm::exitActionExecute()
+void TPaymentReceiptForm::exitActionExecute() { reject(); }
+
+void TPaymentReceiptForm::done(int)
 {
-    if (layoutChanged && !mayLeaveUnsaved(MessageText(paymentReceiptKeys::SaveChanges, QStringLiteral("設定已更改, 儲存嗎?")),
-                                          [this] {
-                                              savelActionExecute();
-                                              return !layoutChanged; // a refused save keeps the screen
-                                          }))
-        return;
-    accept();
+    // However the screen closes, its result is OK: the receipt form opening it reads nothing back.
+    TSForm::done(QDialog::Accepted);
 }

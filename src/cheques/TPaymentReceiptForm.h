@@ -54,7 +54,9 @@ public:
     void zoomOutActionExecute();
     void savelActionExecute();
     void printActionExecute();
+    // Esc and the close box: a changed layout is asked about first ("設定已更改, 儲存嗎?").
     void exitActionExecute();
+    void done(int result) override;
 
     const PageDocument& document() const { return doc_; }
     bool layoutChanged = false;

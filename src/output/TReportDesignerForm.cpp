@@ -366,7 +366,9 @@ TReportDesignerForm::TReportDesignerForm(QWidget* owner, const QString& path, co
     setObjectName(QStringLiteral("ReportDesignerForm"));
     setWindowTitle(QStringLiteral("報表設計 - ") + path);
     setMaximised();
-    MessageText(reportDesignerKeys::SaveChanges, QStringLiteral("報表格式已更改, 要儲存嗎?"));
+    // Changes not saved: Esc and the close box ask to save them first; a save that fails keeps the designer.
+    setUnsavedWork({MessageText(reportDesignerKeys::SaveChanges, QStringLiteral("報表格式已更改, 要儲存嗎?")),
+                    [this] { return isModified(); }, [this] { return save(); }});
     MessageText(reportDesignerKeys::SaveError, QStringLiteral("報表格式無法儲存, 檔案維持原狀:"));
     MessageText(reportDesignerKeys::PictureError, QStringLiteral("無法讀取圖片檔:"));
     m_fields = QStringList{QStringLiteral("header1"), QStringLiteral("header2"), QStringLiteral("header3")};
@@ -645,17 +647,6 @@ bool TReportDesignerForm::save()
     m_savedId = m_stateId;
     m_everSaved = true;
     return true;
-}
-
-void TReportDesignerForm::done(int r)
-{
-    if (isModified()) {
-        if (askYesNo(MessageText(reportDesignerKeys::SaveChanges, QStringLiteral("報表格式已更改, 要儲存嗎?")), this,
-                     true)) {
-            if (!save()) return; // stays open with the changes
-        }
-    }
-    TSForm::done(r);
 }
 
 void TReportDesignerForm::deleteSelection()

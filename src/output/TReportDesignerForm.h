@@ -156,9 +156,6 @@ public:
     QAction *memoAction, *lineAction, *shapeAction, *pictureAction, *pageAction;
     QAction *titleBandAction, *headerBandAction, *masterBandAction, *footerBandAction, *summaryBandAction;
 
-public Q_SLOTS:
-    void done(int r) override;
-
 private:
     struct State {
         ReportTemplate report;

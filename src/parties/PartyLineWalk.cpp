@@ -20,7 +20,10 @@ void codeCell(WalkState& s, AccountLookup& lookup, const PartyWalkOptions& o)
     // By search key (upper-cased on the forms that ask it) or by code, as the voucher walk looks up;
     // only an account found by search key takes the description default.
     const auto hit = VoucherLineWalk::takeCode(s, r, lookup, o.upperSearchKey);
-    if (!hit) return; // not a leaf: only the tab changed
+    if (!hit) {
+        s.openEditor = bool(s.refusal); // refused: the code stays as typed, its editor open
+        return;                         // not a leaf: only the tab changed
+    }
     if (hit->bySearchKey) VoucherLineWalk::descriptionDefault(s, r);
     s.col = colDesc;
     s.openEditor = true;

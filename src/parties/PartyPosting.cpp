@@ -388,6 +388,7 @@ QList<QPair<QString, QString>> PartyPosting::formMessages(PartyDocumentKind kind
         {partyDocumentKeys::NoAssetAccount, customer ? QStringLiteral("請選擇收款帳戶.") : QStringLiteral("請選擇付款帳戶.")});
     m.append({partyDocumentKeys::EditError, QStringLiteral("這單據的傳票已被刪除, 已年結或不是這類單據, 不能更改.")});
     m.append({partyDocumentKeys::Unsaved, QString::fromUtf8(t.caption) + QStringLiteral("尚未儲存, 儲存嗎?")});
+    m.append({partyDocumentKeys::NoAccount, QStringLiteral("帳戶編號 %1 不存在.")});
     return m;
 }
 

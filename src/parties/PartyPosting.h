@@ -58,6 +58,7 @@ inline constexpr QLatin1String NoPartyAccount("ACCOUNT");
 inline constexpr QLatin1String NoAssetAccount("ASSET");
 inline constexpr QLatin1String EditError("EDIT");
 inline constexpr QLatin1String Unsaved("UNSAVED"); // leaving a typed document: save it first?
+inline constexpr QLatin1String NoAccount("NO_ACCOUNT"); // a typed code that finds no account
 // Keys the posting returns that are never shown as such: the voucher's own words, a composed
 // conversion message, and the party's own refusal standing for an input one.
 inline constexpr QLatin1String Voucher("VOUCHER");

@@ -1,5 +1,7 @@
 #include "parties/TPartyDocumentForm.h"
 
+#include <utility>
+
 #include <QAction>
 #include <QComboBox>
 #include <QGridLayout>
@@ -85,7 +87,7 @@ TPartyDocumentForm::TPartyDocumentForm(PartyDocumentKind kind, QWidget* owner)
 
     setUnsavedWork({msg(partyDocumentKeys::Unsaved),
                     [this] {
-                        commitCellEditor(); // the cell being typed in counts
+                        lineGrid(grid)->commitTyped(); // the cell being typed in counts
                         return YesAction->isEnabled() && typedTexts() != m_storedTexts;
                     },
                     [this] {
@@ -230,11 +232,14 @@ void TPartyDocumentForm::buildControls()
             CalculateTotals();
     };
     walkGrid->hooks.codeLeft = [this](int row) {
+        QString refused;
         guard([&] {
             WalkState s = walkState();
             PartyLineWalk::codeLeft(s, row, m_lookup, walkOptions());
+            refused = codeRefusalText(std::exchange(s.refusal, {})); // the grid says it, back on the cell
             applyWalk(s);
         });
+        return refused;
     };
     walkGrid->setUpLines(partyColumns, 6);
     grid = walkGrid;
@@ -366,7 +371,12 @@ QString TPartyDocumentForm::CalculateTotals()
 
 // ------------------------------------------------------------------------------------ the walk
 
-void TPartyDocumentForm::commitCellEditor() { lineGrid(grid)->commitAndClose(); }
+bool TPartyDocumentForm::commitCellEditor() { return lineGrid(grid)->commitAndClose(); }
+
+QString TPartyDocumentForm::codeRefusalText(const CodeRefusal& refusal)
+{
+    return refusal ? msg(partyDocumentKeys::NoAccount).arg(refusal.code) : QString();
+}
 
 WalkState TPartyDocumentForm::walkState() const
 {
@@ -400,6 +410,10 @@ void TPartyDocumentForm::applyWalk(const WalkState& s)
     }
     if (s.openEditor && !s.focusSave) lineGrid(grid)->openEditor();
     if (!s.error.isEmpty()) showInfo(s.error, this);
+    if (s.refusal) {
+        showInfo(codeRefusalText(s.refusal), this);
+        lineGrid(grid)->openEditor();
+    }
 }
 
 bool TPartyDocumentForm::gridKeyDown(int key)
@@ -552,8 +566,7 @@ bool TPartyDocumentForm::storeDocument()
     if (!YesAction->isEnabled()) return false;
     bool stored = false;
     guard([&] {
-        commitCellEditor();
-        if (saidNothingToStore(*this, *grid)) return;
+        if (!commitCellEditor() || saidNothingToStore(*this, *grid)) return;
         CalculateTotals();
         PartyDocumentDraft d;
         d.kind = m_traits.kind;
@@ -743,7 +756,7 @@ void TPartyDocumentForm::receiptButtonClick()
 // ------------------------------------------------------------------------------------ show and close
 
 // Closing: the cell being typed in is taken in before the widths are stored.
-void TPartyDocumentForm::FormClose() { commitCellEditor(); }
+void TPartyDocumentForm::FormClose() { lineGrid(grid)->commitTyped(); }
 
 void TPartyDocumentForm::showEvent(QShowEvent* e)
 {

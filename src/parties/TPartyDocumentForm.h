@@ -112,7 +112,10 @@ private:
     void buildControls();
     void showParty(oid_t party);
     void showMode(bool directMode, bool focus);
-    void commitCellEditor();
+    // The editor's text into its cell; false when the code typed there was refused (said, the cursor back on it).
+    bool commitCellEditor();
+    // A refused code in the form's words.
+    QString codeRefusalText(const lumora::CodeRefusal& refusal);
     lumora::WalkState walkState() const;
     void applyWalk(const lumora::WalkState& s);
     // What the grid's walk needs of the form: the search key's case, the suggested amount's figures.

@@ -156,6 +156,8 @@ void TSForm::showEvent(QShowEvent* e)
 
 bool TSForm::mayLeaveUnsaved(const QString& question, const std::function<bool()>& save)
 {
+    // Only whether to close: No, the answer that keeps the work, has the focus.
+    if (!save) return askYesNo(question, this, /*yesFirst=*/false);
     // Yes, the answer that keeps the work, has the focus: Enter saves; 否 or Esc leaves.
     if (!askYesNo(question, this, /*yesFirst=*/true)) return true;
     return save();

@@ -15,8 +15,9 @@
 //   - Esc does nothing unless the screen binds it (as its close action); Enter left unused by a
 //     control (a grid, a combo box) presses no default button (a focused button still clicks);
 //   - typed work that is not stored yet is never dropped unasked: a screen that holds such work says
-//     so (setUnsavedWork), and Esc (its close action rejects) and the close box, one road, ask first,
-//     the focus on the answer that keeps the work (Enter saves);
+//     so (setUnsavedWork), and Esc (its close action rejects) and the close box, one road, ask the
+//     screen's question first, the focus on the answer that keeps the work (Enter saves, or keeps the
+//     screen open where the question only asks whether to close);
 //   - the hidden action Ctrl+Alt+L that shows the path of the screen's translation table.
 
 #include <QDialog>
@@ -93,20 +94,22 @@ public:
     // Gives a language font's face to the screen's text controls, keeping their size and style.
     void ApplyLanguageFont(const QFont& font);
 
-    // Typed work the screen holds and has not stored (a voucher, a party document). While the screen
-    // is shown and `unsaved` says there is such work, closing it by Esc or by its close box (both
-    // reject) asks `question` first (mayLeaveUnsaved). `save` is the screen's own save with all its
-    // checks; it may close the screen itself (with OK), otherwise the screen closes with Cancel.
+    // Typed work the screen holds and has not stored (a voucher, a party document, the quick cash book's
+    // rows, a receipt or report layout). While the screen is shown and `unsaved` says there is such work,
+    // closing it by Esc or by its close box (both reject) asks `question` first (mayLeaveUnsaved).
+    // `save` is the screen's own save with all its checks; it may close the screen itself (with OK),
+    // otherwise the screen closes with Cancel. A screen without a save asks only whether to close.
     struct UnsavedWork {
         QString question;
         std::function<bool()> unsaved;
-        std::function<bool()> save; // true when stored
+        std::function<bool()> save; // true when stored; none: the question asks whether to close
     };
     void setUnsavedWork(UnsavedWork work) { m_unsavedWork = std::move(work); }
     // Before unsaved work is left: asks `question` in the program's yes/no dialog, the focus on Yes (the
     // answer that keeps the work, so Enter saves). Yes runs `save` and lets the screen go only when it
     // stored (a refusal has said why; the screen stays as it is), no (the No button, N or Esc) lets it go
-    // without storing. True when the screen may go.
+    // without storing. Without a save the question asks whether to close, the focus on No (the answer
+    // that keeps the work): yes lets the screen go, no keeps it. True when the screen may go.
     bool mayLeaveUnsaved(const QString& question, const std::function<bool()>& save);
 
     // A form that held the keyboard gives it back to the window that opened it as it closes, so

@@ -815,6 +815,55 @@ private Q_SLOTS:
         QCOMPARE(again.pageWidth->text(), QStringLiteral("200.3"));
     }
 
+    // A layout changed (a position typed), then the window's close box or Esc: both ask "設定已更改, 儲存嗎?",
+    // the focus on 是 (Enter saves); 是 saves the layout ("設定已成功儲存.") and closes, 否 closes keeping the
+    // stored layout; an unchanged layout closes unasked. The screen closes with OK however it closes.
+    void receiptCloseBoxAsksAsEsc_data()
+    {
+        QTest::addColumn<bool>("closeBox"); // the window's close box, else Esc
+        QTest::addColumn<int>("answer");    // -1 nothing changed (not asked), 0 否, 1 是
+        QTest::newRow("close box, 是") << true << 1;
+        QTest::newRow("close box, 否") << true << 0;
+        QTest::newRow("Esc, 是") << false << 1;
+        QTest::newRow("Esc, 否") << false << 0;
+        QTest::newRow("close box, nothing changed") << true << -1;
+    }
+    void receiptCloseBoxAsksAsEsc()
+    {
+        QFETCH(bool, closeBox);
+        QFETCH(int, answer);
+        CompanyFixture company({.scriptedDialogs = true});
+        int2 before = 0;
+        {
+            TPaymentReceiptForm r;
+            r.show();
+            QVERIFY(QTest::qWaitForWindowActive(&r));
+            before = int2(r.nameRow.top->text().toInt());
+            if (answer >= 0) {
+                r.nameRow.top->setFocus();
+                r.nameRow.top->selectAll();
+                QTest::keyClicks(r.nameRow.top, QStringLiteral("37"));
+                QVERIFY(r.layoutChanged);
+                company.dialogs.answer(answer == 1);
+            }
+            if (closeBox)
+                r.close();
+            else
+                QTest::keyClick(&r, Qt::Key_Escape);
+            QVERIFY(!r.isVisible());
+            QCOMPARE(r.result(), int(QDialog::Accepted));
+            QStringList said;
+            if (answer >= 0) said << QStringLiteral("設定已更改, 儲存嗎?");
+            if (answer == 1) said << QStringLiteral("設定已成功儲存.");
+            QCOMPARE(company.dialogs.texts(), said);
+            if (answer >= 0) QVERIFY(company.dialogs.asked.first().flag); // the focus on 是
+        }
+        db.rollback();
+        dbCursor<PaymentReceiptSetup> c;
+        QCOMPARE(c.select(), 1);
+        QCOMPARE(c->name.top, answer == 1 ? int2(37) : before);
+    }
+
     // ---- the hand-offs
 
     void handOffs()

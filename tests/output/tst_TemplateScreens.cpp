@@ -19,6 +19,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QDomDocument>
 #include <QDoubleSpinBox>
 #include <QListWidget>
@@ -519,9 +520,23 @@ void TemplateScreensTest::designerFailedSaveKeepsChanges()
     QVERIFY(designer.isVisible());
     QVERIFY(designer.isModified());
     QVERIFY(!QFileInfo::exists(path));
-    f.dialogs.answer(false);
-    designer.reject();
+    // The window's close box asks the same: yes failing keeps the designer; once the folder is there, yes
+    // saves and closes.
+    const int asked = f.dialogs.asked.size();
+    f.dialogs.answer(true);
+    designer.close();
+    QVERIFY(designer.isVisible());
+    QCOMPARE(f.dialogs.asked.at(asked).text, QString("報表格式已更改, 要儲存嗎?"));
+    QVERIFY(f.dialogs.asked.at(asked).flag); // the focus on 是
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    f.dialogs.answer(true);
+    designer.close();
     QVERIFY(!designer.isVisible());
+    QCOMPARE(f.dialogs.asked.last().text, QString("報表格式已更改, 要儲存嗎?"));
+    QVERIFY(!designer.isModified());
+    ReportTemplate saved;
+    QVERIFY(TemplateFile::read(path, saved, nullptr));
+    QCOMPARE(saved.toXml(), designer.report().toXml()); // the new memo with it
 }
 
 void TemplateScreensTest::gridRoadDesignPrintsAsTheBuiltInPage()

@@ -132,6 +132,18 @@ oid_t storeInvoiceToSettle(const PartyDocumentTraits& t, const QString& amount)
                          QStringLiteral("3100"), amount);
 }
 
+// Party P1 (大興) of the kind's party, with an invoice of 500 for a settlement to go against, committed; then
+// a new entry form of the kind, shown with P1 picked (shownWithParty), and the number it takes.
+std::unique_ptr<TPartyDocumentForm> shownForNewDocument(PartyDocumentKind kind, int& number)
+{
+    const PartyDocumentTraits& t = PartyDocumentTraits::of(kind);
+    PartyFixture::addParty(t.party, 0, QStringLiteral("P1"), QStringLiteral("大興"));
+    if (t.settlement && !storeInvoiceToSettle(t, QStringLiteral("500"))) return nullptr;
+    db.commit();
+    number = t.settlement ? 2 : 1;
+    return shownWithParty(kind, number);
+}
+
 // Each kind with an account its lines are typed on.
 struct KindAndCode {
     PartyDocumentKind kind;
@@ -963,15 +975,10 @@ private Q_SLOTS:
         QFETCH(int, gap);
         QFETCH(QString, code);
         PartyFixture f;
-        const PartyDocumentTraits& t = PartyDocumentTraits::of(kind);
-        PartyFixture::addParty(t.party, 0, QStringLiteral("P1"), QStringLiteral("大興"));
-        if (t.settlement) QVERIFY(storeInvoiceToSettle(t, QStringLiteral("500"))); // a balance to pay against
-        db.commit();
-        const int number = t.settlement ? 2 : 1;
-        const int vouchersBefore = voucherCount();
-
-        const std::unique_ptr<TPartyDocumentForm> form = shownWithParty(kind, number);
+        int number = 0;
+        const std::unique_ptr<TPartyDocumentForm> form = shownForNewDocument(kind, number);
         QVERIFY(form);
+        const int vouchersBefore = voucherCount();
         QCOMPARE(form->grid->currentIndex(), form->grid->model()->index(1, pcCode));
 
         if (reach == QLatin1String("other")) {
@@ -1005,6 +1012,61 @@ private Q_SLOTS:
         QVERIFY(v.found);
         QCOMPARE(v.lines.size(), 2);
         QCOMPARE(std::get<0>(v.lines[0]), code.toInt());
+        QCOMPARE(qAbs(std::get<2>(v.lines[0])), 10.0);
+    }
+
+    // Line 1's code typed at a person's pace (150 ms a key) on each kind's form and left by Enter or by a
+    // click on the line's amount: a code no tab holds, a text no search key holds, is refused in words, the
+    // code as typed with the cursor on it, never filled from the row the tabs showed; F4 says the same and
+    // stores nothing; typed again, the line is stored on the account typed.
+    void typedCodeRefused_data()
+    {
+        QTest::addColumn<PartyDocumentKind>("kind");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("click");
+        for (const auto& k : kindsAndCodes) {
+            QTest::addRow("%s: 9999, Enter", k.name) << k.kind << "9999" << false;
+            QTest::addRow("%s: x1, left by a click", k.name) << k.kind << "x1" << true;
+        }
+    }
+    void typedCodeRefused()
+    {
+        QFETCH(PartyDocumentKind, kind);
+        QFETCH(QString, typed);
+        QFETCH(bool, click);
+        PartyFixture f;
+        int number = 0;
+        const std::unique_ptr<TPartyDocumentForm> form = shownForNewDocument(kind, number);
+        QVERIFY(form);
+        const int vouchersBefore = voucherCount();
+        QTest::keyClick(form->description, Qt::Key_Return);
+        QVERIFY(typePaced(form.get(), typed, 0, 150));
+        if (click)
+            clickCell(form->grid, 1, pcAmount);
+        else
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        const QString refusal = QStringLiteral("帳戶編號 ") + typed + QStringLiteral(" 不存在.");
+        QTRY_COMPARE(f.dialogs.texts(), QStringList{refusal});
+        QCOMPARE((QStringList{form->grid->cell(pcCode, 1), form->grid->cell(pcName, 1)}), (QStringList{typed, ""}));
+        QCOMPARE(form->grid->currentIndex(), form->grid->model()->index(1, pcCode));
+        QVERIFY(cellEditor(form->grid));
+        press(form.get(), Qt::Key_F4);
+        QCOMPARE(f.dialogs.texts(), (QStringList{refusal, refusal}));
+        QVERIFY(form->isVisible());
+        db.rollback();
+        QCOMPARE(voucherCount(), vouchersBefore);
+        cellEditor(form->grid)->selectAll();
+        QVERIFY(typePaced(form.get(), QStringLiteral("6700"), 0, 150));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // code -> description
+        QCOMPARE(form->grid->cell(pcName, 1), QStringLiteral("管理費"));
+        typeCell(form->grid, QString());            // description -> amount
+        typeCell(form->grid, QStringLiteral("10")); // -> the next line
+        press(form.get(), Qt::Key_F4);
+        QVERIFY2(!form->isVisible(), qPrintable(f.dialogs.texts().join(QLatin1Char('|'))));
+        db.rollback();
+        const auto v = storedVoucher(number);
+        QVERIFY(v.found);
+        QCOMPARE(std::get<0>(v.lines[0]), 6700);
         QCOMPARE(qAbs(std::get<2>(v.lines[0])), 10.0);
     }
 

@@ -493,26 +493,33 @@ private Q_SLOTS:
         QTest::addColumn<QString>("amount"); // cell 3 after the step
         QTest::addColumn<int>("toCol");
         QTest::addColumn<bool>("error");
+        QTest::addColumn<bool>("refused"); // the code refused, kept as typed with its editor open
         QTest::newRow("sum 100+50+25") << 3 << "100+50+25" << false << "6100"
-                                       << "175.00" << 0 << false;
+                                       << "175.00" << 0 << false << false;
         QTest::newRow("sum 1,000+500") << 3 << "1,000+500" << false << "6100"
-                                       << "1,500.00" << 0 << false;
+                                       << "1,500.00" << 0 << false << false;
         QTest::newRow("sum 100+") << 3 << "100+" << false << "6100"
-                                  << "100.00" << 0 << false;
+                                  << "100.00" << 0 << false << false;
         QTest::newRow("12-3") << 3 << "12-3" << false << "6100"
-                              << "12-3" << 3 << true;
+                              << "12-3" << 3 << true << false;
         QTest::newRow("code found") << 0 << "6200" << false << "6200"
-                                    << "" << 2 << false;
-        QTest::newRow("no such code takes the tab's row") << 0 << "6999" << false << "6100"
-                                                          << "" << 2 << false;
+                                    << "" << 2 << false << false;
+        QTest::newRow("a prefix takes the next code in order") << 0 << "62" << false << "6200"
+                                                              << "" << 2 << false << false;
+        QTest::newRow("past the tab's last code, refused") << 0 << "6999" << false << "6999"
+                                                           << "" << 0 << false << true;
+        QTest::newRow("no tab holds it, refused") << 0 << "9999" << false << "9999"
+                                                  << "" << 0 << false << true;
+        QTest::newRow("no search key holds it, refused") << 0 << "x1" << true << "x1"
+                                                         << "" << 0 << false << true;
         QTest::newRow("search key") << 0 << "RENT" << false << "6300"
-                                    << "" << 2 << false;
-        QTest::newRow("lower-case key as typed") << 0 << "rent" << false << "6100"
-                                                 << "" << 2 << false;
+                                    << "" << 2 << false << false;
+        QTest::newRow("lower-case key as typed finds none, refused") << 0 << "rent" << false << "rent"
+                                                                    << "" << 0 << false << true;
         QTest::newRow("lower-case key upper-cased") << 0 << "rent" << true << "6300"
-                                                    << "" << 2 << false;
+                                                    << "" << 2 << false << false;
         QTest::newRow("parent code taken") << 0 << "6400" << false << "6400"
-                                           << "" << 2 << false;
+                                           << "" << 2 << false << false;
     }
     void walk()
     {
@@ -523,6 +530,7 @@ private Q_SLOTS:
         QFETCH(QString, amount);
         QFETCH(int, toCol);
         QFETCH(bool, error);
+        QFETCH(bool, refused);
         setSearchKey(6300, QStringLiteral("RENTAL"));
         lumora::WalkState s;
         s.rows = PartyLineWalk::toWalkRows(rowsOf({{"6100", ""}}));
@@ -542,6 +550,8 @@ private Q_SLOTS:
         QCOMPARE(s.cell(3, 1), amount);
         QCOMPARE(s.col, toCol);
         QCOMPARE(!s.error.isEmpty(), error);
+        QCOMPARE(s.refusal.code, refused ? text : QString());
+        if (refused) QVERIFY(s.openEditor);
     }
 
     void emptyCodeClearsAndFocusesSave()

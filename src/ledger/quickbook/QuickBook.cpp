@@ -40,6 +40,8 @@ const std::vector<std::pair<QString, QString>>& quickBookMessages()
         {quickBookKeys::DeleteRowAt, QStringLiteral("刪除在第")},
         {quickBookKeys::ImportFail, QStringLiteral("表格保持不變.")},
         {quickBookKeys::Reading, QStringLiteral("讀取活頁簿中...")},
+        {quickBookKeys::NoAccount, QStringLiteral("帳戶編號 %1 不存在.")},
+        {quickBookKeys::OwnAccount, QStringLiteral("帳戶編號 %1 是本表的帳戶, 請輸入另一個帳戶.")},
     };
     return messages;
 }
@@ -85,12 +87,13 @@ QString calculateQuickBalances(QuickRows& rows, const QString& openingText)
     double b = tryAmountTextToNumber(openingText).value_or(0);
     for (size_t r = 1; r < rows.size(); ++r) {
         QuickRow& row = rows[r];
+        row[qBalance].clear();
         if (row[qCode].isEmpty()) continue;
         try {
             b = roundToLedger(b + movementOf(row).value_or(0));
             row[qBalance] = formatAmount(b, false, -1);
         } catch (const ConversionError&) {
-            // the row keeps its balance text
+            // the row moves nothing: no balance is known for it
         }
     }
     return formatAmount(b, false, -1);
@@ -160,13 +163,17 @@ void QuickBookWalk::follow(QuickWalkState& s)
 
 bool QuickBookWalk::lookUpCode(QuickWalkState& s, int r, AccountLookup& lookup)
 {
-    const VoucherLineWalk::CodeHit hit = VoucherLineWalk::lookUpCode(s.cell(qCode, r), s.tabs, lookup);
-    if (hit.bySearchKey && !hit.found) return false;
-    if (hit.bySearchKey) selectTabRow(s, hit.page, hit.k);
-    if (hit.found) {
-        s.cell(qCode, r) = hit.account.code;
-        s.cell(qName, r) = hit.account.name;
-    }
+    const QString typed = s.cell(qCode, r);
+    const VoucherLineWalk::CodeHit hit = VoucherLineWalk::lookUpCode(typed, s.tabs, lookup);
+    if (hit.refused)
+        s.refusal = {CodeRefusal::Kind::NoAccount, typed};
+    else if (hit.found && !s.mainCode.isEmpty() && hit.account.code == s.mainCode)
+        s.refusal = {CodeRefusal::Kind::OwnAccount, s.mainCode};
+    if (s.refusal) s.cell(qName, r).clear(); // no name of an account the row is not on
+    if (!hit.found || s.refusal) return false;
+    if (hit.k > 0) selectTabRow(s, hit.page, hit.k);
+    s.cell(qCode, r) = hit.account.code;
+    s.cell(qName, r) = hit.account.name;
     dateDefault(s, r, hit.bySearchKey);
     return true;
 }
@@ -180,7 +187,10 @@ void QuickBookWalk::codeCell(QuickWalkState& s, AccountLookup& lookup)
         s.focusSave = true;
         return;
     }
-    if (!lookUpCode(s, r, lookup)) return;
+    if (!lookUpCode(s, r, lookup)) {
+        s.openEditor = bool(s.refusal); // refused: the code stays as typed, its editor open
+        return;
+    }
     s.col = qDate;
     s.openEditor = true;
 }
@@ -190,6 +200,7 @@ void QuickBookWalk::codeLeft(QuickWalkState& s, int r, AccountLookup& lookup)
     s.focusSave = s.openEditor = false;
     s.showTabPage = -1;
     s.showTabRow = 0;
+    s.refusal = {};
     if (r < 1 || r >= s.rowCount() || s.cell(qCode, r).isEmpty()) return;
     lookUpCode(s, r, lookup);
     s.balances = true;
@@ -243,6 +254,7 @@ void QuickBookWalk::key(QuickWalkState& s, AccountLookup& lookup)
     s.showTabPage = -1;
     s.showTabRow = 0;
     s.error.clear();
+    s.refusal = {};
     if (s.row < 1 || s.row >= s.rowCount()) return;
     switch (s.col) {
     case qCode: codeCell(s, lookup); return;
@@ -259,8 +271,13 @@ void QuickBookWalk::key(QuickWalkState& s, AccountLookup& lookup)
 
 void QuickBookWalk::tabDoubleClick(QuickWalkState& s, int page)
 {
+    s.refusal = {};
     const AccountTabRow* acc = s.tabs.selectedRow(page);
     if (!acc) return;
+    if (!s.mainCode.isEmpty() && acc->code == s.mainCode) {
+        s.refusal = {CodeRefusal::Kind::OwnAccount, s.mainCode};
+        return;
+    }
     int i = 0;
     for (int r = 1; r < s.rowCount(); ++r)
         if (s.cell(qName, r).isEmpty()) {
@@ -364,6 +381,9 @@ QuickSaveResult QuickBookPosting::save(const dbReference<AccCat>& mainAccount, c
 
         // A code of no leaf account leaves the line without one: the posting refuses its row 2.
         const std::optional<dbReference<AccCat>> account = VoucherPosting::leafAccountByCode(*code);
+        // The book's own account against itself would move nothing while the running balance counted it.
+        if (account && account->getOid() == mainAccount.getOid())
+            return undo(r, rowText(r, QStringLiteral("行: ")) + msg(quickBookKeys::OwnAccount).arg(*code));
         // No number: the posting takes the ledger's proposal, the number F3 offers, and moves the
         // next number past it.
         VoucherPosting posting;

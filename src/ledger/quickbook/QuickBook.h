@@ -32,9 +32,10 @@ std::optional<QDate> quickDate(const QString& text);
 // 3, 4 and 7) negated; none for an account of no known type (the label keeps its text).
 std::optional<QString> quickOpeningBalanceText(const dbReference<AccCat>& mainAccount, const QDate& today);
 
-// Rewrites the balance column of every row with a code from the opening text (paid out subtracts,
-// paid in adds, whatever the main account's type) and returns the final balance's text. A row whose
-// amount text is no number changes nothing and keeps its balance text.
+// Rewrites the balance column of every row from the opening text and the rows above it (paid out
+// subtracts, paid in adds, whatever the main account's type) and returns the final balance's text. A row
+// without a code moves nothing and shows no balance; a row whose amount text the save would refuse
+// moves nothing and shows no balance either, never one left from before.
 QString calculateQuickBalances(QuickRows& rows, const QString& openingText);
 
 // The grid's keyboard walk and its helpers.
@@ -45,6 +46,7 @@ struct QuickWalkState {
     QString remark;
     QDate today;
     WalkTabs tabs;
+    QString mainCode; // the book's own account's code: no row may be on it
     int topRow = 1; // the first visible movement row and how many rows fit
     int visibleRows = 8;
 
@@ -55,6 +57,7 @@ struct QuickWalkState {
     int showTabPage = -1;
     int showTabRow = 0;
     QString error; // an amount part that is no number, in the user's words
+    CodeRefusal refusal; // a code refused (the cell as typed, the cursor on it), which the screen words
 
     QString& cell(int c, int r) { return rows[size_t(r)][size_t(c)]; }
     int rowCount() const { return int(rows.size()); }
@@ -68,10 +71,10 @@ public:
     static void follow(QuickWalkState& s);
     // Row r's typed code left other than by Tab or Enter (a click on another cell, the save): looked up as
     // Enter looks it up, the account's code and name and the date default filled in, the current cell
-    // left where it went.
+    // left where it went; a refused code is left in s.refusal for the screen to say.
     static void codeLeft(QuickWalkState& s, int r, AccountLookup& lookup);
     // Double click on tab `page`'s selected row (with a main account chosen): fills the first row
-    // without a name (a row appended when every row has one).
+    // without a name (a row appended when every row has one); the book's own account is refused.
     static void tabDoubleClick(QuickWalkState& s, int page);
     // The date a typed text stands for: "d", "m.d" or "y.m.d" (y below 10: 2010 + y; 10 to 99:
     // 2000 + y), day and month from `base` where the text leaves them out; none when it does not read.
@@ -83,7 +86,8 @@ public:
 
 private:
     static void codeCell(QuickWalkState& s, AccountLookup& lookup);
-    // Row r's code looked up; false, the row as typed, when a search key names no row of its tab.
+    // Row r's code looked up as every walk looks it up; false, the row as typed, when a search key names no
+    // row of its tab or the code is refused (no account, or the book's own account: s.refusal).
     static bool lookUpCode(QuickWalkState& s, int r, AccountLookup& lookup);
     static void dateCell(QuickWalkState& s);
     static void amountCell(QuickWalkState& s, int col);
@@ -93,7 +97,8 @@ private:
 
 // The save: one general voucher per row through VoucherPosting (the main account's line first, the
 // row's account second, the row's date at 00:00, numbers from the ledger's next number on), all rows
-// in one savepoint; a refusal undoes every voucher of the save. Never commits.
+// in one savepoint; a refusal undoes every voucher of the save (also a row on the main account itself,
+// however it came into the grid). Never commits.
 struct QuickSaveResult {
     bool saved = false;
     QString message;  // the refusal in the quick book's words; empty when silent or saved
@@ -137,6 +142,8 @@ inline constexpr QLatin1String InsertRowAt("29");         // the head of "insert
 inline constexpr QLatin1String DeleteRowAt("30");         // the head of "delete the row at ..."
 inline constexpr QLatin1String ImportFail("IMPORT_FAIL"); // after the reason a workbook is not read: the grid stays
 inline constexpr QLatin1String Reading("IMPORT_READING");  // the progress of reading a large workbook
+inline constexpr QLatin1String NoAccount("NO_ACCOUNT");    // a typed code that finds no account
+inline constexpr QLatin1String OwnAccount("OWN_ACCOUNT");  // a row on the book's own account
 } // namespace quickBookKeys
 
 // The quick book's messages, (key, default text) in the order the form registers them.

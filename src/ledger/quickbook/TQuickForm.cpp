@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "ledger/accounts/AccountTabs.h"
 #include "ledger/accounts/TAccSelectForm.h"
@@ -108,13 +109,22 @@ TQuickForm::TQuickForm(QWidget* owner) : TSForm(owner)
     walkGrid->hooks.currentChanged = [this](const QModelIndex& current, const QModelIndex&) {
         if (current.isValid()) gridSelectCell(current.column(), current.row());
     };
-    walkGrid->hooks.codeLeft = [this](int r) { guard([&] { codeLeft(r); }); };
+    walkGrid->hooks.codeLeft = [this](int r) {
+        QString refused;
+        guard([&] { refused = codeLeft(r); });
+        return refused;
+    };
     walkGrid->hooks.mousePressed = [this, walkGrid](int row) {
         currentRow = row;
         walkGrid->viewport()->update();
     };
     walkGrid->setUpLines(quickColumns, 9);
     grid = walkGrid;
+    // Every change of a cell (typed, corrected, cleared, left by a click or by a key) shows every row's
+    // balance from the opening balance and the rows above it.
+    connect(grid, &QTableWidget::cellChanged, this, [this](int row, int col) {
+        if (!m_applying && row >= 1 && col != qBalance) CalculateBalances();
+    });
     grid->setObjectName(QStringLiteral("grid"));
     grid->setFixedHeight(231);
     static constexpr QLatin1String captions[quickColumns] = {
@@ -183,6 +193,14 @@ TQuickForm::TQuickForm(QWidget* owner) : TSForm(owner)
     storeWidthsOnClose(this, kWidthType, *grid);
     grid->setColWidth(qDate, 100);
     setMaximised();
+
+    // Rows typed from row 1 on: Esc and the close box ask whether to close; nothing is saved.
+    setUnsavedWork({msg(quickBookKeys::CloseQuestion),
+                    [this] {
+                        quickGrid(grid)->commitTyped(); // the cell being typed in counts
+                        return !grid->cell(qCode, 1).isEmpty();
+                    },
+                    {}});
 }
 
 void TQuickForm::FillAccountTabs() { m_tabs = fillWalkTabs(*accPageControl); }
@@ -200,13 +218,22 @@ void TQuickForm::setRows(const QuickRows& rows)
     m_applying = was;
 }
 
-void TQuickForm::commitCellEditor() { quickGrid(grid)->commitAndClose(); }
+bool TQuickForm::commitCellEditor() { return quickGrid(grid)->commitAndClose(); }
 
-void TQuickForm::codeLeft(int r)
+QString TQuickForm::refusalText(const CodeRefusal& refusal)
+{
+    if (!refusal) return QString();
+    return msg(refusal.kind == CodeRefusal::Kind::OwnAccount ? quickBookKeys::OwnAccount : quickBookKeys::NoAccount)
+        .arg(refusal.code);
+}
+
+QString TQuickForm::codeLeft(int r)
 {
     QuickWalkState s = walkState();
     QuickBookWalk::codeLeft(s, r, m_lookup);
+    const QString refused = refusalText(std::exchange(s.refusal, {})); // the grid says it, back on the cell
     applyWalk(s);
+    return refused;
 }
 
 void TQuickForm::CalculateBalances()
@@ -221,6 +248,7 @@ void TQuickForm::setMainAccount(const dbReference<AccCat>& acc)
     AccCat a;
     if (acc.isNull() || !db.fetchRecord(AccCat::dbDescriptor(), acc.getOid(), &a)) return;
     mainAccount = acc;
+    m_mainCode = QString::number(a.accCode);
     account->setText(a.text());
     if (const auto text = quickOpeningBalanceText(mainAccount, Clock::current().today())) openBalance->setText(*text);
     CalculateBalances();
@@ -251,6 +279,7 @@ QuickWalkState TQuickForm::walkState() const
     s.today = Clock::current().today();
     s.tabs = m_tabs;
     readWalkTabs(*accPageControl, s.tabs);
+    s.mainCode = m_mainCode;
     const int rowHeight = qMax(1, grid->rowHeight(0));
     s.visibleRows = qMax(1, grid->viewport()->height() / rowHeight - 1);
     s.topRow = qMax(1, grid->rowAt(0) + 1);
@@ -275,6 +304,10 @@ void TQuickForm::applyWalk(const QuickWalkState& s)
         quickGrid(grid)->openEditor();
     grid->viewport()->update();
     if (!s.error.isEmpty()) showInfo(s.error, this);
+    if (s.refusal) {
+        showInfo(refusalText(s.refusal), this);
+        if (s.openEditor) quickGrid(grid)->openEditor();
+    }
 }
 
 bool TQuickForm::gridKeyDown(int key)
@@ -388,8 +421,7 @@ void TQuickForm::removeLineClick()
 void TQuickForm::YesActionExecute()
 {
     guard([this] {
-        commitCellEditor();
-        if (saidNothingToStore(*this, *grid)) return;
+        if (!commitCellEditor() || saidNothingToStore(*this, *grid)) return;
         CalculateBalances();
         const QuickSaveResult r =
             QuickBookPosting::save(mainAccount, remark->text(), rows(),
@@ -405,11 +437,7 @@ void TQuickForm::YesActionExecute()
     });
 }
 
-void TQuickForm::NoActionExecute()
-{
-    commitCellEditor();
-    if (grid->cell(qCode, 1).isEmpty() || askYesNo(msg(quickBookKeys::CloseQuestion), this)) reject();
-}
+void TQuickForm::NoActionExecute() { reject(); }
 
 void TQuickForm::helpActionExecute() { openHelp(QStringLiteral("quick")); }
 

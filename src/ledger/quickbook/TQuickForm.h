@@ -49,7 +49,9 @@ public:
 
     lumora::QuickRows rows() const;
     void setRows(const lumora::QuickRows& rows);
-    void commitCellEditor();
+    // The open cell editor's text into its cell; false when the code typed there was refused (said, the
+    // cursor back on it).
+    bool commitCellEditor();
 
     dbReference<AccCat> mainAccount;
     int currentRow = 0;
@@ -74,10 +76,13 @@ private:
     lumora::QuickWalkState walkState() const;
     void applyWalk(const lumora::QuickWalkState& s);
     void bringTabRowIntoView(int page, int k);
-    // Row r's typed code, left other than by the walk: looked up as Enter looks it up.
-    void codeLeft(int r);
+    // Row r's typed code, left other than by the walk: looked up as Enter looks it up; the refusal in the
+    // screen's words ("" when the code was taken).
+    QString codeLeft(int r);
+    QString refusalText(const lumora::CodeRefusal& refusal);
 
     lumora::WalkTabs m_tabs;
+    QString m_mainCode; // mainAccount's code
     lumora::StoreAccountLookup m_lookup;
     bool m_applying = false;
 };

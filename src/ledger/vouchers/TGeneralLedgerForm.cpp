@@ -1,5 +1,7 @@
 #include "ledger/vouchers/TGeneralLedgerForm.h"
 
+#include <utility>
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -155,7 +157,7 @@ TGeneralLedgerForm::TGeneralLedgerForm(QWidget* owner) : TSForm(owner)
 
     setUnsavedWork({MessageText(voucherKeys::Unsaved, voucherMessageDefault(voucherKeys::Unsaved)),
                     [this] {
-                        commitCellEditor(); // the cell being typed in counts
+                        lineGrid(grid)->commitTyped(); // the cell being typed in counts
                         return saveAction->isEnabled() && typedTexts() != m_storedTexts;
                     },
                     [this] { return storeVoucher(); }});
@@ -234,11 +236,14 @@ void TGeneralLedgerForm::buildControls()
     };
     walkGrid->hooks.mousePressed = [this](int row) { gridMouseDown(row); };
     walkGrid->hooks.codeLeft = [this](int row) {
+        QString refused;
         guard([&] {
             WalkState s = walkState();
             VoucherLineWalk::codeLeft(s, row, m_lookup);
+            refused = codeRefusalText(std::exchange(s.refusal, {})); // the grid says it, back on the cell
             applyWalk(s, false);
         });
+        return refused;
     };
     walkGrid->setItemDelegate(new VoucherGridDelegate(walkGrid, this));
     walkGrid->setUpLines(5, 9);
@@ -446,7 +451,13 @@ void TGeneralLedgerForm::editCell(int col, int row)
 
 // ------------------------------------------------------------------------------------ the walk
 
-void TGeneralLedgerForm::commitCellEditor() { lineGrid(grid)->commitAndClose(); }
+bool TGeneralLedgerForm::commitCellEditor() { return lineGrid(grid)->commitAndClose(); }
+
+QString TGeneralLedgerForm::codeRefusalText(const CodeRefusal& refusal)
+{
+    if (!refusal) return QString();
+    return MessageText(voucherKeys::NoAccount, voucherMessageDefault(voucherKeys::NoAccount)).arg(refusal.code);
+}
 
 void TGeneralLedgerForm::openCellEditor() { lineGrid(grid)->openEditor(); }
 
@@ -491,6 +502,7 @@ void TGeneralLedgerForm::applyWalk(const WalkState& s, bool selectCell)
         grid->setFocus();
     if (s.openEditor && !s.focusSave) openCellEditor();
     if (!s.error.isEmpty()) showInfo(s.error, this);
+    if (s.refusal) showInfo(codeRefusalText(s.refusal), this);
 }
 
 bool TGeneralLedgerForm::gridKeyDown(int key)
@@ -500,8 +512,8 @@ bool TGeneralLedgerForm::gridKeyDown(int key)
         if (s.row < 1) return;
         VoucherLineWalk::key(s, m_lookup);
         applyWalk(s, true);
-        // A refused amount keeps the cell as typed, with its editor open again.
-        if (!s.error.isEmpty()) openCellEditor();
+        // A refused amount or code keeps the cell as typed, with its editor open again.
+        if (!s.error.isEmpty() || s.refusal) openCellEditor();
     });
 }
 
@@ -751,8 +763,7 @@ bool TGeneralLedgerForm::storeVoucher()
     bool stored = false;
     guard([&] {
         m_closeWithOk = false;
-        commitCellEditor();
-        if (saidNothingToStore(*this, *grid, formTexts())) return;
+        if (!commitCellEditor() || saidNothingToStore(*this, *grid, formTexts())) return;
         // What the form holds, the cell being typed in included, put back when the commit fails: the typed
         // voucher is not lost with the books' rollback (the save has cleared the form for the next voucher already).
         const QString heldId = id->text(), heldRemark = remark->text();
@@ -915,7 +926,7 @@ void TGeneralLedgerForm::done(int r)
     if (isVisible() && !m_closed) {
         m_closed = true;
         guard([&] {
-            commitCellEditor();
+            lineGrid(grid)->commitTyped();
             FormClose();
         });
     }

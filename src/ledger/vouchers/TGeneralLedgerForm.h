@@ -148,8 +148,9 @@ public:
     void FormClose();
     void headerPanelResize();
 
-    // The editor's text (when a cell is being edited) written into its cell.
-    void commitCellEditor();
+    // The editor's text (when a cell is being edited) written into its cell; false when the code typed
+    // there was refused (said, the cursor back on it).
+    bool commitCellEditor();
 
 public Q_SLOTS:
     void done(int r) override;
@@ -159,6 +160,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // A refused code in the form's words.
+    QString codeRefusalText(const lumora::CodeRefusal& refusal);
     void buildControls();
     void loadColumnWidths();
     void showPicturePanel(bool shown);

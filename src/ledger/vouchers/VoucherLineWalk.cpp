@@ -37,6 +37,19 @@ int WalkTabs::followCode(const QString& t)
     return 0;
 }
 
+int WalkTabs::followName(const QString& t)
+{
+    if (t.isEmpty()) return 0;
+    if (t.size() == 1) activePage = 0;
+    for (int page = qBound(0, activePage, 7); page < 8; ++page) {
+        activePage = page;
+        const auto& list = rows[size_t(page)];
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i].name.contains(t)) return int(i) + 1;
+    }
+    return 0;
+}
+
 // ------------------------------------------------------------------------------------------ look-up
 
 namespace {
@@ -88,6 +101,7 @@ void WalkState::clearRequests()
     showTabPage = -1;
     showTabRow = 0;
     error.clear();
+    refusal = {};
 }
 
 int VoucherLineWalk::tabTopRow(int k, int visible, int top)
@@ -137,23 +151,28 @@ void VoucherLineWalk::codeCell(WalkState& s, AccountLookup& lookup)
         s.recalc();
         return;
     }
-    if (!takeCode(s, r, lookup)) return; // not a leaf: nothing is filled in
+    if (!takeCode(s, r, lookup, false, true)) {
+        s.openEditor = bool(s.refusal); // refused: the code stays as typed, its editor open
+        return;                         // not a leaf: nothing is filled in
+    }
     descriptionDefault(s, r);
     s.col = colDesc;
     s.openEditor = true;
 }
 
 std::optional<VoucherLineWalk::CodeHit> VoucherLineWalk::takeCode(WalkState& s, int r, AccountLookup& lookup,
-                                                                  bool upperSearchKey)
+                                                                  bool upperSearchKey, bool byName)
 {
     const QString t = s.cell(colCode, r);
-    const CodeHit hit = lookUpCode(upperSearchKey ? t.toUpper() : t, s.tabs, lookup);
-    if (hit.bySearchKey && !hit.found) return std::nullopt;
-    if (hit.bySearchKey) selectTabRow(s, hit.page, hit.k);
-    if (hit.found) {
-        s.cell(colCode, r) = hit.account.code;
-        s.cell(colName, r) = hit.account.name;
+    const CodeHit hit = lookUpCode(upperSearchKey ? t.toUpper() : t, s.tabs, lookup, byName);
+    if (hit.refused) {
+        s.refusal = {CodeRefusal::Kind::NoAccount, t};
+        s.cell(colName, r).clear(); // no name of an account the code is not
     }
+    if (!hit.found) return std::nullopt;
+    if (hit.k > 0) selectTabRow(s, hit.page, hit.k);
+    s.cell(colCode, r) = hit.account.code;
+    s.cell(colName, r) = hit.account.name;
     return hit;
 }
 
@@ -161,33 +180,49 @@ void VoucherLineWalk::codeLeft(WalkState& s, int r, AccountLookup& lookup)
 {
     s.clearRequests();
     if (r < 1 || r >= s.rowCount() || s.cell(colCode, r).isEmpty()) return;
-    if (takeCode(s, r, lookup) && s.cell(colDesc, r).isEmpty()) descriptionDefault(s, r);
+    if (takeCode(s, r, lookup, false, true) && s.cell(colDesc, r).isEmpty()) descriptionDefault(s, r);
     s.recalc();
 }
 
-VoucherLineWalk::CodeHit VoucherLineWalk::lookUpCode(const QString& t, WalkTabs& tabs, AccountLookup& lookup)
+VoucherLineWalk::CodeHit VoucherLineWalk::lookUpCode(const QString& t, WalkTabs& tabs, AccountLookup& lookup,
+                                                     bool byName)
 {
     CodeHit out;
+    const auto tabRow = [&](int page, int k) {
+        out.found = true;
+        out.page = page;
+        out.k = k;
+        out.account = tabs.rows[size_t(page)][size_t(k - 1)];
+        return out;
+    };
     if (!tryTextToInt(t)) {
         if (const auto hit = lookup.bySearchKey(t)) {
             out.bySearchKey = true;
             out.page = hit->type - 1;
             if (out.page < 0 || out.page > 7) return out;
             tabs.activePage = out.page;
-            out.k = tabs.findCode(out.page, QString::number(hit->code));
-            if (out.k == 0) return out;
-            out.found = true;
-            out.account = tabs.rows[size_t(out.page)][size_t(out.k - 1)];
-            return out;
+            const int k = tabs.findCode(out.page, QString::number(hit->code));
+            return k == 0 ? out : tabRow(out.page, k);
         }
+        if (byName) {
+            // The account the follow showed while the name was typed, else the first whose name holds it.
+            const AccountTabRow* shown = tabs.selectedRow(tabs.activePage);
+            if (shown && shown->name.contains(t))
+                return tabRow(tabs.activePage, tabs.selected[size_t(tabs.activePage)]);
+            tabs.activePage = 0;
+            if (const int k = tabs.followName(t)) return tabRow(tabs.activePage, k);
+        }
+        out.refused = true;
+        return out;
     }
     if (const auto hit = lookup.byCode(t)) {
         out.found = true;
         out.account = {QString::number(hit->code), hit->name};
-    } else if (const AccountTabRow* acc = tabs.selectedRow(tabs.activePage)) {
-        out.found = true;
-        out.account = *acc;
+        return out;
     }
+    // The type-ahead, from the text itself: a code no tab can hold, or past its tab's last code, is none.
+    if (const int k = tabs.followCode(t)) return tabRow(tabs.activePage, k);
+    out.refused = true;
     return out;
 }
 
@@ -267,16 +302,10 @@ void VoucherLineWalk::follow(WalkState& s, const QString& t)
         if (k > 0) selectTabRow(s, s.tabs.activePage, k);
         return;
     }
-    if (t.size() == 1) s.tabs.activePage = 0;
-    for (int page = s.tabs.activePage; page < 8; ++page) {
-        s.tabs.activePage = page;
-        const auto& list = s.tabs.rows[size_t(page)];
-        for (size_t i = 0; i < list.size(); ++i)
-            if (list[i].name.contains(t)) {
-                selectTabRow(s, page, int(i) + 1);
-                if (s.row >= 1 && s.row < s.rowCount()) s.cell(colName, s.row) = list[i].name;
-                return;
-            }
+    if (const int k = s.tabs.followName(t)) {
+        selectTabRow(s, s.tabs.activePage, k);
+        if (s.row >= 1 && s.row < s.rowCount())
+            s.cell(colName, s.row) = s.tabs.rows[size_t(s.tabs.activePage)][size_t(k - 1)].name;
     }
 }
 

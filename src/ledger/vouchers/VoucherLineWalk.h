@@ -21,6 +21,17 @@ struct AccountTabRow {
     QString name;
 };
 
+// A typed account code the walk refuses, the cell kept as typed and the cursor on it: no account tab can
+// hold it (its first character is no digit 1 to 8) or it finds no account (no account of that code and
+// none from it on in its tab; a text that no search key, nor on the voucher form a name, holds); in the
+// quick cash book, also a row on the book's own account.
+struct CodeRefusal {
+    enum class Kind { None, NoAccount, OwnAccount };
+    Kind kind = Kind::None;
+    QString code; // NoAccount: the text as typed; OwnAccount: the book's account code
+    explicit operator bool() const { return kind != Kind::None; }
+};
+
 // The eight account tabs as the walk sees them. Row indexes are grid rows: row 0 is the caption row,
 // rows[page][k - 1] is grid row k.
 struct WalkTabs {
@@ -33,6 +44,9 @@ struct WalkTabs {
     // code begins with the text, else its first row not below it in text order; 0 when none (or
     // for another first character, the tabs unchanged).
     int followCode(const QString& typed);
+    // A typed name part: from the active tab on (from the first tab for one character), tab by tab, each
+    // made active in turn, the first row whose name holds the text; 0 when none (the last tab active).
+    int followName(const QString& typed);
 };
 
 // One account found by a look-up.
@@ -79,6 +93,7 @@ struct WalkState {
     int showTabPage = -1; // bring this tab's row showTabRow into view
     int showTabRow = 0;
     QString error; // a refused amount, in the user's words (the cell keeps its text)
+    CodeRefusal refusal; // a refused code, which the screen words (the cell keeps its text)
 
     void clearRequests();
     void recalc() { totals = calculateTotals(rows); }
@@ -107,23 +122,29 @@ public:
     static void pasteLine(WalkState& s, const VoucherRow& clipboard);
     static bool cellMenuApplies(const WalkState& s);
 
-    // What a typed code cell names, for every grid with the walk: a text that is no number and is part
-    // of a search key names that account's tab row (the tab made active; `found` false when the tab
-    // lists no such leaf); otherwise the account with that code, else the active tab's selected row.
+    // What a typed code cell names, for every grid with the walk: a text that is no number, the account
+    // whose search key holds it (its tab made active; `found` false when the tab lists no such leaf), else
+    // where names are followed (`byName`) the account whose name holds it; a number, the account with that
+    // code, else the type-ahead: in the tab its first digit names, the first code that begins with it, else
+    // the next code in order. Anything else is `refused`: a code no tab can hold, a text that finds no
+    // account; never the tab's row picked before.
     struct CodeHit {
         bool found = false;
+        bool refused = false;
         AccountTabRow account;
         bool bySearchKey = false;
-        int page = -1; // bySearchKey: the tab and row to select
+        int page = -1; // the tab and row to select (0: none)
         int k = 0;
     };
-    static CodeHit lookUpCode(const QString& typed, WalkTabs& tabs, AccountLookup& lookup);
+    static CodeHit lookUpCode(const QString& typed, WalkTabs& tabs, AccountLookup& lookup, bool byName = false);
     // Row r's code looked up (a search key upper-cased first when asked) and taken: the account's code and
-    // name put in the row, a search key's tab row selected; none, the row as typed, for a search key that
-    // names no leaf of its tab.
-    static std::optional<CodeHit> takeCode(WalkState& s, int r, AccountLookup& lookup, bool upperSearchKey = false);
+    // name put in the row, its tab row selected; none, the row as typed, for a search key that names no leaf
+    // of its tab, and for a code refused (s.refusal set, the name cell emptied).
+    static std::optional<CodeHit> takeCode(WalkState& s, int r, AccountLookup& lookup, bool upperSearchKey = false,
+                                           bool byName = false);
     // Row r's typed code left other than by Tab or Enter (a click on another cell, a save): taken as Enter
-    // takes it, the description default put only into an empty description; the current cell stays.
+    // takes it, the description default put only into an empty description; the current cell stays. A
+    // refused code is left in s.refusal for the screen to say.
     static void codeLeft(WalkState& s, int r, AccountLookup& lookup);
 
     // The top row that brings row k of a tab grid into view.

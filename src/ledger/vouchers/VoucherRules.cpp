@@ -95,6 +95,7 @@ const QList<QPair<QString, QString>>& voucherFormMessages()
         {voucherKeys::Unsaved, QStringLiteral("傳票尚未儲存, 儲存嗎?")},
         {voucherKeys::SaveFound, QStringLiteral("傳票 %1 已儲存, 不必重新輸入.")},
         {voucherKeys::SaveNotFound, QStringLiteral("傳票 %1 沒有儲存, 請再按 F4 儲存.")},
+        {voucherKeys::NoAccount, QStringLiteral("帳戶編號 %1 不存在.")},
         {voucherKeys::ColCode, QStringLiteral("帳戶編號")},
         {voucherKeys::ColName, QStringLiteral("帳戶名稱")},
         {voucherKeys::ColDesc, QStringLiteral("摘要")},

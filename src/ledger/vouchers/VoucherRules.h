@@ -72,6 +72,7 @@ inline constexpr QLatin1String PictureError("PICTURE_ERROR"); // the picture fil
 inline constexpr QLatin1String Unsaved("UNSAVED");            // leaving a typed voucher: save it first?
 inline constexpr QLatin1String SaveFound("SAVE_FOUND");       // a save of unknown outcome: found stored
 inline constexpr QLatin1String SaveNotFound("SAVE_NOT_FOUND"); // a save of unknown outcome: not stored
+inline constexpr QLatin1String NoAccount("NO_ACCOUNT");        // a typed code that finds no account
 inline constexpr QLatin1String PrintUnbalanced("10");         // a voucher whose sides differ is not printed
 inline constexpr QLatin1String RuleDebit("24");               // the printed rule above the debit total
 inline constexpr QLatin1String RuleCredit("25");              // the printed rule above the credit total

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QTimer>
 #include <utility>
 
 #include "ledger/vouchers/VoucherPosting.h"
@@ -47,7 +48,7 @@ void WalkGrid::openEditor()
     if (opensEditorOn(i) && !editing()) edit(i);
 }
 
-void WalkGrid::commitAndClose(bool lookUpTypedCode)
+bool WalkGrid::commitAndClose(bool lookUpTypedCode)
 {
     if (editing()) {
         // Closing the editor gives the grid the focus: no editor opens again for the old text.
@@ -62,10 +63,16 @@ void WalkGrid::commitAndClose(bool lookUpTypedCode)
             closeEditor(line, QAbstractItemDelegate::NoHint);
         }
     }
-    if (lookUpTypedCode)
-        lookUpCodeLeft();
-    else
-        m_typedCodeRow = 0;
+    if (lookUpTypedCode) return lookUpCodeLeft(true);
+    m_typedCodeRow = 0;
+    return true;
+}
+
+void WalkGrid::commitTyped()
+{
+    const int typed = m_typedCodeRow;
+    commitAndClose(false);
+    m_typedCodeRow = typed;
 }
 
 QLineEdit* WalkGrid::openLine() const
@@ -76,22 +83,46 @@ QLineEdit* WalkGrid::openLine() const
     return line;
 }
 
-void WalkGrid::lookUpCodeLeft()
+bool WalkGrid::lookUpCodeLeft(bool now)
 {
     const int r = std::exchange(m_typedCodeRow, 0);
-    if (r < 1 || r >= rowCount() || !hooks.codeLeft) return;
+    if (r < 1 || r >= rowCount() || !hooks.codeLeft) return true;
     // The click that left the code may have opened the editor of the cell the look-up fills (the line's
     // description): the offer comes selected there, as after Enter, so what is typed next replaces it.
     const QPointer<QLineEdit> line = openLine();
     const QString before = line ? line->text() : QString();
-    hooks.codeLeft(r);
-    if (line && line == openLine() && line->text() != before) line->selectAll();
+    const QString refused = hooks.codeLeft(r);
+    if (refused.isEmpty()) {
+        if (line && line == openLine() && line->text() != before) line->selectAll();
+        return true;
+    }
+    // Refused: the code stays typed (left again, it is looked up again) and the cursor goes back to it.
+    m_typedCodeRow = r;
+    const auto back = [this, r, refused] {
+        if (!isVisible() || r >= rowCount()) return;
+        if (editing()) commitAndClose(false);
+        m_typedCodeRow = r;
+        setCurrentCell(r, colCode);
+        setFocus();
+        openEditor();
+        showInfo(refused, window());
+    };
+    if (now)
+        back();
+    else
+        QTimer::singleShot(0, this, back);
+    return false;
 }
 
 void WalkGrid::runWalk(int key)
 {
-    if (currentIndex().column() == colCode && currentIndex().row() == m_typedCodeRow) m_typedCodeRow = 0;
+    const int row = currentIndex().row();
+    const bool onCode = currentIndex().column() == colCode;
+    if (onCode && row == m_typedCodeRow) m_typedCodeRow = 0;
     if (hooks.walkKey) hooks.walkKey(key);
+    // A code the walk did not take (refused, or a search key of no leaf) stays typed where the cursor stayed.
+    if (onCode && currentIndex().column() == colCode && currentIndex().row() == row && !cell(colCode, row).isEmpty())
+        m_typedCodeRow = row;
 }
 
 bool WalkGrid::event(QEvent* e)
@@ -134,7 +165,7 @@ void WalkGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
 {
     TStringGrid::currentChanged(current, previous);
     // A code being typed left by a click on another cell.
-    if (previous.column() == colCode && previous.row() == m_typedCodeRow && current != previous) lookUpCodeLeft();
+    if (previous.column() == colCode && previous.row() == m_typedCodeRow && current != previous) lookUpCodeLeft(false);
     if (hooks.currentChanged) hooks.currentChanged(current, previous);
 }
 

@@ -10,7 +10,9 @@
 // editor's edit menu or the screen's line menu takes the keyboard to the cell clicked (ClickRules).
 // A typed account code is looked up however its cell is left: by the walk's Tab and Enter, otherwise
 // through the codeLeft hook; an offer that look-up fills into the cell whose editor the click opened comes
-// selected, as after Enter.
+// selected, as after Enter. A code the look-up refuses is said in the screen's words and the cursor goes
+// back to it, its editor open with the text as typed; a code the walk did not take stays typed, so leaving
+// it by a click looks it up again.
 // The screen says what it does through hooks.
 
 #include <QSet>
@@ -35,8 +37,9 @@ public:
         std::function<void(const QModelIndex& current, const QModelIndex& previous)> currentChanged;
         std::function<void(int row)> mousePressed; // the row under the press
         // The account code typed into row's code cell left other than by Tab or Enter (a click on another
-        // cell, the editor committed for a save): the screen looks it up as its walk would.
-        std::function<void(int row)> codeLeft;
+        // cell, the editor committed for a save): the screen looks it up as its walk would, and returns its
+        // refusal in its own words ("" when the code was taken).
+        std::function<QString(int row)> codeLeft;
     };
 
     explicit WalkGrid(QWidget* parent);
@@ -62,8 +65,12 @@ public:
     void openEditor();
     // The open editor's text into its cell, then the editor closed without writing again; a code typed
     // and not looked up since is looked up (the codeLeft hook) unless the screen is about to name the
-    // row's account itself (`lookUpTypedCode` false: a double click on an account tab).
-    void commitAndClose(bool lookUpTypedCode = true);
+    // row's account itself (`lookUpTypedCode` false: a double click on an account tab). False when that
+    // code was refused: said, and the cursor back on it (a save stops there).
+    bool commitAndClose(bool lookUpTypedCode = true);
+    // The open editor's text into its cell and the editor closed, a code typed there left to be looked up
+    // when its cell is left or the screen saves (the screen asks whether it holds typed work, or closes).
+    void commitTyped();
     // The screen's line menu, opened by a right click on the grid after `beforePopup`.
     void setLineMenu(QMenu* menu, const std::function<void()>& beforePopup = {});
 
@@ -83,7 +90,10 @@ private:
     bool openEditorWith(QEvent* e);
     // Tab or Enter to the screen's walk, which looks up a code being typed itself.
     void runWalk(int key);
-    void lookUpCodeLeft();
+    // The code typed and not looked up since, looked up; false when refused: the cursor goes back to it and
+    // the refusal is said, at once or (`now` false: inside the grid's change of its current cell) once the
+    // click that left it is over.
+    bool lookUpCodeLeft(bool now);
     // The cell editor open now, if any.
     QLineEdit* openLine() const;
 

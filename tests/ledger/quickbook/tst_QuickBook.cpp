@@ -93,6 +93,8 @@ private Q_SLOTS:
     void shorthand_data();
     void shorthand();
     void walkSteps();
+    void codeLookUps_data();
+    void codeLookUps();
     void openingBalance();
 
 private:
@@ -132,6 +134,9 @@ void QuickBookTest::refusals_data()
                                 << "找不到第2行帳戶編號6199.";
     QTest::newRow("parent account") << QuickRows{{}, good, row("1200", "2024/03/01", "1", "")}
                                     << "找不到第2行帳戶編號1200.";
+    // However it came into the grid (a workbook), a row on the book's own account would move nothing.
+    QTest::newRow("the book's own account") << QuickRows{{}, good, row("1210", "2024/03/01", "50", "")}
+                                            << "第2行: 帳戶編號 1210 是本表的帳戶, 請輸入另一個帳戶.";
     QTest::newRow("no amount") << QuickRows{{}, good, row("6100", "2024/03/01", "", "")} << "第2行必須填寫存支數值.";
     QTest::newRow("amount abc") << QuickRows{{}, good, row("6100", "2024/03/01", "abc", "")}
                                 << "第2行金額必須是數值: abc";
@@ -266,7 +271,7 @@ void QuickBookTest::walkSteps()
     QCOMPARE(s.cell(qDate, 2), QStringLiteral("2024/03/06"));
     QCOMPARE(s.cell(qDesc, 2), QStringLiteral("三月"));
     // Code: a search key fills the row from its tab, the date from the row above; a top account is
-    // taken by its code; a code that is no account takes the selected tab row.
+    // taken by its code; a code that is no account takes its tab's type-ahead row (codeLookUps).
     s = walk({{}, row("6100", "2024/03/01", "1", ""), row("ren", "", "", "", "", "")}, qCode, 2);
     QuickBookWalk::key(s, lookup);
     QCOMPARE((QStringList{s.cell(qCode, 2), s.cell(qName, 2), s.cell(qDate, 2)}),
@@ -275,10 +280,6 @@ void QuickBookTest::walkSteps()
     s = walk({{}, row("1000", "", "", "", "", "")}, qCode, 1);
     QuickBookWalk::key(s, lookup);
     QCOMPARE((QStringList{s.cell(qName, 1), s.cell(qDate, 1)}), (QStringList{"資產", "2024/03/20"}));
-    s = walk({{}, row("12", "", "", "", "", "")}, qCode, 1);
-    QuickBookWalk::follow(s);
-    QuickBookWalk::key(s, lookup);
-    QCOMPARE(s.cell(qCode, 1), QStringLiteral("1210"));
     // Enter on an empty code clears cells 0 to 3 and hands over to the save.
     s = walk({{}, row("", "2024/03/01", "9", "", "d", "n")}, qCode, 1);
     QuickBookWalk::key(s, lookup);
@@ -288,16 +289,82 @@ void QuickBookTest::walkSteps()
     for (const char* bad : {"0", "-3", "abc", "10001", "2.5", "１"})
         QVERIFY2(!QuickBookWalk::rowsToAdd(QLatin1String(bad)), bad);
     QCOMPARE(QuickBookWalk::rowsToAdd(QStringLiteral("3")), std::optional<int>(3));
-    // Running balances: paid out wins; a row without code keeps its text; "abc" changes nothing.
+    // Running balances: paid out wins; a row without a code moves nothing and shows no balance, nor does
+    // "abc", whatever balance they held; a code without an amount shows the balance above it.
     QuickRows rows{{},
                    row("6100", "", "100", "50"),
                    row("", "", "5", "", "", ""),
                    row("6100", "", "abc", ""),
-                   row("4100", "", "", "20")};
-    rows[2][qBalance] = QStringLiteral("old");
+                   row("4100", "", "", "20"),
+                   row("6100", "", "", "")};
+    for (size_t r = 1; r < rows.size(); ++r) rows[r][qBalance] = QStringLiteral("7,726.00");
     QCOMPARE(calculateQuickBalances(rows, QStringLiteral("1,000.00")), QStringLiteral("920.00"));
-    QCOMPARE((QStringList{rows[1][qBalance], rows[2][qBalance], rows[3][qBalance], rows[4][qBalance]}),
-             (QStringList{"900.00", "old", "", "920.00"}));
+    QStringList shown;
+    for (size_t r = 1; r < rows.size(); ++r) shown << rows[r][qBalance];
+    QCOMPARE(shown, (QStringList{"900.00", "", "", "920.00", "920.00"}));
+}
+
+void QuickBookTest::codeLookUps_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("code"); // the code and name cells after Enter
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("refused"); // the code the refusal names; empty: taken, on to the date
+    QTest::addColumn<bool>("own");        // refused as the book's own account
+    QTest::newRow("a code") << "6100" << "6100" << "租金" << "" << false;
+    QTest::newRow("a prefix") << "11" << "1111" << "辦公室設備成本" << "" << false;
+    QTest::newRow("the next code in order") << "1150" << "1210" << "現金" << "" << false;
+    QTest::newRow("a search key") << "ren" << "6100" << "租金" << "" << false;
+    QTest::newRow("120 on main account 1210") << "120" << "120" << "" << "1210" << true;
+    QTest::newRow("1210 itself") << "1210" << "1210" << "" << "1210" << true;
+    QTest::newRow("no tab holds it") << "9999" << "9999" << "" << "9999" << false;
+    QTest::newRow("past the tab's last code") << "1999" << "1999" << "" << "1999" << false;
+    QTest::newRow("no search key holds it") << "x1" << "x1" << "" << "x1" << false;
+}
+
+// Enter on a typed code: taken by code, type-ahead or search key; refused, the code as typed and the cursor
+// on it, when it finds no account or the book's own account, whatever row a tab had selected before. A
+// click that leaves it refuses the same; a tab double click on the book's own account is refused too.
+void QuickBookTest::codeLookUps()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, code);
+    QFETCH(QString, name);
+    QFETCH(QString, refused);
+    QFETCH(bool, own);
+    TableLookup lookup;
+    const auto typedRow = [&] {
+        QuickWalkState s = walk({{}, row(typed, "", "", "", "", ""), {}}, qCode, 1);
+        s.mainCode = QStringLiteral("1110"); // another than 1210, 1111 or 6100 below
+        if (own) s.mainCode = QStringLiteral("1210");
+        s.tabs.activePage = 5;
+        s.tabs.selected[5] = 1; // a stale pick: 6100
+        return s;
+    };
+    QuickWalkState s = typedRow();
+    QuickBookWalk::follow(s);
+    QuickBookWalk::key(s, lookup);
+    QCOMPARE((QStringList{s.cell(qCode, 1), s.cell(qName, 1)}), (QStringList{code, name}));
+    QCOMPARE(s.refusal.code, refused);
+    QCOMPARE(s.refusal.kind == CodeRefusal::Kind::OwnAccount, own);
+    QCOMPARE(s.col, refused.isEmpty() ? int(qDate) : int(qCode));
+    QVERIFY(s.openEditor);
+    QCOMPARE(s.cell(qDate, 1), refused.isEmpty() ? QStringLiteral("2024/03/20") : QString());
+
+    s = typedRow();
+    s.col = qOut;
+    QuickBookWalk::codeLeft(s, 1, lookup);
+    QCOMPARE((QStringList{s.cell(qCode, 1), s.cell(qName, 1)}), (QStringList{code, name}));
+    QCOMPARE(s.refusal.code, refused);
+    QCOMPARE(s.col, int(qOut));
+
+    if (own) {
+        s = typedRow();
+        s.tabs.selected[0] = 2; // 1210 on the asset tab
+        QuickBookWalk::tabDoubleClick(s, 0);
+        QCOMPARE(s.refusal.code, QStringLiteral("1210"));
+        QCOMPARE(s.cell(qName, 1), QString());
+    }
 }
 
 void QuickBookTest::openingBalance()

@@ -23,6 +23,7 @@
 #include "RecordBuilders.h"
 #include "TestFiles.h"
 #include "WhenModal.h"
+#include "YesNoAnswer.h"
 #include "ledger/quickbook/TQuickForm.h"
 #include "ledger/vouchers/ColumnWidths.h"
 #include "ledger/vouchers/LedgerSettings.h"
@@ -55,6 +56,12 @@ private Q_SLOTS:
     void entryWithTheMouse();
     void clickClosingTheEditMenuTakesTheKeys();
     void tabDoubleClickNamesTheRowBeingTyped();
+    void closeBoxAsksAsEsc_data();
+    void closeBoxAsksAsEsc();
+    void typedCodeTakenOrRefused_data();
+    void typedCodeTakenOrRefused();
+    void balancesFollowEveryChange_data();
+    void balancesFollowEveryChange();
 };
 
 namespace {
@@ -640,6 +647,202 @@ void TQuickFormTest::tabDoubleClickNamesTheRowBeingTyped()
                        window->mapFromGlobal(tab->viewport()->mapToGlobal(cell.center())));
     QCOMPARE(cells(form, 1).mid(0, 3), (QStringList{"6200", "佣金及費用", "2024/03/20"}));
     QCOMPARE(form.grid->cell(qCode, 2), QString());
+}
+
+void TQuickFormTest::closeBoxAsksAsEsc_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("closeBox"); // the window's close box, else Esc
+    QTest::addColumn<int>("answer"); // -1 nothing typed (not asked), 0 否, 1 是, 2 Enter on the program's own dialog
+    for (const QSize size : {QSize(1024, 768), QSize(1280, 800)}) {
+        const QByteArray at = QByteArray::number(size.width()) + 'x' + QByteArray::number(size.height());
+        QTest::addRow("%s: close box, 否", at.data()) << size << true << 0;
+        QTest::addRow("%s: close box, 是", at.data()) << size << true << 1;
+        QTest::addRow("%s: Esc, 否", at.data()) << size << false << 0;
+        QTest::addRow("%s: Esc, 是", at.data()) << size << false << 1;
+        QTest::addRow("%s: close box, nothing typed", at.data()) << size << true << -1;
+        QTest::addRow("%s: close box, Enter on the dialog", at.data()) << size << true << 2;
+    }
+}
+
+// A row typed with keys (6700, a description, 80), then the window's close box or Esc: both ask "是否關閉?",
+// the focus on 否, the answer that keeps the row (Enter on the program's own dialog answers it). 否 keeps the
+// form and its row, which F4 then stores; 是 closes it with nothing stored. With nothing typed the form closes
+// unasked.
+void TQuickFormTest::closeBoxAsksAsEsc()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, closeBox);
+    QFETCH(int, answer);
+    const bool dialog = answer == 2;
+    CompanyFixture f({.now = QDateTime(QDate(2024, 3, 20), QTime(9, 0)), .scriptedDialogs = !dialog});
+    TQuickForm form;
+    QVERIFY(showOnCash(form));
+    form.resize(size);
+    QTRY_COMPARE(form.size(), size);
+    YesNoAnswer asked;
+    if (answer >= 0) {
+        QTest::keyClick(form.remark, Qt::Key_Return);
+        for (const char* keys : {"6700", "", "office", "80"}) { // code, date (today), description, paid out
+            QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(keys));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        }
+        QCOMPARE(cells(form, 1), (QStringList{"6700", "管理費", "2024/03/20", "office", "80.00", "", "-80.00"}));
+        if (dialog)
+            answerYesNo(asked, YesNoAnswer::Enter);
+        else
+            f.dialogs.answer(answer == 1);
+    }
+    if (closeBox)
+        form.close();
+    else
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    if (dialog) {
+        QCOMPARE(asked.asked, QStringLiteral("是否關閉?"));
+        QCOMPARE(asked.focused, QStringLiteral("NoButton"));
+    } else {
+        QCOMPARE(f.dialogs.texts(), answer >= 0 ? QStringList{QStringLiteral("是否關閉?")} : QStringList());
+        if (answer >= 0) QVERIFY(!f.dialogs.asked.last().flag); // the focus on 否
+    }
+    const bool kept = answer == 0 || dialog;
+    QCOMPARE(form.isVisible(), kept);
+    db.rollback();
+    QCOMPARE(voucherCount(), 0);
+    if (!kept) return;
+    QCOMPARE(cells(form, 1), (QStringList{"6700", "管理費", "2024/03/20", "office", "80.00", "", "-80.00"}));
+    QApplication::setActiveWindow(&form);
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QTest::keyClick(&form, Qt::Key_F4);
+    QVERIFY(!form.isVisible());
+    db.rollback();
+    QCOMPARE(storedVoucher(1).lines,
+             (QList<std::tuple<int, QString, double>>{{1210, "office", -80}, {6700, "office", 80}}));
+}
+
+void TQuickFormTest::typedCodeTakenOrRefused_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("click");      // the code left by a click on the row's paid out, else by Enter
+    QTest::addColumn<QString>("refusal"); // empty: taken
+    QTest::addColumn<int>("account");     // the account the row is stored on (typed again after a refusal)
+    for (const QSize size : {QSize(1024, 768), QSize(1280, 800)})
+        for (const bool click : {false, true}) {
+            if (size.width() > 1024 && !click) continue;
+            const QByteArray at = QByteArray::number(size.width()) + 'x' + QByteArray::number(size.height());
+            const char* by = click ? "left by a click" : "Enter";
+            QTest::addRow("%s: a code, %s", at.data(), by) << size << "6700" << click << "" << 6700;
+            QTest::addRow("%s: a prefix, %s", at.data(), by) << size << "67" << click << "" << 6700;
+            QTest::addRow("%s: 120 on main account 1210, %s", at.data(), by)
+                << size << "120" << click << "帳戶編號 1210 是本表的帳戶, 請輸入另一個帳戶." << 6800;
+            QTest::addRow("%s: no tab holds it, %s", at.data(), by)
+                << size << "9999" << click << "帳戶編號 9999 不存在." << 6800;
+            QTest::addRow("%s: no search key holds it, %s", at.data(), by)
+                << size << "x1" << click << "帳戶編號 x1 不存在." << 6800;
+        }
+}
+
+// Row 1's code typed at a person's pace (150 ms a key) into the cash book of 1210 現金, left by Enter or by a
+// click: a code or the first code a prefix begins is taken. "120", whose type-ahead is 1210 itself, a code no
+// tab holds and a text no search key holds are refused in words, never filled from a tab's row: the code
+// stays as typed with the cursor on it, F4 says the same and stores nothing; typed again, F4 stores the row.
+void TQuickFormTest::typedCodeTakenOrRefused()
+{
+    QFETCH(QSize, size);
+    QFETCH(QString, typed);
+    QFETCH(bool, click);
+    QFETCH(QString, refusal);
+    QFETCH(int, account);
+    CompanyFixture f({.now = QDateTime(QDate(2024, 3, 20), QTime(9, 0)), .scriptedDialogs = true});
+    TQuickForm form;
+    QVERIFY(showOnCash(form));
+    form.resize(size);
+    QTRY_COMPARE(form.size(), size);
+    QTest::keyClick(form.remark, Qt::Key_Return);
+    QVERIFY(typePaced(&form, typed, 0, 150));
+    if (click)
+        clickCell(form.grid, 1, qOut);
+    else
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    if (!refusal.isEmpty()) {
+        QTRY_COMPARE(f.dialogs.texts(), QStringList{refusal});
+        QCOMPARE(cells(form, 1).mid(0, 3), (QStringList{typed, "", ""}));
+        QCOMPARE(form.grid->currentIndex(), form.grid->model()->index(1, qCode));
+        QVERIFY(cellEditor(form.grid));
+        QCOMPARE(cellEditor(form.grid)->text(), typed);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
+        QCOMPARE(f.dialogs.texts(), (QStringList{refusal, refusal}));
+        QVERIFY(form.isVisible());
+        db.rollback();
+        QCOMPARE(voucherCount(), 0);
+        cellEditor(form.grid)->selectAll();
+        QVERIFY(typePaced(&form, QString::number(account), 0, 150));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }
+    QCOMPARE(cells(form, 1).mid(0, 3),
+             (QStringList{QString::number(account), account == 6700 ? "管理費" : "折舊", "2024/03/20"}));
+    while (form.grid->col() != qOut) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(typePaced(&form, QStringLiteral("50"), 0, 0));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(form.closeBalance->text(), QStringLiteral("-50.00"));
+    QTest::keyClick(&form, Qt::Key_F4);
+    QVERIFY2(!form.isVisible(), qPrintable(f.dialogs.texts().join(QLatin1Char('|'))));
+    db.rollback();
+    QCOMPARE(voucherCount(), 1);
+    QCOMPARE(storedVoucher(1).lines,
+             (QList<std::tuple<int, QString, double>>{{1210, "", -50}, {account, "", 50}}));
+}
+
+void TQuickFormTest::balancesFollowEveryChange_data()
+{
+    QTest::addColumn<QString>("leave"); // how the corrected amount is left: a click on another cell, a click
+                                        // outside the grid, Enter
+    QTest::newRow("left by a click on another cell") << "cell";
+    QTest::newRow("left by a click on the remark") << "remark";
+    QTest::newRow("left by Enter") << "enter";
+}
+
+// Three rows typed on an opening balance of 8,000 (row 3 its carried code only, no amount yet); row 1's
+// amount corrected, then cleared, each left by a click or Enter: every row's balance and the final balance
+// follow at once from the opening balance and the rows above.
+void TQuickFormTest::balancesFollowEveryChange()
+{
+    QFETCH(QString, leave);
+    CompanyFixture f({.now = QDateTime(QDate(2024, 3, 20), QTime(9, 0)), .scriptedDialogs = true});
+    storeVoucher(50, tavixTDateTime(QDate(2024, 3, 1)), {{1210, 8000}, {3210, -8000}});
+    db.commit();
+    TQuickForm form;
+    QVERIFY(showOnCash(form));
+    QTest::keyClick(form.remark, Qt::Key_Return);
+    for (const char* keys : {"6700", "", "", "200", "6100", "", "", "74", "6100"}) {
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(keys));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }
+    const auto balances = [&] {
+        return QStringList{form.grid->cell(qBalance, 1), form.grid->cell(qBalance, 2), form.grid->cell(qBalance, 3),
+                           form.closeBalance->text()};
+    };
+    QCOMPARE(balances(), (QStringList{"7,800.00", "7,726.00", "7,726.00", "7,726.00"}));
+    const auto correct = [&](const QString& amount) {
+        clickCell(form.grid, 1, qOut);
+        // Typed over the amount (the editor opens on the first key, the amount selected), or erased.
+        if (amount.isEmpty())
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+        else
+            QVERIFY(typePaced(&form, amount, 150, 150));
+        if (leave == QLatin1String("cell"))
+            clickCell(form.grid, 1, qDesc);
+        else if (leave == QLatin1String("remark"))
+            clickAt(form.remark, form.remark->rect().center());
+        else
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    };
+    correct(QStringLiteral("100"));
+    QCOMPARE(form.grid->cell(qOut, 1), QString::fromLatin1(leave == QLatin1String("enter") ? "100.00" : "100"));
+    QCOMPARE(balances(), (QStringList{"7,900.00", "7,826.00", "7,826.00", "7,826.00"}));
+    correct(QString());
+    QCOMPARE(form.grid->cell(qOut, 1), QString());
+    QCOMPARE(balances(), (QStringList{"8,000.00", "7,926.00", "7,926.00", "7,926.00"}));
 }
 
 QTEST_MAIN(TQuickFormTest)

@@ -44,7 +44,8 @@ private Q_SLOTS:
     void actionsServedElsewhereAreDisabledUntilServed();
     void clickOnTheNameColumn();
     void changeShowsItsPicture();
-    void codeWithoutMatchTakesTheSelectedTabRow();
+    void typedCodeTakenOrRefused_data();
+    void typedCodeTakenOrRefused();
     void typedDates_data();
     void typedDates();
     void largestAmountNeverShownCut();
@@ -77,6 +78,17 @@ void typeCell(TGeneralLedgerForm* form, const QString& text)
     if (QLineEdit* editor = cellEditor(form->grid)) editor->selectAll();
     if (!text.isEmpty()) QTest::keyClicks(QApplication::focusWidget(), text);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+}
+
+// From line 1's debit on: 10, then line 2 on the cash account 1210 with the credit that balances offered and
+// taken, and Enter on line 3's empty code.
+void typeDebitAndCashLine(TGeneralLedgerForm* form)
+{
+    typeCell(form, QStringLiteral("10"));   // -> line 2
+    typeCell(form, QStringLiteral("1210")); // -> description
+    typeCell(form, QString());              // -> debit
+    typeCell(form, QString());              // the credit that balances
+    typeCell(form, QString());
 }
 
 // Voucher 1 as typed into F3's form at 2024-03-15 09:05: the remark, as every line's description too,
@@ -179,23 +191,66 @@ void GeneralLedgerFormTest::typedDates()
     form.reject();
 }
 
-void GeneralLedgerFormTest::codeWithoutMatchTakesTheSelectedTabRow()
+void GeneralLedgerFormTest::typedCodeTakenOrRefused_data()
 {
-    CompanyFixture f({.scriptedDialogs = true}); // closing the typed line is answered no
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("click");      // line 1's code left by a click on its debit, else by Enter
+    QTest::addColumn<QString>("refusal"); // empty: taken
+    QTest::addColumn<int>("account");     // the account line 1 is stored on (typed again after a refusal)
+    for (const bool click : {false, true}) {
+        const char* by = click ? "left by a click" : "Enter";
+        QTest::addRow("a code, %s", by) << "6700" << click << "" << 6700;
+        QTest::addRow("a prefix: the first code it begins, %s", by) << "67" << click << "" << 6700;
+        QTest::addRow("the next code in order, %s", by) << "6650" << click << "" << 6700;
+        QTest::addRow("past its tab's last code, %s", by) << "13" << click << "帳戶編號 13 不存在." << 6100;
+        QTest::addRow("no tab holds it, %s", by) << "9999" << click << "帳戶編號 9999 不存在." << 6100;
+        QTest::addRow("no search key or name holds it, %s", by) << "x1" << click << "帳戶編號 x1 不存在." << 6100;
+    }
+}
+
+// Line 1's code typed at a person's pace (150 ms a key) and left by Enter or by a click: a code, the first code
+// it begins or the next one in order (the tabs follow it as it is typed) is taken; a code no tab holds, past
+// its tab's codes, or a text no search key or name holds is refused in words, never filled from the row the
+// tabs showed last (the other income and expense tabs after the name search): the code stays as typed with
+// the cursor on it, F4 says the same and stores nothing; the code typed again is taken and F4 stores it.
+void GeneralLedgerFormTest::typedCodeTakenOrRefused()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, click);
+    QFETCH(QString, refusal);
+    QFETCH(int, account);
+    CompanyFixture f({.now = QDateTime(QDate(2024, 3, 15), QTime(9, 5)), .scriptedDialogs = true});
     TGeneralLedgerForm form;
-    form.FillAccountTabs();
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    for (TStringGrid* g : {form.asset, form.liability, form.income}) QCOMPARE(g->row(), 1);
-    form.grid->setFocus();
-    form.grid->setCurrentCell(1, 0);
-    // Nothing on tab 1 is 13 or after it: the follow leaves the first asset selected.
-    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("13"));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    QCOMPARE(form.grid->cell(0, 1), QStringLiteral("1111"));
-    QCOMPARE(form.grid->cell(1, 1), QStringLiteral("辦公室設備成本"));
-    QCOMPARE(form.grid->col(), 2);
-    form.reject();
+    QVERIFY(showAndEnterRemark(form, QStringLiteral("Rent")));
+    QVERIFY(typePaced(&form, typed, 0, 150));
+    if (click)
+        clickCell(form.grid, 1, colDebit);
+    else
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    if (!refusal.isEmpty()) {
+        QTRY_COMPARE(f.dialogs.texts(), QStringList{refusal});
+        QCOMPARE((QStringList{form.grid->cell(colCode, 1), form.grid->cell(colName, 1)}), (QStringList{typed, ""}));
+        QCOMPARE(form.grid->currentIndex(), form.grid->model()->index(1, colCode));
+        QVERIFY(cellEditor(form.grid));
+        QCOMPARE(cellEditor(form.grid)->text(), typed);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
+        QCOMPARE(f.dialogs.texts(), (QStringList{refusal, refusal}));
+        QVERIFY(cellEditor(form.grid));
+        db.rollback();
+        QCOMPARE(voucherCount(), 0);
+        cellEditor(form.grid)->selectAll();
+        QVERIFY(typePaced(&form, QString::number(account), 0, 150));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }
+    QCOMPARE(form.grid->cell(colCode, 1), QString::number(account));
+    QCOMPARE(form.grid->cell(colName, 1), QString::fromUtf8(account == 6700 ? "管理費" : "租金"));
+    if (form.grid->col() == colDesc) typeCell(&form, QString()); // -> debit
+    QCOMPARE(form.grid->col(), int(colDebit));
+    typeDebitAndCashLine(&form);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
+    db.rollback();
+    QCOMPARE(f.dialogs.texts().size(), refusal.isEmpty() ? 0 : 2);
+    checkTypedVoucher(QStringLiteral("Rent"), account, 1210, 10);
 }
 
 void GeneralLedgerFormTest::changeShowsItsPicture()
@@ -966,12 +1021,8 @@ void GeneralLedgerFormTest::everyTypedKeyCounts()
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // code -> description
         QCOMPARE(form.grid->cell(colCode, 1), code);
         QCOMPARE(form.grid->cell(colName, 1), QStringLiteral("管理費"));
-        typeCell(&form, QString());              // -> debit
-        typeCell(&form, QStringLiteral("10"));   // -> line 2
-        typeCell(&form, QStringLiteral("1210")); // -> description
-        typeCell(&form, QString());              // -> debit
-        typeCell(&form, QString());              // the credit that balances
-        typeCell(&form, QString());
+        typeCell(&form, QString()); // -> debit
+        typeDebitAndCashLine(&form);
     }
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
 

@@ -99,6 +99,7 @@ void VoucherLineWalkTest::keyWalk()
         VoucherRow expected; // the row the key started on, afterwards
         bool focusSave = false;
         bool error = false;
+        const char* refused = ""; // the code refused, kept as typed with its editor open
     };
     const VoucherRow balanced1{"1210", "現金", "d", "50.00", ""};
     const VoucherRow balanced2{"4100", "銷售收入", "d", "", "50.00"};
@@ -118,6 +119,16 @@ void VoucherLineWalkTest::keyWalk()
          1,
          {"BANKS", "", "", "", ""}},
         {"name letters take the followed account", state({}, 0, 1), {"現"}, 2, 1, {"1210", "現金", "", "", ""}},
+        {"code 1215 takes the next code in order", state({}, 0, 1), {"1", "12", "121", "1215"}, 2, 1,
+         {"1221", "銀行儲蓄", "", "", ""}},
+        // Refused, never filled from the row a tab had selected: the code as typed, the cursor on it.
+        {"code 13 past the tab's last code", state({}, 0, 1), {"1", "13"}, 0, 1, {"13", "", "", "", ""}, false, false,
+         "13"},
+        {"code 9999 no tab holds", state({}, 0, 1), {"9", "99", "999", "9999"}, 0, 1, {"9999", "", "", "", ""}, false,
+         false, "9999"},
+        {"code 0", state({}, 0, 1), {"0"}, 0, 1, {"0", "", "", "", ""}, false, false, "0"},
+        {"text of no search key and no name", state({}, 0, 1), {"x", "x1"}, 0, 1, {"x1", "", "", "", ""}, false, false,
+         "x1"},
         {"empty code of a balanced voucher",
          state({balanced1, balanced2, {"", "x", "y", "1", ""}}, 0, 3),
          {},
@@ -193,6 +204,8 @@ void VoucherLineWalkTest::keyWalk()
                             c.s.rows[size_t(startRow)][3] + "|" + c.s.rows[size_t(startRow)][4]));
         QVERIFY2(c.s.focusSave == c.focusSave, c.name);
         QVERIFY2(c.s.error.isEmpty() != c.error, c.name);
+        QVERIFY2(c.s.refusal.code == QLatin1String(c.refused), c.name);
+        QVERIFY2(!c.s.refusal || (c.s.openEditor && c.s.refusal.kind == CodeRefusal::Kind::NoAccount), c.name);
     }
 
     // Moving the cursor runs the totals: the proposed debit balances the labels at once.
@@ -327,6 +340,15 @@ void VoucherLineWalkTest::codeLeftByAClick()
     s.rows[3] = VoucherRow{"BANKS", "", "", "", ""};
     VoucherLineWalk::codeLeft(s, 3, lookup);
     QCOMPARE(s.rows[3], (VoucherRow{"BANKS", "", "", "", ""}));
+    QVERIFY(!s.refusal);
+    // A code no tab holds, with a tab row selected before: refused for the screen to say, the row as typed.
+    s.tabs.activePage = 6;
+    s.tabs.selected[6] = 1;
+    s.rows[4] = VoucherRow{"9999", "", "", "", ""};
+    VoucherLineWalk::codeLeft(s, 4, lookup);
+    QCOMPARE(s.rows[4], (VoucherRow{"9999", "", "", "", ""}));
+    QCOMPARE(s.refusal.code, QStringLiteral("9999"));
+    QCOMPARE((std::pair{s.col, s.row}), (std::pair{int(colDebit), 1}));
 }
 
 void VoucherLineWalkTest::storeLookupBindsTheText()
