@@ -977,7 +977,9 @@ void dbDatabase::confirmWriting(sqlite3_stmt* st)
     if (readOnly_) return;
     if (st && (sqlite3_stmt_readonly(st) || sqlite3_txn_state(handle_, "main") == SQLITE_TXN_WRITE)) return;
     if (writeCheck_) writeCheck_();
-    checkStillOurs();
+    // Whether the file at the path is still the books is asked where a write would reach it: at the
+    // commit and the fold (a transaction's pages stay in memory until then).
+    if (!st) checkStillOurs();
 }
 
 void dbDatabase::checkStillOurs()

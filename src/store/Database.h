@@ -103,8 +103,8 @@ public:
     bool damaged() const { return handle_ != nullptr && life_.damaged; }
     // The books replaced: another file stands at their path (a copy restored by hand, a folder-sync tool),
     // or the log beside it is not theirs. The connection keeps the books it had (snapshotTo still copies
-    // them while it reads); every write raises dbBooksReplaced and writes nothing, and closing leaves the
-    // files at the path as they stand. Found by checkReach, by the check before each write, or by reopen.
+    // them while it reads); every commit raises dbBooksReplaced and writes nothing, and closing leaves the
+    // files at the path as they stand. Found by checkReach, by the check before each commit and fold, or by reopen.
     bool replaced() const { return handle_ != nullptr && life_.replaced(); }
     // Whether the open file is still the file at its path, in reach and the books' own: false, and the books
     // lost, when the path cannot be reached or another mount answers there (a share mounted again); false,

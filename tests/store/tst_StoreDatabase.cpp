@@ -1657,10 +1657,11 @@ private slots:
         QCOMPARE(db.reopen(), dbReopen::Replaced); // asked again: still not the books
         QCOMPARE(readAllLines(), 175);             // the books open read on
 
-        // Nothing written to either file: each write and each commit refused as the books replaced.
+        // Nothing written to either file: each commit refused as the books replaced.
+        insertLines(1);
         try {
-            insertLines(1);
-            QFAIL("a write to replaced books");
+            db.commit();
+            QFAIL("a commit to replaced books");
         } catch (const dbException& e) {
             QCOMPARE(e.code(), int(dbBooksReplaced));
         }
