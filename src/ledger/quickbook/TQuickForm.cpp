@@ -24,6 +24,7 @@
 #include "output/TPrintPreviewUForm.h"
 #include "platform/ReportTable.h"
 #include "platform/StringGrid.h"
+#include "shell/AccountBox.h"
 #include "shell/ALEdit.h"
 #include "shell/FlowRow.h"
 #include "core/Core.h"
@@ -71,6 +72,7 @@ TQuickForm::TQuickForm(QWidget* owner) : TSForm(owner)
     account->setFocusPolicy(Qt::ClickFocus);
     account->setStyleSheet(QStringLiteral("background: rgb(217, 232, 249)"));
     account->installEventFilter(this);
+    showsAccount(account);
     searchCustomerButton = new QPushButton(QStringLiteral("選擇"), header);
     searchCustomerButton->setObjectName(QStringLiteral("searchCustomerButton"));
     searchCustomerButton->setAutoDefault(false);

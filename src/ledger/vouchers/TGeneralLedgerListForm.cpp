@@ -125,7 +125,8 @@ TGeneralLedgerListForm::TGeneralLedgerListForm(QWidget* owner) : TSForm(owner)
     auto* filterRows = new QVBoxLayout(topPanel);
     filterRows->setContentsMargins(6, 6, 6, 6);
     filterRows->setSpacing(4);
-    auto* top = new QHBoxLayout;
+    // Each caption with its box, on further lines where the window is too narrow for the row.
+    auto* top = new FlowRow;
     top->setSpacing(4);
     filterRows->addLayout(top);
     // The count whole, on a line of its own where the window is too narrow for the row.
@@ -162,15 +163,10 @@ TGeneralLedgerListForm::TGeneralLedgerListForm(QWidget* owner) : TSForm(owner)
     listAmount->setObjectName(QStringLiteral("listAmount"));
     // Room for a four-digit count, so a long list does not shift the filters.
     listAmount->setMinimumWidth(listAmount->fontMetrics().horizontalAdvance(QStringLiteral("數量: 0000")) + 2);
-    top->addWidget(label(QStringLiteral("日期由 "), topPanel));
-    top->addWidget(fromDate);
-    top->addWidget(label(QStringLiteral("至 "), topPanel));
-    top->addWidget(toDate);
-    top->addWidget(label(QStringLiteral("編號 "), topPanel));
-    top->addWidget(id);
-    top->addWidget(label(QStringLiteral("備註 "), topPanel));
-    top->addWidget(remark, 1);
-    top->addWidget(queryButton);
+    top->addGroup({label(QStringLiteral("日期由 "), topPanel), fromDate}, 4);
+    top->addGroup({label(QStringLiteral("至 "), topPanel), toDate}, 4);
+    top->addGroup({label(QStringLiteral("編號 "), topPanel), id}, 4);
+    top->addGroup({label(QStringLiteral("備註 "), topPanel), remark, queryButton}, 4, {0, 1, 0});
     listing->addGroup({sortBy, orderMethod}, 4);
     listing->addGroup({label(QStringLiteral("列出數量 "), topPanel), listCount}, 4);
     listing->addWidget(listAmount);
