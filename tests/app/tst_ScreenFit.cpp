@@ -487,19 +487,22 @@ private Q_SLOTS:
         form->resize(start);
         form->show();
         settle(form.get());
-        const auto seen = [&](const char* when) {
+        // What is not seen whole, the window's width and the moment named.
+        const auto unseen = [&](const char* when) {
+            QCoreApplication::processEvents(); // the window laid out again, as it is before a person sees it
             const QString faults = seenNotWhole(form.get());
-            if (!faults.isEmpty()) QTest::qFail(qPrintable(QStringLiteral("%1 wide, %2:\n%3").arg(form->width()).arg(QLatin1String(when), faults)), __FILE__, __LINE__);
-            return faults.isEmpty();
+            return faults.isEmpty() ? QString()
+                                    : QStringLiteral("%1 px wide, %2:\n%3").arg(form->width()).arg(QLatin1String(when), faults);
         };
-        QVERIFY(seen("shown"));
+        QString fault = unseen("shown");
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
         const QSize narrow(width ? width : form->minimumSizeHint().width(), start.height() - 30);
         QVERIFY(sizeAsWindowManager(form.get(), narrow));
-        QCoreApplication::processEvents();
-        QVERIFY(seen("narrowed"));
+        fault = unseen("narrowed");
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
         QVERIFY(sizeAsWindowManager(form.get(), start));
-        QCoreApplication::processEvents();
-        QVERIFY(seen("widened again"));
+        fault = unseen("widened again");
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
         form->hide();
         db.rollback();
     }
@@ -574,8 +577,9 @@ private Q_SLOTS:
         const BoxText drawn = boxText(box);
         const QString code = shown.section(QLatin1Char(' '), 0, 0);
         QVERIFY2(drawn.whole && drawn.text.startsWith(code + QLatin1Char(' ')),
-                 qPrintable(QStringLiteral("%1 px wide draws \"%2\"%3").arg(box->width()).arg(drawn.text,
-                     drawn.whole ? QString() : QStringLiteral(", cut"))));
+                 qPrintable(QStringLiteral("%1 px wide draws \"%2\"%3")
+                                .arg(box->width())
+                                .arg(drawn.text, drawn.whole ? QString() : QStringLiteral(", cut"))));
         QVERIFY(drawn.text == shown || (drawn.text.endsWith(QChar(0x2026)) &&
                                         shown.startsWith(drawn.text.chopped(1))));
         QToolTip::hideText();
