@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -282,7 +281,8 @@ void TPartyDocumentForm::buildControls()
                               [this] { helpActionExecute(); });
     frAction = addKeyAction(QStringLiteral("frAction"), QString(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F),
                             [this] { guard([this] { frActionExecute(); }); });
-    auto* buttons = new QHBoxLayout;
+    // The buttons, each whole, on a further line where the window is too narrow for them all.
+    auto* buttons = new FlowRow;
     const auto button = [this, buttons](QPushButton*& b, const char* name, QAction* action) {
         b = new QPushButton(this);
         b->setObjectName(QLatin1String(name));
@@ -309,7 +309,7 @@ void TPartyDocumentForm::buildControls()
     } else {
         button(printButton, "printButton", printAction);
     }
-    buttons->addStretch(1);
+    buttons->addStretch();
     button(YesButton, "YesButton", YesAction);
     button(NoButton, "NoButton", NoAction);
     root->addLayout(buttons);

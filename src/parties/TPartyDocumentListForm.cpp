@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -83,7 +82,8 @@ TPartyDocumentListForm::TPartyDocumentListForm(PartyDocumentKind kind, QWidget* 
     layout->setContentsMargins(0, 0, 0, 0);
     actionPanel = new QWidget(this);
     actionPanel->setObjectName(QStringLiteral("actionPanel"));
-    auto* actions = new QHBoxLayout(actionPanel);
+    // The action buttons, each whole, on a further line where the window is too narrow for them all.
+    auto* actions = new FlowRow(actionPanel);
     actions->setContentsMargins(6, 6, 6, 0);
     const auto action = [&](QAction*& a, const char* name, const char* caption, const QKeySequence& key,
                             const char* hint, std::function<void()> handler) {
@@ -101,7 +101,6 @@ TPartyDocumentListForm::TPartyDocumentListForm(PartyDocumentKind kind, QWidget* 
     action(printAction, "printAction", "列印 F11", Qt::Key_F11, "列印資料", [this] { printActionExecute(); });
     action(helpAction, "helpAction", "說明 F1", Qt::Key_F1, nullptr, [this] { helpActionExecute(); });
     action(closeAction, "closeAction", "關閉 Esc", Qt::Key_Escape, nullptr, [this] { reject(); });
-    actions->addStretch(1);
     layout->addWidget(actionPanel);
 
     auto* filters = new QWidget(this);

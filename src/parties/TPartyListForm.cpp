@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -89,7 +88,8 @@ TPartyListForm::TPartyListForm(PartyKind kind, QWidget* owner) : TSForm(owner), 
 
     actionPanel = new QWidget(this);
     actionPanel->setObjectName(QStringLiteral("actionPanel"));
-    auto* actions = new QHBoxLayout(actionPanel);
+    // The action buttons, each whole, on a further line where the window is too narrow for them all.
+    auto* actions = new FlowRow(actionPanel);
     actions->setContentsMargins(6, 6, 6, 0);
     auto button = [&](QPushButton*& b, const char* objectName) {
         b = new QPushButton(actionPanel);
@@ -104,7 +104,6 @@ TPartyListForm::TPartyListForm(PartyKind kind, QWidget* owner) : TSForm(owner), 
     button(printButton, "printButton");
     button(helpButton, "helpButton");
     button(closeButton, "closeButton");
-    actions->addStretch(1);
     layout->addWidget(actionPanel);
 
     auto* filters = new QWidget(this);

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -163,10 +162,11 @@ TCheckLedgerForm::TCheckLedgerForm(QWidget* owner) : TSForm(owner)
     for (auto [caption, label] : {std::pair{"期初結餘 :", previousBalance}, std::pair{"總借項 :", totalDebit},
                                   std::pair{"總貸項 :", totalCredit}, std::pair{"最後結餘:", totalBalance}})
         totals->addGroup({new QLabel(QString::fromUtf8(caption), this), label});
-    auto* buttons = new QHBoxLayout;
+    // The buttons sharing the row's width, each whole, on a further line where the window is too narrow.
+    auto* buttons = new FlowRow;
     for (QPushButton* b :
          {detailButton, createButton, deleteCustomer, upButton, downloadButton, printButton, helpButton, closeButton})
-        buttons->addWidget(b);
+        buttons->addGroup({b}, -1, {1});
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(which);
     layout->addLayout(what);

@@ -15,6 +15,7 @@
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPushButton>
 #include <QRegion>
 #include <QScrollBar>
 #include <QStyle>
@@ -283,6 +284,7 @@ struct Part {
     QWidget* widget;
     QRectF seen;    // in the window: a label's drawn text, another widget's rectangle
     QRectF visible; // in the window: the window and each widget holding it
+    QRectF caption; // in the window: a button's drawn caption (null: none)
 };
 
 void collectParts(QWidget* holder, QWidget* window, QList<Part>& parts)
@@ -297,13 +299,19 @@ void collectParts(QWidget* holder, QWidget* window, QList<Part>& parts)
         QRectF visible = window->rect();
         for (QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget()) visible &= inWindow(p);
         QRectF seen = inWindow(w);
-        if (auto* label = qobject_cast<QLabel*>(w)) {
+        QRectF caption;
+        if (qobject_cast<QLabel*>(w) || qobject_cast<QPushButton*>(w)) {
             QRectF drawn;
-            for (const DrawnText& d : drawnTexts(label)) drawn = drawn.isNull() ? d.rect : drawn.united(d.rect);
-            if (drawn.isNull()) continue; // a label that shows no text
-            seen = drawn.translated(inWindow(w).topLeft());
+            for (const DrawnText& d : drawnTexts(w)) drawn = drawn.isNull() ? d.rect : drawn.united(d.rect);
+            if (!drawn.isNull()) drawn.translate(inWindow(w).topLeft());
+            if (qobject_cast<QPushButton*>(w))
+                caption = drawn;
+            else if (drawn.isNull())
+                continue; // a label that shows no text
+            else
+                seen = drawn;
         }
-        parts << Part{w, seen, visible};
+        parts << Part{w, seen, visible, caption};
     }
 }
 
@@ -321,10 +329,10 @@ QStringList partFaults(QWidget* window, const QWidget* only = nullptr)
         if (!a.visible.adjusted(-slack, -slack, slack, slack).contains(a.seen))
             faults << QStringLiteral("%1 at %2 lies past the part of the window it can be seen in, %3")
                           .arg(partName(a.widget), rectText(a.seen), rectText(a.visible));
-        if (qobject_cast<QLabel*>(a.widget) &&
-            !QRectF(inWindow(a.widget)).adjusted(-slack, -slack, slack, slack).contains(a.seen))
+        const QRectF text = qobject_cast<QLabel*>(a.widget) ? a.seen : a.caption;
+        if (!text.isNull() && !QRectF(inWindow(a.widget)).adjusted(-slack, -slack, slack, slack).contains(text))
             faults << QStringLiteral("%1 draws its text at %2, past its own %3")
-                          .arg(partName(a.widget), rectText(a.seen), rectText(inWindow(a.widget)));
+                          .arg(partName(a.widget), rectText(text), rectText(inWindow(a.widget)));
         for (int j = 0; j < parts.size(); ++j) {
             if (j == i || (!only && j < i)) continue;
             if (seen.intersects(parts[j].seen.adjusted(slack, slack, -slack, -slack)))

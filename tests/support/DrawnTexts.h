@@ -74,7 +74,8 @@ QString labelNotWhole(QLabel* label);
 // Where a window shows a part of itself cut or under another: its parts are the visible widgets its panels
 // (plain widgets and frames, and widgets laid out by a layout of their own) hold, each seen as the rectangle
 // it covers (a label as the texts it draws). Each must lie inside the window and every widget holding it,
-// a label's text inside the label, and no two may cover one another. Empty when all is seen; otherwise
+// a label's text inside the label and a button's caption inside the button, and no two may cover one
+// another. Empty when all is seen; otherwise
 // each fault, naming the parts and where they lie in the window.
 QString seenNotWhole(QWidget* window);
 // What a box draws of its text (an edit box, a list's current text), left to right, and whether all of

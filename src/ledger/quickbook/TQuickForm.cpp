@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -157,7 +156,8 @@ TQuickForm::TQuickForm(QWidget* owner) : TSForm(owner)
     YesAction = entry.save;
     NoAction = entry.close;
     printAction = entry.print;
-    auto* buttons = new QHBoxLayout;
+    // The buttons, each whole, on a further line where the window is too narrow for them all.
+    auto* buttons = new FlowRow;
     const auto button = [this, buttons](QPushButton*& b, const char* name, const QString& text, QAction* action) {
         b = new QPushButton(text, this);
         b->setObjectName(QLatin1String(name));
@@ -172,7 +172,7 @@ TQuickForm::TQuickForm(QWidget* owner) : TSForm(owner)
     ImportButton->setFocusPolicy(Qt::NoFocus);
     connect(exportButton, &QPushButton::clicked, this, [this] { guard([this] { exportButtonClick(); }); });
     connect(ImportButton, &QPushButton::clicked, this, [this] { guard([this] { ImportButtonClick(); }); });
-    buttons->addStretch(1);
+    buttons->addStretch();
     button(printButton, "printButton", QString(), printAction);
     button(YesButton, "YesButton", QString(), YesAction);
     button(NoButton, "NoButton", QString(), NoAction);

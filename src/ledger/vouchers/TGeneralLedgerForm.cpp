@@ -326,10 +326,10 @@ void TGeneralLedgerForm::buildControls()
     totalsLayout->addGroup({new QLabel(QStringLiteral("未平金額:"), totals), balance});
     root->addWidget(totals);
 
-    // Buttons.
+    // Buttons, each whole, on a further line where the window is too narrow for them all.
     auto* buttons = new QWidget(this);
-    buttons->setFixedHeight(58);
-    auto* buttonLayout = new QHBoxLayout(buttons);
+    buttons->setMinimumHeight(58);
+    auto* buttonLayout = new FlowRow(buttons);
     auto button = [this, buttons, buttonLayout](QPushButton*& b, const char* name, QAction* action) {
         b = new QPushButton(buttons);
         b->setObjectName(QLatin1String(name));
@@ -337,7 +337,7 @@ void TGeneralLedgerForm::buildControls()
         buttonLayout->addWidget(b);
     };
     button(helpButton, "helpButton", helpAction);
-    buttonLayout->addStretch(1);
+    buttonLayout->addStretch();
     button(BitBtn1, "BitBtn1", saveSampleAction);
     button(BitBtn2, "BitBtn2", useSampleAction);
     button(printButton, "printButton", printAction);

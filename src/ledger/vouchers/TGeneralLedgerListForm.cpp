@@ -23,7 +23,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
@@ -198,10 +197,10 @@ TGeneralLedgerListForm::TGeneralLedgerListForm(QWidget* owner) : TSForm(owner)
     ProgressBar1->hide();
     layout->addWidget(ProgressBar1);
 
-    // Buttons.
+    // Buttons, each whole, on a further line where the window is too narrow for them all.
     bottomPanel = new QWidget(this);
     bottomPanel->setObjectName(QStringLiteral("bottomPanel"));
-    auto* bottom = new QHBoxLayout(bottomPanel);
+    auto* bottom = new FlowRow(bottomPanel);
     auto button = [&](QPushButton*& b, const char* name, const char* text) {
         b = new QPushButton(QString::fromUtf8(text), bottomPanel);
         b->setObjectName(QString::fromUtf8(name));
@@ -214,7 +213,7 @@ TGeneralLedgerListForm::TGeneralLedgerListForm(QWidget* owner) : TSForm(owner)
     button(printSetupButton, "printSetupButton", "列印設定");
     button(ImportButton, "ImportButton", "匯入");
     button(onlineImportButton, "onlineImportButton", "線上匯入");
-    bottom->addStretch(1);
+    bottom->addStretch();
     button(helpButton, "helpButton", "說明 F1");
     button(NoButton, "NoButton", "關閉 Esc");
     layout->addWidget(bottomPanel);
