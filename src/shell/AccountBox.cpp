@@ -99,8 +99,9 @@ public:
     void keepCodeRoom()
     {
         const QString text = wholeText();
-        const int room = text.isEmpty() ? 0 : codeRoom(text, m_box->fontMetrics()) + m_box->width() - textRoom().width();
-        m_box->setMinimumWidth(qMax(m_designed, room));
+        const int frame = m_box->width() - textRoom().width(); // the box's width around its text's room
+        const int least = text.isEmpty() ? 0 : codeRoom(text, m_box->fontMetrics()) + frame;
+        m_box->setMinimumWidth(qMax(m_designed, least));
     }
 
 protected:
@@ -148,7 +149,8 @@ private:
         edit->style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &p, edit);
         p.setClipRect(room);
         p.setPen(edit->palette().color(edit->isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
-        p.drawText(room, Qt::AlignLeft | Qt::AlignVCenter, accountShown(edit->text(), edit->fontMetrics(), room.width()));
+        const QString shown = accountShown(edit->text(), edit->fontMetrics(), room.width());
+        p.drawText(room, Qt::AlignLeft | Qt::AlignVCenter, shown);
         return true;
     }
 

@@ -63,9 +63,10 @@ QSize FlowRow::minimumSize() const
     // a width needs come from heightForWidth).
     QSize size;
     for (const QLayoutItem* item : m_items)
-        if (!item->isEmpty())
-            size = size.expandedTo(QSize(item->hasHeightForWidth() ? item->minimumSize().width() : item->sizeHint().width(),
-                                         item->minimumSize().height()));
+        if (!item->isEmpty()) {
+            const int width = item->hasHeightForWidth() ? item->minimumSize().width() : item->sizeHint().width();
+            size = size.expandedTo(QSize(width, item->minimumSize().height()));
+        }
     const QMargins m = contentsMargins();
     return size + QSize(m.left() + m.right(), m.top() + m.bottom());
 }

@@ -48,7 +48,12 @@
 #include "parties/TCategoryForm.h"
 #include "parties/TPartyDocumentForm.h"
 #include "parties/TPartyForm.h"
+#include "reports/TAgingReportForm.h"
+#include "reports/TBalanceSheetForm.h"
 #include "reports/TCheckLedgerForm.h"
+#include "reports/TLedgerReporttForm.h"
+#include "reports/TProfitLostForm.h"
+#include "reports/TTrialBalanceForm.h"
 #include "reports/TPartyStatementForm.h"
 #include "ledger/quickbook/TQuickForm.h"
 #include "ledger/vouchers/TGeneralLedgerForm.h"
@@ -251,6 +256,12 @@ const QList<std::pair<QString, std::function<TSForm*()>>>& flowingScreens()
         {QStringLiteral("TReceiveListForm"), [] { return new TReceiveListForm; }},
         {QStringLiteral("TPayableListForm"), [] { return new TPayableListForm; }},
         {QStringLiteral("TCustomerListForm"), [] { return new TCustomerListForm; }},
+        {QStringLiteral("TLedgerReporttForm"), [] { return new TLedgerReporttForm; }},
+        {QStringLiteral("TBalanceSheetForm"), [] { return new TBalanceSheetForm; }},
+        {QStringLiteral("TProfitLostForm"), [] { return new TProfitLostForm; }},
+        {QStringLiteral("TTrialBalanceForm"), [] { return new TTrialBalanceForm; }},
+        {QStringLiteral("TReceiveReportForm"), [] { return new TReceiveReportForm; }},
+        {QStringLiteral("TPayStatementForm"), [] { return new TPayStatementForm; }},
     };
     return screens;
 }
@@ -491,8 +502,8 @@ private Q_SLOTS:
         const auto unseen = [&](const char* when) {
             QCoreApplication::processEvents(); // the window laid out again, as it is before a person sees it
             const QString faults = seenNotWhole(form.get());
-            return faults.isEmpty() ? QString()
-                                    : QStringLiteral("%1 px wide, %2:\n%3").arg(form->width()).arg(QLatin1String(when), faults);
+            if (faults.isEmpty()) return QString();
+            return QStringLiteral("%1 px wide, %2:\n%3").arg(form->width()).arg(QLatin1String(when), faults);
         };
         QString fault = unseen("shown");
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
