@@ -4,8 +4,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -29,6 +27,7 @@
 #include "parties/PartyPosting.h"
 #include "parties/TPartyListForm.h"
 #include "platform/StringGrid.h"
+#include "shell/AccountBox.h"
 #include "shell/ALEdit.h"
 #include "core/Amounts.h"
 #include "core/Core.h"
@@ -125,9 +124,9 @@ void TPartyDocumentForm::buildControls()
 
     headerPanel = new QWidget(this);
     headerPanel->setObjectName(QStringLiteral("headerPanel"));
-    auto* header = new QGridLayout(headerPanel);
+    auto* header = new QVBoxLayout(headerPanel);
     header->setContentsMargins(6, 4, 6, 4);
-    header->setVerticalSpacing(2);
+    header->setSpacing(2);
     const auto edit = [this](const char* name, bool readOnly = false) {
         auto* e = new TALEdit(headerPanel);
         e->setObjectName(QLatin1String(name));
@@ -155,39 +154,45 @@ void TPartyDocumentForm::buildControls()
     partyName = edit(customer ? "customer" : "supplier", true);
     amount = edit("amount", true);
     account = edit("account", true);
+    showsAccount(account);
     description = edit("description");
-    header->addWidget(label(QStringLiteral("傳票編號:")), 0, 0);
-    header->addWidget(id, 0, 1);
-    header->addWidget(label(QStringLiteral("日期:")), 0, 2);
-    header->addWidget(transDate, 0, 3);
-    header->addWidget(label(QStringLiteral("備註:")), 0, 4);
-    header->addWidget(remark, 0, 5);
-    header->addWidget(label(customer ? QStringLiteral("客戶編號:") : QStringLiteral("供應商編號:")), 1, 0);
-    auto* idRow = new QHBoxLayout;
-    idRow->addWidget(partyId);
-    idRow->addWidget(searchPartyButton);
-    header->addLayout(idRow, 1, 1, 1, 3);
-    header->addWidget(label(customer ? QStringLiteral("客戶名稱:") : QStringLiteral("供應商名稱:")), 1, 4);
-    header->addWidget(partyName, 1, 5);
+    // Four rows, each caption with its box, on further lines where the window is too narrow for a row; the
+    // captions that lead the rows as wide as one another, so their boxes line up.
+    const QList<QLabel*> leading{label(QStringLiteral("傳票編號:")),
+                                 label(customer ? QStringLiteral("客戶編號:") : QStringLiteral("供應商編號:")),
+                                 label(QStringLiteral("摘要:"))};
+    int leadingWidth = 0;
+    for (QLabel* l : leading) leadingWidth = qMax(leadingWidth, l->sizeHint().width());
+    for (QLabel* l : leading) l->setMinimumWidth(leadingWidth);
+    auto* first = new FlowRow;
+    first->addGroup({leading[0], id});
+    first->addGroup({label(QStringLiteral("日期:")), transDate});
+    first->addGroup({label(QStringLiteral("備註:")), remark}, -1, {0, 1});
+    header->addLayout(first);
+    auto* second = new FlowRow;
+    second->addGroup({leading[1], partyId, searchPartyButton});
+    second->addGroup({label(customer ? QStringLiteral("客戶名稱:") : QStringLiteral("供應商名稱:")), partyName}, -1,
+                     {0, 1});
+    header->addLayout(second);
 
     // The third row: the balance and account, or the modes with their two panels.
-    auto* third = new QHBoxLayout;
+    auto* third = new FlowRow;
     againstPanel = new QWidget(headerPanel);
     againstPanel->setObjectName(customer ? QStringLiteral("receivablePanel") : QStringLiteral("payablePanel"));
-    auto* againstRow = new QHBoxLayout(againstPanel);
+    auto* againstRow = new FlowRow(againstPanel);
     againstRow->setContentsMargins(0, 0, 0, 0);
-    againstRow->addWidget(
-        new QLabel(customer ? QStringLiteral("應收總金額:") : QStringLiteral("應付總金額:"), againstPanel));
     amount->setParent(againstPanel);
     amount->setFixedWidth(130);
-    againstRow->addWidget(amount);
+    againstRow->addGroup(
+        {new QLabel(customer ? QStringLiteral("應收總金額:") : QStringLiteral("應付總金額:"), againstPanel), amount});
     const bool receipt = m_traits.kind == PartyDocumentKind::Receipt;
-    againstRow->addWidget(new QLabel(receipt    ? QStringLiteral("帳戶:")
+    account->setParent(againstPanel);
+    againstRow->addGroup({new QLabel(receipt    ? QStringLiteral("帳戶:")
                                      : customer ? QStringLiteral("應收帳戶:")
                                                 : QStringLiteral("應付帳戶:"),
-                                     againstPanel));
-    account->setParent(againstPanel);
-    againstRow->addWidget(account, 1);
+                                     againstPanel),
+                          account},
+                         -1, {0, 1});
     if (m_traits.settlement) {
         against = new QRadioButton(customer ? QStringLiteral("應收") : QStringLiteral("應付"), headerPanel);
         against->setObjectName(customer ? QStringLiteral("receivable") : QStringLiteral("payable"));
@@ -196,27 +201,27 @@ void TPartyDocumentForm::buildControls()
         direct->setObjectName(QStringLiteral("direct"));
         connect(against, &QRadioButton::clicked, this, [this] { againstClick(); });
         connect(direct, &QRadioButton::clicked, this, [this] { directClick(); });
-        third->addWidget(against);
-        third->addWidget(direct);
+        third->addGroup({against, direct});
         directPanel = new QWidget(headerPanel);
         directPanel->setObjectName(QStringLiteral("directPanel"));
-        auto* directRow = new QHBoxLayout(directPanel);
+        auto* directRow = new FlowRow(directPanel);
         directRow->setContentsMargins(0, 0, 0, 0);
-        directRow->addWidget(
-            new QLabel(customer ? QStringLiteral("收款帳戶:") : QStringLiteral("付款帳戶:"), directPanel));
         assetCat = new QComboBox(directPanel);
         assetCat->setObjectName(QStringLiteral("assetCat"));
-        assetCat->setMinimumWidth(260);
+        assetCat->setMinimumWidth(200);
+        showsAccount(assetCat);
         assetCat->installEventFilter(this);
-        directRow->addWidget(assetCat, 1);
+        directRow->addGroup(
+            {new QLabel(customer ? QStringLiteral("收款帳戶:") : QStringLiteral("付款帳戶:"), directPanel), assetCat},
+            -1, {0, 1});
         directPanel->hide();
     }
-    third->addWidget(againstPanel, 1);
-    if (directPanel) third->addWidget(directPanel, 1);
-    header->addLayout(third, 2, 0, 1, 6);
-    header->addWidget(label(QStringLiteral("摘要:")), 3, 0);
-    header->addWidget(description, 3, 1, 1, 5);
-    header->setColumnStretch(5, 1);
+    third->addGroup({againstPanel}, -1, {1});
+    if (directPanel) third->addGroup({directPanel}, -1, {1});
+    header->addLayout(third);
+    auto* fourth = new FlowRow;
+    fourth->addGroup({leading[2], description}, -1, {0, 1});
+    header->addLayout(fourth);
     root->addWidget(headerPanel);
 
     // The entry grid: the name column is never current, a change of cell shows the total.
@@ -281,7 +286,8 @@ void TPartyDocumentForm::buildControls()
                               [this] { helpActionExecute(); });
     frAction = addKeyAction(QStringLiteral("frAction"), QString(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F),
                             [this] { guard([this] { frActionExecute(); }); });
-    auto* buttons = new QHBoxLayout;
+    // The buttons, each whole, on a further line where the window is too narrow for them all.
+    auto* buttons = new FlowRow;
     const auto button = [this, buttons](QPushButton*& b, const char* name, QAction* action) {
         b = new QPushButton(this);
         b->setObjectName(QLatin1String(name));
@@ -308,7 +314,7 @@ void TPartyDocumentForm::buildControls()
     } else {
         button(printButton, "printButton", printAction);
     }
-    buttons->addStretch(1);
+    buttons->addStretch();
     button(YesButton, "YesButton", YesAction);
     button(NoButton, "NoButton", NoAction);
     root->addLayout(buttons);

@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -83,7 +82,8 @@ TPartyDocumentListForm::TPartyDocumentListForm(PartyDocumentKind kind, QWidget* 
     layout->setContentsMargins(0, 0, 0, 0);
     actionPanel = new QWidget(this);
     actionPanel->setObjectName(QStringLiteral("actionPanel"));
-    auto* actions = new QHBoxLayout(actionPanel);
+    // The action buttons, each whole, on a further line where the window is too narrow for them all.
+    auto* actions = new FlowRow(actionPanel);
     actions->setContentsMargins(6, 6, 6, 0);
     const auto action = [&](QAction*& a, const char* name, const char* caption, const QKeySequence& key,
                             const char* hint, std::function<void()> handler) {
@@ -101,30 +101,28 @@ TPartyDocumentListForm::TPartyDocumentListForm(PartyDocumentKind kind, QWidget* 
     action(printAction, "printAction", "列印 F11", Qt::Key_F11, "列印資料", [this] { printActionExecute(); });
     action(helpAction, "helpAction", "說明 F1", Qt::Key_F1, nullptr, [this] { helpActionExecute(); });
     action(closeAction, "closeAction", "關閉 Esc", Qt::Key_Escape, nullptr, [this] { reject(); });
-    actions->addStretch(1);
     layout->addWidget(actionPanel);
 
     auto* filters = new QWidget(this);
     filters->setObjectName(QStringLiteral("Panel2"));
     auto* rows = new QVBoxLayout(filters);
     rows->setContentsMargins(6, 4, 6, 4);
-    auto* first = new QHBoxLayout;
-    // The count whole, on a line of its own where the window is too narrow for the row.
+    // Each caption with its box, on further lines where the window is too narrow for the row; the count whole,
+    // on a line of its own where the window is too narrow for the row under it.
+    auto* first = new FlowRow;
     auto* second = new FlowRow;
     second->setSpacing(20);
     rows->addLayout(first);
     rows->addLayout(second);
-    const auto edit = [&](TALEdit*& e, const char* name, int width, QHBoxLayout* row) {
+    const auto edit = [&](TALEdit*& e, const char* name, int width) {
         e = new TALEdit(filters);
         e->setObjectName(QLatin1String(name));
         if (width) e->setFixedWidth(width);
         e->installEventFilter(this);
-        if (row) row->addWidget(e, width ? 0 : 1);
     };
-    first->addWidget(new QLabel(QStringLiteral("傳票編號:"), filters));
-    edit(id, "id", 90, first);
-    first->addWidget(new QLabel(customer ? QStringLiteral("客戶編號:") : QStringLiteral("供應商編號:"), filters));
-    edit(partyId, customer ? "customer_id" : "supplier_id", 90, first);
+    edit(id, "id", 90);
+    first->addGroup({new QLabel(QStringLiteral("傳票編號:"), filters), id});
+    edit(partyId, customer ? "customer_id" : "supplier_id", 90);
     partyId->setCharCase(TALEdit::ecUpperCase);
     searchPartyButton = new QPushButton(QStringLiteral("..."), filters);
     searchPartyButton->setObjectName(customer ? QStringLiteral("searchCustomerButton")
@@ -132,24 +130,24 @@ TPartyDocumentListForm::TPartyDocumentListForm(PartyDocumentKind kind, QWidget* 
     searchPartyButton->setFixedWidth(30);
     searchPartyButton->setAutoDefault(false);
     connect(searchPartyButton, &QPushButton::clicked, this, [this] { guard([this] { searchPartyButtonClick(); }); });
-    first->addWidget(searchPartyButton);
-    first->addWidget(new QLabel(QStringLiteral("備註:"), filters));
-    edit(remark, "remark", 0, first);
-    first->addWidget(new QLabel(m_traits.settlement ? QStringLiteral("日期由:") : QStringLiteral("期日由:"), filters));
+    first->addGroup({new QLabel(customer ? QStringLiteral("客戶編號:") : QStringLiteral("供應商編號:"), filters), partyId,
+                     searchPartyButton});
+    edit(remark, "remark", 0);
+    first->addGroup({new QLabel(QStringLiteral("備註:"), filters), remark}, -1, {0, 1});
     transDate = new DateField(filters);
     transDate->setObjectName(QLatin1String(m_traits.dateColumn));
     transDate->setFixedWidth(130);
-    first->addWidget(transDate);
     searchButton = new QPushButton(QStringLiteral("尋找"), filters);
     searchButton->setObjectName(QStringLiteral("searchButton"));
     searchButton->setAutoDefault(false);
     connect(searchButton, &QPushButton::clicked, this, [this] { Search(); });
-    first->addWidget(searchButton);
+    first->addGroup({new QLabel(m_traits.settlement ? QStringLiteral("日期由:") : QStringLiteral("期日由:"), filters),
+                     transDate, searchButton});
     listAmount = new QLabel(QStringLiteral("數量: 0"), filters);
     listAmount->setObjectName(QStringLiteral("listAmount"));
     second->addWidget(listAmount);
     auto* countCaption = new QLabel(QStringLiteral("列出數量:"), filters);
-    edit(listCount, "listCount", 80, nullptr);
+    edit(listCount, "listCount", 80);
     auto* orderCaption = new QLabel(QStringLiteral("排序方式:"), filters);
     orderMethod = new QComboBox(filters);
     orderMethod->setObjectName(QStringLiteral("orderMethod"));

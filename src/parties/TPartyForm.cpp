@@ -14,6 +14,7 @@
 #include "output/TPrintPreviewUForm.h"
 #include "parties/PartyCategories.h"
 #include "parties/TCategoryForm.h"
+#include "shell/AccountBox.h"
 #include "shell/ALEdit.h"
 #include "core/Amounts.h"
 #include "shell/Dialogs.h"
@@ -140,6 +141,7 @@ TPartyForm::TPartyForm(PartyKind kind, QWidget* owner) : TSForm(owner), m_traits
     if (kind == PartyKind::Customer) websiteButton->setToolTip(QStringLiteral("到此客戶的網址"));
     label(this, m_traits.accountLabel, 10, 410);
     account = place(new QComboBox(this), "account", 110, 410, 300);
+    showsAccount(account);
     creditAmount = nullptr;
     amount = nullptr;
     if (m_traits.hasCredit) {

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -25,6 +24,7 @@
 #include "core/Amounts.h"
 #include "shell/DateField.h"
 #include "shell/Dialogs.h"
+#include "shell/FlowRow.h"
 #include "shell/Fonts.h"
 #include "shell/Services.h"
 #include "shell/WorkProgress.h"
@@ -88,7 +88,8 @@ TPartyListForm::TPartyListForm(PartyKind kind, QWidget* owner) : TSForm(owner), 
 
     actionPanel = new QWidget(this);
     actionPanel->setObjectName(QStringLiteral("actionPanel"));
-    auto* actions = new QHBoxLayout(actionPanel);
+    // The action buttons, each whole, on a further line where the window is too narrow for them all.
+    auto* actions = new FlowRow(actionPanel);
     actions->setContentsMargins(6, 6, 6, 0);
     auto button = [&](QPushButton*& b, const char* objectName) {
         b = new QPushButton(actionPanel);
@@ -103,44 +104,43 @@ TPartyListForm::TPartyListForm(PartyKind kind, QWidget* owner) : TSForm(owner), 
     button(printButton, "printButton");
     button(helpButton, "helpButton");
     button(closeButton, "closeButton");
-    actions->addStretch(1);
     layout->addWidget(actionPanel);
 
     auto* filters = new QWidget(this);
     filters->setObjectName(QStringLiteral("filterPanel"));
-    auto* filterRow = new QHBoxLayout(filters);
+    // Each caption with its box, on further lines where the window is too narrow for the row.
+    auto* filterRow = new FlowRow(filters);
     filterRow->setContentsMargins(6, 6, 6, 0);
     filterRow->setSpacing(4);
-    auto label = [&](const char* text) { filterRow->addWidget(new QLabel(QString::fromUtf8(text), filters)); };
-    label("類別:");
+    auto label = [&](const char* text) { return new QLabel(QString::fromUtf8(text), filters); };
+    auto* categoryCaption = label("類別:");
     category = new QComboBox(filters);
     category->setObjectName(QStringLiteral("category"));
     category->setMinimumWidth(120);
-    filterRow->addWidget(category);
-    label("編號:");
+    filterRow->addGroup({categoryCaption, category}, 4);
+    auto* idCaption = label("編號:");
     id = new TALEdit(filters);
     id->setObjectName(QStringLiteral("id"));
     id->setCharCase(TALEdit::ecUpperCase);
     id->setFixedWidth(100);
-    filterRow->addWidget(id);
-    label("名稱:");
+    filterRow->addGroup({idCaption, id}, 4);
+    auto* nameCaption = label("名稱:");
     name = new TALEdit(filters);
     name->setObjectName(QStringLiteral("name"));
     name->setMinimumWidth(120);
-    filterRow->addWidget(name, 1);
-    label("排序:");
+    filterRow->addGroup({nameCaption, name}, 4, {0, 1});
+    auto* sortCaption = label("排序:");
     sortBy = new QComboBox(filters);
     sortBy->setObjectName(QStringLiteral("sortBy"));
     sortBy->addItems({QStringLiteral("類別"), QStringLiteral("編號"), QStringLiteral("名稱")});
-    filterRow->addWidget(sortBy);
-    label("日期:");
+    filterRow->addGroup({sortCaption, sortBy}, 4);
+    auto* dateCaption = label("日期:");
     transDate = new DateField(filters);
     transDate->setObjectName(QStringLiteral("transDate"));
     transDate->setFixedWidth(transDate->minimumWidth());
-    filterRow->addWidget(transDate);
     searchButton = new QPushButton(QStringLiteral("尋找"), filters);
     searchButton->setObjectName(QStringLiteral("searchButton"));
-    filterRow->addWidget(searchButton);
+    filterRow->addGroup({dateCaption, transDate, searchButton}, 4);
     layout->addWidget(filters);
     totalAmount = new QLabel(QStringLiteral("總金額: 0"), this);
     totalAmount->setObjectName(QStringLiteral("totalAmount"));

@@ -1,7 +1,6 @@
 #include "reports/ReportFrame.h"
 
 #include <QAction>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -14,6 +13,7 @@
 #include "core/Amounts.h"
 #include "shell/DateField.h"
 #include "shell/Dialogs.h"
+#include "shell/FlowRow.h"
 #include "shell/Fonts.h"
 #include "output/TPrintPreviewUForm.h"
 #include "core/Core.h"
@@ -194,27 +194,22 @@ void ScreenBuilder::comparisons(QPushButton* year, QPushButton* month, QPushButt
     QObject::connect(day, &QPushButton::clicked, m_screen, [build] { build(PeriodEnds::Day); });
 }
 
-void ScreenBuilder::lay(QHBoxLayout* top, ReportGrid* grid, const QList<QPushButton*>& bottom) const
+void ScreenBuilder::lay(FlowRow* top, ReportGrid* grid, const QList<QPushButton*>& bottom) const
 {
     auto* layout = new QVBoxLayout(m_screen);
     layout->addLayout(top);
     layout->addWidget(grid, 1);
     if (bottom.isEmpty()) return;
-    auto* buttons = new QHBoxLayout;
+    auto* buttons = new FlowRow;
     for (QPushButton* b : bottom) buttons->addWidget(b);
     layout->addLayout(buttons);
 }
 
-QHBoxLayout* ScreenBuilder::dateRow(const QString& fromWord, DateField* from, const QString& toWord,
-                                    DateField* to) const
+FlowRow* ScreenBuilder::dateRow(const QString& fromWord, DateField* from, const QString& toWord, DateField* to) const
 {
-    auto* row = new QHBoxLayout;
-    if (from) {
-        row->addWidget(new QLabel(fromWord, m_screen));
-        row->addWidget(from);
-    }
-    row->addWidget(new QLabel(toWord, m_screen));
-    row->addWidget(to);
+    auto* row = new FlowRow;
+    if (from) row->addGroup({new QLabel(fromWord, m_screen), from});
+    row->addGroup({new QLabel(toWord, m_screen), to});
     return row;
 }
 
@@ -234,6 +229,7 @@ SheetScreen::SheetScreen(QWidget* owner, const Layout& layout) : TSForm(owner)
     helpButton = make.button("helpButton");
     if (!layout.closeBeforeHelp) BitBtn1 = make.button("BitBtn1");
     Label3 = make.label("Label3", layout.hint);
+    Label3->setWordWrap(true); // the hint on further lines where the window is too narrow for it
     grid = make.sheetGrid(layout.widthType, layout.defaultWidths);
     grid->setFrozenCols(1); // the account beside its figures of every period
 

@@ -34,7 +34,7 @@ private:
 
 class DateField;
 class QAction;
-class QHBoxLayout;
+class FlowRow;
 class QLabel;
 class QPushButton;
 
@@ -83,10 +83,12 @@ public:
     // The year, month and day buttons of a comparison.
     void comparisons(QPushButton* year, QPushButton* month, QPushButton* day,
                      const std::function<void(PeriodEnds::Kind)>& build) const;
-    // The dates' row: "<fromWord> from <toWord> to"; without a from date only the second pair.
-    QHBoxLayout* dateRow(const QString& fromWord, DateField* from, const QString& toWord, DateField* to) const;
-    // The screen's layout: the top row, the grid taking the room, and a row of buttons when given.
-    void lay(QHBoxLayout* top, ReportGrid* grid, const QList<QPushButton*>& bottom = {}) const;
+    // The dates' row: "<fromWord> from <toWord> to"; without a from date only the second pair. Each word with its
+    // date, and each part added, moves onto a further line where the window is too narrow for the row.
+    FlowRow* dateRow(const QString& fromWord, DateField* from, const QString& toWord, DateField* to) const;
+    // The screen's layout: the top row, the grid taking the room, and a row of buttons when given (each button
+    // whole, on a further line where the window is too narrow for them all).
+    void lay(FlowRow* top, ReportGrid* grid, const QList<QPushButton*>& bottom = {}) const;
 
 private:
     TSForm* m_screen;

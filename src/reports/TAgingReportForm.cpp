@@ -1,7 +1,6 @@
 #include "reports/TAgingReportForm.h"
 
 #include <QAction>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -12,6 +11,7 @@
 #include "reports/TPartyStatementForm.h"
 #include "core/Core.h"
 #include "shell/DateField.h"
+#include "shell/FlowRow.h"
 #include "shell/Fonts.h"
 #include "store/Store.h"
 

@@ -5,8 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +18,7 @@
 #include "output/GridExport.h"
 #include "reports/EnquiryVoucherActions.h"
 #include "reports/ReportFrame.h"
+#include "shell/AccountBox.h"
 #include "shell/ALEdit.h"
 #include "core/Amounts.h"
 #include "core/Core.h"
@@ -60,6 +59,7 @@ TCheckLedgerForm::TCheckLedgerForm(QWidget* owner) : TSForm(owner)
     account = new QLineEdit(this);
     named(account, "account");
     account->setReadOnly(true);
+    showsAccount(account);
     selectAccButton = new QPushButton(QStringLiteral("選擇帳戶"), this);
     named(selectAccButton, "selectAccButton");
     fromDate = new DateField(this);
@@ -144,34 +144,32 @@ TCheckLedgerForm::TCheckLedgerForm(QWidget* owner) : TSForm(owner)
         edit->installEventFilter(this);
     grid->installEventFilter(this);
 
-    auto* filters = new QGridLayout;
-    filters->addWidget(new QLabel(QStringLiteral("帳 戶"), this), 0, 0);
-    filters->addWidget(account, 0, 1);
-    filters->addWidget(selectAccButton, 0, 2);
-    filters->addWidget(new QLabel(QStringLiteral("由 "), this), 0, 3);
-    filters->addWidget(fromDate, 0, 4);
-    filters->addWidget(new QLabel(QStringLiteral("至 "), this), 0, 5);
-    filters->addWidget(toDate, 0, 6);
-    filters->addWidget(new QLabel(QStringLiteral("備 註"), this), 1, 0);
-    filters->addWidget(remark, 1, 1);
-    filters->addWidget(new QLabel(QStringLiteral("摘 要"), this), 1, 3);
-    filters->addWidget(description, 1, 4);
-    filters->addWidget(new QLabel(QStringLiteral("金 額"), this), 1, 5);
-    filters->addWidget(amountSearch, 1, 6);
-    filters->addWidget(sortBy, 0, 7);
-    filters->addWidget(queryButton, 1, 7);
+    // The filters in two rows, each caption with its box, on further lines where the window is too narrow.
+    auto* which = new FlowRow;
+    auto* what = new FlowRow;
+    const auto caption = [this](const char* text) { return new QLabel(QString::fromUtf8(text), this); };
+    which->addGroup({caption("帳 戶"), account, selectAccButton}, -1, {0, 1, 0});
+    which->addGroup({caption("由 "), fromDate});
+    which->addGroup({caption("至 "), toDate});
+    which->addGroup({sortBy});
+    what->addGroup({caption("備 註"), remark}, -1, {0, 1});
+    what->addGroup({caption("摘 要"), description}, -1, {0, 1});
+    what->addGroup({caption("金 額"), amountSearch}, -1, {0, 1});
+    what->addGroup({queryButton});
     // Each total whole beside its caption, on further lines where the window is too narrow for them all.
     auto* totals = new FlowRow;
     totals->setSpread(true);
     for (auto [caption, label] : {std::pair{"期初結餘 :", previousBalance}, std::pair{"總借項 :", totalDebit},
                                   std::pair{"總貸項 :", totalCredit}, std::pair{"最後結餘:", totalBalance}})
         totals->addGroup({new QLabel(QString::fromUtf8(caption), this), label});
-    auto* buttons = new QHBoxLayout;
+    // The buttons sharing the row's width, each whole, on a further line where the window is too narrow.
+    auto* buttons = new FlowRow;
     for (QPushButton* b :
          {detailButton, createButton, deleteCustomer, upButton, downloadButton, printButton, helpButton, closeButton})
-        buttons->addWidget(b);
+        buttons->addGroup({b}, -1, {1});
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(filters);
+    layout->addLayout(which);
+    layout->addLayout(what);
     layout->addWidget(grid, 1);
     layout->addLayout(totals);
     layout->addLayout(buttons);

@@ -1,7 +1,6 @@
 #include "reports/TLedgerReporttForm.h"
 
 #include <QAction>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -10,6 +9,7 @@
 #include "reports/ReportFrame.h"
 #include "core/Core.h"
 #include "shell/DateField.h"
+#include "shell/FlowRow.h"
 #include "shell/Fonts.h"
 #include "store/Store.h"
 

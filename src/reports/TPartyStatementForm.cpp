@@ -1,7 +1,6 @@
 #include "reports/TPartyStatementForm.h"
 
 #include <QAction>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -9,6 +8,7 @@
 #include "ledger/vouchers/ColumnWidths.h"
 #include "reports/PartyStatement.h"
 #include "reports/ReportFrame.h"
+#include "shell/FlowRow.h"
 #include "shell/DateField.h"
 #include "shell/Fonts.h"
 #include "store/Store.h"
@@ -45,13 +45,14 @@ TPartyStatementForm::TPartyStatementForm(PartyKind kind, QWidget* owner) : TSFor
     connect(queryButton, &QPushButton::clicked, this, [this] { queryButtonClick(); });
     connect(dcButton, &QPushButton::clicked, this, [this] { dcButtonClick(); });
 
-    auto* top = new QHBoxLayout;
-    for (QWidget* w : std::initializer_list<QWidget*>{
-             label1, id, label2, name, make.label("dateString", QStringLiteral("日期由")), fromDate,
-             make.label("Label3", QStringLiteral("至")), toDate, queryButton, dcButton})
-        top->addWidget(w);
-    top->addStretch();
-    auto* buttons = new QHBoxLayout;
+    // Each caption with its box, and the buttons, whole, on further lines where the window is too narrow.
+    auto* top = new FlowRow;
+    top->addGroup({label1, id});
+    top->addGroup({label2, name});
+    top->addGroup({make.label("dateString", QStringLiteral("日期由")), fromDate});
+    top->addGroup({make.label("Label3", QStringLiteral("至")), toDate});
+    top->addGroup({queryButton, dcButton});
+    auto* buttons = new FlowRow;
     buttons->addStretch();
     for (QPushButton* b : {printButton, helpButton, closeButton}) buttons->addWidget(b);
     auto* layout = new QVBoxLayout(this);

@@ -1,7 +1,6 @@
 #include "reports/TTrialBalanceForm.h"
 
 #include <QAction>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -12,6 +11,7 @@
 #include "reports/TCheckLedgerForm.h"
 #include "reports/TrialBalance.h"
 #include "core/Core.h"
+#include "shell/FlowRow.h"
 #include "shell/DateField.h"
 #include "shell/Fonts.h"
 #include "store/Store.h"
@@ -63,11 +63,10 @@ TTrialBalanceForm::TTrialBalanceForm(QWidget* owner) : TSForm(owner)
     connect(detailButton, &QPushButton::clicked, this, [this] { detailButtonClick(); });
     connect(accPageControl, &AccountTabs::accountDoubleClicked, this, [this] { detailButtonClick(); });
 
-    auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("截至 "), this));
-    top->addWidget(toDate);
-    top->addStretch();
-    auto* buttons = new QHBoxLayout;
+    auto* top = new FlowRow;
+    top->addGroup({new QLabel(QStringLiteral("截至 "), this), toDate});
+    // The buttons, each whole, on a further line where the window is too narrow for them all.
+    auto* buttons = new FlowRow;
     for (QPushButton* b : {queryButton, detailButton, printButton, helpButton, NoButton}) buttons->addWidget(b);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);

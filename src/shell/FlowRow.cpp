@@ -59,10 +59,14 @@ int FlowRow::heightForWidth(int width) const { return arrange(QRect(0, 0, width,
 
 QSize FlowRow::minimumSize() const
 {
-    // The widest part, whole; the height of one line (the lines a width needs come from heightForWidth).
+    // The widest part, whole (a part whose own row flows: its least width); the height of one line (the lines
+    // a width needs come from heightForWidth).
     QSize size;
     for (const QLayoutItem* item : m_items)
-        if (!item->isEmpty()) size = size.expandedTo(QSize(item->sizeHint().width(), item->minimumSize().height()));
+        if (!item->isEmpty()) {
+            const int width = item->hasHeightForWidth() ? item->minimumSize().width() : item->sizeHint().width();
+            size = size.expandedTo(QSize(width, item->minimumSize().height()));
+        }
     const QMargins m = contentsMargins();
     return size + QSize(m.left() + m.right(), m.top() + m.bottom());
 }
@@ -161,8 +165,16 @@ int FlowRow::arrange(const QRect& rect, bool place) const
             parts << m_items[i];
             right << (m_rightFrom >= 0 && i >= m_rightFrom);
         }
-    // A part's width: its own, or the whole line where even that is narrower.
-    auto widthOf = [&](const QLayoutItem* item) { return qMin(item->sizeHint().width(), qMax(area.width(), 0)); };
+    // A part's width: its own, or the whole line where even that is narrower, never below its least width
+    // (a part squeezed below it would lay its widgets over one another).
+    auto widthOf = [&](const QLayoutItem* item) {
+        return qMax(item->minimumSize().width(), qMin(item->sizeHint().width(), qMax(area.width(), 0)));
+    };
+    // A part's height at its width: a panel whose own row flows takes the height of its lines.
+    auto heightOf = [&](const QLayoutItem* item) {
+        return item->hasHeightForWidth() ? qMax(item->heightForWidth(widthOf(item)), item->minimumSize().height())
+                                         : item->sizeHint().height();
+    };
     // The lines: as many parts on each as fit, at least one.
     struct Line {
         int first, end, used, height;
@@ -175,7 +187,7 @@ int FlowRow::arrange(const QRect& rect, bool place) const
             const int next = line.used + (line.end > first ? between : 0) + widthOf(parts[line.end]);
             if (line.end > first && next > area.width()) break;
             line.used = next;
-            line.height = qMax(line.height, parts[line.end]->sizeHint().height());
+            line.height = qMax(line.height, heightOf(parts[line.end]));
             ++line.end;
         }
         needed += (lines.isEmpty() ? 0 : lineGap) + line.height;

@@ -2,7 +2,10 @@
 // A row of a screen that keeps each of its parts whole: the parts stand side by side at their own
 // widths while the width holds them, and a part that does not fit moves onto a further line, so a
 // total or a count beside a grid is never cut, however narrow its window is made. A group (a caption
-// and its figure) stays together on one line. The row needs no more width than its widest part.
+// and its figure or box) stays together on one line, never narrower than it needs, so none of its widgets
+// is laid over another. The row needs no more width than its widest part (a panel whose own row flows:
+// its least width), and its height for a width counts every line, a panel's flowing lines too, so the
+// layout holding it gives it the room and no line lies under the widget below it.
 
 #include <QLayout>
 #include <QList>

@@ -16,11 +16,16 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
+#include <QLineEdit>
+#include <QHelpEvent>
 #include <QtTest>
 #include <functional>
 #include <memory>
 
 #include "CompanyFixture.h"
+#include "DrawnTexts.h"
+#include "RecordBuilders.h"
 #include "OffscreenScreen.h"
 #include "ledger/accounts/ChartOfAccounts.h"
 #include "ledger/vouchers/ScannerSetup.h"
@@ -43,7 +48,18 @@
 #include "parties/TCategoryForm.h"
 #include "parties/TPartyDocumentForm.h"
 #include "parties/TPartyForm.h"
+#include "reports/TAgingReportForm.h"
+#include "reports/TBalanceSheetForm.h"
+#include "reports/TCheckLedgerForm.h"
+#include "reports/TLedgerReporttForm.h"
+#include "reports/TProfitLostForm.h"
+#include "reports/TTrialBalanceForm.h"
 #include "reports/TPartyStatementForm.h"
+#include "ledger/quickbook/TQuickForm.h"
+#include "ledger/vouchers/TGeneralLedgerForm.h"
+#include "ledger/vouchers/TGeneralLedgerListForm.h"
+#include "parties/TPartyDocumentListForm.h"
+#include "parties/TPartyListForm.h"
 #include "platform/StringGrid.h"
 #include "shell/ALEdit.h"
 #include "shell/Dialogs.h"
@@ -194,6 +210,60 @@ void fillGrid(TStringGrid& g)
         g.setCell(3, r, QStringLiteral("文具及辦公用品"));
         g.setCell(4, r, QStringLiteral("1,250.00"));
     }
+}
+
+// An account's text longer than any box of the account dialogs shows.
+QString long1110()
+{
+    return QStringLiteral("1110 現金及約當現金 (零用金、銀行活期存款、支票存款與三個月內到期之定期存款)");
+}
+
+// The screens whose rows flow onto further lines where their window is narrow, filled as a person sees them.
+const QList<std::pair<QString, std::function<TSForm*()>>>& flowingScreens()
+{
+    static const QList<std::pair<QString, std::function<TSForm*()>>> screens = {
+        {QStringLiteral("TCheckLedgerForm"),
+         [] {
+             auto* f = new TCheckLedgerForm;
+             f->selectedAccCode = 2220;
+             f->queryButtonClick();
+             return f;
+         }},
+        {QStringLiteral("TGeneralLedgerListForm"), [] { return new TGeneralLedgerListForm; }},
+        {QStringLiteral("TGeneralLedgerForm"),
+         [] {
+             auto* f = new TGeneralLedgerForm;
+             f->FillAccountTabs();
+             return f;
+         }},
+        {QStringLiteral("TQuickForm"),
+         [] {
+             auto* f = new TQuickForm;
+             f->FillAccountTabs();
+             f->setMainAccount(accountByCode(6500));
+             return f;
+         }},
+        {QStringLiteral("TPayableForm"), [] { return entryForm(new TPayableForm); }},
+        {QStringLiteral("TReceivableForm"), [] { return entryForm(new TReceivableForm); }},
+        {QStringLiteral("TPayForm"), [] { return entryForm(new TPayForm); }},
+        {QStringLiteral("TPayForm (direct)"),
+         [] {
+             auto* f = entryForm(new TPayForm);
+             f->direct->click();
+             return f;
+         }},
+        {QStringLiteral("TReceiveForm"), [] { return entryForm(new TReceiveForm); }},
+        {QStringLiteral("TReceiveListForm"), [] { return new TReceiveListForm; }},
+        {QStringLiteral("TPayableListForm"), [] { return new TPayableListForm; }},
+        {QStringLiteral("TCustomerListForm"), [] { return new TCustomerListForm; }},
+        {QStringLiteral("TLedgerReporttForm"), [] { return new TLedgerReporttForm; }},
+        {QStringLiteral("TBalanceSheetForm"), [] { return new TBalanceSheetForm; }},
+        {QStringLiteral("TProfitLostForm"), [] { return new TProfitLostForm; }},
+        {QStringLiteral("TTrialBalanceForm"), [] { return new TTrialBalanceForm; }},
+        {QStringLiteral("TReceiveReportForm"), [] { return new TReceiveReportForm; }},
+        {QStringLiteral("TPayStatementForm"), [] { return new TPayStatementForm; }},
+    };
+    return screens;
 }
 
 } // namespace
@@ -397,6 +467,139 @@ private Q_SLOTS:
             form->close();
         }
         QVERIFY2(out.isEmpty(), qPrintable(out.join(QLatin1Char('\n'))));
+    }
+
+    // The screens whose rows flow, opened at the size of the screen and made as narrow as their layout
+    // allows, or narrower (330 px: a window manager that honours no least width, a tiling desktop): every
+    // label, figure and box is seen whole, inside the window, and none lies over another; the rows moved
+    // onto further lines are given the height for them.
+    void flowingScreensSeenWhole_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QSize>("start");
+        QTest::addColumn<int>("width"); // 0: the least width the screen's layout allows
+        for (const auto& [name, make] : flowingScreens())
+            for (const QSize start : {QSize(1024, 768), QSize(1280, 800)})
+                for (const int width : {0, 330})
+                    QTest::addRow("%s %dx%d at %s", qPrintable(name), start.width(), start.height(),
+                                  width ? "330 px" : "its least width")
+                        << name << start << width;
+    }
+    void flowingScreensSeenWhole()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QSize, start);
+        QFETCH(int, width);
+        std::unique_ptr<TSForm> form;
+        for (const auto& [name, make] : flowingScreens())
+            if (name == screen) form.reset(make());
+        QVERIFY(form);
+        form->setWindowState(Qt::WindowNoState);
+        form->resize(start);
+        form->show();
+        settle(form.get());
+        // What is not seen whole, the window's width and the moment named.
+        const auto unseen = [&](const char* when) {
+            QCoreApplication::processEvents(); // the window laid out again, as it is before a person sees it
+            const QString faults = seenNotWhole(form.get());
+            if (faults.isEmpty()) return QString();
+            return QStringLiteral("%1 px wide, %2:\n%3").arg(form->width()).arg(QLatin1String(when), faults);
+        };
+        QString fault = unseen("shown");
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        const QSize narrow(width ? width : form->minimumSizeHint().width(), start.height() - 30);
+        QVERIFY(sizeAsWindowManager(form.get(), narrow));
+        fault = unseen("narrowed");
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        QVERIFY(sizeAsWindowManager(form.get(), start));
+        fault = unseen("widened again");
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        form->hide();
+        db.rollback();
+    }
+
+    // A box that shows an account ("code name"), in a window at its own size, at its least width and at 330 px:
+    // it shows the start of the text, the code whole first; where the name does not fit it ends in "…" and a
+    // hover over the box shows the whole text.
+    void accountBoxesShowCodeFirst_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<int>("width"); // 0: as the screen opens; -1: the least width its layout allows
+        QTest::addColumn<QString>("shown"); // the account the box shows
+        const QString travel = QStringLiteral("6500 交通、膳食及娛樂");
+        const QString loans = QStringLiteral("2220 短期借款");
+        QTest::newRow("enquiry 2220 at its least width") << "enquiry 2220" << -1 << loans;
+        QTest::newRow("enquiry 6500 at its least width") << "enquiry 6500" << -1 << travel;
+        QTest::newRow("enquiry 6500 at 330 px") << "enquiry 6500" << 330 << travel;
+        QTest::newRow("quick cash book 6500 at 330 px") << "quick cash book" << 330 << travel;
+        QTest::newRow("receipt at 330 px") << "receipt" << 330 << travel;
+        QTest::newRow("account move, from") << "move from" << 0 << long1110();
+        QTest::newRow("account move, to") << "move to" << 0 << long1110();
+        QTest::newRow("new account, its parent") << "new account" << 0 << long1110();
+    }
+    void accountBoxesShowCodeFirst()
+    {
+        QFETCH(QString, screen);
+        QFETCH(int, width);
+        QFETCH(QString, shown);
+        std::unique_ptr<TSForm> form;
+        QWidget* box = nullptr;
+        if (screen.startsWith(QLatin1String("enquiry"))) {
+            auto* f = new TCheckLedgerForm;
+            f->selectedAccCode = screen.endsWith(QLatin1String("2220")) ? 2220 : 6500;
+            f->queryButtonClick();
+            form.reset(f);
+            box = f->account;
+        } else if (screen == QLatin1String("quick cash book")) {
+            auto* f = new TQuickForm;
+            f->FillAccountTabs();
+            f->setMainAccount(accountByCode(6500));
+            form.reset(f);
+            box = f->account;
+        } else if (screen == QLatin1String("receipt")) {
+            auto* f = entryForm(new TReceiveForm);
+            f->account->setText(shown);
+            form.reset(f);
+            box = f->account;
+        } else if (screen.startsWith(QLatin1String("move"))) {
+            auto* f = new TAccMoveForm;
+            f->fromAcc->setText(shown);
+            f->toAcc->addItems({shown});
+            form.reset(f);
+            box = screen.endsWith(QLatin1String("from")) ? static_cast<QWidget*>(f->fromAcc) : f->toAcc;
+        } else {
+            auto* f = new TAccForm;
+            f->parentAcc->setText(shown);
+            form.reset(f);
+            box = f->parentAcc;
+        }
+        form->setWindowState(Qt::WindowNoState);
+        if (width) form->resize(1024, 738);
+        form->show();
+        settle(form.get());
+        if (width) {
+            const int narrow = width > 0 ? width : form->minimumSizeHint().width();
+            QVERIFY(sizeAsWindowManager(form.get(), QSize(narrow, 738)));
+            QCoreApplication::processEvents();
+        }
+        const QString whole = qobject_cast<QLineEdit*>(box) ? qobject_cast<QLineEdit*>(box)->text()
+                                                            : qobject_cast<QComboBox*>(box)->currentText();
+        QCOMPARE(whole, shown);
+        const BoxText drawn = boxText(box);
+        const QString code = shown.section(QLatin1Char(' '), 0, 0);
+        QVERIFY2(drawn.whole && drawn.text.startsWith(code + QLatin1Char(' ')),
+                 qPrintable(QStringLiteral("%1 px wide draws \"%2\"%3")
+                                .arg(box->width())
+                                .arg(drawn.text, drawn.whole ? QString() : QStringLiteral(", cut"))));
+        QVERIFY(drawn.text == shown || (drawn.text.endsWith(QChar(0x2026)) &&
+                                        shown.startsWith(drawn.text.chopped(1))));
+        QToolTip::hideText();
+        QHelpEvent hover(QEvent::ToolTip, box->rect().center(), box->mapToGlobal(box->rect().center()));
+        QApplication::sendEvent(box, &hover);
+        QCOMPARE(QToolTip::isVisible() ? QToolTip::text() : QString(), drawn.text == shown ? QString() : shown);
+        QToolTip::hideText();
+        form->hide();
+        db.rollback();
     }
 };
 

@@ -784,12 +784,14 @@ private slots:
                 QTRY_VERIFY(grid->columnViewportPosition(figure) >= grid->viewport()->width());
             } else {
                 // A grid whose captions are its own rows has no border to drag, and its texts give up width
-                // before a figure leaves the window: the window as narrow as it goes, beside another, the
-                // long names' column stored as wide as leaves room for a figure beside them.
+                // before a figure leaves the window: the window beside another (half the screen, or as narrow
+                // as it goes where that is wider), the long names' column stored as wide as leaves room for a
+                // figure beside them.
                 auto* strings = qobject_cast<TStringGrid*>(grid);
                 QVERIFY(strings);
-                form->resize(form->minimumSizeHint().width(), size.height());
-                QTRY_COMPARE(form->width(), form->minimumSizeHint().width());
+                const int beside = qMax(form->minimumSizeHint().width(), size.width() / 2);
+                form->resize(beside, size.height());
+                QTRY_COMPARE(form->width(), beside);
                 const int others = names() - grid->columnWidth(frozen - 1);
                 strings->setColWidth(frozen - 1, grid->viewport()->width() - others - grid->columnWidth(figure) - 50);
             }

@@ -1,6 +1,11 @@
 #include "DrawnTexts.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QTabWidget>
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QHeaderView>
@@ -10,6 +15,7 @@
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPushButton>
 #include <QRegion>
 #include <QScrollBar>
 #include <QStyle>
@@ -246,6 +252,118 @@ void turnWheelSideways(QWidget* widget, int angle)
     QApplication::sendEvent(widget, &event);
 }
 
+namespace {
+
+QString partName(const QWidget* w)
+{
+    QString name = w->objectName().isEmpty() ? QLatin1String(w->metaObject()->className()) : w->objectName();
+    if (auto* label = qobject_cast<const QLabel*>(w)) name += QStringLiteral(" \"%1\"").arg(label->text());
+    if (auto* button = qobject_cast<const QAbstractButton*>(w)) name += QStringLiteral(" \"%1\"").arg(button->text());
+    return name;
+}
+
+QString rectText(const QRectF& r)
+{
+    return QStringLiteral("%1..%2 x %3..%4").arg(r.left()).arg(r.right()).arg(r.top()).arg(r.bottom());
+}
+
+QRect inWindow(const QWidget* w) { return QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size()); }
+
+// A widget that holds parts of a window rather than being one: a plain panel, or a widget that lays out
+// widgets of its own.
+bool holdsParts(const QWidget* w)
+{
+    if (qobject_cast<const QAbstractScrollArea*>(w) || qobject_cast<const QComboBox*>(w) ||
+        qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QTabWidget*>(w))
+        return false;
+    return w->layout() || w->metaObject() == &QWidget::staticMetaObject ||
+           w->metaObject() == &QFrame::staticMetaObject;
+}
+
+struct Part {
+    QWidget* widget;
+    QRectF seen;    // in the window: a label's drawn text, another widget's rectangle
+    QRectF visible; // in the window: the window and each widget holding it
+    QRectF caption; // in the window: a button's drawn caption (null: none)
+};
+
+void collectParts(QWidget* holder, QWidget* window, QList<Part>& parts)
+{
+    for (QObject* child : holder->children()) {
+        auto* w = qobject_cast<QWidget*>(child);
+        if (!w || w->isWindow() || !w->isVisibleTo(window)) continue;
+        if (holdsParts(w)) {
+            collectParts(w, window, parts);
+            continue;
+        }
+        QRectF visible = window->rect();
+        for (QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget()) visible &= inWindow(p);
+        QRectF seen = inWindow(w);
+        QRectF caption;
+        if (qobject_cast<QLabel*>(w) || qobject_cast<QPushButton*>(w)) {
+            QRectF drawn;
+            for (const DrawnText& d : drawnTexts(w)) drawn = drawn.isNull() ? d.rect : drawn.united(d.rect);
+            if (!drawn.isNull()) drawn.translate(inWindow(w).topLeft());
+            if (qobject_cast<QPushButton*>(w))
+                caption = drawn;
+            else if (drawn.isNull())
+                continue; // a label that shows no text
+            else
+                seen = drawn;
+        }
+        parts << Part{w, seen, visible, caption};
+    }
+}
+
+// The faults of the window's parts (those of `only` where given): each cut or under another.
+QStringList partFaults(QWidget* window, const QWidget* only = nullptr)
+{
+    QList<Part> parts;
+    collectParts(window, window, parts);
+    QStringList faults;
+    constexpr qreal slack = 0.5; // a text's rectangle is measured to fractions of a pixel
+    for (int i = 0; i < parts.size(); ++i) {
+        const Part& a = parts[i];
+        if (only && a.widget != only) continue;
+        const QRectF seen = a.seen.adjusted(slack, slack, -slack, -slack);
+        if (!a.visible.adjusted(-slack, -slack, slack, slack).contains(a.seen))
+            faults << QStringLiteral("%1 at %2 lies past the part of the window it can be seen in, %3")
+                          .arg(partName(a.widget), rectText(a.seen), rectText(a.visible));
+        const QRectF text = qobject_cast<QLabel*>(a.widget) ? a.seen : a.caption;
+        if (!text.isNull() && !QRectF(inWindow(a.widget)).adjusted(-slack, -slack, slack, slack).contains(text))
+            faults << QStringLiteral("%1 draws its text at %2, past its own %3")
+                          .arg(partName(a.widget), rectText(text), rectText(inWindow(a.widget)));
+        for (int j = 0; j < parts.size(); ++j) {
+            if (j == i || (!only && j < i)) continue;
+            if (seen.intersects(parts[j].seen.adjusted(slack, slack, -slack, -slack)))
+                faults << QStringLiteral("%1 at %2 lies over %3 at %4")
+                              .arg(partName(a.widget), rectText(a.seen), partName(parts[j].widget),
+                                   rectText(parts[j].seen));
+        }
+    }
+    return faults;
+}
+
+} // namespace
+
+QString seenNotWhole(QWidget* window) { return partFaults(window).join(QLatin1Char('\n')); }
+
+BoxText boxText(QWidget* box)
+{
+    QList<DrawnText> drawn = drawnTexts(box);
+    std::sort(drawn.begin(), drawn.end(),
+              [](const DrawnText& a, const DrawnText& b) { return a.rect.left() < b.rect.left(); });
+    BoxText out;
+    const QRectF sight = QRectF(box->rect()) & QRectF(box->visibleRegion().boundingRect());
+    for (const DrawnText& d : drawn) {
+        out.text += d.text;
+        const QRectF seen = d.visible();
+        out.whole = out.whole && qAbs(seen.left() - d.rect.left()) < 0.5 && qAbs(seen.right() - d.rect.right()) < 0.5 &&
+                    sight.adjusted(-0.5, -0.5, 0.5, 0.5).contains(d.rect);
+    }
+    return out;
+}
+
 QString labelNotWhole(QLabel* label)
 {
     const QList<DrawnText> drawn = drawnTexts(label);
@@ -258,15 +376,17 @@ QString labelNotWhole(QLabel* label)
     const QWidget* window = label->window();
     const QRect inWindow(label->mapTo(window, QPoint(0, 0)), label->size());
     const QRectF within = QRectF(label->rect()).adjusted(-0.5, -0.5, 0.5, 0.5);
-    if (text == label->text() && within.contains(rect) && window->rect().contains(inWindow) && label->isVisible())
-        return {};
-    return QStringLiteral("%1 \"%2\" drawn \"%3\" at %4..%5 of a label %6 wide at %7 in a window %8 wide")
-        .arg(label->objectName(), label->text(), text)
-        .arg(rect.left())
-        .arg(rect.right())
-        .arg(label->width())
-        .arg(inWindow.left())
-        .arg(window->width());
+    QStringList faults;
+    if (text != label->text() || !within.contains(rect) || !window->rect().contains(inWindow) || !label->isVisible())
+        faults << QStringLiteral("%1 \"%2\" drawn \"%3\" at %4..%5 of a label %6 wide at %7 in a window %8 wide")
+                      .arg(label->objectName(), label->text(), text)
+                      .arg(rect.left())
+                      .arg(rect.right())
+                      .arg(label->width())
+                      .arg(inWindow.left())
+                      .arg(window->width());
+    if (label->isVisible()) faults << partFaults(label->window(), label);
+    return faults.join(QLatin1Char('\n'));
 }
 
 QString figureNotWhole(QLabel* figure, const QString& caption)

@@ -68,8 +68,23 @@ class QLabel;
 
 
 // Where a label does not show its whole text in its window: empty when the pieces it draws read its whole
-// text, each lying within the label, and the label lies within its window; otherwise what is drawn where.
+// text, each lying within the label, the label lies within its window and every widget holding it, and its
+// text lies over no other part of the window (seenNotWhole); otherwise what is drawn where.
 QString labelNotWhole(QLabel* label);
+// Where a window shows a part of itself cut or under another: its parts are the visible widgets its panels
+// (plain widgets and frames, and widgets laid out by a layout of their own) hold, each seen as the rectangle
+// it covers (a label as the texts it draws). Each must lie inside the window and every widget holding it,
+// a label's text inside the label and a button's caption inside the button, and no two may cover one
+// another. Empty when all is seen; otherwise
+// each fault, naming the parts and where they lie in the window.
+QString seenNotWhole(QWidget* window);
+// What a box draws of its text (an edit box, a list's current text), left to right, and whether all of
+// it lies inside the box's room for its text and in sight.
+struct BoxText {
+    QString text;
+    bool whole = true;
+};
+BoxText boxText(QWidget* box);
 // Where a figure beside a grid does not read whole with its caption: the figure's labelNotWhole and, for a
 // `caption` given, the label of that text that stands just before the figure on its line (its
 // labelNotWhole, or that none stands there). Empty when both read whole.

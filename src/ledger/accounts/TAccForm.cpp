@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "ledger/accounts/ChartText.h"
+#include "shell/AccountBox.h"
 #include "shell/ALEdit.h"
 #include "shell/Dialogs.h"
 #include "shell/Fonts.h"
@@ -55,6 +56,7 @@ TAccForm::TAccForm(QWidget* owner) : TSForm(owner)
     accCode = edits[2];
     searchKey = edits[3];
     accName = edits[4];
+    showsAccount(parentAcc);
     for (TALEdit* grey : {accCat, parentAcc}) {
         grey->setReadOnly(true);
         grey->setColor(QColor(Qt::lightGray));

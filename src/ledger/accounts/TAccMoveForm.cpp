@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "shell/AccountBox.h"
 #include "shell/ALEdit.h"
 #include "shell/Fonts.h"
 
@@ -36,6 +37,7 @@ TAccMoveForm::TAccMoveForm(QWidget* owner) : TSForm(owner)
     fromAcc->setObjectName(QStringLiteral("fromAcc"));
     fromAcc->setGeometry(175, 62, 380, 28);
     fromAcc->setReadOnly(true);
+    showsAccount(fromAcc);
     fromAcc->setColor(QColor(Qt::lightGray));
 
     label("轉移到帳戶 ", 96, "Label2");
@@ -43,6 +45,7 @@ TAccMoveForm::TAccMoveForm(QWidget* owner) : TSForm(owner)
     toAcc->setObjectName(QStringLiteral("toAcc"));
     toAcc->setGeometry(175, 96, 380, 28);
     toAcc->setEditable(false);
+    showsAccount(toAcc);
 
     label("傳票總數 ", 130, "Label4");
     amount = new TALEdit(this);

@@ -7,6 +7,7 @@
 
 #include "ledger/closing/LedgerBalances.h"
 #include "ledger/closing/YearEndRules.h"
+#include "shell/AccountBox.h"
 #include "shell/ALEdit.h"
 #include "core/Amounts.h"
 #include "core/Core.h"
@@ -73,6 +74,7 @@ TYearEndForm::TYearEndForm(QWidget* owner) : TSForm(owner)
     stock = new QComboBox(this);
     stock->setObjectName(QStringLiteral("stock"));
     stock->setGeometry(215, 100, 300, 28);
+    showsAccount(stock);
     auto* after = new QLabel(QStringLiteral(" 帳戶內"), this);
     after->setGeometry(520, 100, 100, 28);
 

@@ -2,6 +2,7 @@
 
 #include "ledger/online/OnlineImport.h"
 #include "ledger/online/SalesImportRun.h"
+#include "shell/AccountBox.h"
 #include "shell/ALEdit.h"
 #include "core/Amounts.h"
 #include "shell/Dialogs.h"
@@ -64,6 +65,7 @@ TOnlineImportForm::TOnlineImportForm(QWidget* owner) : TSForm(owner)
     const auto list = [&](QComboBox*& c, const char* name, const char* label) {
         c = new QComboBox(this);
         c->setObjectName(QString::fromUtf8(name));
+        showsAccount(c);
         fields->addRow(QString::fromUtf8(label), c);
     };
     list(asset, "asset", "資產帳戶 ");

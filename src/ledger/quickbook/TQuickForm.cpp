@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -25,6 +24,7 @@
 #include "output/TPrintPreviewUForm.h"
 #include "platform/ReportTable.h"
 #include "platform/StringGrid.h"
+#include "shell/AccountBox.h"
 #include "shell/ALEdit.h"
 #include "shell/FlowRow.h"
 #include "core/Core.h"
@@ -72,6 +72,7 @@ TQuickForm::TQuickForm(QWidget* owner) : TSForm(owner)
     account->setFocusPolicy(Qt::ClickFocus);
     account->setStyleSheet(QStringLiteral("background: rgb(217, 232, 249)"));
     account->installEventFilter(this);
+    showsAccount(account);
     searchCustomerButton = new QPushButton(QStringLiteral("選擇"), header);
     searchCustomerButton->setObjectName(QStringLiteral("searchCustomerButton"));
     searchCustomerButton->setAutoDefault(false);
@@ -165,7 +166,8 @@ TQuickForm::TQuickForm(QWidget* owner) : TSForm(owner)
     YesAction = entry.save;
     NoAction = entry.close;
     printAction = entry.print;
-    auto* buttons = new QHBoxLayout;
+    // The buttons, each whole, on a further line where the window is too narrow for them all.
+    auto* buttons = new FlowRow;
     const auto button = [this, buttons](QPushButton*& b, const char* name, const QString& text, QAction* action) {
         b = new QPushButton(text, this);
         b->setObjectName(QLatin1String(name));
@@ -180,7 +182,7 @@ TQuickForm::TQuickForm(QWidget* owner) : TSForm(owner)
     ImportButton->setFocusPolicy(Qt::NoFocus);
     connect(exportButton, &QPushButton::clicked, this, [this] { guard([this] { exportButtonClick(); }); });
     connect(ImportButton, &QPushButton::clicked, this, [this] { guard([this] { ImportButtonClick(); }); });
-    buttons->addStretch(1);
+    buttons->addStretch();
     button(printButton, "printButton", QString(), printAction);
     button(YesButton, "YesButton", QString(), YesAction);
     button(NoButton, "NoButton", QString(), NoAction);

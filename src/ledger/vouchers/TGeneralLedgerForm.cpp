@@ -196,29 +196,35 @@ void TGeneralLedgerForm::buildControls()
     // Header.
     headerPanel = new QWidget(this);
     headerPanel->setObjectName(QStringLiteral("headerPanel"));
-    headerPanel->setFixedHeight(48);
-    auto label = [this](const QString& text, int x) {
+    // Each caption with its boxes, on further lines where the window is too narrow for the row. On one line the
+    // number's box stands at 90 px, the date's at 245 and the remark at 500 (430 without the time of day), the
+    // remark taking the rest of the line.
+    auto* headerRow = new FlowRow(headerPanel);
+    headerRow->setContentsMargins(8, 10, 10, 10);
+    headerRow->setSpacing(5);
+    const auto label = [this](const QString& text, int width) {
         auto* l = new QLabel(text, headerPanel);
-        l->move(x, 14);
+        l->setFixedWidth(qMax(width, l->sizeHint().width()));
         return l;
     };
-    label(QStringLiteral("傳票編號 "), 8);
     id = new TALEdit(headerPanel);
     id->setObjectName(QStringLiteral("id"));
-    id->setGeometry(90, 10, 100, 26);
-    label(QStringLiteral("日期 "), 200);
+    id->setFixedWidth(100);
     transDate = new DateField(headerPanel);
     transDate->setObjectName(QStringLiteral("transDate"));
-    transDate->setGeometry(245, 10, 130, 26);
+    transDate->setFixedWidth(130);
     transTime = new TALEdit(headerPanel);
     transTime->setObjectName(QStringLiteral("transTime"));
     transTime->setText(QStringLiteral("00:00"));
-    transTime->setGeometry(380, 10, 56, 26);
-    m_remarkLabel = label(QStringLiteral("備註 "), 450);
+    transTime->setFixedWidth(60);
     remark = new TALEdit(headerPanel);
     remark->setObjectName(QStringLiteral("remark"));
-    remark->setGeometry(500, 10, 300, 26);
-    headerPanel->installEventFilter(this);
+    remark->setMinimumWidth(40);
+    auto* dateCaption = label(QStringLiteral("日期 "), 50);
+    dateCaption->setIndent(5);
+    headerRow->addGroup({label(QStringLiteral("傳票編號 "), 82), id}, 0);
+    headerRow->addGroup({dateCaption, transDate}, 0);
+    headerRow->addGroup({transTime, label(QStringLiteral("備註 "), 40), remark}, 10, {0, 0, 1});
     root->addWidget(headerPanel);
 
     // The line grid.
@@ -325,10 +331,10 @@ void TGeneralLedgerForm::buildControls()
     totalsLayout->addGroup({new QLabel(QStringLiteral("未平金額:"), totals), balance});
     root->addWidget(totals);
 
-    // Buttons.
+    // Buttons, each whole, on a further line where the window is too narrow for them all.
     auto* buttons = new QWidget(this);
-    buttons->setFixedHeight(58);
-    auto* buttonLayout = new QHBoxLayout(buttons);
+    buttons->setMinimumHeight(58);
+    auto* buttonLayout = new FlowRow(buttons);
     auto button = [this, buttons, buttonLayout](QPushButton*& b, const char* name, QAction* action) {
         b = new QPushButton(buttons);
         b->setObjectName(QLatin1String(name));
@@ -336,7 +342,7 @@ void TGeneralLedgerForm::buildControls()
         buttonLayout->addWidget(b);
     };
     button(helpButton, "helpButton", helpAction);
-    buttonLayout->addStretch(1);
+    buttonLayout->addStretch();
     button(BitBtn1, "BitBtn1", saveSampleAction);
     button(BitBtn2, "BitBtn2", useSampleAction);
     button(printButton, "printButton", printAction);
@@ -868,7 +874,7 @@ void TGeneralLedgerForm::FormShow()
     setMaximised();
     if (const QScreen* s = screen()) move(s->availableGeometry().topLeft());
     transDate->setFocus();
-    headerPanelResize();
+    showTimeAsSet();
     showPicturePanel(picturePanelShown());
     if (!editedVoucher.isNull()) {
         const std::optional<int> number = tryTextToInt(id->text());
@@ -893,14 +899,12 @@ void TGeneralLedgerForm::showPicturePanel(bool shown)
     }
 }
 
-void TGeneralLedgerForm::headerPanelResize()
+// The time beside the date where the ledger's settings show it.
+void TGeneralLedgerForm::showTimeAsSet()
 {
     dbCursor<AccValue> settings;
     if (settings.select() > 0 && settings.first()) transTime->setVisible(settings->showTime);
-    const int left = transTime->isHidden() ? 430 : 500;
-    remark->move(left, remark->y());
-    m_remarkLabel->move(left - 50, m_remarkLabel->y());
-    remark->resize(qMax(40, headerPanel->width() - left - 10), remark->height());
+    headerPanel->layout()->activate(); // the remark where it stands now, not at the next layout pass
 }
 
 void TGeneralLedgerForm::scanActionExecute()
@@ -933,8 +937,3 @@ void TGeneralLedgerForm::done(int r)
     TSForm::done(r);
 }
 
-bool TGeneralLedgerForm::eventFilter(QObject* watched, QEvent* e)
-{
-    if (watched == headerPanel && e->type() == QEvent::Resize) headerPanelResize();
-    return TSForm::eventFilter(watched, e);
-}

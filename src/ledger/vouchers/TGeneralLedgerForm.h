@@ -146,7 +146,7 @@ public:
     void ImageClick();
     void FormShow();
     void FormClose();
-    void headerPanelResize();
+    void showTimeAsSet();
 
     // The editor's text (when a cell is being edited) written into its cell; false when the code typed
     // there was refused (said, the cursor back on it).
@@ -157,7 +157,6 @@ public Q_SLOTS:
 
 protected:
     void showEvent(QShowEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     // A refused code in the form's words.
@@ -190,7 +189,6 @@ private:
 
     lumora::WalkTabs m_tabs; // the tab grids' accounts, kept since FillAccountTabs
     lumora::StoreAccountLookup m_lookup;
-    QLabel* m_remarkLabel = nullptr;
     bool m_applying = false;
     bool m_shownOnce = false;
     bool m_closed = false;

@@ -23,7 +23,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
@@ -125,7 +124,8 @@ TGeneralLedgerListForm::TGeneralLedgerListForm(QWidget* owner) : TSForm(owner)
     auto* filterRows = new QVBoxLayout(topPanel);
     filterRows->setContentsMargins(6, 6, 6, 6);
     filterRows->setSpacing(4);
-    auto* top = new QHBoxLayout;
+    // Each caption with its box, on further lines where the window is too narrow for the row.
+    auto* top = new FlowRow;
     top->setSpacing(4);
     filterRows->addLayout(top);
     // The count whole, on a line of its own where the window is too narrow for the row.
@@ -162,15 +162,10 @@ TGeneralLedgerListForm::TGeneralLedgerListForm(QWidget* owner) : TSForm(owner)
     listAmount->setObjectName(QStringLiteral("listAmount"));
     // Room for a four-digit count, so a long list does not shift the filters.
     listAmount->setMinimumWidth(listAmount->fontMetrics().horizontalAdvance(QStringLiteral("數量: 0000")) + 2);
-    top->addWidget(label(QStringLiteral("日期由 "), topPanel));
-    top->addWidget(fromDate);
-    top->addWidget(label(QStringLiteral("至 "), topPanel));
-    top->addWidget(toDate);
-    top->addWidget(label(QStringLiteral("編號 "), topPanel));
-    top->addWidget(id);
-    top->addWidget(label(QStringLiteral("備註 "), topPanel));
-    top->addWidget(remark, 1);
-    top->addWidget(queryButton);
+    top->addGroup({label(QStringLiteral("日期由 "), topPanel), fromDate}, 4);
+    top->addGroup({label(QStringLiteral("至 "), topPanel), toDate}, 4);
+    top->addGroup({label(QStringLiteral("編號 "), topPanel), id}, 4);
+    top->addGroup({label(QStringLiteral("備註 "), topPanel), remark, queryButton}, 4, {0, 1, 0});
     listing->addGroup({sortBy, orderMethod}, 4);
     listing->addGroup({label(QStringLiteral("列出數量 "), topPanel), listCount}, 4);
     listing->addWidget(listAmount);
@@ -202,10 +197,10 @@ TGeneralLedgerListForm::TGeneralLedgerListForm(QWidget* owner) : TSForm(owner)
     ProgressBar1->hide();
     layout->addWidget(ProgressBar1);
 
-    // Buttons.
+    // Buttons, each whole, on a further line where the window is too narrow for them all.
     bottomPanel = new QWidget(this);
     bottomPanel->setObjectName(QStringLiteral("bottomPanel"));
-    auto* bottom = new QHBoxLayout(bottomPanel);
+    auto* bottom = new FlowRow(bottomPanel);
     auto button = [&](QPushButton*& b, const char* name, const char* text) {
         b = new QPushButton(QString::fromUtf8(text), bottomPanel);
         b->setObjectName(QString::fromUtf8(name));
@@ -218,7 +213,7 @@ TGeneralLedgerListForm::TGeneralLedgerListForm(QWidget* owner) : TSForm(owner)
     button(printSetupButton, "printSetupButton", "列印設定");
     button(ImportButton, "ImportButton", "匯入");
     button(onlineImportButton, "onlineImportButton", "線上匯入");
-    bottom->addStretch(1);
+    bottom->addStretch();
     button(helpButton, "helpButton", "說明 F1");
     button(NoButton, "NoButton", "關閉 Esc");
     layout->addWidget(bottomPanel);
