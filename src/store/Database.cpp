@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <set>
 
 #include <fcntl.h>
@@ -79,6 +80,19 @@ sqlite3_file* realOf(sqlite3_file* f) { return reinterpret_cast<WalFile*>(f)->re
 thread_local int logWriteErrno = 0;
 
 const QString replacedText = QStringLiteral("the books' file was replaced by another file");
+
+// The mark of the last commit a connection's file holds (0: none); none when it cannot be read.
+std::optional<qint64> commitMarkIn(sqlite3* h)
+{
+    sqlite3_stmt* st = nullptr;
+    std::optional<qint64> mark;
+    if (sqlite3_prepare_v2(h, "SELECT mark FROM LastCommit WHERE id=1", -1, &st, nullptr) == SQLITE_OK) {
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW || rc == SQLITE_DONE) mark = rc == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
+    }
+    sqlite3_finalize(st);
+    return mark;
+}
 
 int walWriteThrough(WalFile* w, const void* data, int amount, sqlite3_int64 offset)
 {
@@ -664,7 +678,6 @@ bool dbDatabase::openFile(const QString& path, int waitLockTimeoutMsec)
     registerStoreTables();
     fileName_ = QFileInfo(path).absoluteFilePath();
     lockedByOther_ = false;
-    life_ = dbFileLife();
     createdNew_ = !QFileInfo::exists(path) || QFileInfo(path).size() == 0;
     // Running as root, SQLite would write a file and folder marked read-only: the store asks first and
     // opens such a file read-only itself, so the books behave alike for every user.
@@ -698,6 +711,7 @@ bool dbDatabase::openFile(const QString& path, int waitLockTimeoutMsec)
     handle_ = h;
     sqlite3_extended_result_codes(h, 1);
     sqlite3_busy_timeout(h, 0);
+    qint64 mark = 0; // the mark of the last commit the file holds
     try {
         // Take the file for this object at once: a second process finds it locked. A read-only file
         // takes the shared lock of its first read, which exclusive locking mode keeps until close.
@@ -741,10 +755,10 @@ bool dbDatabase::openFile(const QString& path, int waitLockTimeoutMsec)
         ledgerTotals::ensure(*this);
         // The mark of the last commit: every commit that writes draws a new one (commit()).
         if (!readOnly_) exec("CREATE TABLE IF NOT EXISTS LastCommit(id INTEGER PRIMARY KEY, mark INTEGER NOT NULL)");
-        if (!readOnly_ && markOfFile() == 0) {
-            const QByteArray first = "INSERT OR REPLACE INTO LastCommit(id, mark) VALUES(1, " +
-                                     QByteArray::number(dbNewCommitMark()) + ")";
-            exec(first.constData());
+        mark = commitMarkIn(h).value_or(0);
+        if (!readOnly_ && mark == 0) {
+            mark = dbNewCommitMark();
+            exec(("INSERT OR REPLACE INTO LastCommit(id, mark) VALUES(1, " + QByteArray::number(mark) + ")").constData());
         }
         exec("COMMIT");
         exec("BEGIN");
@@ -760,7 +774,7 @@ bool dbDatabase::openFile(const QString& path, int waitLockTimeoutMsec)
         return false;
     }
     openDatabases().insert(this);
-    life_.opened(fileName_, handle_, markOfFile());
+    life_.opened(fileName_, handle_, mark);
     return true;
 }
 
@@ -922,7 +936,7 @@ void dbDatabase::close()
     if (ownLogThere) QFile::remove(fileName_ + QStringLiteral("-wal"));
     handle_ = nullptr;
     lockedByOther_ = false;
-    life_.closed();
+    life_ = dbFileLife();
     pendingTables_.clear();
     openDatabases().erase(this);
 }
@@ -993,16 +1007,6 @@ void dbDatabase::checkStillOurs()
     throw dbException(dbBooksReplaced, replacedText);
 }
 
-qint64 dbDatabase::markOfFile()
-{
-    sqlite3_stmt* st = nullptr;
-    qint64 mark = 0;
-    if (sqlite3_prepare_v2(handle_, "SELECT mark FROM LastCommit WHERE id=1", -1, &st, nullptr) == SQLITE_OK &&
-        sqlite3_step(st) == SQLITE_ROW)
-        mark = sqlite3_column_int64(st, 0);
-    sqlite3_finalize(st);
-    return mark;
-}
 
 bool dbDatabase::writingConfirmed()
 {
@@ -1046,7 +1050,6 @@ void dbDatabase::commit()
         if (wrote && (rc & 0xff) == SQLITE_IOERR && !neverSent) {
             life_.state = dbFileLife::State::Lost;
             life_.commitUnknown(mark);
-            ++life_.unknownCommits;
             throw dbException(dbCommitOutcomeUnknown, QStringLiteral("COMMIT: ") + QString::fromUtf8(sqlite3_errstr(rc)), rc);
         }
         raise(rc, QStringLiteral("COMMIT"));
@@ -1193,26 +1196,19 @@ bool dbDatabase::pathHoldsLastCommit()
     const QString log = fileName_ + QStringLiteral("-wal");
     const bool logWas = QFileInfo::exists(log);
     sqlite3* h = nullptr;
-    qint64 mark = 0;
-    bool read = false;
+    std::optional<qint64> mark;
     if (sqlite3_open_v2(sqlitePath(fileName_).constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
                         vfsName()) == SQLITE_OK) {
         sqlite3_busy_timeout(h, 0);
         sqlite3_db_config(h, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         int keep = 1;
         sqlite3_file_control(h, "main", SQLITE_FCNTL_PERSIST_WAL, &keep);
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_exec(h, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK &&
-            sqlite3_prepare_v2(h, "SELECT mark FROM LastCommit WHERE id=1", -1, &st, nullptr) == SQLITE_OK) {
-            const int rc = sqlite3_step(st);
-            read = rc == SQLITE_ROW || rc == SQLITE_DONE;
-            if (rc == SQLITE_ROW) mark = sqlite3_column_int64(st, 0);
-        }
-        sqlite3_finalize(st);
+        if (sqlite3_exec(h, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK)
+            mark = commitMarkIn(h);
     }
     sqlite3_close(h);
     if (!logWas && QFileInfo(log).size() == 0) QFile::remove(log);
-    return read && life_.holdsLastCommit(mark);
+    return mark && life_.holdsLastCommit(*mark);
 }
 
 dbReopen dbDatabase::reopen(QStringList* found, int* unchecked)
@@ -1233,7 +1229,7 @@ dbReopen dbDatabase::reopen(QStringList* found, int* unchecked)
     const QString name = name_, path = fileName_;
     const bool check = life_.suspect;
     std::vector<std::function<QString()>> checks = std::move(life_.reopenChecks);
-    const int unknown = life_.unknownCommits;
+    const int unknown = life_.unknownCommits();
     close();
     bool opened = false;
     try {

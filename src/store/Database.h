@@ -218,7 +218,6 @@ protected:
     bool readOnly_ = false;
     bool unfolded_ = false;                // commits in the log since the open or the last fold
     mutable dbFileLife life_;              // which file is open, and what became of it
-    qint64 markOfFile();                   // the mark of the last commit the open file holds (0: none)
     bool pathHoldsLastCommit();            // whether the file at the path holds it (opened aside to read)
     void checkStillOurs();                 // raises dbBooksReplaced when another file stands at the path
     std::function<void()> afterWrite_;     // told after each commit that wrote

@@ -1,7 +1,6 @@
 #include "store/FileLife.h"
 
 #include <algorithm>
-
 #include <cerrno>
 
 #include <fcntl.h>
@@ -23,21 +22,22 @@ enum class Found { Bytes, Missing, Failed };
 
 // The first `n` bytes of the connection's own file or log (`op`: SQLITE_FCNTL_FILE_POINTER or
 // SQLITE_FCNTL_JOURNAL_POINTER), read through the connection's handle, never through the path; Missing
-// when the connection has no such file open.
+// when the connection has no such file open. A file shorter than `n` reads as empty: a log is empty or
+// holds at least its header, the books hold at least theirs.
 Found readOwn(sqlite3* h, int op, int n, QByteArray* out)
 {
     out->clear();
     sqlite3_file* f = nullptr;
     if (!h || sqlite3_file_control(h, "main", op, &f) != SQLITE_OK || !f || !f->pMethods) return Found::Missing;
-    sqlite3_int64 size = 0;
-    if (f->pMethods->xFileSize(f, &size) != SQLITE_OK) return Found::Failed;
-    out->resize(int(std::min<sqlite3_int64>(n, size)));
-    if (!out->isEmpty() && f->pMethods->xRead(f, out->data(), int(out->size()), 0) != SQLITE_OK) return Found::Failed;
-    return Found::Bytes;
+    out->resize(n);
+    const int rc = f->pMethods->xRead(f, out->data(), n, 0);
+    if (rc == SQLITE_IOERR_SHORT_READ) out->clear();
+    return rc == SQLITE_OK || rc == SQLITE_IOERR_SHORT_READ ? Found::Bytes : Found::Failed;
 }
 
-// The first `n` bytes of the file at `path`, read afresh. Only for a log, or a file whose descriptor died
-// with its share: closing a descriptor of the books' own file would drop this process's locks on it.
+// The first `n` bytes of the file at `path`, read afresh (shorter: empty, as readOwn reads it). Only for a
+// log, or a file whose descriptor died with its share: closing a descriptor of the books' own file would
+// drop this process's locks on it.
 Found readPath(const QString& path, int n, QByteArray* out)
 {
     out->clear();
@@ -47,7 +47,7 @@ Found readPath(const QString& path, int n, QByteArray* out)
     const ssize_t got = ::pread(fd, out->data(), size_t(n), 0);
     ::close(fd);
     if (got < 0) return Found::Failed;
-    out->resize(int(got));
+    if (got < n) out->clear();
     return Found::Bytes;
 }
 
@@ -65,17 +65,11 @@ qint64 dbNewCommitMark()
 void dbFileLife::opened(const QString& path, sqlite3* h, qint64 mark)
 {
     state = State::Open;
-    suspect = damaged = false;
-    unknownCommits = 0;
-    reopenChecks.clear();
     struct stat st;
-    device_ = node_ = 0;
     if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
         device_ = quint64(st.st_dev);
         node_ = quint64(st.st_ino);
     }
-    maybeMarks_.clear();
-    headUncertain_ = logUncertain_ = false;
     committed(h, mark);
 }
 
@@ -85,7 +79,7 @@ void dbFileLife::committed(sqlite3* h, qint64 mark)
     maybeMarks_.clear();
     const Found head = readOwn(h, SQLITE_FCNTL_FILE_POINTER, headBytes, &head_);
     const Found log = readOwn(h, SQLITE_FCNTL_JOURNAL_POINTER, logHeadBytes, &logHead_);
-    logSeen_ = log == Found::Bytes;
+    logSeen_ = log != Found::Missing;
     headUncertain_ = head != Found::Bytes;
     logUncertain_ = log == Found::Failed;
 }
@@ -96,14 +90,6 @@ void dbFileLife::commitUnknown(qint64 markSent)
     // Its frames may have started the log over (new salts) and a checkpoint run inside it may have
     // written the file.
     headUncertain_ = logUncertain_ = true;
-}
-
-void dbFileLife::closed()
-{
-    state = State::Closed;
-    suspect = false;
-    unknownCommits = 0;
-    reopenChecks.clear();
 }
 
 dbFileAtPath dbFileLife::atPath(const QString& path, sqlite3* h) const
@@ -124,12 +110,10 @@ dbFileAtPath dbFileLife::atPath(const QString& path, sqlite3* h) const
     return dbFileAtPath::Remounted;
 }
 
-bool dbFileLife::logAtPathIsOwn(const QString& path, sqlite3* h) const { return compareLogs(path, h) == Logs::Same; }
-
 dbFileLife::Logs dbFileLife::compareLogs(const QString& path, sqlite3* h) const
 {
-    // Its own first, then the path's: a share that caches by inode number then shows the path's file as
-    // it is.
+    // The connection's own log read now (a checkpoint run by any statement may have emptied or restarted
+    // it), first, then the path's: a share that caches by inode number then shows the path's file as it is.
     QByteArray own, there;
     const Found ownLog = readOwn(h, SQLITE_FCNTL_JOURNAL_POINTER, logHeadBytes, &own);
     const Found pathLog = readPath(logOf(path), logHeadBytes, &there);
@@ -142,16 +126,15 @@ dbFileLife::Logs dbFileLife::compareLogs(const QString& path, sqlite3* h) const
 
 bool dbFileLife::mayBeOurs(const QString& path) const
 {
-    QByteArray bytes;
     if (!headUncertain_) {
         // The books' own descriptor died with the share: reading the file afresh drops no lock of theirs.
-        if (readPath(path, headBytes, &bytes) != Found::Bytes || bytes != head_) return false;
+        QByteArray head;
+        if (readPath(path, headBytes, &head) != Found::Bytes || head != head_) return false;
     }
-    if (!logUncertain_) {
-        const Found log = readPath(logOf(path), logHeadBytes, &bytes);
-        if (log == Found::Failed || (log == Found::Bytes) != logSeen_ || bytes != logHead_) return false;
-    }
-    return true;
+    if (logUncertain_) return true;
+    QByteArray log;
+    const Found there = readPath(logOf(path), logHeadBytes, &log);
+    return there != Found::Failed && (there == Found::Bytes) == logSeen_ && log == logHead_;
 }
 
 bool dbFileLife::holdsLastCommit(qint64 mark) const

@@ -29,42 +29,43 @@ class dbFileLife {
 public:
     enum class State { Closed, Open, Lost, Replaced };
 
+    // A new life starts at each open (a default one: closed).
     State state = State::Closed;
     bool suspect = false;  // lost by a malformed read: checked when opened again
     bool damaged = false;  // a check of the file found it damaged
-    int unknownCommits = 0; // commits of unknown outcome since the books were lost
     std::vector<std::function<QString()>> reopenChecks;
 
     bool lost() const { return state == State::Lost; }
     bool replaced() const { return state == State::Replaced; }
+    // Commits of unknown outcome since the books were lost.
+    int unknownCommits() const { return int(maybeMarks_.size()); }
 
     // The books opened at `path` through `h`: their identity taken, the mark the file holds (0: none).
     void opened(const QString& path, sqlite3* h, qint64 mark);
-    // After each commit that wrote, each fold and each restart of the log: the headers as they stand now.
+    // After each commit that wrote, each fold and each restart of the log: the headers as they stand now,
+    // read through the connection's own handles.
     void committed(sqlite3* h, qint64 mark);
     // A commit whose outcome is unknown: the file may hold its mark or the one before; its log may have
     // started over and its header moved on.
     void commitUnknown(qint64 markSent);
     // A fold of the log that failed part-way: the file's header may have moved on.
     void foldCut() { headUncertain_ = true; }
-    void closed();
 
-    // What the path names now, for books whose connection still works: asked of the disk (a stat of the
-    // path) and of the log beside it, read afresh and compared with this connection's own log.
+    // What the path names now: asked of the disk (a stat of the path) and of the log beside it, read afresh
+    // and held against this connection's own log.
     dbFileAtPath atPath(const QString& path, sqlite3* h) const;
-    // Whether the log beside the path is this connection's own log (read through the connection and afresh).
-    bool logAtPathIsOwn(const QString& path, sqlite3* h) const;
+    // Whether the log beside the path is this connection's own log.
+    bool logAtPathIsOwn(const QString& path, sqlite3* h) const { return compareLogs(path, h) == Logs::Same; }
     // Whether the file at the path may be the books this connection last saw, before it is opened again
     // (the file's and the log's headers, where nothing since may have changed them).
     bool mayBeOurs(const QString& path) const;
     // Whether a mark read from a file is the mark of what was last committed here (or of a commit of
     // unknown outcome).
     bool holdsLastCommit(qint64 mark) const;
-    qint64 lastMark() const { return mark_; }
 
 private:
     // The log at the path against this connection's own: the same file, another (or none), the path does
-    // not answer, or only this connection's own does not (its file gone from under it).
+    // not answer (a share away), or only this connection's own does not (its file gone from under it).
     enum class Logs { Same, Differ, NoAnswer, OwnDead };
     Logs compareLogs(const QString& path, sqlite3* h) const;
 
