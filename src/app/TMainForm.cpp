@@ -872,7 +872,7 @@ void TMainForm::reachTimerTimer()
     // for a write or a read still under way) and while the mark is still this program's.
     if (TSForm::handlerRunning()) return;
     if (db.replaced()) {
-        settleReplacedBooks(false);
+        if (settleReplacedBooks(false)) closeQuietly();
         return;
     }
     if (!db.fileInReach()) return;
@@ -893,7 +893,7 @@ void TMainForm::reachTimerTimer()
         return;
     }
     if (reopened == dbReopen::Replaced) {
-        settleReplacedBooks(true);
+        if (settleReplacedBooks(true)) closeQuietly();
         return;
     }
     reachTimer->start();
@@ -930,7 +930,7 @@ bool TMainForm::keepReplacedBooks(QString* kept, QString* cause)
     return copy.sync(cause) && copy.renameTo(*kept, cause);
 }
 
-void TMainForm::settleReplacedBooks(bool away)
+bool TMainForm::settleReplacedBooks(bool away)
 {
     reachTimer->stop();
     foldTimer->stop();
@@ -949,12 +949,17 @@ void TMainForm::settleReplacedBooks(bool away)
             showInfo(registeredText(mainKeys::NotKept).arg(books, QDir::toNativeSeparators(kept), cause), this);
         }
         reachTimer->start();
-        return;
+        return false;
     }
     // Closed leaving the file now at the path, and the log beside it, as they stand.
     db.close();
     showInfo(said, this);
     m_restart = askYesNo(registeredText(mainKeys::OpenOther), this, false);
+    return true;
+}
+
+void TMainForm::closeQuietly()
+{
     quietClose = true;
     close();
 }
@@ -964,8 +969,7 @@ void TMainForm::offerRestart()
     reachTimer->stop();
     if (db.isOpen()) db.close();
     m_restart = askYesNo(registeredText(mainKeys::ReopenFailed), this, true);
-    quietClose = true;
-    close();
+    closeQuietly();
 }
 
 void TMainForm::showFailure(const QString& key, const std::exception& e)
@@ -998,12 +1002,19 @@ void TMainForm::openPartyScreen(const char* name)
 void TMainForm::exitTimerTimer()
 {
     exitTimer->stop();
-    quietClose = true;
-    close();
+    closeQuietly();
 }
 
 void TMainForm::closeEvent(QCloseEvent* e)
 {
+    // Another file put in the books' place since the last look: the books are kept beside it first (the
+    // question after says whether the program starts again on that file), or, where they cannot be, the
+    // program stays open with them.
+    if (db.isOpen() && !booksTakenOver() && (db.replaced() || (!db.lost() && !db.checkReach() && db.replaced())) &&
+        !settleReplacedBooks(false)) {
+        e->ignore();
+        return;
+    }
     if (!db.isOpen()) {
         m_mark.reset();
         e->accept();

@@ -218,8 +218,11 @@ private:
     // Another file stands where the books are (db.replaced()): the books this window had open are kept
     // beside it under a name that says what they are, the user is told, and asked whether the program
     // starts again on the file now in the folder or closes. `away`: the books' folder was away when it
-    // happened, their connection dead (nothing of them can be read to keep).
-    void settleReplacedBooks(bool away);
+    // happened, their connection dead (nothing of them can be read to keep). False, the books still open,
+    // when they could not be kept (said once; tried again by the reach check).
+    bool settleReplacedBooks(bool away);
+    // Closes the window without the question before closing.
+    void closeQuietly();
     // The open books written beside their path under KeptName; false with the cause.
     bool keepReplacedBooks(QString* kept, QString* cause);
     // The start's open failed: why, where the folder or file cannot be written (empty otherwise).

@@ -352,14 +352,17 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("where");
         QTest::addColumn<bool>("startAgain");
-        QTest::newRow("a local folder") << QStringLiteral("local") << true;
-        QTest::newRow("a share, up") << QStringLiteral("share") << false;
-        QTest::newRow("a share, away") << QStringLiteral("away") << true;
+        QTest::addColumn<bool>("closedAtOnce"); // F12 before the program's own check, in place of a save
+        QTest::newRow("a local folder") << QStringLiteral("local") << true << false;
+        QTest::newRow("a local folder, F12 at once") << QStringLiteral("local") << false << true;
+        QTest::newRow("a share, up") << QStringLiteral("share") << false << false;
+        QTest::newRow("a share, away") << QStringLiteral("away") << true << false;
     }
     void replacedUnderTheProgram()
     {
         QFETCH(QString, where);
         QFETCH(bool, startAgain);
+        QFETCH(bool, closedAtOnce);
         QTemporaryDir local;
         QString folder; // where the program's books are seen from the server's side (or locally)
         if (where == QLatin1String("local")) {
@@ -397,6 +400,9 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(books + QStringLiteral("-wal")));
         if (where == QLatin1String("away")) {
             QVERIFY(share->back());
+        } else if (closedAtOnce) {
+            dialogs.answer(startAgain);
+            window->close(); // F12: the books kept before anything closes, not closed as they stand
         } else {
             // Saved at once, before any check of the program's own: refused, the voucher kept on the form.
             typeAndSave(5, QStringLiteral("50"));
@@ -404,7 +410,7 @@ private Q_SLOTS:
             QVERIFY(formHolds(5, QStringLiteral("50")));
         }
 
-        dialogs.answer(startAgain);
+        if (!closedAtOnce) dialogs.answer(startAgain);
         QTRY_VERIFY_WITH_TIMEOUT(!db.isOpen(), 15000);
         const QStringList said = dialogs.texts();
         QVERIFY2(said.size() >= 2, qPrintable(said.join(u'|')));
