@@ -927,6 +927,8 @@ bool TMainForm::keepReplacedBooks(QString* kept, QString* cause)
         *cause = osError ? fileErrorCause(osError) : QStringLiteral("帳簿無法讀取");
         return false;
     }
+    // Readable by whoever can read the books in the folder.
+    takePermissions(copy.path(), books.filePath());
     return copy.sync(cause) && copy.renameTo(*kept, cause);
 }
 

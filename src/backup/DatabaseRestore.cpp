@@ -103,24 +103,6 @@ struct Staging {
     }
 };
 
-// The restored books take the permissions (and the group, where allowed) of the file they replace, or
-// those a new file gets.
-void takePermissions(const QString& restored, const QString& live)
-{
-    const QByteArray path = QFile::encodeName(restored);
-    struct stat st {};
-    if (::stat(QFile::encodeName(live).constData(), &st) == 0) {
-        ::chmod(path.constData(), st.st_mode & 07777);
-        if (st.st_gid != ::getegid() && ::chown(path.constData(), uid_t(-1), st.st_gid) != 0) {
-            // Not a member of the live file's group: the file keeps the user's.
-        }
-        return;
-    }
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::chmod(path.constData(), 0666 & ~mask);
-}
-
 QString filePathText(const QString& folder, const QString& name)
 {
     return QDir::toNativeSeparators(QDir(folder).filePath(name));

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/ProgramTemporary.h"
@@ -152,4 +153,20 @@ bool writeFileAtomically(const QString& path, const QByteArray& data, QString* e
             return true;
         },
         error);
+}
+
+void takePermissions(const QString& path, const QString& like)
+{
+    const QByteArray target = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(QFile::encodeName(like).constData(), &st) == 0) {
+        ::chmod(target.constData(), st.st_mode & 07777);
+        if (st.st_gid != ::getegid() && ::chown(target.constData(), uid_t(-1), st.st_gid) != 0) {
+            // Not a member of that file's group: the file keeps the user's.
+        }
+        return;
+    }
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::chmod(target.constData(), 0666 & ~mask);
 }

@@ -25,5 +25,9 @@ bool syncToDisk(const QString& path);
 // Renames `from` over `to` (same file system) and makes the rename durable; false with the reason.
 bool renameDurably(const QString& from, const QString& to, QString* error);
 
+// Gives the file at `path` the permissions (and the group, where allowed) of the file at `like`, or
+// those a new file gets where there is none: the books a restore or a replacement puts beside others.
+void takePermissions(const QString& path, const QString& like);
+
 // Why a file operation failed, from its errno, in the user's words: "磁碟或資料夾已滿", "沒有權限", ...
 QString fileErrorCause(int errnum);

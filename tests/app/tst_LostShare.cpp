@@ -425,6 +425,7 @@ private Q_SLOTS:
                      .arg(shown, QDir::toNativeSeparators(keptShown)));
         QCOMPARE(serverVouchers(kept), QStringLiteral("1,2,3,4"));
         QCOMPARE(integrity(kept), QStringLiteral("ok"));
+        QCOMPARE(QFile::permissions(kept), QFile::permissions(books)); // readable by whoever reads the books
         QCOMPARE(said.last(), QStringLiteral("要重新啟動系統, 改用資料夾中現在的帳簿檔案嗎? 選否則關閉系統."));
         QCOMPARE(window->restartAsked(), startAgain);
         for (const QString& text : said) QVERIFY2(!text.contains(QStringLiteral("已恢復")), qPrintable(text));
