@@ -141,6 +141,7 @@ TMainForm::TMainForm(QWidget* owner, const TMainFormOptions& options)
     : TSForm(owner), m_factory(options.factory ? *options.factory : ScreenFactory::instance()),
       m_edition(options.edition), m_workingDir(options.workingDir), m_startWhenShown(options.startWhenShown)
 {
+    TSForm::setProgramEnding(false);
     setObjectName(QStringLiteral("TMainForm"));
     setWindowTitle(QStringLiteral("會計系統 (總帳版)"));
     setFont(screenFont(QStringLiteral("細明體"), 16));
@@ -226,6 +227,7 @@ TMainForm::~TMainForm()
     db.setAfterWrite({});
     if (m_mark) closeBooks();
     db.setWriteCheck({});
+    TSForm::setProgramEnding(false); // the end is over; another window starts afresh
 }
 
 QString TMainForm::commandPassword() { return QStringLiteral("clearall"); }
@@ -836,6 +838,8 @@ bool TMainForm::endIfTakenOver()
 
 void TMainForm::closeBooks()
 {
+    // Closed for good: the program is ending (its screens ask and store nothing more).
+    TSForm::setProgramEnding(true);
     reachTimer->stop();
     // The books close before their mark goes: no start elsewhere finds them unmarked but still open.
     if (db.isOpen()) db.close();
@@ -954,7 +958,7 @@ bool TMainForm::settleReplacedBooks(bool away)
         return false;
     }
     // Closed leaving the file now at the path, and the log beside it, as they stand.
-    db.close();
+    closeBooks();
     showInfo(said, this);
     m_restart = askYesNo(registeredText(mainKeys::OpenOther), this, false);
     return true;
@@ -968,8 +972,7 @@ void TMainForm::closeQuietly()
 
 void TMainForm::offerRestart()
 {
-    reachTimer->stop();
-    if (db.isOpen()) db.close();
+    closeBooks();
     m_restart = askYesNo(registeredText(mainKeys::ReopenFailed), this, true);
     closeQuietly();
 }
@@ -982,7 +985,9 @@ void TMainForm::showFailure(const QString& key, const std::exception& e)
 
 void TMainForm::runHook(const char* name)
 {
-    if (endIfTakenOver()) return;
+    // Books closed while a screen was open (replaced, or out of reach for good): the program is ending,
+    // and what would follow that screen has no books to work on.
+    if (TSForm::programEnding() || endIfTakenOver()) return;
     try {
         m_factory.open(QLatin1String(name), this);
     } catch (const std::exception& e) {

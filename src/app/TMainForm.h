@@ -208,7 +208,7 @@ private:
     bool takeBooksMark();
     // Startup::adoptBooks, saying why not under `head`.
     bool adoptBooks(const QString& other, const QString& head);
-    // Closes the books, then removes their mark.
+    // Closes the books for good (the program is ending: TSForm::programEnding), then removes their mark.
     void closeBooks();
     // Books opened read-only say so as they open: the title's marker and a line saying why.
     void sayReadOnly();

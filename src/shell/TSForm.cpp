@@ -165,7 +165,10 @@ bool TSForm::mayLeaveUnsaved(const QString& question, const std::function<bool()
 
 void TSForm::reject()
 {
-    if (isVisible() && m_unsavedWork.unsaved && m_unsavedWork.unsaved()) {
+    // The program ending with its books closed (replaced, taken over, out of reach for good) can store
+    // nothing: it has said so and asked to note what is on the screen, and a question whose yes cannot
+    // save would hold its end.
+    if (isVisible() && !programEnding() && m_unsavedWork.unsaved && m_unsavedWork.unsaved()) {
         if (!mayLeaveUnsaved(m_unsavedWork.question, m_unsavedWork.save)) return;
         if (!isVisible()) return; // the save closed the screen
     }
@@ -205,6 +208,13 @@ int guardDepth = 0;
 
 bool TSForm::handlerRunning() { return guardDepth > 0; }
 
+namespace {
+bool ending = false;
+}
+
+bool TSForm::programEnding() { return ending; }
+void TSForm::setProgramEnding(bool on) { ending = on; }
+
 void TSForm::acceptStoring(const std::function<bool()>& store)
 {
     bool closes = !store;
@@ -228,7 +238,9 @@ bool TSForm::guard(const std::function<void()>& work)
         try {
             if (db.isOpen()) db.rollback();
         } catch (...) {}
-        showFailure(e, this);
+        // The program ending with its books closed has said why nothing more is stored: what a screen does
+        // as it closes (its widths) is not a failure to show.
+        if (!programEnding()) showFailure(e, this);
     }
     return false;
 }

@@ -90,6 +90,11 @@ public:
     void acceptStoring(const std::function<bool()>& store);
     // Whether a screen's handler is running now (a timer's work must not pull the books from under it).
     static bool handlerRunning();
+    // The program ending with its books closed under its screens (replaced, taken over, out of reach for
+    // good; set by the main window as it closes them): screens ask nothing more before closing and show no
+    // failure of what they store as they close.
+    static bool programEnding();
+    static void setProgramEnding(bool on);
 
     // Gives a language font's face to the screen's text controls, keeping their size and style.
     void ApplyLanguageFont(const QFont& font);
@@ -99,6 +104,7 @@ public:
     // closing it by Esc or by its close box (both reject) asks `question` first (mayLeaveUnsaved).
     // `save` is the screen's own save with all its checks; it may close the screen itself (with OK),
     // otherwise the screen closes with Cancel. A screen without a save asks only whether to close.
+    // Once the program is ending with its books closed (programEnding) nothing is asked.
     struct UnsavedWork {
         QString question;
         std::function<bool()> unsaved;

@@ -22,6 +22,8 @@
 #include "AppTestSupport.h"
 #include "OffscreenScreen.h"
 #include "TestShare.h"
+#include "TestFiles.h"
+#include "WhenModal.h"
 #include "ledger/vouchers/TGeneralLedgerForm.h"
 #include "platform/BooksMark.h"
 #include "platform/StringGrid.h"
@@ -439,6 +441,56 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(books + QStringLiteral("-wal")));
         QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/books-in-use.lock")));
         QCOMPARE(serverVouchers(books), QStringLiteral("1,2"));
+    }
+
+    // The books' file replaced while the voucher form, opened with F3 from the main window, holds a typed
+    // voucher: once the program has kept the books, said so and been answered, the person's Esc closes the
+    // form without asking to save what can no longer be saved and without a failure, and nothing the main
+    // window runs after that screen runs on the closed books.
+    void replacedWhileAScreenIsOpen()
+    {
+        QTemporaryDir local;
+        startIn(local.path());
+        if (QTest::currentTestFailed()) return;
+        typeAndSave(1, QStringLiteral("10"));
+        form.reset();
+        const QString books = local.path() + QStringLiteral("/Shop/db/Shop.tav");
+        QTRY_VERIFY_WITH_TIMEOUT(!db.logUnfolded(), 10000);
+        const QByteArray older = [&] {
+            QFile f(books);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        screens->factory.registerScreen(QString::fromLatin1(lumora::screens::NewVoucher), [this](QWidget* owner) {
+            screens->opened << QString::fromLatin1(lumora::screens::NewVoucher);
+            TGeneralLedgerForm voucher(owner);
+            voucher.FillAccountTabs();
+            voucher.exec();
+        });
+        bool closed = false;
+        watchModal<TGeneralLedgerForm>(
+            [&](TGeneralLedgerForm* voucher) {
+                voucher->id->setText(QStringLiteral("2"));
+                voucher->grid->setCell(0, 1, QStringLiteral("1210"));
+                voucher->grid->setCell(3, 1, QStringLiteral("10"));
+                QVERIFY(writeFileBytes(books + QStringLiteral(".new"), older));
+                QVERIFY(::rename(QFile::encodeName(books + QStringLiteral(".new")).constData(),
+                                 QFile::encodeName(books).constData()) == 0);
+                QVERIFY(QFile::remove(books + QStringLiteral("-wal")));
+                dialogs.answer(false); // close, no start on the file now in the folder
+                QTRY_VERIFY_WITH_TIMEOUT(!db.isOpen(), 15000);
+                QTest::keyClick(voucher, Qt::Key_Escape);
+                closed = !voucher->isVisible();
+            },
+            {.timeoutMs = 20000, .failLeftOpen = true, .failOnTimeout = true});
+        screens->opened.clear();
+        window->addGLActionExecute();
+        QVERIFY(closed);
+        QCOMPARE(screens->opened, QStringList{QString::fromLatin1(lumora::screens::NewVoucher)});
+        const QStringList said = dialogs.texts();
+        QCOMPARE(said.size(), 2);
+        QVERIFY2(said.first().contains(QStringLiteral("已被另一份複本取代")), qPrintable(said.first()));
+        QCOMPARE(said.last(), QStringLiteral("要重新啟動系統, 改用資料夾中現在的帳簿檔案嗎? 選否則關閉系統."));
+        QVERIFY(!window->restartAsked());
     }
 
     // F12 while the share is away, the program having noticed or not yet: the books close as they stand
